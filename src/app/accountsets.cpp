@@ -1,0 +1,78 @@
+#include "app/accountsets.h"
+
+#include "data/refusal.h"
+#include "data/seed.h"
+
+namespace lanyi {
+
+namespace {
+const QString kType = QStringLiteral("进销存");
+
+AccountSetInfo fromRecord(const QSqlRecord& r) {
+    return AccountSetInfo{fieldText(r, "帐套编号").trimmed(), fieldText(r, "帐套名称"), fieldText(r, "数据库名称").trimmed(),
+                          fieldText(r, "帐套类型").trimmed(), fieldBool(r, "默认帐套")};
+}
+}  // namespace
+
+QList<AccountSetInfo> AccountSets::list() {
+    QList<AccountSetInfo> out;
+    for (const QSqlRecord& r : m_catalog.rows(QStringLiteral(
+             "SELECT * FROM 岚驿帐套表 WHERE 帐套类型 = ? ORDER BY 默认帐套 DESC, 帐套编号"),
+             {kType})) {
+        out.append(fromRecord(r));
+    }
+    return out;
+}
+
+std::optional<AccountSetInfo> AccountSets::find(const QString& code) {
+    auto r = m_catalog.row(QStringLiteral("SELECT * FROM 岚驿帐套表 WHERE 帐套编号 = ?"), {code});
+    if (!r) return std::nullopt;
+    return fromRecord(*r);
+}
+
+void AccountSets::buildAccountDatabase(Database& db, const QString& adminPassword, const ProgressFn& progress,
+                                       const QString& scriptText) {
+    const QString script = scriptText.isEmpty() ? loadScript(QStringLiteral(":/schema/account.sql")) : scriptText;
+    Transaction t(db);
+    runScript(db, script, [&](int done, int total) {
+        if (progress) progress(done * 80 / total, 100);
+    });
+    insertSeedRows(db, adminPassword);
+    if (progress) progress(90, 100);
+    loadLayoutSeeds(db);
+    t.commit();
+    if (progress) progress(100, 100);
+}
+
+void AccountSets::create(const QString& code, const QString& name, const QString& database,
+                         const ProgressFn& progress) {
+    if (code.trimmed().isEmpty()) throw Refusal(QStringLiteral("帐套编号不能为空！"));
+    if (name.trimmed().isEmpty()) throw Refusal(QStringLiteral("帐套名称不能为空！"));
+    if (database.trimmed().isEmpty()) throw Refusal(QStringLiteral("数据库名称不能为空！"));
+    if (!ServerAdmin::isValidDatabaseName(database)) {
+        throw Refusal(QStringLiteral("数据库名称只能由字母、数字和下划线组成，并以字母开头！"));
+    }
+    if (code.size() > 20 || name.size() > 30) throw Refusal(QStringLiteral("帐套编号或帐套名称太长！"));
+    if (find(code)) throw Refusal(QStringLiteral("帐套编号“%1”已经存在！").arg(code));
+    if (m_admin.databaseExists(database)) throw Refusal(QStringLiteral("数据库“%1”已经存在！").arg(database));
+
+    m_admin.createDatabase(database);
+    try {
+        {
+            auto db = m_admin.openDatabase(database);
+            buildAccountDatabase(*db, initialAdminPassword(), progress, m_script);
+        }
+        m_catalog.exec(QStringLiteral("INSERT INTO 岚驿帐套表 (帐套编号, 帐套名称, 数据库名称, 帐套类型, 默认帐套) "
+                                      "VALUES (?, ?, ?, ?, 0)"),
+                       {code, name, database, kType});
+    } catch (...) {
+        try {
+            m_admin.dropDatabase(database);
+        } catch (const DbError&) {
+            // The original failure is what the user must see.
+        }
+        throw;
+    }
+}
+
+}  // namespace lanyi

@@ -1,0 +1,153 @@
+#include "app/cli.h"
+
+#include <QCommandLineParser>
+#include <QMap>
+#include <functional>
+
+#include "app/accountsets.h"
+#include "data/refusal.h"
+#include "data/serveradmin.h"
+
+namespace lanyi {
+
+namespace {
+
+struct Context {
+    ServerConfig config;
+    QStringList positional;
+    QCommandLineParser* parser = nullptr;
+    QTextStream* out = nullptr;
+    QTextStream* err = nullptr;
+};
+
+struct Command {
+    QString usage;
+    QString summary;
+    int minArgs;
+    int maxArgs;
+    std::function<int(Context&)> run;
+};
+
+int cmdInit(Context& c) {
+    ServerAdmin admin(c.config);
+    auto catalog = admin.openCatalog();
+    const QStringList created = admin.ensureCatalog(*catalog);
+    *c.out << (created.isEmpty() ? QStringLiteral("系统表已存在") : QStringLiteral("已创建系统表：") + created.join(", "))
+           << Qt::endl;
+    return 0;
+}
+
+int cmdCreate(Context& c) {
+    ServerAdmin admin(c.config);
+    auto catalog = admin.openCatalog();
+    admin.ensureCatalog(*catalog);
+    AccountSets sets(admin, *catalog);
+    sets.create(c.positional.at(1), c.positional.at(2), c.positional.at(3));
+    *c.out << QStringLiteral("已创建帐套 %1（%2），数据库 %3").arg(c.positional.at(1), c.positional.at(2), c.positional.at(3))
+           << Qt::endl;
+    return 0;
+}
+
+int cmdList(Context& c) {
+    ServerAdmin admin(c.config);
+    auto catalog = admin.openCatalog();
+    admin.ensureCatalog(*catalog);
+    AccountSets sets(admin, *catalog);
+    for (const AccountSetInfo& a : sets.list()) {
+        *c.out << a.code << '\t' << a.name << '\t' << a.database << '\t' << (a.isDefault ? QStringLiteral("默认") : QString())
+               << Qt::endl;
+    }
+    return 0;
+}
+
+const QMap<QString, Command>& commands() {
+    static const QMap<QString, Command> m = {
+        {"init", {"init", "create the catalog tables that are missing", 0, 0, cmdInit}},
+        {"create-account-set",
+         {"create-account-set CODE NAME DATABASE", "create an account set (database, schema, seed rows, catalog row)", 3,
+          3, cmdCreate}},
+        {"account-sets", {"account-sets", "list the account sets", 0, 0, cmdList}},
+    };
+    return m;
+}
+
+QString usageText(const QCommandLineParser& p) {
+    QString s = p.helpText();
+    s += "\nCommands:\n";
+    for (auto it = commands().cbegin(); it != commands().cend(); ++it) {
+        s += QStringLiteral("  %1\n      %2\n").arg(it->usage, it->summary);
+    }
+    return s;
+}
+
+}  // namespace
+
+int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("岚驿进销存 command-line tool"));
+    p.addHelpOption();
+    p.addOption({"engine", "sqlite (default) or postgres", "engine", "sqlite"});
+    p.addOption({"data-dir", "SQLite: folder of master.db and the account sets", "dir"});
+    p.addOption({"host", "PostgreSQL host", "host", "127.0.0.1"});
+    p.addOption({"port", "PostgreSQL port", "port", "5432"});
+    p.addOption({"user", "PostgreSQL user (password from PGPASSWORD or ~/.pgpass)", "user"});
+    p.addOption({"catalog", "PostgreSQL catalog database", "name", "lanyi_master"});
+    p.addPositionalArgument("command", "what to do");
+    if (!p.parse(args)) {
+        err << p.errorText() << Qt::endl << usageText(p);
+        return 2;
+    }
+    if (p.isSet("help")) {
+        out << usageText(p);
+        return 0;
+    }
+    Context c;
+    c.parser = &p;
+    c.out = &out;
+    c.err = &err;
+    c.positional = p.positionalArguments();
+    const auto engine = dialectFromName(p.value("engine"));
+    if (!engine) {
+        err << "unknown engine: " << p.value("engine") << Qt::endl;
+        return 2;
+    }
+    c.config.engine = *engine;
+    c.config.dataDir = p.isSet("data-dir") ? p.value("data-dir") : ServerConfig::defaultDataDir();
+    c.config.host = p.value("host");
+    bool portOk = false;
+    c.config.port = p.value("port").toInt(&portOk);
+    if (!portOk) {
+        err << "bad port: " << p.value("port") << Qt::endl;
+        return 2;
+    }
+    c.config.user = p.value("user");
+    c.config.catalogName = p.value("catalog");
+    if (!ServerAdmin::isValidDatabaseName(c.config.catalogName)) {
+        err << "bad catalog name: " << c.config.catalogName << Qt::endl;
+        return 2;
+    }
+    if (c.positional.isEmpty() || !commands().contains(c.positional.first())) {
+        err << (c.positional.isEmpty() ? QStringLiteral("no command given") : "unknown command: " + c.positional.first())
+            << Qt::endl
+            << usageText(p);
+        return 2;
+    }
+    const Command& cmd = commands()[c.positional.first()];
+    const int n = int(c.positional.size()) - 1;
+    if (n < cmd.minArgs || n > cmd.maxArgs) {
+        err << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;
+        return 2;
+    }
+    try {
+        return cmd.run(c);
+    } catch (const Refusal& e) {
+        err << e.message() << Qt::endl;
+    } catch (const DbError& e) {
+        err << e.message() << Qt::endl;
+    } catch (const std::exception& e) {
+        err << QString::fromLocal8Bit(e.what()) << Qt::endl;
+    }
+    return 1;
+}
+
+}  // namespace lanyi

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "data/messages.h"
+
+namespace lanyi {
+
+// Message boxes owned by the active window, with Chinese button texts.
+class BoxMessages : public Messages {
+public:
+    void showInfo(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+};
+
+}  // namespace lanyi

@@ -1,0 +1,131 @@
+#pragma once
+// One connection to one database (an account set or the catalog), with the
+// dialect knowledge that lets one statement text run on SQLite and PostgreSQL.
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+#include <stdexcept>
+
+namespace lanyi {
+
+enum class Dialect { SQLite, PostgreSQL };
+
+QString dialectName(Dialect d);
+std::optional<Dialect> dialectFromName(const QString& name);
+
+// A database error carrying the engine's own message.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, const QString& sql = {}, const QString& nativeCode = {});
+    QString message() const { return m_message; }
+    QString sql() const { return m_sql; }
+    QString nativeCode() const { return m_nativeCode; }
+    // A unique key or primary key was violated (document number clash and the like).
+    bool isUniqueViolation() const;
+
+private:
+    QString m_message;
+    QString m_sql;
+    QString m_nativeCode;
+};
+
+struct ConnectionParams {
+    Dialect dialect = Dialect::SQLite;
+    QString database;  // SQLite: the file path; PostgreSQL: the database name
+    QString host;      // PostgreSQL only; empty means the local socket
+    int port = 5432;
+    QString user;      // empty: the operating-system login
+    QString password;  // empty: libpq looks in PGPASSWORD / ~/.pgpass
+    int connectTimeoutSeconds = 10;
+};
+
+class Database {
+public:
+    // Opens the connection; throws DbError with the engine's message on failure.
+    explicit Database(const ConnectionParams& params);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Dialect dialect() const { return m_params.dialect; }
+    bool isPostgres() const { return m_params.dialect == Dialect::PostgreSQL; }
+    const ConnectionParams& params() const { return m_params; }
+    QSqlDatabase handle() const;
+
+    // Runs one statement with every value bound; throws DbError.
+    QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+    // Rows affected by a write.
+    int execute(const QString& sql, const QVariantList& binds = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    std::optional<QSqlRecord> row(const QString& sql, const QVariantList& binds = {});
+    QList<QSqlRecord> rows(const QString& sql, const QVariantList& binds = {});
+    bool exists(const QString& sql, const QVariantList& binds = {});
+    // Runs an INSERT and returns the new row's ID.
+    qint64 insert(const QString& sql, const QVariantList& binds = {});
+
+    // Transactions never nest; use the Transaction guard rather than these.
+    void begin(bool immediate);
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // "<column> LIKE ? ESCAPE '\'" case-insensitively on both engines.
+    QString likeExpr(const QString& column) const;
+    // "%text%" with the wildcard characters of the user's text escaped.
+    static QString containsPattern(const QString& text);
+    static QString escapeLike(const QString& text);
+    // Column names that are reserved words ("left", "top").
+    QString quoteName(const QString& name) const;
+    // After rows were copied with explicit IDs the identity must move past them.
+    void resetIdentity(const QString& table);
+
+    QStringList tables() const;
+
+private:
+    [[noreturn]] void fail(QSqlQuery& q, const QString& sql);
+
+    ConnectionParams m_params;
+    QString m_connectionName;
+    bool m_inTransaction = false;
+    // A failed prepared statement inside a PostgreSQL transaction can only be
+    // freed after the rollback; it waits here until then.
+    QList<QSqlQuery> m_failedInTransaction;
+};
+
+// Begins on construction; rolls back on destruction unless committed.
+class Transaction {
+public:
+    // immediate: SQLite takes the write lock at once (BEGIN IMMEDIATE) so that
+    // a read-then-write unit of work cannot deadlock with another writer.
+    explicit Transaction(Database& db, bool immediate = true);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+// Values as they are bound and read.
+QVariant sqlDate(const QDate& d);          // 'YYYY-MM-DD' text, NULL for an invalid date
+QVariant sqlTimestamp(const QDateTime& t);  // 'YYYY-MM-DD HH:MM:SS' text
+QDate toDate(const QVariant& v);            // from either engine's representation
+QString dateText(const QVariant& v);        // 'YYYY-MM-DD' or empty
+
+// Field readers that treat NULL as 0, false or the empty string.
+int fieldInt(const QSqlRecord& r, const QString& name);
+double fieldDouble(const QSqlRecord& r, const QString& name);
+QString fieldText(const QSqlRecord& r, const QString& name);
+bool fieldBool(const QSqlRecord& r, const QString& name);
+
+}  // namespace lanyi

@@ -1,0 +1,5 @@
+#include "data/session.h"
+
+namespace lanyi {
+TUser CurrentUser;
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "app/accountsets.h"
+#include "app/cli.h"
+#include "support/testdb.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+struct CliRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+}  // namespace
+
+class Cli : public ::testing::TestWithParam<Dialect> {
+protected:
+    void SetUp() override {
+        LANYI_REQUIRE_ENGINE(GetParam());
+        server = std::make_unique<TestServer>(GetParam());
+    }
+
+    QStringList serverArgs() const {
+        const ServerConfig c = server->config();
+        if (c.engine == Dialect::SQLite) return {"--engine", "sqlite", "--data-dir", c.dataDir};
+        qputenv("PGPASSWORD", c.password.toUtf8());
+        return {"--engine", "postgres", "--host", c.host, "--port", QString::number(c.port),
+                "--user", c.user, "--catalog", c.catalogName};
+    }
+
+    CliRun run(const QStringList& args) {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const int code = runCli(QStringList{"lanyi-cli"} + serverArgs() + args, o, e);
+        o.flush();
+        e.flush();
+        return {code, out, err};
+    }
+
+    std::unique_ptr<TestServer> server;
+};
+
+TEST_P(Cli, CreatesAWorkingAccountSetAndListsIt) {
+    const QString dbName = server->uniqueName("books");
+    CliRun r = run({"create-account-set", "001", "岚驿公司2026", dbName});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = run({"account-sets"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("001\t岚驿公司2026\t" + dbName)) << r.out.toStdString();
+
+    auto db = server->admin().openDatabase(dbName);
+    EXPECT_EQ(db->scalar("SELECT 用户名 FROM 用户表").toString(), "管理员");
+    TDM dm(std::move(db));
+    EXPECT_EQ(dm.NewBillNo("入库单", "YK", QDate(2026, 1, 2)), "YK202601020001");
+
+    auto catalog = server->admin().openCatalog();
+    auto row = catalog->row("SELECT 帐套类型, 默认帐套 FROM 岚驿帐套表 WHERE 帐套编号 = '001'");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(0).toString(), "进销存");
+    EXPECT_EQ(row->value(1).toInt(), 0);
+}
+
+TEST_P(Cli, RefusalsLeaveNothingBehind) {
+    const QString taken = server->uniqueName("taken");
+    ASSERT_EQ(run({"create-account-set", "001", "甲", taken}).code, 0);
+
+    struct Case {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"create-account-set", "001", "乙", server->uniqueName("other")}, "已经存在"},
+        {{"create-account-set", "002", "乙", "bad-name; drop"}, "数据库名称只能由字母"},
+        {{"create-account-set", "002", "乙", "帐套库"}, "数据库名称只能由字母"},
+        {{"create-account-set", "002", "乙", taken}, "已经存在"},
+        {{"create-account-set", "", "乙", server->uniqueName("x")}, "帐套编号不能为空"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(server->admin().databaseExists(cases[0].args.at(3)));
+    auto catalog = server->admin().openCatalog();
+    EXPECT_EQ(catalog->scalar("SELECT COUNT(*) FROM 岚驿帐套表").toInt(), 1);
+}
+
+TEST_P(Cli, AFailingScriptRemovesTheDatabaseAndKeepsTheCatalog) {
+    auto catalog = server->admin().openCatalog();
+    server->admin().ensureCatalog(*catalog);
+    AccountSets sets(server->admin(), *catalog);
+    sets.setScript("CREATE TABLE 企业信息表 (ID {ID}, 公司名称 TEXT)\nGO\nCREATE TABLE broken (\nGO\n");
+    const QString name = server->uniqueName("broken");
+    EXPECT_THROW(sets.create("009", "坏帐套", name), DbError);
+    EXPECT_FALSE(server->admin().databaseExists(name));
+    EXPECT_TRUE(sets.list().isEmpty());
+}
+
+TEST_P(Cli, UsageErrorsExitWithTwo) {
+    EXPECT_EQ(run({"no-such-command"}).code, 2);
+    EXPECT_EQ(run({"create-account-set", "001"}).code, 2);
+    EXPECT_EQ(run({}).code, 2);
+}
+
+LANYI_INSTANTIATE_ENGINES(Cli);
+
+TEST(CliProgram, ExitCodesOfTheRealProgram) {
+    QTemporaryDir dir;
+    auto exec = [&](const QStringList& args) {
+        QProcess p;
+        p.start(LANYI_CLI_PATH, QStringList{"--data-dir", dir.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    EXPECT_EQ(exec({"init"}).first, 0);
+    EXPECT_EQ(exec({"create-account-set", "01", "甲", "books01"}).first, 0);
+    const auto again = exec({"create-account-set", "01", "甲", "books02"});
+    EXPECT_EQ(again.first, 1);
+    EXPECT_TRUE(again.second.contains("已经存在")) << again.second.toStdString();
+    EXPECT_EQ(exec({"--engine", "oracle", "init"}).first, 2);
+    EXPECT_TRUE(QFile::exists(dir.filePath("books01.db")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("books02.db")));
+}

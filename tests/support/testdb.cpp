@@ -1,0 +1,101 @@
+#include "support/testdb.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include "app/accountsets.h"
+
+namespace lanyi::test {
+
+namespace {
+
+// LANYI_TEST_PG: "host=H port=P user=U password=W"
+ServerConfig pgConfigFromEnv() {
+    ServerConfig c;
+    c.engine = Dialect::PostgreSQL;
+    const QString spec = qEnvironmentVariable("LANYI_TEST_PG");
+    for (const QString& part : spec.split(' ', Qt::SkipEmptyParts)) {
+        const QString key = part.section('=', 0, 0);
+        const QString value = part.section('=', 1);
+        if (key == "host") c.host = value;
+        else if (key == "port") c.port = value.toInt();
+        else if (key == "user") c.user = value;
+        else if (key == "password") c.password = value;
+    }
+    return c;
+}
+
+}  // namespace
+
+std::vector<Dialect> engines() { return {Dialect::SQLite, Dialect::PostgreSQL}; }
+
+bool engineAvailable(Dialect engine) {
+    return engine == Dialect::SQLite || !qEnvironmentVariableIsEmpty("LANYI_TEST_PG");
+}
+
+void checkEnginesConfigured() {
+    if (!qEnvironmentVariableIsEmpty("LANYI_TEST_REQUIRE_PG") && qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
+        fprintf(stderr, "LANYI_TEST_REQUIRE_PG is set but LANYI_TEST_PG names no server\n");
+        std::exit(3);
+    }
+}
+
+std::string engineName(const ::testing::TestParamInfo<Dialect>& info) {
+    return info.param == Dialect::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+TestServer::TestServer(Dialect engine) {
+    m_prefix = QStringLiteral("t%1_").arg(QRandomGenerator::global()->generate() % 100000000u);
+    if (engine == Dialect::SQLite) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_config.engine = Dialect::SQLite;
+        m_config.dataDir = m_dir->path();
+    } else {
+        m_config = pgConfigFromEnv();
+        m_config.catalogName = m_prefix + "master";
+        m_made << m_config.catalogName;
+    }
+    m_admin = std::make_unique<ServerAdmin>(m_config);
+}
+
+TestServer::~TestServer() {
+    if (m_config.engine != Dialect::PostgreSQL) return;
+    for (const QString& name : m_made) {
+        try {
+            m_admin->dropDatabase(name);
+        } catch (const DbError& e) {
+            fprintf(stderr, "cannot drop %s: %s\n", qPrintable(name), qPrintable(e.message()));
+        }
+    }
+}
+
+QString TestServer::uniqueName(const QString& stem) {
+    const QString n = m_prefix + stem;
+    m_made << n;
+    return n;
+}
+
+void TestServer::forget(const QString& database) { m_made.removeAll(database); }
+
+std::unique_ptr<Database> TestServer::newAccountDatabase(const QString& stem, QString* nameOut) {
+    const QString name = uniqueName(stem);
+    if (nameOut) *nameOut = name;
+    m_admin->createDatabase(name);
+    auto db = m_admin->openDatabase(name);
+    AccountSets::buildAccountDatabase(*db, QString());
+    return db;
+}
+
+void DbTest::SetUp() {
+    LANYI_REQUIRE_ENGINE(GetParam());
+    server = std::make_unique<TestServer>(GetParam());
+    auto d = server->newAccountDatabase(QStringLiteral("acct"), &database);
+    dm = std::make_unique<TDM>(std::move(d));
+}
+
+void DbTest::TearDown() {
+    dm.reset();
+    server.reset();
+}
+
+}  // namespace lanyi::test
