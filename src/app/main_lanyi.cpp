@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QMainWindow>
 
-#include "app/ui_appsetup.h"
+#include "app/gui_appsetup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "app/ui_messages.h"
+#include "app/gui_messages.h"
 
 #include <QApplication>
 #include <QMessageBox>

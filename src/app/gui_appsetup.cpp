@@ -1,8 +1,8 @@
-#include "app/ui_appsetup.h"
+#include "app/gui_appsetup.h"
 
 #include <QFont>
 
-#include "app/ui_messages.h"
+#include "app/gui_messages.h"
 
 namespace lanyi {
 

@@ -1,0 +1,83 @@
+#include "framework/gui_keynav.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace lanyi {
+
+KeyNavigator::KeyNavigator(QWidget* window) : QObject(window), m_window(window) {
+    window->installEventFilter(this);
+    const auto children = window->findChildren<QWidget*>();
+    for (QWidget* w : children) w->installEventFilter(this);
+}
+
+void KeyNavigator::clearAutoDefaults(QWidget* window) {
+    const auto buttons = window->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+static bool keepsEnter(QObject* o) {
+    for (QObject* p = o; p; p = p->parent()) {
+        if (p->property(KeyNavigator::kKeepEnter).toBool()) return true;
+        if (p->isWidgetType() && static_cast<QWidget*>(p)->isWindow()) break;
+    }
+    return qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o) ||
+           (o->parent() && (qobject_cast<QTextEdit*>(o->parent()) || qobject_cast<QPlainTextEdit*>(o->parent())));
+}
+
+bool KeyNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        auto* ce = static_cast<QChildEvent*>(event);
+        if (ce->child()->isWidgetType()) {
+            ce->child()->installEventFilter(this);
+            const auto grand = ce->child()->findChildren<QWidget*>();
+            for (QWidget* w : grand) w->installEventFilter(this);
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const bool plain = ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier;
+    if (!plain) return false;
+    // A popup (open combo list, menu) has its own window: leave its keys alone.
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() != m_window) return false;
+    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+        if (keepsEnter(watched)) return false;
+        // Tab order of the window, the same path the Tab key takes.
+        if (QWidget* f = QApplication::focusWidget()) {
+            if (QWidget* next = f->nextInFocusChain()) {
+                while (next != f && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(m_window) || !next->isEnabled() || next->window() != m_window)) next = next->nextInFocusChain();
+                next->setFocus(Qt::TabFocusReason);
+            }
+        }
+        return true;
+    }
+    if (ke->key() == Qt::Key_Escape) {
+        if (auto* d = qobject_cast<QDialog*>(m_window)) {
+            d->reject();
+        } else {
+            m_window->close();
+        }
+        return true;
+    }
+    return false;
+}
+
+TfrmBase::TfrmBase(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) { new KeyNavigator(this); }
+
+void TfrmBase::showEvent(QShowEvent* event) {
+    KeyNavigator::clearAutoDefaults(this);
+    QDialog::showEvent(event);
+}
+
+}  // namespace lanyi

@@ -1,0 +1,39 @@
+#pragma once
+// The keyboard of every window: Enter moves to the next control in tab order
+// (it is not passed on to the focused control), Esc closes the window.
+
+#include <QDialog>
+#include <QObject>
+
+namespace lanyi {
+
+class KeyNavigator : public QObject {
+    Q_OBJECT
+public:
+    // Installs itself on the window and on every child widget made later.
+    explicit KeyNavigator(QWidget* window);
+    // A widget with this property set to true keeps its Enter key (multi-line
+    // editors keep it anyway): grids that edit in place, for example.
+    static constexpr const char* kKeepEnter = "lanyiKeepEnter";
+    // No button of the window reacts to Enter on its own.
+    static void clearAutoDefaults(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+};
+
+// Base of the dialogs and windows: Enter as Tab, Esc closes, no auto-default
+// buttons.
+class TfrmBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace lanyi

@@ -1,0 +1,8 @@
+#include "framework/gui_host.h"
+
+namespace lanyi {
+
+// One line per subsystem that owns windows reached from the main window.
+void registerAllActions() {}
+
+}  // namespace lanyi

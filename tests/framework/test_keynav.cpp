@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "framework/gui_keynav.h"
+
+using namespace lanyi;
+
+TEST(KeyNavigator, EnterMovesToTheNextControlAndEscCloses) {
+    TfrmBase dlg;
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* a = new QLineEdit(&dlg);
+    auto* b = new QLineEdit(&dlg);
+    auto* memo = new QPlainTextEdit(&dlg);
+    auto* ok = new QPushButton(QStringLiteral("确定(&O)"), &dlg);
+    layout->addWidget(a);
+    layout->addWidget(b);
+    layout->addWidget(memo);
+    layout->addWidget(ok);
+    bool clicked = false;
+    QObject::connect(ok, &QPushButton::clicked, [&] { clicked = true; });
+    bool returnPressed = false;
+    QObject::connect(a, &QLineEdit::returnPressed, [&] { returnPressed = true; });
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_FALSE(returnPressed);  // swallowed, not passed on
+    QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(memo->hasFocus());
+    // A multi-line editor keeps its Enter.
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->toPlainText(), "\n");
+    // No auto-default button: Enter never clicks.
+    EXPECT_FALSE(ok->autoDefault());
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    EXPECT_FALSE(clicked);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
