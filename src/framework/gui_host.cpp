@@ -14,7 +14,19 @@ LoginHandler& loginHandler() {
     static LoginHandler h;
     return h;
 }
+HelpHandler& helpHandler() {
+    static HelpHandler h;
+    return h;
+}
 }  // namespace
+
+void setHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
+
+bool showHelpTopic(const QString& topicPath) {
+    if (!helpHandler()) return false;
+    helpHandler()(topicPath);
+    return true;
+}
 
 void setChildHost(ChildHost* host) { g_host = host; }
 ChildHost* childHost() { return g_host; }

@@ -45,4 +45,11 @@ using LoginHandler = std::function<bool(QWidget* parent)>;
 void setLoginHandler(LoginHandler handler);
 bool runLogin(QWidget* parent);
 
+// Help: the main window's help viewer registers itself; windows ask for a
+// topic by its path (for example "库房管理\\单据操作.html").
+using HelpHandler = std::function<void(const QString& topicPath)>;
+void setHelpHandler(HelpHandler handler);
+// False when no help viewer is registered.
+bool showHelpTopic(const QString& topicPath);
+
 }  // namespace lanyi
