@@ -37,10 +37,16 @@ int cmdInit(Context& c) {
     return 0;
 }
 
-int cmdCreate(Context& c) {
-    ServerAdmin admin(c.config);
+// The catalog, with its tables made if missing.
+std::unique_ptr<Database> openCheckedCatalog(ServerAdmin& admin) {
     auto catalog = admin.openCatalog();
     admin.ensureCatalog(*catalog);
+    return catalog;
+}
+
+int cmdCreate(Context& c) {
+    ServerAdmin admin(c.config);
+    auto catalog = openCheckedCatalog(admin);
     AccountSets sets(admin, *catalog);
     sets.create(c.positional.at(1), c.positional.at(2), c.positional.at(3));
     *c.out << QStringLiteral("已创建帐套 %1（%2），数据库 %3").arg(c.positional.at(1), c.positional.at(2), c.positional.at(3))
@@ -50,8 +56,7 @@ int cmdCreate(Context& c) {
 
 int cmdList(Context& c) {
     ServerAdmin admin(c.config);
-    auto catalog = admin.openCatalog();
-    admin.ensureCatalog(*catalog);
+    auto catalog = openCheckedCatalog(admin);
     AccountSets sets(admin, *catalog);
     for (const AccountSetInfo& a : sets.list()) {
         *c.out << a.code << '\t' << a.name << '\t' << a.database << '\t' << (a.isDefault ? QStringLiteral("默认") : QString())
