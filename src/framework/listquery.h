@@ -22,6 +22,12 @@ struct SqlCondition {
 // "a AND b" without dangling connectors for empty pieces.
 SqlCondition andConditions(const QList<SqlCondition>& parts);
 
+// One statement of a unit of work, with its values.
+struct SqlStatement {
+    QString sql;
+    QVariantList binds;
+};
+
 struct ListQuery {
     QString columns = QStringLiteral("*");
     QString from;                                // table or view, e.g. "部门表" or "view员工表"

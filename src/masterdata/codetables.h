@@ -60,11 +60,6 @@ const QList<CodeTableSpec>& codeTables();
 // Throws std::out_of_range for an unknown key.
 const CodeTableSpec& codeTable(const QString& key);
 
-struct SqlStatement {
-    QString sql;
-    QVariantList binds;
-};
-
 // The input check: the message when the record must not be saved, else empty.
 QString checkCodeRecord(const CodeTableSpec& spec, const QVariantMap& values);
 // The statement that saves a record, every value bound (mode 1 insert with
