@@ -22,6 +22,9 @@ protected:
         DbTest::SetUp();
         if (IsSkipped()) return;
         DM = dm.get();
+        // These tests start from a grid the seed layouts do not cover.
+        db().exec("DELETE FROM 表格显示 WHERE 表名 = '部门表'");
+        db().exec("DELETE FROM 表格宽度 WHERE 名称 = '部门表'");
     }
     void TearDown() override {
         DM = nullptr;

@@ -169,7 +169,7 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     EXPECT_EQ(msgs.questions.last(), "导出完成，是否打开查阅导出文件？");
     QFile f(dir.filePath("部门.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString("\uFEFF序号,部门代码,部门名称,排序\r\n1,01,O'Neil; 采购部,2\r\n"));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString("\uFEFF序号,部门代码,部门名称\r\n1,01,O'Neil; 采购部\r\n"));
 
     // Delete the filtered row: refused while an employee belongs to it; allowed after.
     list.Refresh();  // the filter stays
@@ -357,12 +357,15 @@ TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
     });
     list.btnColSet->click();
     EXPECT_TRUE(list.grid()->isColumnHidden(1));
+    EXPECT_TRUE(list.grid()->isColumnHidden(3));  // 排序 is hidden by the shipped layout
+    list.grid()->setColumnWidth(2, 333);
     list.close();
     TfrmListCode again(codeTable("Depart"), TfrmBaseList::BrowseMode);
     EXPECT_TRUE(again.grid()->isColumnHidden(1));
     EXPECT_EQ(again.model().headerData(1, Qt::Horizontal).toString(), "代码");
     // Widths were stored when the first window closed.
-    EXPECT_TRUE(GridWidthStore(db(), "部门表").load(4).has_value());
+    EXPECT_EQ(GridWidthStore(db(), "部门表").load(4).value_or(QList<int>()).value(2), 333);
+    EXPECT_EQ(again.grid()->columnWidth(2), 333);
 }
 
 TEST_P(CodeTables, ActionsOpenOneBrowseWindowAndTheUngatedOnesPassTheGate) {
