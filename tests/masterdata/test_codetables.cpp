@@ -277,6 +277,9 @@ TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmploye
     msgs.answers << true << false;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditCode*>(d);
+        // Leaving a box needs the dialog to hold the focus.
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
         QLineEdit* dep = e->box("edtDepart");
         dep->setFocus();
         dep->insert("没有");
