@@ -1,8 +1,11 @@
 #include "framework/gui_host.h"
+#include "masterdata/gui_codetables.h"
 
 namespace lanyi {
 
 // One line per subsystem that owns windows reached from the main window.
-void registerAllActions() {}
+void registerAllActions() {
+    registerCodeTableActions();
+}
 
 }  // namespace lanyi

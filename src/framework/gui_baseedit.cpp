@@ -1,0 +1,124 @@
+#include "framework/gui_baseedit.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "data/database.h"
+#include "data/datamodule.h"
+#include "data/messages.h"
+#include "framework/listmodel.h"
+
+namespace lanyi {
+
+TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, ListModel* dataSet, int row, qint64 recordID, const QString& title,
+                           int mode, const QString& tableName, int priceMode_, int warehouseID_,
+                           bool productChangeable_, bool withBookQty_)
+    : TfrmBase(parent),
+      m_dataSet(dataSet),
+      m_row(row),
+      m_recordID(recordID),
+      m_title(title),
+      m_tableName(tableName),
+      priceMode(priceMode_),
+      warehouseID(warehouseID_),
+      productChangeable(productChangeable_),
+      withBookQty(withBookQty_) {
+    setWindowTitle(title);
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setStyleSheet(QStringLiteral("TfrmBaseEdit { background: #eaeaea; }"));
+    setObjectName(QStringLiteral("frmBaseEdit"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(8, 4, 8, 8);
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setMinimumSize(113, 33);
+    lblTitle->setStyleSheet(QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
+                                           " font-weight: bold; padding: 0 10px; }"));
+    top->addWidget(lblTitle);
+    v->addLayout(top);
+    m_body = new QWidget(this);
+    v->addWidget(m_body, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Button1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    for (auto* b : {Button1, Button2}) {
+        b->setMinimumSize(75, 25);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &TfrmBaseEdit::save);
+    connect(Button2, &QPushButton::clicked, this, &TfrmBaseEdit::reject);
+    m_mode = 0;
+    m_pendingMode = mode;
+}
+
+void TfrmBaseEdit::start() { SetMode(m_pendingMode); }
+
+void TfrmBaseEdit::SetMode(int mode) {
+    if (mode == m_mode) return;
+    m_mode = mode;
+    if (mode == Add) {
+        lblTitle->setText(QStringLiteral("新增") + m_title);
+        ClearForNew();
+    } else if (mode == Change) {
+        lblTitle->setText(QStringLiteral("修改") + m_title);
+        LoadRecord();
+    }
+    FocusFirst();
+}
+
+QVariant TfrmBaseEdit::fieldValue(const QString& field) const {
+    return m_dataSet && m_row >= 0 ? m_dataSet->value(m_row, field) : QVariant();
+}
+
+bool TfrmBaseEdit::SaveData() {
+    if (!DM) return false;
+    Database& db = DM->db();
+    try {
+        Transaction t(db);
+        for (const SqlStatement& s : BuildStatements(db)) db.exec(s.sql, s.binds);
+        t.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void TfrmBaseEdit::save() {
+    if (CheckData()) return;
+    if (!SaveData()) {
+        ShowInfo(QStringLiteral("保存出现错误!"));
+        return;
+    }
+    AfterSave();
+    const QString module = lblTitle->text();
+    if (m_mode == Change) {
+        ShowInfo(QStringLiteral("保存成功！"));
+        if (DM) DM->WriteLog(module, QStringLiteral("修改并保存记录"));
+        m_mode = Done;
+        accept();
+        return;
+    }
+    if (AskYesNo(QStringLiteral("保存成功是否继续新增！"))) {
+        ClearForNew();
+        FocusFirst();
+        return;
+    }
+    m_mode = Done;
+    if (DM) DM->WriteLog(module, QStringLiteral("新增并保存记录"));
+    accept();
+}
+
+void TfrmBaseEdit::reject() {
+    if (m_mode != Done && !AskYesNo(QStringLiteral("确定要取消编辑吗？"))) return;
+    TfrmBase::reject();
+}
+
+}  // namespace lanyi

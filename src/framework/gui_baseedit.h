@@ -1,0 +1,76 @@
+#pragma once
+// The modal dialog in which one record of a master table is added or
+// changed. A subclass supplies its controls and five small operations; the
+// base runs the save (every statement bound, all in one transaction), the
+// "continue adding" loop and the close question.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "framework/gui_keynav.h"
+#include "framework/listquery.h"
+
+namespace lanyi {
+
+class Database;
+class ListModel;
+
+class TfrmBaseEdit : public TfrmBase {
+    Q_OBJECT
+public:
+    enum Mode { Add = 1, Change = 2, Done = 3 };
+
+    // dataSet/row: the list's rows and the current one (-1 when empty). The
+    // four last values are carried for the document-line dialog only.
+    TfrmBaseEdit(QWidget* parent, ListModel* dataSet, int row, qint64 recordID, const QString& title, int mode,
+                 const QString& tableName, int priceMode = 1, int warehouseID = 0, bool productChangeable = true,
+                 bool withBookQty = false);
+
+    // Fills the controls for the mode; called once the subclass is built.
+    void start();
+    int mode() const { return m_mode; }
+    qint64 recordID() const { return m_recordID; }
+    // Runs the save button's work.
+    void save();
+
+    QLabel* lblTitle;
+    QPushButton* Button1;  // 保存(&S)
+    QPushButton* Button2;  // 取消(&C)
+
+protected:
+    // True when the input must NOT be saved (the subclass told the user why).
+    virtual bool CheckData() { return false; }
+    // Runs BuildStatements in one transaction; false on any database error.
+    virtual bool SaveData();
+    virtual void ClearForNew() {}
+    virtual void LoadRecord() {}
+    // The statements of this save, built inside the save's transaction.
+    virtual QList<SqlStatement> BuildStatements(Database& db) { return {}; }
+    virtual void FocusFirst() {}
+    virtual void AfterSave() {}
+
+    void SetMode(int mode);
+    // A field of the list's current row.
+    QVariant fieldValue(const QString& field) const;
+    // Where the subclass puts its controls.
+    QWidget* body() { return m_body; }
+    void reject() override;
+
+    ListModel* m_dataSet;
+    int m_row;
+    qint64 m_recordID;
+    QString m_title;
+    QString m_tableName;
+    int m_mode = 0;
+    int m_pendingMode = 0;
+    int priceMode;
+    int warehouseID;
+    bool productChangeable;
+    bool withBookQty;
+
+private:
+    QWidget* m_body;
+};
+
+}  // namespace lanyi

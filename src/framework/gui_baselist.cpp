@@ -1,0 +1,525 @@
+#include "framework/gui_baselist.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "data/datamodule.h"
+#include "data/messages.h"
+#include "data/refusal.h"
+#include "framework/gui_baseedit.h"
+#include "framework/gui_filter.h"
+#include "framework/gui_gridsetup.h"
+#include "framework/gui_host.h"
+
+namespace lanyi {
+
+namespace {
+
+std::function<void(TfrmBaseList&)>& printHandler() {
+    static std::function<void(TfrmBaseList&)> h;
+    return h;
+}
+
+TfrmBaseList::SaveFileChooser& saveFileChooser() {
+    static TfrmBaseList::SaveFileChooser c;
+    return c;
+}
+
+const QColor kBand(0xEA, 0xEA, 0xEA);
+const QColor kTitlePlate(0x64, 0xC6, 0xF4);
+const QColor kOddRow(0xDD, 0xDE, 0xF0);
+const QColor kSearchColumn(0xFF, 0xDE, 0xF0);
+
+QString colourCss(const QColor& c) { return c.name(); }
+
+// Tints the column the search bar looks in.
+class SearchTint : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (parent() && index.column() == parent()->property("searchColumn").toInt()) {
+            option->backgroundBrush = kSearchColumn;
+        }
+    }
+};
+
+}  // namespace
+
+// ---- Search bar ----
+
+TFamSearch::TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* parent) : QFrame(parent), m_list(list) {
+    setObjectName(QStringLiteral("FamSearch"));
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(10, 2, 4, 2);
+    h->addWidget(new QLabel(QStringLiteral("查找项目"), this));
+    cbbItem = new QComboBox(this);
+    cbbItem->setObjectName(QStringLiteral("cbbItem"));
+    cbbItem->addItems(fields);
+    cbbItem->setCurrentIndex(-1);
+    cbbItem->setMinimumWidth(140);
+    h->addWidget(cbbItem);
+    h->addSpacing(12);
+    h->addWidget(new QLabel(QStringLiteral("查找内容"), this));
+    edtValue = new QLineEdit(this);
+    edtValue->setObjectName(QStringLiteral("edtValue"));
+    edtValue->setMinimumWidth(180);
+    edtValue->setProperty(KeyNavigator::kKeepEnter, true);
+    h->addWidget(edtValue);
+    btnSearch = new QPushButton(QStringLiteral("查找&S"), this);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    h->addWidget(btnSearch);
+    h->addStretch();
+    connect(btnSearch, &QPushButton::clicked, this, &TFamSearch::search);
+    connect(edtValue, &QLineEdit::returnPressed, this, &TFamSearch::search);
+    connect(edtValue, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && m_list.model().rowCount() > 0) m_list.setCurrentRow(0);
+    });
+    connect(cbbItem, &QComboBox::currentIndexChanged, this, &TFamSearch::fieldChosen);
+}
+
+void TFamSearch::fieldChosen() {
+    // The searched column is tinted, the others plain.
+    const int col = m_list.model().fieldIndex(cbbItem->currentText());
+    m_list.grid()->setProperty("searchColumn", col);
+    m_list.grid()->viewport()->update();
+}
+
+void TFamSearch::search() {
+    if (m_list.model().rowCount() == 0 || cbbItem->currentIndex() < 0) return;
+    const auto row = m_list.controller().searchNext(cbbItem->currentText(), edtValue->text(), m_list.currentRow());
+    if (row) {
+        m_list.setCurrentRow(*row);
+    } else {
+        ShowInfo(QStringLiteral("没有找到符合条件的记录！"));
+    }
+}
+
+// ---- The list window ----
+
+void TfrmBaseList::setPrintHandler(std::function<void(TfrmBaseList&)> handler) { printHandler() = std::move(handler); }
+void TfrmBaseList::setSaveFileChooser(SaveFileChooser chooser) { saveFileChooser() = std::move(chooser); }
+
+QToolButton* TfrmBaseList::pictureButton(const QString& text, const QString& hint) {
+    auto* b = new QToolButton(pnl2);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setMinimumSize(34, 30);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+TfrmBaseList::TfrmBaseList(QWidget* parent, const QString& tableName, const ListQuery& query, int mode,
+                           const QString& formName)
+    : TfrmBase(parent), m_table(tableName), m_formName(formName), m_mode(mode) {
+    setObjectName(formName);
+    m_controller = std::make_unique<ListController>(DM->db(), tableName, query);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    pnl2 = new QFrame(this);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    pnl2->setFixedHeight(49);
+    pnl2->setAutoFillBackground(true);
+    pnl2->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(colourCss(kBand)));
+    auto* band = new QHBoxLayout(pnl2);
+    band->setContentsMargins(4, 4, 8, 4);
+    lblTitle = new QLabel(pnl2);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setMinimumSize(113, 33);
+    lblTitle->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid black; border-radius: 8px;"
+                                           " font-weight: bold; padding: 0 12px; }")
+                                .arg(colourCss(kTitlePlate)));
+    band->addWidget(lblTitle);
+    band->addStretch();
+    btnSelect = pictureButton(QStringLiteral("选择"), QStringLiteral("选择"));
+    btnFilter = pictureButton(QStringLiteral("筛选"), QStringLiteral("筛选"));
+    btnAsSave = pictureButton(QStringLiteral("另存"), QStringLiteral("另存为"));
+    btnUP = pictureButton(QStringLiteral("▲"), QStringLiteral("向上移"));
+    btnDown = pictureButton(QStringLiteral("▼"), QStringLiteral("向下移"));
+    btnColSet = pictureButton(QStringLiteral("列"), QStringLiteral("列配置"));
+    for (auto* b : {btnSelect, btnFilter, btnAsSave, btnUP, btnDown, btnColSet}) band->addWidget(b);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnFilter->setObjectName(QStringLiteral("btnFilter"));
+    btnAsSave->setObjectName(QStringLiteral("btnAsSave"));
+    btnUP->setObjectName(QStringLiteral("btnUP"));
+    btnDown->setObjectName(QStringLiteral("btnDown"));
+    btnColSet->setObjectName(QStringLiteral("btnColSet"));
+    btnSelect->setVisible(mode == SelectMode);
+    btnFilter->hide();
+    v->addWidget(pnl2);
+
+    pnl1 = new QFrame(this);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    pnl1->setFixedHeight(33);
+    pnl1->setFrameShape(QFrame::StyledPanel);
+    pnl1->setFrameShadow(QFrame::Sunken);
+    pnl1->setStyleSheet(QStringLiteral("#pnl1 { background: white; }"));
+    new QHBoxLayout(pnl1);
+    pnl1->layout()->setContentsMargins(0, 0, 0, 0);
+    pnl1->hide();
+    v->addWidget(pnl1);
+
+    dbgrd1 = new QTableView(this);
+    dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
+    dbgrd1->setModel(&m_controller->model());
+    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrd1->setAlternatingRowColors(true);
+    QPalette pal = dbgrd1->palette();
+    pal.setColor(QPalette::AlternateBase, kOddRow);
+    dbgrd1->setPalette(pal);
+    dbgrd1->verticalHeader()->hide();
+    dbgrd1->verticalHeader()->setDefaultSectionSize(22);
+    dbgrd1->horizontalHeader()->setHighlightSections(false);
+    dbgrd1->setCursor(Qt::PointingHandCursor);
+    dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
+    dbgrd1->setProperty("searchColumn", -1);
+    dbgrd1->setItemDelegate(new SearchTint(dbgrd1));
+    dbgrd1->installEventFilter(this);
+    connect(dbgrd1, &QTableView::doubleClicked, this, &TfrmBaseList::doubleClicked);
+    v->addWidget(dbgrd1, 1);
+
+    pnl3 = new QFrame(this);
+    pnl3->setObjectName(QStringLiteral("pnl3"));
+    pnl3->setFixedHeight(46);
+    pnl3->setStyleSheet(QStringLiteral("#pnl3 { background: %1; }").arg(colourCss(kBand)));
+    auto* row = new QHBoxLayout(pnl3);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto button = [&](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, pnl3);
+        b->setObjectName(name);
+        b->setMinimumSize(75, 25);
+        row->addWidget(b);
+        return b;
+    };
+    btnAddNew = button(QStringLiteral("新增&N"), QStringLiteral("btnAddNew"));
+    btnEdit = button(QStringLiteral("修改&E"), QStringLiteral("btnEdit"));
+    btnDelete = button(QStringLiteral("删除&D"), QStringLiteral("btnDelete"));
+    btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
+    btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
+    btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
+    row->addStretch();
+    btnPrint->setVisible(bool(printHandler()));
+    v->addWidget(pnl3);
+
+    connect(btnAddNew, &QPushButton::clicked, this, [this] { AddNew(); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { Edit(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(btnexit, &QPushButton::clicked, this, [this] { Exit(); });
+    connect(btnSelect, &QToolButton::clicked, this, [this] { Select(); });
+    connect(btnFilter, &QToolButton::clicked, this, [this] { Filter(); });
+    connect(btnAsSave, &QToolButton::clicked, this, [this] { ExportGrid(); });
+    connect(btnUP, &QToolButton::clicked, this, [this] { MoveUp(); });
+    connect(btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
+    connect(btnColSet, &QToolButton::clicked, this, [this] { SetupColumns(); });
+
+    if (mode == BrowseMode) {
+        setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        setModal(true);
+        if (auto place = FormPlacementStore(DM->db()).load(m_formName)) {
+            m_placementKnown = true;
+            resize(place->size());
+            move(place->topLeft());
+        }
+    }
+    guarded([this] { OpenData(); });
+}
+
+TfrmBaseList::~TfrmBaseList() { dbgrd1->setModel(nullptr); }
+
+void TfrmBaseList::SetMinWidth(int w) {
+    setMinimumWidth(w);
+    if (width() < w) resize(w, height());
+}
+
+void TfrmBaseList::SetMinHeight(int h) {
+    setMinimumHeight(h);
+    if (height() < h) resize(width(), h);
+}
+
+void TfrmBaseList::SetTitle(const QString& title) {
+    m_title = title;
+    lblTitle->setText(title);
+    setWindowTitle(title);
+    m_controller->setTitle(title);
+}
+
+bool TfrmBaseList::guarded(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const Refusal& r) {
+        ShowInfo(r.message());
+    } catch (const DbError& e) {
+        ShowInfo(QStringLiteral("数据库操作出现错误：%1").arg(e.message()));
+    }
+    return false;
+}
+
+int TfrmBaseList::currentRow() const {
+    const QModelIndex i = dbgrd1->currentIndex();
+    return i.isValid() ? i.row() : (m_controller->model().rowCount() > 0 ? 0 : -1);
+}
+
+void TfrmBaseList::setCurrentRow(int row) {
+    ListModel& m = m_controller->model();
+    if (row < 0 || row >= m.rowCount()) return;
+    const QList<int> vis = m.visibleColumns();
+    const QModelIndex i = m.index(row, vis.isEmpty() ? 0 : vis.first());
+    dbgrd1->setCurrentIndex(i);
+    dbgrd1->scrollTo(i);
+}
+
+QList<PrintColumn> TfrmBaseList::printColumns() const {
+    QList<PrintColumn> out;
+    const ListModel& m = m_controller->model();
+    for (int c : m.visibleColumns()) out << PrintColumn{m.columns()[c].field, m.columns()[c].caption, dbgrd1->columnWidth(c)};
+    return out;
+}
+
+void TfrmBaseList::applyColumnLayout() {
+    ListModel& m = m_controller->model();
+    for (int c = 0; c < m.columnCount(); ++c) dbgrd1->setColumnHidden(c, !m.columns()[c].visible);
+}
+
+void TfrmBaseList::OpenData() {
+    m_controller->open();
+    applyColumnLayout();
+    ListModel& m = m_controller->model();
+    const auto widths = m_controller->widthStore().load(m.columnCount());
+    const QFontMetrics fm(dbgrd1->font());
+    for (int c = 0; c < m.columnCount(); ++c) {
+        int w = widths ? widths->at(c) : (c == 0 ? 50 : std::max(90, fm.horizontalAdvance(m.columns()[c].caption) + 30));
+        if (w <= 0) w = 90;
+        dbgrd1->setColumnWidth(c, w);
+    }
+    if (m.rowCount() > 0 && !dbgrd1->currentIndex().isValid()) setCurrentRow(0);
+    emit rowsChanged();
+}
+
+void TfrmBaseList::RefreshAndKeep() {
+    const int row = currentRow();
+    const qint64 key = m_controller->model().keyAt(row);
+    try {
+        setCurrentRow(m_controller->refreshKeeping(key));
+        applyColumnLayout();
+        emit rowsChanged();
+    } catch (const DbError&) {
+        // A failed re-read keeps what is shown.
+    }
+}
+
+void TfrmBaseList::Refresh() { guarded([this] { OpenData(); }); }
+
+void TfrmBaseList::Filter() {
+    const auto cond = RunFilter(this, m_controller->model());
+    if (!cond) return;
+    guarded([&] {
+        const int row = m_controller->applyFilter(*cond, m_controller->model().keyAt(currentRow()));
+        applyColumnLayout();
+        setCurrentRow(row);
+        emit rowsChanged();
+    });
+}
+
+void TfrmBaseList::Delete() {
+    if (!mayWrite()) return;
+    guarded([this] {
+        int row = -1;
+        if (m_controller->deleteRow(currentRow(), &row) == DeleteOutcome::Deleted) {
+            setCurrentRow(row);
+            emit rowsChanged();
+        }
+    });
+}
+
+void TfrmBaseList::Select() {
+    const int row = currentRow();
+    if (row < 0) return;
+    SelectedID = m_controller->model().keyAt(row);
+    if (!m_nameColumn.isEmpty()) SelectedName = m_controller->model().value(row, m_nameColumn).toString();
+    if (m_mode == SelectMode) accept();
+}
+
+void TfrmBaseList::Print() {
+    if (!printHandler() || m_controller->model().rowCount() == 0) return;
+    printHandler()(*this);
+    if (DM) DM->WriteLog(m_title, QStringLiteral("打印"));
+}
+
+void TfrmBaseList::Exit() { close(); }
+
+void TfrmBaseList::ShowHelp() {
+    if (!showHelpTopic(m_helpTopic)) ShowInfo(QStringLiteral("帮助文件不可用！"));
+}
+
+void TfrmBaseList::AddNew() {
+    if (!mayWrite()) return;
+    ShowEditForm(1);
+}
+
+void TfrmBaseList::Edit() {
+    if (!mayWrite() || m_controller->model().rowCount() == 0) return;
+    ShowEditForm(2);
+}
+
+void TfrmBaseList::ShowEditForm(int mode) {
+    if (!m_editFactory || m_editDialog) return;
+    m_editDialog = m_editFactory(*this, mode);
+    if (!m_editDialog) return;
+    m_editDialog->start();
+    m_editDialog->exec();
+    RefreshAndKeep();
+    delete m_editDialog;
+    m_editDialog = nullptr;
+}
+
+void TfrmBaseList::Search(const QString& name) {
+    Q_UNUSED(name);  // the search runs on the list's own query
+    delete searchBar;
+    searchBar = new TFamSearch(*this, m_controller->searchFields(), pnl1);
+    pnl1->layout()->addWidget(searchBar);
+    pnl1->show();
+}
+
+void TfrmBaseList::ExportGrid() {
+    int index = 1;
+    QString path;
+    if (saveFileChooser()) {
+        path = saveFileChooser()(this, windowTitle(), &index);
+    } else {
+        QString selected;
+        const QStringList filters = exportFilters();
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), windowTitle(), filters.join(QStringLiteral(";;")),
+                                            &selected);
+        index = int(filters.indexOf(selected)) + 1;
+    }
+    if (path.isEmpty()) return;
+    const auto format = exportFormatForFilter(index);
+    if (!format) return;
+    path = exportFileName(path, *format);
+    if (exportTo(path, *format) && AskYesNo(QStringLiteral("导出完成，是否打开查阅导出文件？"))) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+}
+
+bool TfrmBaseList::exportTo(const QString& path, ExportFormat format) {
+    try {
+        writeExport(path, format, exportTableOf(m_controller->model(), m_title));
+        return true;
+    } catch (const std::exception& e) {
+        ShowInfo(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void TfrmBaseList::MoveUp() {
+    if (!mayWrite()) return;
+    guarded([this] {
+        if (auto r = m_controller->moveUp(currentRow())) setCurrentRow(*r);
+    });
+}
+
+void TfrmBaseList::MoveDown() {
+    if (!mayWrite()) return;
+    guarded([this] {
+        if (auto r = m_controller->moveDown(currentRow())) setCurrentRow(*r);
+    });
+}
+
+void TfrmBaseList::SetupColumns() {
+    guarded([this] {
+        TfrmGridSetup dlg(m_controller->columnStore(), this);
+        dlg.exec();
+        m_controller->model().setColumnLayout(m_controller->columnStore().layoutFor(m_controller->model().columns()));
+        applyColumnLayout();
+    });
+}
+
+void TfrmBaseList::doubleClicked() {
+    if (m_controller->model().rowCount() == 0) return;
+    if (m_mode == BrowseMode) {
+        Edit();
+    } else {
+        Select();
+    }
+}
+
+bool TfrmBaseList::eventFilter(QObject* o, QEvent* e) {
+    if (o == dbgrd1 && e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            doubleClicked();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(o, e);
+}
+
+void TfrmBaseList::saveLayout() {
+    if (m_layoutSaved || !DM || !DM->connected()) return;
+    m_layoutSaved = true;
+    ListModel& m = m_controller->model();
+    QList<int> widths;
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const int w = dbgrd1->isColumnHidden(c) ? 0 : dbgrd1->columnWidth(c);
+        widths << (w > 0 ? w : 90);
+    }
+    if (!widths.isEmpty()) m_controller->widthStore().save(widths);
+    if (m_mode == SelectMode) FormPlacementStore(DM->db()).save(m_formName, QRect(pos(), size()));
+    if (m_mode == BrowseMode) DM->WriteLog(m_title, QStringLiteral("退出"));
+}
+
+void TfrmBaseList::showEvent(QShowEvent* e) {
+    TfrmBase::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    m_layoutSaved = false;
+    if (DM) DM->WriteLog(m_title, QStringLiteral("进入"));
+    if (m_mode == SelectMode && !m_placementKnown && DM) {
+        FormPlacementStore(DM->db()).save(m_formName, QRect(pos(), size()));
+        m_placementKnown = true;
+    }
+    dbgrd1->setFocus();
+}
+
+void TfrmBaseList::closeEvent(QCloseEvent* e) {
+    saveLayout();
+    if (m_mode == BrowseMode) {
+        e->accept();
+        QWidget::closeEvent(e);
+    } else {
+        TfrmBase::closeEvent(e);
+    }
+}
+
+void TfrmBaseList::reject() {
+    if (m_mode == BrowseMode) {
+        close();
+    } else {
+        TfrmBase::reject();
+    }
+}
+
+void TfrmBaseList::done(int r) {
+    saveLayout();
+    TfrmBase::done(r);
+}
+
+}  // namespace lanyi

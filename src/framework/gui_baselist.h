@@ -1,0 +1,165 @@
+#pragma once
+// The list window behind every list: a read-only grid over one query, the
+// standard buttons, and the operations every list shares. A list runs in
+// browse mode (a single-instance child of the main window) or select mode
+// (a modal picker that returns an ID and a name).
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "framework/exportwriters.h"
+#include "framework/gui_keynav.h"
+#include "framework/listcontroller.h"
+
+namespace lanyi {
+
+class TfrmBaseEdit;
+class TfrmBaseList;
+
+// The search bar above a list's grid: moves the current row to the next row
+// whose chosen column contains the text.
+class TFamSearch : public QFrame {
+    Q_OBJECT
+public:
+    TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* parent);
+    QComboBox* cbbItem;
+    QLineEdit* edtValue;
+    QPushButton* btnSearch;
+    void search();
+
+private:
+    void fieldChosen();
+    TfrmBaseList& m_list;
+};
+
+struct PrintColumn {
+    QString field;
+    QString caption;
+    int width = 0;
+};
+
+class TfrmBaseList : public TfrmBase {
+    Q_OBJECT
+public:
+    enum Mode { BrowseMode = 1, SelectMode = 2 };
+    using EditFactory = std::function<TfrmBaseEdit*(TfrmBaseList& list, int mode)>;
+    // Asks for an export file: returns the path and sets the filter's 1-based
+    // index, or an empty path on cancel. Tests replace the file dialog with it.
+    using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggested, int* filterIndex)>;
+
+    // formName names the window's remembered place ("frmListDepart").
+    TfrmBaseList(QWidget* parent, const QString& tableName, const ListQuery& query, int mode, const QString& formName);
+    ~TfrmBaseList() override;
+
+    void SetMinWidth(int w);
+    void SetMinHeight(int h);
+    void SetTitle(const QString& title);
+    void SetEditClass(EditFactory f) { m_editFactory = std::move(f); }
+    void setHelpTopic(const QString& topic) { m_helpTopic = topic; }
+    // The column copied into SelectedName by Select.
+    void setNameColumn(const QString& c) { m_nameColumn = c; }
+
+    // Printing is wired from outside; without a handler "打印" stays hidden.
+    static void setPrintHandler(std::function<void(TfrmBaseList&)> handler);
+    static void setSaveFileChooser(SaveFileChooser chooser);
+
+    // What a printer needs.
+    QString title() const { return m_title; }
+    ListModel& model() { return m_controller->model(); }
+    QList<PrintColumn> printColumns() const;
+
+    int mode() const { return m_mode; }
+    ListController& controller() { return *m_controller; }
+    QTableView* grid() { return dbgrd1; }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    const QString& tableName() const { return m_table; }
+
+    qint64 SelectedID = 0;
+    QString SelectedName;
+
+    // Operations of the standard buttons.
+    virtual void Filter();
+    virtual void Delete();
+    virtual void Select();
+    virtual void Print();
+    virtual void Exit();
+    virtual void ShowHelp();
+    virtual void Refresh();
+    virtual void ShowEditForm(int mode);
+    virtual void Search(const QString& name = {});
+    virtual void OpenData();
+    void AddNew();
+    void Edit();
+    void ExportGrid();
+    // Writes the visible columns; false (after telling the user) on failure.
+    bool exportTo(const QString& path, ExportFormat format);
+    void MoveUp();
+    void MoveDown();
+    void SetupColumns();
+    void RefreshAndKeep();
+
+    // Components, named as the windows of the system name them.
+    QFrame* pnl2;
+    QLabel* lblTitle;
+    QFrame* pnl1;
+    QTableView* dbgrd1;
+    QFrame* pnl3;
+    QPushButton* btnAddNew;
+    QPushButton* btnEdit;
+    QPushButton* btnDelete;
+    QPushButton* btnHelp;
+    QPushButton* btnPrint;
+    QPushButton* btnexit;
+    QToolButton* btnSelect;
+    QToolButton* btnFilter;
+    QToolButton* btnAsSave;
+    QToolButton* btnUP;
+    QToolButton* btnDown;
+    QToolButton* btnColSet;
+    TFamSearch* searchBar = nullptr;
+
+signals:
+    void rowsChanged();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+    void done(int r) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    // Runs a unit of work started by the user; a database error is shown,
+    // the window stays open with its previous rows.
+    bool guarded(const std::function<void()>& work);
+    void applyColumnLayout();
+    void saveLayout();
+    // Whether the add, change, delete and move buttons may write the table.
+    virtual bool mayWrite() const { return true; }
+
+    QString m_table;
+    QString m_formName;
+    QString m_title;
+    QString m_helpTopic;
+    QString m_nameColumn;
+    int m_mode;
+    EditFactory m_editFactory;
+    TfrmBaseEdit* m_editDialog = nullptr;
+
+private:
+    void doubleClicked();
+    QToolButton* pictureButton(const QString& text, const QString& hint);
+
+    std::unique_ptr<ListController> m_controller;
+    bool m_shown = false;
+    bool m_layoutSaved = false;
+    bool m_placementKnown = false;
+};
+
+}  // namespace lanyi

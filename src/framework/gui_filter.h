@@ -1,0 +1,74 @@
+#pragma once
+// The filter dialog: rows of field, comparison and value joined by
+// "并且"/"或者", composed into one bound condition.
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <optional>
+
+#include "framework/gui_keynav.h"
+#include "framework/listquery.h"
+
+namespace lanyi {
+
+class ListModel;
+
+struct FilterField {
+    QString name;
+    FieldKind kind;
+};
+
+class TfamConditon : public QFrame {
+    Q_OBJECT
+public:
+    TfamConditon(const QList<FilterField>& fields, bool notFirst, QWidget* parent);
+    QRadioButton* rbAnd;
+    QRadioButton* rbOr;
+    QComboBox* cbbItem;
+    QComboBox* cbbOper;
+    QLineEdit* edtValue;
+    QDateEdit* dtpValue;
+    QComboBox* cbbValue;
+    QLineEdit* edtNumber;
+    FilterRow row() const;
+    FieldKind kind() const;
+
+private:
+    void fieldChosen();
+    QList<FilterField> m_fields;
+};
+
+class TfrmFilter : public TfrmBase {
+    Q_OBJECT
+public:
+    TfrmFilter(const QList<FilterField>& fields, QWidget* parent = nullptr);
+    QPushButton* btnAdd;
+    QPushButton* btnDelete;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+    QList<TfamConditon*> rows() const { return m_rows; }
+    void addRow();
+    void removeRow();
+    // "确定": composes the rows; on a missing field or comparison tells the
+    // user, focuses the control and stays open.
+    void confirm();
+    std::optional<SqlCondition> result() const { return m_result; }
+
+private:
+    QWidget* m_box;
+    QList<FilterField> m_fields;
+    QList<TfamConditon*> m_rows;
+    std::optional<SqlCondition> m_result;
+};
+
+// The fields a list offers to the filter: visible, not ID, with their kinds.
+QList<FilterField> filterFieldsOf(const ListModel& model);
+// Opens the dialog; the condition on OK, nothing on cancel.
+std::optional<SqlCondition> RunFilter(QWidget* parent, const ListModel& model);
+
+}  // namespace lanyi

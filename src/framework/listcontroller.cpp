@@ -1,0 +1,130 @@
+#include "framework/listcontroller.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "data/database.h"
+#include "data/datamodule.h"
+#include "data/messages.h"
+
+namespace lanyi {
+
+namespace {
+
+void checkName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+    if (!re.match(name).hasMatch()) throw DbError(QStringLiteral("无效的名称：%1").arg(name));
+}
+
+}  // namespace
+
+bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id) {
+    for (const ReferenceCheck& c : checks) {
+        checkName(c.table);
+        checkName(c.column);
+        if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(c.table, c.column), {id})) return true;
+    }
+    return false;
+}
+
+void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB) {
+    checkName(table);
+    Transaction t(db);
+    const QVariant a = db.scalar(QStringLiteral("SELECT 排序 FROM %1 WHERE ID = ?").arg(table), {idA});
+    const QVariant b = db.scalar(QStringLiteral("SELECT 排序 FROM %1 WHERE ID = ?").arg(table), {idB});
+    db.exec(QStringLiteral("UPDATE %1 SET 排序 = ? WHERE ID = ?").arg(table), {b, idA});
+    db.exec(QStringLiteral("UPDATE %1 SET 排序 = ? WHERE ID = ?").arg(table), {a, idB});
+    t.commit();
+}
+
+ListController::ListController(Database& db, QString table, const ListQuery& query)
+    : m_db(db),
+      m_table(std::move(table)),
+      m_model(std::make_unique<ListModel>(db)),
+      m_columns(db, m_table),
+      m_widths(db, m_table) {
+    m_model->setQuery(query);
+}
+
+void ListController::open() {
+    m_model->open();
+    try {
+        m_model->setColumnLayout(m_columns.layoutFor(m_model->columns()));
+    } catch (const DbError&) {
+        ShowInfo(QStringLiteral("设置表格出现错误！"));
+    }
+}
+
+int ListController::refreshKeeping(qint64 keepKey) {
+    m_model->open();
+    const int row = m_model->rowOfKey(keepKey);
+    return row >= 0 ? row : 0;
+}
+
+DeleteOutcome ListController::deleteRow(int row, int* newRow) {
+    if (row < 0 || row >= m_model->rowCount()) return DeleteOutcome::Empty;
+    const qint64 id = m_model->keyAt(row);
+    const bool allowed = m_canDelete ? m_canDelete(id) : !isReferenced(m_db, m_checks, id);
+    if (!allowed) {
+        ShowInfo(QStringLiteral("记录已被引用,不能被删除!"));
+        return DeleteOutcome::Referenced;
+    }
+    if (!AskYesNo(QStringLiteral("确定要删除吗"))) return DeleteOutcome::Declined;
+    checkName(m_table);
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {id});
+    // The row after the deleted one takes its place.
+    const qint64 next = m_model->keyAt(row + 1 < m_model->rowCount() ? row + 1 : row - 1);
+    const int r = refreshKeeping(next);
+    if (newRow) *newRow = r;
+    if (DM) DM->WriteLog(m_title, QStringLiteral("删除记录"));
+    return DeleteOutcome::Deleted;
+}
+
+std::optional<int> ListController::move(int row, int step) {
+    const int other = row + step;
+    if (row < 0 || row >= m_model->rowCount() || other < 0 || other >= m_model->rowCount()) return std::nullopt;
+    const qint64 id = m_model->keyAt(row);
+    swapSortValues(m_db, m_table, id, m_model->keyAt(other));
+    return refreshKeeping(id);
+}
+
+std::optional<int> ListController::searchNext(const QString& field, const QString& text, int fromRow) {
+    if (m_model->rowCount() == 0 || m_model->fieldIndex(field) < 0) return std::nullopt;
+    checkName(field);
+    const ListQuery& q = m_model->query();
+    const SqlCondition like{m_db.likeExpr(field), {Database::containsPattern(text)}};
+    const SqlCondition where = andConditions({q.where(), like});
+    QSet<qint64> hits;
+    try {
+        QSqlQuery s = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q.keyColumn, q.from, where.text), where.binds);
+        while (s.next()) hits.insert(s.value(0).toLongLong());
+    } catch (const DbError&) {
+        return std::nullopt;  // a failing search counts as not found
+    }
+    const auto& keys = m_model->keys();
+    for (int r = std::max(0, fromRow + 1); r < keys.size(); ++r) {
+        if (hits.contains(keys[r])) return r;
+    }
+    return std::nullopt;
+}
+
+QStringList ListController::searchFields() const {
+    QStringList out;
+    for (const ListColumn& c : m_model->columns()) {
+        if (c.visible && c.field.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0) out << c.field;
+    }
+    return out;
+}
+
+int ListController::applyFilter(const SqlCondition& filter, qint64 keepKey) {
+    const SqlCondition old = m_model->query().filter;
+    m_model->query().filter = filter;
+    try {
+        return refreshKeeping(keepKey);
+    } catch (...) {
+        m_model->query().filter = old;
+        throw;
+    }
+}
+
+}  // namespace lanyi

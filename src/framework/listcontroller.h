@@ -1,0 +1,85 @@
+#pragma once
+// Everything a list window decides, without the window: opening and
+// re-reading with the current row kept, the guarded delete, moving rows,
+// the search and the filter. The window only shows what it says.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "framework/gridlayout.h"
+#include "framework/listmodel.h"
+
+namespace lanyi {
+
+class Database;
+
+// "Refused if any row of <table> has <column> = the ID".
+struct ReferenceCheck {
+    QString table;
+    QString column;
+};
+
+bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id);
+
+// Exchanges the 排序 values of two rows of a table in one transaction.
+void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB);
+
+enum class DeleteOutcome { Empty, Referenced, Declined, Deleted };
+
+class ListController {
+public:
+    // table: the table rows are deleted from and reordered in, also the grid
+    // name of the stored layout; the query may read a view of it.
+    ListController(Database& db, QString table, const ListQuery& query);
+
+    ListModel& model() { return *m_model; }
+    const QString& tableName() const { return m_table; }
+    GridColumnStore& columnStore() { return m_columns; }
+    GridWidthStore& widthStore() { return m_widths; }
+    void setTitle(const QString& t) { m_title = t; }
+    const QString& title() const { return m_title; }
+    void setReferenceChecks(QList<ReferenceCheck> c) { m_checks = std::move(c); }
+    // A guard of a list's own (replaces the reference checks).
+    void setCanDelete(std::function<bool(qint64 id)> f) { m_canDelete = std::move(f); }
+
+    // Reads the rows and applies the stored captions and visibility.
+    void open();
+    // Re-reads and returns the row of `keepKey` (0 when it is gone).
+    int refreshKeeping(qint64 keepKey);
+    int rowCount() const { return m_model->rowCount(); }
+
+    // The delete of the current row: an empty list does nothing, a
+    // referenced row is refused with "记录已被引用,不能被删除!", otherwise
+    // "确定要删除吗" decides. Logs "删除记录" under the title.
+    DeleteOutcome deleteRow(int row, int* newRow = nullptr);
+
+    // Exchanges 排序 with the row above (or below); the new row of the moved
+    // record, or nothing when there is no neighbour (first/last/empty).
+    std::optional<int> moveUp(int row) { return move(row, -1); }
+    std::optional<int> moveDown(int row) { return move(row, +1); }
+
+    // The next row after `fromRow` whose field contains the text (list order,
+    // no wrap-around, only rows the list shows); nothing when none.
+    std::optional<int> searchNext(const QString& field, const QString& text, int fromRow);
+    // The fields offered to the search bar and the filter: visible, not ID.
+    QStringList searchFields() const;
+
+    // Replaces the filter and re-reads; the row of `keepKey` or 0.
+    int applyFilter(const SqlCondition& filter, qint64 keepKey = 0);
+
+private:
+    std::optional<int> move(int row, int step);
+
+    Database& m_db;
+    QString m_table;
+    QString m_title;
+    std::unique_ptr<ListModel> m_model;
+    GridColumnStore m_columns;
+    GridWidthStore m_widths;
+    QList<ReferenceCheck> m_checks;
+    std::function<bool(qint64)> m_canDelete;
+};
+
+}  // namespace lanyi

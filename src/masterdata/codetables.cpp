@@ -1,0 +1,258 @@
+#include "masterdata/codetables.h"
+
+#include <stdexcept>
+
+#include "data/database.h"
+
+namespace lanyi {
+
+namespace {
+
+CodeField text(const QString& column, const QString& control) {
+    return CodeField{column, column + QStringLiteral("："), control, CodeFieldKind::Text, {}};
+}
+
+CodeField choice(const QString& column, const QStringList& words) {
+    return CodeField{column, column + QStringLiteral("："), QStringLiteral("rg") + column, CodeFieldKind::Choice, words};
+}
+
+QList<CodeTableSpec> build() {
+    const QString basicHelp = QStringLiteral("基础资料\\基本操作.html");
+    QList<CodeTableSpec> t;
+    {
+        CodeTableSpec s;
+        s.key = "Depart";
+        s.title = s.caption = "部门";
+        s.table = s.source = "部门表";
+        s.fields = {text("部门代码", "edtNumber"), text("部门名称", "edtName")};
+        s.nameColumn = "部门名称";
+        s.requiredMessage = "请输入部门名称";
+        s.deleteChecks = {{"员工表", "部门ID"}, {"库存明细表", "部门ID"}};
+        s.hasSelect = s.hasExport = true;
+        s.helpTopic = basicHelp;
+        s.actionName = "actDepart";
+        s.module = "部门";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "Employee";
+        s.title = s.caption = "员工";
+        s.table = "员工表";
+        s.source = "view员工表";
+        s.fields = {text("员工代码", "edtNumber"), text("员工姓名", "edtName"),
+                    CodeField{"部门ID", "所属部门：", "edtDepart", CodeFieldKind::Department, {}}};
+        s.nameColumn = "员工姓名";
+        s.requiredMessage = "请输入员工姓名";
+        s.hasSelect = s.hasExport = s.hasSearch = true;
+        s.minSize = {635, 400};
+        s.helpTopic = basicHelp;
+        s.actionName = "actEmployee";
+        s.module = "员工";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "CK";
+        s.title = s.caption = "仓库";
+        s.table = s.source = "仓库表";
+        s.fields = {text("仓库名称", "edtName"), text("负责人", "edtManger"), text("地址", "edtAddr"), text("电话", "edtTel")};
+        s.nameColumn = "仓库名称";
+        s.requiredMessage = "请输入仓库名称";
+        s.deleteChecks = {{"期初库存表", "仓库ID"}};
+        s.hasSelect = s.hasExport = true;
+        s.minSize = {635, 400};
+        s.helpTopic = basicHelp;
+        s.actionName = "actCK";
+        s.module = "仓库";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "ProductType";
+        s.title = s.caption = "货品类别";
+        s.table = s.source = "货品类别表";
+        s.fields = {text("类别名称", "edtName")};
+        s.nameColumn = "类别名称";
+        s.requiredMessage = "请输入类别名称";
+        s.deleteChecks = {{"货品表", "类别ID"}};
+        s.hasSelect = s.hasExport = true;
+        s.pickerMinSize = {635, 400};
+        s.helpTopic = basicHelp;
+        s.actionName = "ActProductType";
+        s.module = "货品类别";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "IOType";
+        s.title = s.caption = "出入库类型";
+        s.table = s.source = "出入库类型表";
+        s.fields = {text("出入库类型", "edtName"), choice("出入库", {"入库", "出库"})};
+        s.nameColumn = "出入库类型";
+        s.requiredMessage = "请输入类型名称";
+        s.helpTopic = basicHelp;
+        s.actionName = "actIOType";
+        s.module = "出入库类型";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "SZType";
+        s.title = s.caption = "收入支出类型";
+        s.table = s.source = "收支类型表";
+        s.fields = {text("收支类型", "edtName"), choice("收支", {"收入", "支出"})};
+        s.nameColumn = "收支类型";
+        s.requiredMessage = "请输入类型名称";
+        s.helpTopic = basicHelp;
+        s.actionName = "actSZType";
+        s.module = "收支类型";
+        s.actionGated = false;
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "Project";
+        s.title = s.caption = "项目";
+        s.table = s.source = "项目表";
+        s.fields = {text("项目代码", "edtNumber"), text("项目名称", "edtName")};
+        s.nameColumn = "项目名称";
+        s.requiredMessage = "请输入项目名称";
+        s.deleteChecks = {{"日记帐", "项目ID"}, {"对帐单", "项目ID"}};
+        s.hasSelect = true;
+        s.minSize = {635, 400};
+        s.actionName = "actProject";
+        s.module = "项目";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "Memo";
+        s.title = "摘要";
+        s.caption = "常用摘要";
+        s.table = s.source = "常用摘要表";
+        s.fields = {text("摘要代码", "edtNumber"), text("摘要内容", "edtName")};
+        s.nameColumn = "摘要内容";
+        s.requiredMessage = "请输入摘要内容";
+        s.hasSelect = true;
+        s.minSize = {635, 400};
+        s.actionName = "actMemo";
+        s.module = "常用摘要";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "PayType";
+        s.title = s.caption = "结算方式";
+        s.table = s.source = "结算方式表";
+        s.fields = {text("结算方式代码", "edtNumber"), text("结算方式名称", "edtName")};
+        s.nameColumn = "结算方式名称";
+        s.requiredMessage = "请输入结算方式名称";
+        s.deleteChecks = {{"日记帐", "结算方式ID"}, {"对帐单", "结算方式ID"}};
+        s.hasSelect = true;
+        s.minSize = {635, 400};
+        s.actionName = "actPayType";
+        s.module = "结算方式";
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "Useful";
+        s.title = s.caption = "支票用途";
+        s.table = s.source = "支票用途表";
+        s.fields = {text("用途代码", "edtNumber"), text("支票用途", "edtName")};
+        s.nameColumn = "支票用途";
+        s.requiredMessage = "请输入支票用途";
+        s.minSize = {635, 400};
+        s.actionName = "actUseful";
+        s.module = "支票用途";
+        s.actionGated = false;
+        t << s;
+    }
+    {
+        CodeTableSpec s;
+        s.key = "MoneyType";
+        s.title = s.caption = "币种";
+        s.table = s.source = "币种表";
+        s.fields = {text("货币代码", "edtNumber"), text("货币名称", "edtName"), text("货币符号", "edtFlag"),
+                    CodeField{"货币汇率", "货币汇率：", "edtTaxi", CodeFieldKind::Rate, {}}};
+        s.nameColumn = "货币名称";
+        s.requiredMessage = "请输入货币名称";
+        s.deleteChecks = {{"帐户表", "币种ID"}};
+        s.hasSelect = s.hasExport = true;
+        s.minSize = {635, 400};
+        s.actionName = "actMoenyType";
+        s.module = "币种";
+        t << s;
+    }
+    return t;
+}
+
+}  // namespace
+
+QString CodeTableSpec::focusFirstControl() const {
+    for (const CodeField& f : fields) {
+        if (f.control == QStringLiteral("edtNumber")) return f.control;
+    }
+    return QStringLiteral("edtName");
+}
+
+const QList<CodeTableSpec>& codeTables() {
+    static const QList<CodeTableSpec> all = build();
+    return all;
+}
+
+const CodeTableSpec& codeTable(const QString& key) {
+    for (const CodeTableSpec& s : codeTables()) {
+        if (s.key == key) return s;
+    }
+    throw std::out_of_range(("unknown code table " + key).toStdString());
+}
+
+QString checkCodeRecord(const CodeTableSpec& spec, const QVariantMap& values) {
+    if (values.value(spec.nameColumn).toString().trimmed().isEmpty()) return spec.requiredMessage;
+    return {};
+}
+
+SqlStatement codeRecordStatement(Database& db, const CodeTableSpec& spec, int mode, qint64 id, const QVariantMap& values) {
+    QStringList cols;
+    QVariantList binds;
+    for (const CodeField& f : spec.fields) {
+        cols << f.column;
+        switch (f.kind) {
+        case CodeFieldKind::Rate: {
+            const QString t = values.value(f.column).toString().trimmed();
+            binds << (t.isEmpty() ? 0.0 : t.toDouble());
+            break;
+        }
+        case CodeFieldKind::Department:
+            binds << values.value(f.column).toInt();
+            break;
+        default:
+            // Typed text is saved as typed, quotes and semicolons included.
+            binds << values.value(f.column).toString();
+        }
+    }
+    if (mode == 1) {
+        const int sort =
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(排序), 0) FROM %1").arg(spec.table)).toInt() + 1;
+        cols << QStringLiteral("排序");
+        binds << sort;
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+        return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(spec.table, cols.join(','), marks.join(',')), binds};
+    }
+    QStringList sets;
+    for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
+    binds << id;
+    return {QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(spec.table, sets.join(',')), binds};
+}
+
+ListQuery codeTableQuery(const CodeTableSpec& spec) {
+    ListQuery q;
+    q.from = spec.source;
+    q.orderBy = QStringLiteral("排序");
+    return q;
+}
+
+}  // namespace lanyi

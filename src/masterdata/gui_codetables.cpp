@@ -1,0 +1,273 @@
+#include "masterdata/gui_codetables.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+
+#include "data/datamodule.h"
+#include "data/messages.h"
+#include "data/session.h"
+#include "framework/gui_host.h"
+
+namespace lanyi {
+
+// ---- List ----
+
+TfrmListCode::TfrmListCode(const CodeTableSpec& spec, int mode, QWidget* parent)
+    : TfrmBaseList(parent, spec.table, codeTableQuery(spec), mode, spec.formName()), m_spec(spec) {
+    setWindowTitle(spec.caption);
+    SetTitle(spec.title);
+    setWindowTitle(spec.caption);
+    setNameColumn(spec.nameColumn);
+    controller().setReferenceChecks(spec.deleteChecks);
+    setHelpTopic(spec.helpTopic);
+    const QSize min = mode == SelectMode && spec.pickerMinSize.isValid() ? spec.pickerMinSize : spec.minSize;
+    SetMinWidth(min.width());
+    SetMinHeight(min.height());
+    btnSelect->setVisible(mode != BrowseMode && spec.hasSelect);
+    btnAsSave->setVisible(spec.hasExport);
+    btnFilter->setVisible(spec.hasSearch);
+    if (spec.hasSearch) Search(spec.source);
+    SetEditClass([this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_spec, list, m); });
+    const bool write = mayWrite();
+    for (QWidget* b : {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
+                       static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
+        b->setEnabled(write);
+    }
+}
+
+bool TfrmListCode::mayWrite() const {
+    if (mode() == BrowseMode) return true;  // opened through the gate
+    return DM && DM->HasRight(CurrentUser.RoleID, m_spec.module);
+}
+
+// ---- Edit dialog ----
+
+TfrmEditCode::TfrmEditCode(const CodeTableSpec& spec, TfrmBaseList& list, int mode)
+    : TfrmBaseEdit(&list, &list.model(), list.currentRow(), list.model().keyAt(list.currentRow()), spec.title, mode,
+                   spec.table),
+      m_spec(spec) {
+    setObjectName(spec.editClass());
+    auto* form = new QFormLayout(body());
+    form->setContentsMargins(16, 8, 16, 8);
+    form->setVerticalSpacing(10);
+    for (const CodeField& f : spec.fields) {
+        QWidget* control = nullptr;
+        switch (f.kind) {
+        case CodeFieldKind::Text:
+        case CodeFieldKind::Rate: {
+            auto* e = new QLineEdit(body());
+            e->setObjectName(f.control);
+            e->setMinimumWidth(180);
+            if (f.kind == CodeFieldKind::Rate) {
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
+            }
+            control = e;
+            break;
+        }
+        case CodeFieldKind::Choice: {
+            auto* w = new QWidget(body());
+            w->setObjectName(f.control);
+            auto* h = new QHBoxLayout(w);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* group = new QButtonGroup(w);
+            for (const QString& word : f.choices) {
+                auto* rb = new QRadioButton(word, w);
+                rb->setObjectName(QStringLiteral("rb") + word);
+                group->addButton(rb);
+                h->addWidget(rb);
+            }
+            h->addStretch();
+            control = w;
+            break;
+        }
+        case CodeFieldKind::Department: {
+            auto* w = new QWidget(body());
+            auto* h = new QHBoxLayout(w);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* e = new QLineEdit(w);
+            e->setObjectName(f.control);
+            e->installEventFilter(this);
+            btnGetDepart = new QToolButton(w);
+            btnGetDepart->setObjectName(QStringLiteral("btnGetDepart"));
+            btnGetDepart->setText(QStringLiteral("…"));
+            btnGetDepart->setToolTip(QStringLiteral("选择部门"));
+            h->addWidget(e, 1);
+            h->addWidget(btnGetDepart);
+            connect(e, &QLineEdit::editingFinished, this, &TfrmEditCode::lookUpDepartment);
+            connect(btnGetDepart, &QToolButton::clicked, this, &TfrmEditCode::pickDepartment);
+            control = w;
+            break;
+        }
+        }
+        form->addRow(f.label, control);
+        m_controls << qMakePair(f, control);
+    }
+    // Room for the title plate, the boxes and the buttons.
+    setMinimumWidth(300);
+}
+
+QLineEdit* TfrmEditCode::box(const QString& control) const { return findChild<QLineEdit*>(control); }
+
+QRadioButton* TfrmEditCode::choice(const QString& word) const { return findChild<QRadioButton*>(QStringLiteral("rb") + word); }
+
+bool TfrmEditCode::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && o->objectName() == QStringLiteral("edtDepart")) {
+        pickDepartment();
+        return true;
+    }
+    return TfrmBaseEdit::eventFilter(o, e);
+}
+
+void TfrmEditCode::lookUpDepartment() {
+    QLineEdit* e = box(QStringLiteral("edtDepart"));
+    if (!e || e->text().trimmed().isEmpty() || !DM) return;
+    std::optional<Found> hit;
+    try {
+        hit = DM->FindDepartment(e->text().trimmed());
+    } catch (const DbError&) {
+    }
+    if (hit) {
+        m_departID = hit->id;
+        e->setText(hit->name);
+    } else {
+        ShowInfo(QStringLiteral("无此部门请检查输入！"));
+        e->setFocus();
+    }
+}
+
+void TfrmEditCode::pickDepartment() {
+    int id = 0;
+    QString name;
+    if (SelectDepart(this, id, name)) {
+        m_departID = id;
+        if (QLineEdit* e = box(QStringLiteral("edtDepart"))) e->setText(name);
+    }
+}
+
+QVariantMap TfrmEditCode::values() const {
+    QVariantMap v;
+    for (const auto& [f, w] : m_controls) {
+        switch (f.kind) {
+        case CodeFieldKind::Text:
+        case CodeFieldKind::Rate:
+            v.insert(f.column, static_cast<QLineEdit*>(w)->text());
+            break;
+        case CodeFieldKind::Choice: {
+            QString word = f.choices.value(1);
+            if (QRadioButton* first = choice(f.choices.value(0)); first && first->isChecked()) word = f.choices.value(0);
+            v.insert(f.column, word);
+            break;
+        }
+        case CodeFieldKind::Department:
+            v.insert(f.column, m_departID);
+            break;
+        }
+    }
+    return v;
+}
+
+bool TfrmEditCode::CheckData() {
+    const QString msg = checkCodeRecord(m_spec, values());
+    if (msg.isEmpty()) return false;
+    ShowInfo(msg);
+    if (QLineEdit* e = box(QStringLiteral("edtName"))) e->setFocus();
+    return true;
+}
+
+void TfrmEditCode::ClearForNew() {
+    for (const auto& [f, w] : m_controls) {
+        switch (f.kind) {
+        case CodeFieldKind::Text:
+        case CodeFieldKind::Rate:
+            static_cast<QLineEdit*>(w)->clear();
+            break;
+        case CodeFieldKind::Choice:
+            // Only the name is emptied: the direction stays for the next one.
+            if (mode() == 0 || (!choice(f.choices.value(0))->isChecked() && !choice(f.choices.value(1))->isChecked())) {
+                choice(f.choices.value(0))->setChecked(true);
+            }
+            break;
+        case CodeFieldKind::Department:
+            break;  // the next employee gets the same department
+        }
+    }
+}
+
+void TfrmEditCode::LoadRecord() {
+    for (const auto& [f, w] : m_controls) {
+        switch (f.kind) {
+        case CodeFieldKind::Text:
+            static_cast<QLineEdit*>(w)->setText(fieldValue(f.column).toString());
+            break;
+        case CodeFieldKind::Rate:
+            static_cast<QLineEdit*>(w)->setText(QString::number(fieldValue(f.column).toDouble(), 'g', 15));
+            break;
+        case CodeFieldKind::Choice: {
+            const bool first = fieldValue(f.column).toString() == f.choices.value(0);
+            choice(f.choices.value(first ? 0 : 1))->setChecked(true);
+            break;
+        }
+        case CodeFieldKind::Department:
+            m_departID = fieldValue(QStringLiteral("部门ID")).toInt();
+            box(f.control)->setText(fieldValue(QStringLiteral("所属部门")).toString());
+            break;
+        }
+    }
+}
+
+QList<SqlStatement> TfrmEditCode::BuildStatements(Database& db) {
+    return {codeRecordStatement(db, m_spec, mode(), recordID(), values())};
+}
+
+void TfrmEditCode::FocusFirst() {
+    if (QLineEdit* e = box(m_spec.focusFirstControl())) e->setFocus();
+}
+
+// ---- Openers, pickers, actions ----
+
+void ShowCodeTableList(const QString& key) {
+    const CodeTableSpec& spec = codeTable(key);
+    ChildHost* host = childHost();
+    if (!host || !DM) return;
+    // The main window checks the gated actions; the others are checked here.
+    if (!spec.actionGated && !host->gate(spec.module)) return;
+    if (QWidget* w = host->findChildWindow(spec.listClass())) {
+        host->activateChildWindow(w);
+        return;
+    }
+    auto* w = new TfrmListCode(spec, TfrmBaseList::BrowseMode);
+    host->showChildWindow(w, spec.listClass());
+}
+
+bool SelectCodeTable(const QString& key, QWidget* parent, int& id, QString& name) {
+    if (!DM) return false;
+    TfrmListCode list(codeTable(key), TfrmBaseList::SelectMode, parent);
+    if (list.exec() != QDialog::Accepted || list.SelectedID == 0) return false;
+    id = int(list.SelectedID);
+    name = list.SelectedName;
+    return true;
+}
+
+bool SelectCK(QWidget* parent, int& id, QString& name) { return SelectCodeTable(QStringLiteral("CK"), parent, id, name); }
+bool SelectDepart(QWidget* parent, int& id, QString& name) {
+    return SelectCodeTable(QStringLiteral("Depart"), parent, id, name);
+}
+bool SelectEmployee(QWidget* parent, int& id, QString& name) {
+    return SelectCodeTable(QStringLiteral("Employee"), parent, id, name);
+}
+bool SelectProductType(QWidget* parent, int& id, QString& name) {
+    return SelectCodeTable(QStringLiteral("ProductType"), parent, id, name);
+}
+
+void registerCodeTableActions() {
+    for (const CodeTableSpec& spec : codeTables()) {
+        const QString key = spec.key;
+        registerAction(spec.actionName, [key] { ShowCodeTableList(key); });
+    }
+}
+
+}  // namespace lanyi

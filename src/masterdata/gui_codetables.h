@@ -1,0 +1,70 @@
+#pragma once
+// The windows of the code tables: one list class and one edit dialog, each
+// configured by the table's declaration; the openers, the pickers and the
+// main window's actions.
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "framework/gui_baseedit.h"
+#include "framework/gui_baselist.h"
+#include "masterdata/codetables.h"
+
+namespace lanyi {
+
+class TfrmListCode : public TfrmBaseList {
+    Q_OBJECT
+public:
+    TfrmListCode(const CodeTableSpec& spec, int mode, QWidget* parent = nullptr);
+    const CodeTableSpec& spec() const { return m_spec; }
+
+protected:
+    // A picker hands out no more than its user may do with the table itself.
+    bool mayWrite() const override;
+
+private:
+    const CodeTableSpec& m_spec;
+};
+
+class TfrmEditCode : public TfrmBaseEdit {
+    Q_OBJECT
+public:
+    TfrmEditCode(const CodeTableSpec& spec, TfrmBaseList& list, int mode);
+    QLineEdit* box(const QString& control) const;
+    QRadioButton* choice(const QString& word) const;
+    QToolButton* btnGetDepart = nullptr;
+    int departmentID() const { return m_departID; }
+    // The employee's department box: look the typed text up.
+    void lookUpDepartment();
+    void pickDepartment();
+
+protected:
+    bool CheckData() override;
+    void ClearForNew() override;
+    void LoadRecord() override;
+    QList<SqlStatement> BuildStatements(Database& db) override;
+    void FocusFirst() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QVariantMap values() const;
+    const CodeTableSpec& m_spec;
+    QList<QPair<CodeField, QWidget*>> m_controls;
+    int m_departID = 0;
+};
+
+// Opens (or brings to the front) the browse list of a code table.
+void ShowCodeTableList(const QString& key);
+// The picker of a code table; true with ID and name when the user chose a row.
+bool SelectCodeTable(const QString& key, QWidget* parent, int& id, QString& name);
+
+bool SelectCK(QWidget* parent, int& id, QString& name);
+bool SelectDepart(QWidget* parent, int& id, QString& name);
+bool SelectEmployee(QWidget* parent, int& id, QString& name);
+bool SelectProductType(QWidget* parent, int& id, QString& name);
+
+// The main window's actions of the code tables.
+void registerCodeTableActions();
+
+}  // namespace lanyi

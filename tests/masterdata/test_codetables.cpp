@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "data/session.h"
+#include "framework/gui_filter.h"
+#include "framework/gui_gridsetup.h"
+#include "framework/gui_host.h"
+#include "masterdata/gui_codetables.h"
+#include "support/scriptedmessages.h"
+#include "support/testdb.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+// Runs f on the next modal dialog that opens (the test keeps going inside
+// the dialog's own event loop).
+void whenModal(std::function<void(QDialog*)> f, QWidget* notThis = nullptr) {
+    auto* t = new QTimer;
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, f, notThis] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || d == notThis) return;
+        t->stop();
+        t->deleteLater();
+        f(d);
+    });
+    t->start();
+}
+
+class FakeHost : public ChildHost {
+public:
+    QWidget* findChildWindow(const QString& key) override { return windows.value(key); }
+    void showChildWindow(QWidget* window, const QString& key) override {
+        windows.insert(key, window);
+        window->show();
+    }
+    void activateChildWindow(QWidget* window) override { activated << window; }
+    bool gate(const QString& module) override {
+        gated << module;
+        return allow;
+    }
+    QHash<QString, QPointer<QWidget>> windows;
+    QList<QWidget*> activated;
+    QStringList gated;
+    bool allow = true;
+};
+
+class CodeTables : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        DM = dm.get();
+        CurrentUser = TUser{1, "管理员", 1};
+    }
+    void TearDown() override {
+        DM = nullptr;
+        DbTest::TearDown();
+    }
+    // Types into the edit dialog's boxes and saves.
+    static void fillAndSave(QDialog* d, const QMap<QString, QString>& boxes) {
+        auto* edit = static_cast<TfrmEditCode*>(d);
+        for (auto it = boxes.begin(); it != boxes.end(); ++it) {
+            QLineEdit* e = edit->box(it.key());
+            ASSERT_NE(e, nullptr) << it.key().toStdString();
+            e->clear();
+            e->insert(it.value());
+        }
+        QTest::mouseClick(edit->Button1, Qt::LeftButton);
+    }
+    QStringList column(const QString& sql) {
+        QStringList out;
+        for (const QSqlRecord& r : db().rows(sql)) out << r.value(0).toString();
+        return out;
+    }
+    ScriptedMessages msgs;
+};
+
+TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAndExported) {
+    TfrmListCode list(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    list.show();
+    EXPECT_EQ(list.lblTitle->text(), "部门");
+    EXPECT_FALSE(list.btnSelect->isVisible());
+    EXPECT_FALSE(list.btnPrint->isVisible());  // no printing wired in
+
+    // Add two with "继续新增", a quote and a semicolon saved as typed.
+    msgs.answers << true << false;
+    whenModal([&](QDialog* d) {
+        EXPECT_EQ(static_cast<TfrmEditCode*>(d)->lblTitle->text(), "新增部门");
+        QTest::mouseClick(static_cast<TfrmEditCode*>(d)->Button1, Qt::LeftButton);  // name missing
+        fillAndSave(d, {{"edtNumber", "01"}, {"edtName", "O'Neil; 采购部"}});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(static_cast<TfrmEditCode*>(d)->box("edtNumber")->text().isEmpty());
+        fillAndSave(d, {{"edtNumber", "02"}, {"edtName", "销售部"}});
+    });
+    list.btnAddNew->click();
+    EXPECT_EQ(msgs.infos, QStringList({"请输入部门名称"}));
+    EXPECT_EQ(column("SELECT 部门名称 || '/' || 部门代码 || '/' || 排序 FROM 部门表 ORDER BY ID"),
+              QStringList({"O'Neil; 采购部/01/1", "销售部/02/2"}));
+    EXPECT_EQ(column("SELECT 操作 FROM 系统日志 WHERE 模块 = '新增部门'"), QStringList({"新增并保存记录"}));
+    EXPECT_EQ(list.model().rowCount(), 2);
+    EXPECT_EQ(list.currentRow(), 0);  // the row current before stays current
+
+    // Change the second row.
+    list.setCurrentRow(1);
+    whenModal([&](QDialog* d) {
+        auto* e = static_cast<TfrmEditCode*>(d);
+        EXPECT_EQ(e->box("edtName")->text(), "销售部");
+        fillAndSave(d, {{"edtName", "销售一部"}});
+    });
+    list.btnEdit->click();
+    EXPECT_EQ(msgs.infos.last(), "保存成功！");
+    EXPECT_EQ(list.model().value(1, "部门名称").toString(), "销售一部");
+    EXPECT_EQ(list.currentRow(), 1);
+
+    // Reorder: the second row moves up, 排序 values exchanged.
+    list.btnUP->click();
+    EXPECT_EQ(column("SELECT 部门名称 FROM 部门表 ORDER BY 排序"), QStringList({"销售一部", "O'Neil; 采购部"}));
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.model().data(list.model().index(1, 0)).toString(), "2");
+
+    // Search bar is not on this list; search through the controller's bar on demand.
+    list.Search();
+    ASSERT_NE(list.searchBar, nullptr);
+    list.searchBar->cbbItem->setCurrentText("部门名称");
+    list.searchBar->edtValue->setText("采购");
+    list.searchBar->btnSearch->click();
+    EXPECT_EQ(list.currentRow(), 1);
+    list.searchBar->btnSearch->click();
+    EXPECT_EQ(msgs.infos.last(), "没有找到符合条件的记录！");
+    list.searchBar->edtValue->clear();
+    EXPECT_EQ(list.currentRow(), 0);
+
+    // Filter: 部门代码 = 01.
+    whenModal([&](QDialog* d) {
+        auto* f = static_cast<TfrmFilter*>(d);
+        f->btnOK->click();  // no field chosen
+        auto* row = f->rows().first();
+        row->cbbItem->setCurrentText("部门代码");
+        row->cbbOper->setCurrentText("等于");
+        row->edtValue->setText("01");
+        f->btnOK->click();
+    });
+    list.Filter();
+    EXPECT_EQ(msgs.infos.last(), "筛选项目不能为空！");
+    ASSERT_EQ(list.model().rowCount(), 1);
+    EXPECT_EQ(list.model().value(0, "部门代码").toString(), "01");
+
+    // Export the visible columns.
+    QTemporaryDir dir;
+    int asked = 0;
+    TfrmBaseList::setSaveFileChooser([&](QWidget*, const QString& suggested, int* index) {
+        ++asked;
+        EXPECT_EQ(suggested, "部门");
+        *index = 2;
+        return dir.filePath("部门");
+    });
+    list.btnAsSave->click();
+    TfrmBaseList::setSaveFileChooser({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(msgs.questions.last(), "导出完成，是否打开查阅导出文件？");
+    QFile f(dir.filePath("部门.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString("\uFEFF序号,部门代码,部门名称\r\n1,01,O'Neil; 采购部\r\n"));
+
+    // Delete the filtered row: refused while an employee belongs to it; allowed after.
+    list.Refresh();  // the filter stays
+    ASSERT_EQ(list.model().rowCount(), 1);
+    const qint64 id = list.model().keyAt(0);
+    db().exec("INSERT INTO 员工表 (员工姓名, 部门ID, 排序) VALUES ('张三', ?, 1)", {id});
+    list.btnDelete->click();
+    EXPECT_EQ(msgs.infos.last(), "记录已被引用,不能被删除!");
+    db().exec("DELETE FROM 员工表");
+    msgs.answers << true;
+    list.btnDelete->click();
+    EXPECT_EQ(column("SELECT 部门名称 FROM 部门表"), QStringList({"销售一部"}));
+    EXPECT_EQ(list.model().rowCount(), 0);
+    list.btnDelete->click();  // an empty list asks nothing
+    EXPECT_EQ(msgs.questions.last(), "确定要删除吗");
+    EXPECT_EQ(msgs.questions.count("确定要删除吗"), 1);
+    list.close();
+}
+
+TEST_P(CodeTables, WarehouseWithOpeningStockCannotBeDeletedButOneUsedByPostingsCan) {
+    db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('一号库', 1)");
+    db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('二号库', 2)");
+    const int first = db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '一号库'").toInt();
+    const int second = db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '二号库'").toInt();
+    db().exec("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 排序) VALUES (?, 1, 5, 1)", {first});
+    db().exec("INSERT INTO 库存明细表 (仓库ID, 货品ID, IOFlag, 单号) VALUES (?, 1, 1, 'YK1')", {second});
+    TfrmListCode list(codeTable("CK"), TfrmBaseList::BrowseMode);
+    list.show();
+    msgs.answers << true << true;
+    list.setCurrentRow(0);
+    list.Delete();
+    EXPECT_EQ(msgs.infos, QStringList({"记录已被引用,不能被删除!"}));
+    list.setCurrentRow(1);
+    list.Delete();
+    EXPECT_EQ(column("SELECT 仓库名称 FROM 仓库表"), QStringList({"一号库"}));
+    list.close();
+}
+
+TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
+    db().exec("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('002', '库管', 2)");
+    db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('一号库', 1)");
+    db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('二号库', 2)");
+    CurrentUser = TUser{2, "李四", 2};
+    {
+        TfrmListCode picker(codeTable("CK"), TfrmBaseList::SelectMode);
+        picker.show();
+        EXPECT_TRUE(picker.btnSelect->isVisible());
+        EXPECT_FALSE(picker.btnAddNew->isEnabled());
+        EXPECT_FALSE(picker.btnDelete->isEnabled());
+        bool opened = false;
+        whenModal([&](QDialog* d) {
+            opened = true;
+            d->done(0);
+        }, &picker);
+        picker.AddNew();
+        picker.Delete();
+        picker.MoveDown();
+        QTest::qWait(30);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(column("SELECT 仓库名称 FROM 仓库表 ORDER BY 排序"), QStringList({"一号库", "二号库"}));
+        EXPECT_TRUE(msgs.questions.isEmpty());
+
+        // Choosing still works: Enter on the second row.
+        picker.setCurrentRow(1);
+        QTest::keyClick(picker.grid(), Qt::Key_Return);
+        EXPECT_EQ(picker.result(), QDialog::Accepted);
+        EXPECT_EQ(picker.SelectedID, db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '二号库'").toLongLong());
+        EXPECT_EQ(picker.SelectedName, "二号库");
+    }
+    db().exec("INSERT INTO 权限表 (角色ID, 模块名称, 有权限) VALUES (2, '仓库', 1)");
+    TfrmListCode allowed(codeTable("CK"), TfrmBaseList::SelectMode);
+    EXPECT_TRUE(allowed.btnAddNew->isEnabled());
+}
+
+TEST_P(CodeTables, PickerReturnsTheChosenRowAndRemembersItsPlace) {
+    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '采购部', 1)");
+    int id = 0;
+    QString name;
+    whenModal([](QDialog* d) {
+        auto* list = static_cast<TfrmBaseList*>(d);
+        list->move(40, 50);
+        list->resize(700, 450);
+        list->btnSelect->click();
+    });
+    ASSERT_TRUE(SelectDepart(nullptr, id, name));
+    EXPECT_EQ(name, "采购部");
+    EXPECT_EQ(id, db().scalar("SELECT ID FROM 部门表").toInt());
+    const auto place = FormPlacementStore(db()).load("frmListDepart");
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->size(), QSize(700, 450));
+    TfrmListCode again(codeTable("Depart"), TfrmBaseList::SelectMode);
+    EXPECT_EQ(again.size(), QSize(700, 450));
+
+    whenModal([](QDialog* d) { static_cast<TfrmBaseList*>(d)->btnexit->click(); });
+    EXPECT_FALSE(SelectDepart(nullptr, id, name));
+}
+
+TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmployee) {
+    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('A01', '采购部', 1)");
+    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('B02', '销售部', 2)");
+    TfrmListCode list(codeTable("Employee"), TfrmBaseList::BrowseMode);
+    list.show();
+    ASSERT_NE(list.searchBar, nullptr);
+    EXPECT_TRUE(list.btnFilter->isVisible());
+    msgs.answers << true << false;
+    whenModal([&](QDialog* d) {
+        auto* e = static_cast<TfrmEditCode*>(d);
+        // Leaving a box needs the dialog to hold the focus.
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        QLineEdit* dep = e->box("edtDepart");
+        dep->setFocus();
+        dep->insert("没有");
+        e->box("edtName")->setFocus();  // leaving the box looks it up
+        EXPECT_EQ(msgs.infos.value(0), "无此部门请检查输入！");
+        dep->clear();
+        dep->insert("b0");
+        e->box("edtName")->setFocus();
+        EXPECT_EQ(dep->text(), "销售部");
+        fillAndSave(d, {{"edtNumber", "E1"}, {"edtName", "王五"}});
+        EXPECT_EQ(dep->text(), "销售部");  // kept after "继续新增"
+        fillAndSave(d, {{"edtNumber", "E2"}, {"edtName", "赵六"}});
+    });
+    list.AddNew();
+    EXPECT_EQ(column("SELECT 员工姓名 || '/' || 部门ID FROM 员工表 ORDER BY ID"), QStringList({"王五/2", "赵六/2"}));
+    EXPECT_EQ(list.model().value(0, "所属部门").toString(), "销售部");
+
+    // Editing loads the department from the view.
+    whenModal([&](QDialog* d) {
+        auto* e = static_cast<TfrmEditCode*>(d);
+        EXPECT_EQ(e->box("edtDepart")->text(), "销售部");
+        EXPECT_EQ(e->departmentID(), 2);
+        e->Button2->click();  // asks first
+        EXPECT_TRUE(d->isVisible());
+        msgs.answers << true;
+        e->Button2->click();
+    });
+    list.Edit();
+    EXPECT_EQ(msgs.questions.mid(msgs.questions.size() - 2),
+              QStringList({"确定要取消编辑吗？", "确定要取消编辑吗？"}));
+    list.close();
+}
+
+TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
+    TfrmListCode money(codeTable("MoneyType"), TfrmBaseList::BrowseMode);
+    whenModal([&](QDialog* d) { fillAndSave(d, {{"edtNumber", "USD"}, {"edtName", "美元"}, {"edtFlag", "$"}}); });
+    money.AddNew();
+    EXPECT_EQ(db().scalar("SELECT 货币汇率 FROM 币种表 WHERE 货币代码 = 'USD'").toDouble(), 0.0);
+    EXPECT_EQ(db().scalar("SELECT 排序 FROM 币种表 WHERE 货币代码 = 'USD'").toInt(), 2);
+
+    db().exec("UPDATE 出入库类型表 SET 出入库 = '其他' WHERE 出入库类型 = '采购入库'");
+    TfrmListCode io(codeTable("IOType"), TfrmBaseList::BrowseMode);
+    EXPECT_FALSE(io.btnAsSave->isVisible());
+    EXPECT_FALSE(io.btnSelect->isVisible());
+    io.setCurrentRow(0);
+    whenModal([&](QDialog* d) {
+        auto* e = static_cast<TfrmEditCode*>(d);
+        EXPECT_TRUE(e->choice("出库")->isChecked());
+        e->choice("入库")->setChecked(true);
+        QTest::mouseClick(e->Button1, Qt::LeftButton);
+    });
+    io.Edit();
+    EXPECT_EQ(db().scalar("SELECT 出入库 FROM 出入库类型表 WHERE 出入库类型 = '采购入库'").toString(), "入库");
+}
+
+TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
+    TfrmListCode list(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    list.show();
+    whenModal([&](QDialog* d) {
+        auto* setup = static_cast<TfrmGridSetup*>(d);
+        ASSERT_EQ(setup->grid->rowCount(), 4);
+        setup->grid->setCurrentCell(0, 0);
+        setup->btnEdit->click();
+        EXPECT_EQ(msgs.infos.last(), "系统字段不允许修改！");
+        setup->grid->setCurrentCell(1, 0);
+        whenModal([&](QDialog* row) {
+            auto* col = static_cast<TfrmEditCol*>(row);
+            col->edtDisplayLabel->clear();
+            col->btnOK->click();
+            EXPECT_EQ(msgs.infos.last(), "显示名称不能为空！");
+            col->edtDisplayLabel->setText("代码");
+            col->chk1->setChecked(false);
+            col->btnOK->click();
+        }, setup);
+        setup->btnEdit->click();
+        EXPECT_EQ(setup->grid->item(1, 2)->text(), "代码");
+        setup->btnExit->click();
+    });
+    list.btnColSet->click();
+    EXPECT_TRUE(list.grid()->isColumnHidden(1));
+    EXPECT_TRUE(list.grid()->isColumnHidden(3));  // 排序 is hidden by the shipped layout
+    list.grid()->setColumnWidth(2, 333);
+    list.close();
+    TfrmListCode again(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    EXPECT_TRUE(again.grid()->isColumnHidden(1));
+    EXPECT_EQ(again.model().headerData(1, Qt::Horizontal).toString(), "代码");
+    // Widths were stored when the first window closed.
+    EXPECT_EQ(GridWidthStore(db(), "部门表").load(4).value_or(QList<int>()).value(2), 333);
+    EXPECT_EQ(again.grid()->columnWidth(2), 333);
+}
+
+TEST_P(CodeTables, ActionsOpenOneBrowseWindowAndTheUngatedOnesPassTheGate) {
+    FakeHost host;
+    setChildHost(&host);
+    registerAllActions();
+    for (const CodeTableSpec& s : codeTables()) EXPECT_TRUE(actionHandler(s.actionName)) << s.actionName.toStdString();
+    actionHandler("actDepart")();
+    actionHandler("actDepart")();
+    EXPECT_EQ(host.windows.size(), 1);
+    EXPECT_EQ(host.activated.size(), 1);
+    EXPECT_TRUE(host.gated.isEmpty());  // the main window gates this one
+    host.allow = false;
+    actionHandler("actUseful")();
+    EXPECT_EQ(host.gated, QStringList({"支票用途"}));
+    EXPECT_FALSE(host.windows.contains("TfrmListUseful"));
+    host.allow = true;
+    actionHandler("actSZType")();
+    EXPECT_TRUE(host.windows.contains("TfrmListSZType"));
+    for (auto& w : host.windows) {
+        if (w) w->close();
+    }
+    QApplication::processEvents();
+    setChildHost(nullptr);
+    EXPECT_GE(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '进入'").toInt(), 2);
+}
+
+LANYI_INSTANTIATE_ENGINES(CodeTables);
+
+}  // namespace
