@@ -1,9 +1,12 @@
 #include "mainwindow/frmabout.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "mainwindow/gfx_navpictures.h"
 
 namespace lanyi {
 
@@ -25,8 +28,16 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent) {
     QFont tf = title->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.2);
     title->setFont(tf);
-    title->setContentsMargins(40, 28, 40, 28);
-    layout->addWidget(title);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(QIcon(navPicturePath(QStringLiteral("warehouse"))).pixmap(48, 48));
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(28, 20, 28, 20);
+    middle->setSpacing(16);
+    middle->addStretch();
+    middle->addWidget(picture);
+    middle->addWidget(title);
+    middle->addStretch();
+    layout->addLayout(middle);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
@@ -35,6 +46,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent) {
     row->addWidget(ok);
     row->addSpacing(12);
     layout->addLayout(row);
+    setMinimumWidth(380);
 }
 
 }  // namespace lanyi

@@ -1,6 +1,7 @@
 #include "mainwindow/gui_activebutton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -137,6 +138,14 @@ void TActiveButton::mouseReleaseEvent(QMouseEvent* e) {
         }
     }
     QAbstractButton::mouseReleaseEvent(e);
+}
+
+void TActiveButton::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
 }
 
 TActiveCheckBox::TActiveCheckBox(QWidget* parent) : TActiveButton(parent) {

@@ -52,6 +52,8 @@ protected:
     void leaveEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Enter works like Space, so the panel can be used without a mouse.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showPicture(const QPixmap& p);

@@ -65,7 +65,9 @@ TEST(Help, AboutBoxShowsTheTitleAndClosesWithItsButton) {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dlg) return;
         seen << dlg->windowTitle();
-        for (QLabel* l : dlg->findChildren<QLabel*>()) seen << l->text();
+        for (QLabel* l : dlg->findChildren<QLabel*>()) {
+            if (!l->text().isEmpty()) seen << l->text();
+        }
         dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
     m.action(QStringLiteral("ActAbout"))->trigger();

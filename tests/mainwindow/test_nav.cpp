@@ -40,6 +40,15 @@ TEST(NavigationPanel, ASectionShowsItsPageAloneAndWithheldSectionsAreNotBuilt) {
     for (const NavButton& b : findNavSection(2)->buttons) expected << b.action;
     for (TActiveButton* b : nav.pageButtons(2)) b->click();
     EXPECT_EQ(ran, expected);
+    // Without a mouse: Tab to a button, Enter runs it.
+    ran.clear();
+    TActiveButton* first = nav.pageButtons(2).first();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 1000));
+    EXPECT_EQ(ran, QStringList{expected.first()});
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), nav.pageButtons(2)[1]);
     // The flat buttons too.
     ran.clear();
     for (QToolButton* t : nav.findChildren<QToolButton*>()) t->click();
