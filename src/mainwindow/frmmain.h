@@ -1,0 +1,121 @@
+#pragma once
+// The application frame "岚驿库管2009": the menu generated from the action
+// table, the permission gate in front of every action, the tab strip and the
+// "窗体切换" menu of the open windows, and the status bar.
+
+#include <QDate>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+#include "framework/gui_host.h"
+
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTabBar;
+
+namespace lanyi {
+
+class TfrmDH;
+class TfrmHelp;
+
+class TfrmMain : public QMainWindow, public ChildHost {
+    Q_OBJECT
+public:
+    // What the status bar shows besides the user and the book state.
+    struct StatusInfo {
+        QString accountSetName;
+        QDate systemDate = QDate::currentDate();
+    };
+
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void setStatusInfo(const StatusInfo& info);
+
+    // ChildHost
+    QWidget* findChildWindow(const QString& key) override;
+    void showChildWindow(QWidget* window, const QString& key) override;
+    void activateChildWindow(QWidget* window) override;
+    bool gate(const QString& moduleName) override;
+
+    // Runs an action of the table: the gate, then its work or its handler.
+    void runAction(const QString& actionName);
+
+    // The log-in at first show; false when it was cancelled (the window then closes).
+    bool startSession();
+    void ShowPeriodStatus();
+    void RefreshGoLiveMenu();
+    // "全部关闭": every window but the navigation panel.
+    void closeAllChildren();
+    // "更换用户": closes the windows of the user who leaves, then logs in.
+    bool changeOperator();
+    // The year-end ends the program; tests put something else here.
+    void setTerminateHandler(std::function<void()> handler) { m_terminate = std::move(handler); }
+
+    // What the window shows, for its tests.
+    QString panelText(int index) const;
+    QAction* action(const QString& actionName) const { return m_actions.value(actionName); }
+    QMenu* menu(const QString& path) const { return m_menus.value(path); }
+    QMenu* windowMenu() const { return m_windowMenu; }
+    QTabBar* tabBar() const { return m_tabs; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    TfrmDH* navigationPanel() const { return m_nav; }
+    TfrmHelp* helpWindow();
+    // The registered windows, in the order they were opened.
+    QList<QWidget*> childWindows() const;
+    QWidget* activeChildWindow() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    struct Entry {
+        const QObject* identity = nullptr;  // the window, also while it is being destroyed
+        QPointer<QWidget> window;
+        QPointer<QMdiSubWindow> sub;
+        QAction* item = nullptr;
+        int tabId = 0;
+        QString key;
+    };
+
+    void buildMenus();
+    QMenu* ensureMenu(const QString& path);
+    void buildStatusBar();
+    void setPanel(int index, const QString& text);
+    void dispatch(const QString& actionName);
+    void invokeHandler(const QString& actionName);
+    void runProcedure(const QString& actionName, const QString& success, const QString& failure, bool endsProgram);
+    void showAbout();
+    void startCalculator();
+    void openWebsite();
+    void unregister(QObject* window);
+    Entry* entryOf(const QObject* window);
+    int tabIndexOf(int tabId) const;
+    void onSubWindowActivated(QMdiSubWindow* sub);
+    void onTabChanged(int index);
+    void colourTabStrip(int index);
+    bool closeEntries(bool stopAtRefusal);
+
+    QMdiArea* m_mdi = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QActionGroup* m_windowGroup = nullptr;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    QList<QLabel*> m_panels;
+    QList<Entry> m_entries;
+    int m_nextTabId = 0;
+    TfrmDH* m_nav = nullptr;
+    TfrmHelp* m_help = nullptr;
+    StatusInfo m_info;
+    bool m_sessionStarted = false;
+    bool m_syncing = false;
+    std::function<void()> m_terminate;
+};
+
+}  // namespace lanyi

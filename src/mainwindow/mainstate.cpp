@@ -1,0 +1,158 @@
+#include "mainwindow/mainstate.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "data/database.h"
+#include "data/datamodule.h"
+#include "data/messages.h"
+#include "data/session.h"
+#include "mainwindow/actiontable.h"
+
+namespace lanyi {
+
+bool checkRight(TDM& dm, const QString& moduleName) {
+    if (dm.HasRight(CurrentUser.RoleID, moduleName)) return true;
+    ShowInfo(kNoRightMessage);
+    return false;
+}
+
+QString operatorText(const QString& userName, bool afterChange) {
+    return (afterChange ? QStringLiteral("当前操作员：") : QStringLiteral("操作员：")) + userName;
+}
+
+QString accountSetText(const QString& accountSetName) { return QStringLiteral("操作帐套：") + accountSetName; }
+
+QString systemDateText(const QDate& date) {
+    return QStringLiteral("系统日期：") + date.toString(QStringLiteral("yyyy年MM月dd日"));
+}
+
+PeriodTexts periodTexts(TDM& dm) {
+    int year = 0, period = 0;
+    if (dm.GetCurrentPeriod(year, period) && year != 0) {
+        return {QStringLiteral("帐套年度:") + QString::number(year), QStringLiteral("帐套期间:") + QString::number(period)};
+    }
+    return {QStringLiteral("帐套年度:"), QStringLiteral("帐套期间:")};
+}
+
+QString systemStateText(TDM& dm) {
+    if (dm.IsStocktaking()) return QStringLiteral("系统状态：盘点进行中");
+    if (dm.IsQcOver()) return kStateNormal;
+    return QStringLiteral("系统状态：上线准备中");
+}
+
+QString goLiveCaption(TDM& dm) {
+    return dm.IsQcOver() ? QStringLiteral("取消期初设置完成") : QStringLiteral("期初设置完成");
+}
+
+QString goLiveAction(TDM& dm) { return dm.IsQcOver() ? kCancelGoLiveAction : kGoLiveAction; }
+
+bool monthEndAllowed(TDM& dm, bool cancel) {
+    if (!dm.IsStocktaking()) return true;
+    ShowInfo(cancel ? QStringLiteral("盘点进行状态中！不能进行取消月结！") : QStringLiteral("盘点进行状态中！不能进行月结！"));
+    return false;
+}
+
+bool pointOfSaleAllowed(TDM& dm) {
+    if (!dm.IsQcOver()) {
+        ShowInfo(QStringLiteral("期初设置尚未完成！不能进行前台零售！"));
+        return false;
+    }
+    if (dm.IsStocktaking()) {
+        ShowInfo(QStringLiteral("盘点进行状态中！不能进行前台零售！"));
+        return false;
+    }
+    return true;
+}
+
+StocktakingSwitch::Result StocktakingSwitch::start(const std::function<void(const QString&)>& showStatus,
+                                                   const std::function<void()>& openSheet) {
+    if (!m_dm.IsQcOver()) {
+        ShowInfo(QStringLiteral("期初设置尚未完成！"));
+        return Result::Refused;
+    }
+    if (m_dm.IsStocktaking()) {
+        ShowInfo(QStringLiteral("已经是盘点状态！"));
+        return Result::Refused;
+    }
+    if (!AskYesNo(QStringLiteral("确定要启动盘点吗?"))) return Result::Cancelled;
+    int changed = 0;
+    try {
+        // Only a book that is not stocktaking yet is switched: another
+        // workstation may have started it since the check above.
+        changed = m_dm.db().execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 1 WHERE 盘点 = 0"));
+    } catch (const DbError&) {
+        ShowInfo(QStringLiteral("盘点启动出现错误!"));
+        return Result::Failed;
+    }
+    if (changed == 0) {
+        ShowInfo(QStringLiteral("已经是盘点状态！"));
+        return Result::Refused;
+    }
+    if (showStatus) showStatus(kStateStocktakingStarted);
+    // From here on stocktaking runs; a failure to open the sheet must not be
+    // reported as a failure to start.
+    if (AskYesNo(QStringLiteral("盘点已启动!开始录入盘点单吗？")) && openSheet) {
+        try {
+            openSheet();
+        } catch (const DbError& e) {
+            ShowInfo(QStringLiteral("盘点已启动，但打开盘点单时出现错误：") + e.message());
+        } catch (const std::exception& e) {
+            ShowInfo(QStringLiteral("盘点已启动，但打开盘点单时出现错误：") + QString::fromUtf8(e.what()));
+        }
+    }
+    return Result::Done;
+}
+
+StocktakingSwitch::Result StocktakingSwitch::end(const std::function<void(const QString&)>& showStatus) {
+    if (!m_dm.IsStocktaking()) {
+        ShowInfo(QStringLiteral("非盘点进行状态中!"));
+        return Result::Refused;
+    }
+    if (!AskYesNo(QStringLiteral("确定要结束盘点吗?"))) return Result::Cancelled;
+    int changed = 0;
+    try {
+        changed = m_dm.db().execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 WHERE 盘点 = 1"));
+    } catch (const DbError&) {
+        ShowInfo(QStringLiteral("结束盘点出现错误!"));
+        return Result::Failed;
+    }
+    if (changed == 0) {
+        ShowInfo(QStringLiteral("非盘点进行状态中!"));
+        return Result::Refused;
+    }
+    ShowInfo(QStringLiteral("盘点已结束!可以进行日常操作了!"));
+    if (showStatus) showStatus(kStateNormal);
+    return Result::Done;
+}
+
+const QStringList& calculatorCandidates() {
+    static const QStringList names = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+                                      QStringLiteral("galculator"),       QStringLiteral("mate-calc"),
+                                      QStringLiteral("qalculate-gtk"),    QStringLiteral("speedcrunch"),
+                                      QStringLiteral("xcalc")};
+    return names;
+}
+
+QString findCalculator(const QStringList& folders) {
+    for (const QString& name : calculatorCandidates()) {
+        const QString path = QStandardPaths::findExecutable(name, folders);
+        if (!path.isEmpty()) return path;
+    }
+    return {};
+}
+
+QUrl authorWebsite(QString* problem) {
+    const QString text = QSettings().value(kWebsiteSetting, kDefaultWebsite).toString().trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (text.isEmpty() || !url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        if (problem) *problem = QStringLiteral("作者网站地址设置不正确：") + text;
+        return {};
+    }
+    return url;
+}
+
+}  // namespace lanyi

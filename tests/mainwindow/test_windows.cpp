@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+
+#include "data/session.h"
+#include "framework/gui_host.h"
+#include "mainwindow/frmmain.h"
+#include "support/scriptedmessages.h"
+
+using namespace lanyi;
+
+namespace {
+
+QWidget* window(const QString& caption) {
+    auto* w = new QWidget;
+    w->setWindowTitle(caption);
+    return w;
+}
+
+QStringList tabs(TfrmMain& m) {
+    QStringList t;
+    for (int i = 0; i < m.tabBar()->count(); ++i) t << m.tabBar()->tabText(i);
+    return t;
+}
+
+// The window items of "窗体切换" (after "全部关闭" and the separator).
+QStringList windowItems(TfrmMain& m, QString* checked = nullptr) {
+    QStringList items;
+    const QList<QAction*> actions = m.windowMenu()->actions();
+    for (int i = 2; i < actions.size(); ++i) {
+        items << actions[i]->text();
+        if (checked && actions[i]->isChecked()) *checked = actions[i]->text();
+    }
+    return items;
+}
+
+class Stubborn : public QWidget {
+public:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+}  // namespace
+
+TEST(WindowRegistry, TabsAndTheWindowMenuFollowWindowsByIdentityNotByCaption) {
+    TfrmMain m;
+    m.show();
+    ASSERT_EQ(childHost(), &m);
+    QWidget* depart = window(QStringLiteral("部门"));
+    QWidget* summary = window(QStringLiteral("部门汇总表"));
+    QWidget* purchase = window(QStringLiteral("部门采购汇总表"));
+    m.showChildWindow(depart, QStringLiteral("TfrmListDepart"));
+    m.showChildWindow(summary, QStringLiteral("TfrmListBMHZ"));
+    m.showChildWindow(purchase, QStringLiteral("TfrmListBMCGHZB"));
+    const QStringList all = {"系统导航", "部门", "部门汇总表", "部门采购汇总表"};
+    EXPECT_EQ(tabs(m), all);
+    QString checked;
+    EXPECT_EQ(windowItems(m, &checked), all);
+    EXPECT_EQ(checked, "部门采购汇总表");
+    EXPECT_EQ(m.activeChildWindow(), purchase);
+    EXPECT_EQ(m.findChildWindow(QStringLiteral("TfrmListDepart")), depart);
+
+    // Picking a tab brings its window forward and checks its menu item.
+    m.tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(m.activeChildWindow(), depart);
+    windowItems(m, &checked);
+    EXPECT_EQ(checked, "部门");
+    // Picking a menu item selects its tab.
+    m.windowMenu()->actions()[4]->trigger();
+    EXPECT_EQ(m.activeChildWindow(), summary);
+    EXPECT_EQ(m.tabBar()->currentIndex(), 2);
+    // Showing an open window again only brings it forward.
+    m.showChildWindow(purchase, QStringLiteral("TfrmListBMCGHZB"));
+    EXPECT_EQ(tabs(m).size(), 4);
+    EXPECT_EQ(m.tabBar()->currentIndex(), 3);
+
+    // Closing "部门" leaves "部门汇总表" and "部门采购汇总表" alone.
+    QPointer<QWidget> gone = depart;
+    depart->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(tabs(m), QStringList({"系统导航", "部门汇总表", "部门采购汇总表"}));
+    EXPECT_EQ(windowItems(m), QStringList({"系统导航", "部门汇总表", "部门采购汇总表"}));
+    EXPECT_EQ(m.findChildWindow(QStringLiteral("TfrmListDepart")), nullptr);
+
+    // A caption that changes is followed in both places.
+    summary->setWindowTitle(QStringLiteral("部门汇总表（2009年3月）"));
+    EXPECT_EQ(tabs(m)[1], "部门汇总表（2009年3月）");
+    EXPECT_EQ(windowItems(m)[1], "部门汇总表（2009年3月）");
+}
+
+TEST(WindowRegistry, TheStripTurnsBlueForTheNavigationPanel) {
+    TfrmMain m;
+    m.show();
+    m.showChildWindow(window(QStringLiteral("仓库")), QStringLiteral("TfrmListCK"));
+    EXPECT_EQ(m.tabBar()->palette().color(QPalette::Window), QColor(0xea, 0xea, 0xea));
+    m.tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(m.tabBar()->palette().color(QPalette::Window), QColor(0x7b, 0xa2, 0xce));
+    EXPECT_EQ(m.activeChildWindow(), reinterpret_cast<QWidget*>(m.navigationPanel()));
+}
+
+TEST(WindowRegistry, CloseAllKeepsTheNavigationPanelAndAWindowThatRefuses) {
+    TfrmMain m;
+    m.show();
+    m.showChildWindow(window(QStringLiteral("部门")), QStringLiteral("a"));
+    auto* stubborn = new Stubborn;
+    stubborn->setWindowTitle(QStringLiteral("入库单"));
+    m.showChildWindow(stubborn, QStringLiteral("b"));
+    m.showChildWindow(window(QStringLiteral("员工")), QStringLiteral("c"));
+    m.action(QStringLiteral("actCloseAll"))->trigger();
+    EXPECT_EQ(tabs(m), QStringList({"系统导航", "入库单"}));
+    EXPECT_EQ(windowItems(m), QStringList({"系统导航", "入库单"}));
+}
+
+TEST(WindowRegistry, ChangeOfUserClosesThePreviousUsersWindowsFirst) {
+    test::ScriptedMessages msgs;
+    TfrmMain m;
+    m.show();
+    CurrentUser = {1, QStringLiteral("管理员"), 1};
+    m.showChildWindow(window(QStringLiteral("用户设置")), QStringLiteral("TfrmListUser"));
+    m.showChildWindow(window(QStringLiteral("系统日志")), QStringLiteral("TfrmListSysLog"));
+    int openAtLogin = -1;
+    bool accept = false;
+    setLoginHandler([&](QWidget*) {
+        openAtLogin = int(m.childWindows().size());
+        if (accept) CurrentUser = {2, QStringLiteral("张三"), 5};
+        return accept;
+    });
+    // Cancelled: the user stays.
+    m.action(QStringLiteral("ActChangeOperator"))->trigger();
+    EXPECT_EQ(openAtLogin, 1) << "only the navigation panel is left when the log-in runs";
+    EXPECT_EQ(CurrentUser.UserName, "管理员");
+    EXPECT_EQ(m.panelText(0), "");
+
+    m.showChildWindow(window(QStringLiteral("角色权限")), QStringLiteral("TfrmListActor"));
+    accept = true;
+    m.action(QStringLiteral("ActChangeOperator"))->trigger();
+    EXPECT_EQ(openAtLogin, 1);
+    EXPECT_EQ(CurrentUser.UserName, "张三");
+    EXPECT_EQ(m.panelText(0), "当前操作员：张三");
+    EXPECT_EQ(tabs(m), QStringList{"系统导航"});
+
+    // A window that will not close stops the change before the log-in.
+    auto* stubborn = new Stubborn;
+    stubborn->setWindowTitle(QStringLiteral("入库单"));
+    m.showChildWindow(stubborn, QStringLiteral("bill"));
+    openAtLogin = -1;
+    m.action(QStringLiteral("ActChangeOperator"))->trigger();
+    EXPECT_EQ(openAtLogin, -1);
+    setLoginHandler({});
+}
