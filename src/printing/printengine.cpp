@@ -551,8 +551,9 @@ PrintDocument PrintEngine::run() {
             m_curDetail = -1;
             dctx.detail = -1;
             pad(detailBand, dctx);
-            m_inDetail = false;
+            // Totals carried to a new page get the headings above them.
             placeBand(m_tpl.band(BandType::DetailFooter), ctx);
+            m_inDetail = false;
         }
     }
     if (!detailBand && masterBand) {
@@ -561,11 +562,11 @@ PrintDocument PrintEngine::run() {
         pctx.line = line;
         pad(masterBand, pctx);
     }
-    m_inMaster = false;
     ctx = Ctx();
     ctx.master = m_curMaster;
     placeBand(m_tpl.band(BandType::MasterFooter), ctx);
     placeBand(m_tpl.band(BandType::Summary), ctx);
+    m_inMaster = false;
     finishPage();
 
     const QString count = QString::number(m_doc.pages.size());

@@ -114,6 +114,8 @@ struct PrintTemplate {
 
     Band* band(BandType t);
     const Band* band(BandType t) const;
+    // Adds the band when missing. Adding moves the other bands in memory: take
+    // references to other bands only after every band is in place.
     Band& ensureBand(BandType t, double height = 8);
     void removeBand(BandType t);
     PrintObject* object(int id);

@@ -89,12 +89,16 @@ void addTable(PrintTemplate& t, QList<ListColumn> cols, BandType head, BandType 
               const QString& dataSet) {
     cols.prepend(ListColumn{"", "序号", 10, HAlign::Center, {}, false});
     const QList<double> widths = fitWidths(cols, t.contentWidth());
-    Band& hb = t.ensureBand(head, 8);
-    hb.repeat = true;
-    Band& rb = t.ensureBand(row, 7);
-    rb.canGrow = true;
     const bool anySum = std::any_of(cols.begin(), cols.end(), [](const ListColumn& c) { return c.sum; });
-    Band* sb = anySum ? &t.ensureBand(sum, 7) : nullptr;
+    // Every band first: adding a band moves the others.
+    t.ensureBand(head, 8);
+    t.ensureBand(row, 7);
+    if (anySum) t.ensureBand(sum, 7);
+    Band& hb = *t.band(head);
+    hb.repeat = true;
+    Band& rb = *t.band(row);
+    rb.canGrow = true;
+    Band* sb = anySum ? t.band(sum) : nullptr;
     double x = 0;
     for (int i = 0; i < cols.size(); ++i) {
         const ListColumn& c = cols.at(i);
@@ -153,13 +157,12 @@ PrintTemplate buildListTemplate(const QString& title, const QList<ListColumn>& c
 PrintTemplate buildAutoListTemplate(const QString& title, bool conditions) {
     PrintTemplate t = basePage(title, false);
     addTitle(t, conditions);
-    Band& ch = t.ensureBand(BandType::ColumnHeader, 8);
-    ch.repeat = true;
-    ch.autoColumns.enabled = true;
-    Band& md = t.ensureBand(BandType::MasterData, 7);
-    md.autoColumns.enabled = true;
-    Band& sm = t.ensureBand(BandType::Summary, 0);
-    sm.autoColumns.enabled = true;
+    t.ensureBand(BandType::ColumnHeader, 8).repeat = true;
+    t.ensureBand(BandType::MasterData, 7);
+    t.ensureBand(BandType::Summary, 0);
+    for (BandType b : {BandType::ColumnHeader, BandType::MasterData, BandType::Summary}) {
+        t.band(b)->autoColumns.enabled = true;
+    }
     addPageFooter(t);
     numberObjects(t);
     return t;
@@ -175,17 +178,18 @@ PrintTemplate buildBillTemplate(const BillSpec& spec) {
     rt.objects << hline(W / 2 - 18, 18.3, 36, 0.3);
 
     // Header fields, three to a row.
-    Band& md = t.ensureBand(BandType::MasterData, 0);
+    t.ensureBand(BandType::MasterData, 0);
     const double colW = W / 3;
     const int rows = int((spec.header.size() + 2) / 3);
+    Band* md = t.band(BandType::MasterData);
     for (int i = 0; i < spec.header.size(); ++i) {
         const BillField& f = spec.header.at(i);
         PrintObject o = text(colW * (i % 3), 1 + 6.5 * (i / 3), colW, 6.5,
                              QStringLiteral("%1：[master.%2]").arg(f.label, f.field), 10);
         o.format = f.format;
-        md.objects << o;
+        md->objects << o;
     }
-    md.height = 2 + 6.5 * rows;
+    md->height = 2 + 6.5 * rows;
 
     const double sigW = W / 3;
     if (!spec.lines.isEmpty()) {
@@ -197,10 +201,10 @@ PrintTemplate buildBillTemplate(const BillSpec& spec) {
         df.objects << text(2 * sigW, df.height + 9, sigW, 6.5, "经手人：", 10);
         df.height += 17;
     } else {
-        md.objects << text(0, md.height + 1, sigW, 6.5, "制单：[master.操作员]", 10);
-        md.objects << text(sigW, md.height + 1, sigW, 6.5, "审核：[master.审核人]", 10);
-        md.objects << text(2 * sigW, md.height + 1, sigW, 6.5, "经手人：", 10);
-        md.height += 9;
+        md->objects << text(0, md->height + 1, sigW, 6.5, "制单：[master.操作员]", 10);
+        md->objects << text(sigW, md->height + 1, sigW, 6.5, "审核：[master.审核人]", 10);
+        md->objects << text(2 * sigW, md->height + 1, sigW, 6.5, "经手人：", 10);
+        md->height += 9;
     }
     addPageFooter(t);
     numberObjects(t);
@@ -216,24 +220,29 @@ PrintTemplate buildTicketTemplate() {
     t.page.left = t.page.right = 2;
     t.page.top = t.page.bottom = 2;
     const double W = t.contentWidth();
-    Band& rt = t.ensureBand(BandType::ReportTitle, 27);
+    t.ensureBand(BandType::ReportTitle, 27);
+    t.ensureBand(BandType::DetailHeader, 4.5);
+    t.ensureBand(BandType::DetailData, 9);
+    t.ensureBand(BandType::DetailFooter, 36);
+    t.ensureBand(BandType::Summary, 9);
+    Band& rt = *t.band(BandType::ReportTitle);
     rt.objects << text(0, 0, W, 4.5, "[COMPANY]", 9, true, HAlign::Center);
     rt.objects << text(0, 4.5, W, 4.5, "[PosHead]", 9, false, HAlign::Center);
     rt.objects << text(0, 9, W, 4.5, "单号：[master.单号]", 9);
     rt.objects << text(0, 13.5, W, 4.5, "日期：[master.日期]", 9);
     rt.objects << text(0, 18, W, 4.5, "收银：[master.收银员]", 9);
     rt.objects << hline(0, 24.75, W, 0.2);
-    Band& dh = t.ensureBand(BandType::DetailHeader, 4.5);
+    Band& dh = *t.band(BandType::DetailHeader);
     dh.objects << text(0, 0, 24, 4.5, "品名", 9);
     dh.objects << text(24, 0, 8, 4.5, "数量", 9, false, HAlign::Right);
     dh.objects << text(32, 0, 10, 4.5, "单价", 9, false, HAlign::Right);
     dh.objects << text(42, 0, W - 42, 4.5, "金额", 9, false, HAlign::Right);
-    Band& dd = t.ensureBand(BandType::DetailData, 9);
+    Band& dd = *t.band(BandType::DetailData);
     dd.objects << text(0, 0, W, 4.5, "[detail.货品名称]", 9);
     dd.objects << text(0, 4.5, 32, 4.5, "[detail.数量|n0]", 9, false, HAlign::Right);
     dd.objects << text(32, 4.5, 10, 4.5, "[detail.实价|n]", 9, false, HAlign::Right);
     dd.objects << text(42, 4.5, W - 42, 4.5, "[detail.金额|n]", 9, false, HAlign::Right);
-    Band& df = t.ensureBand(BandType::DetailFooter, 36);
+    Band& df = *t.band(BandType::DetailFooter);
     df.objects << hline(0, 2.25, W, 0.2);
     const QStringList labels{"合计：", "折扣：", "抹零：", "应收：", "实收：", "找零："};
     const QStringList vars{"[ZJE|n]", "[ZKJE|n]", "[MLJE|n]", "[YSJE|n]", "[SSJE|n]", "[ZLJE|n]"};
@@ -242,7 +251,7 @@ PrintTemplate buildTicketTemplate() {
         df.objects << text(20, 4.5 * (i + 1), W - 20, 4.5, vars.at(i), 9, false, HAlign::Right);
     }
     df.objects << hline(0, 33.75, W, 0.2);
-    Band& sm = t.ensureBand(BandType::Summary, 9);
+    Band& sm = *t.band(BandType::Summary);
     sm.objects << text(0, 0, W, 4.5, "[PosFoot]", 9, false, HAlign::Center);
     sm.objects << text(0, 4.5, W, 4.5, "[NOW]", 9, false, HAlign::Center);
     numberObjects(t);
