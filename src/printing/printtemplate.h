@@ -122,6 +122,7 @@ struct PrintTemplate {
     const PrintObject* object(int id) const;
     // The band an object lives in, or nullptr.
     Band* bandOf(int objectId);
+    const Band* bandOf(int objectId) const { return const_cast<PrintTemplate*>(this)->bandOf(objectId); }
     int nextObjectId() const;
     double contentWidth() const { return page.pageWidth() - page.left - page.right; }
 
