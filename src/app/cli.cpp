@@ -1,12 +1,14 @@
 #include "app/cli.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QMap>
 #include <functional>
 
 #include "app/accountsets.h"
 #include "data/refusal.h"
 #include "data/serveradmin.h"
+#include "printing/systemtemplates.h"
 
 namespace lanyi {
 
@@ -65,6 +67,16 @@ int cmdList(Context& c) {
     return 0;
 }
 
+int cmdPrintSeeds(Context& c) {
+    QFile f(c.positional.at(1));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(systemStyleSeedFile()) < 0) {
+        *c.err << QStringLiteral("不能写入 %1").arg(f.fileName()) << Qt::endl;
+        return 1;
+    }
+    *c.out << QStringLiteral("已写入系统打印样式：%1").arg(f.fileName()) << Qt::endl;
+    return 0;
+}
+
 const QMap<QString, Command>& commands() {
     static const QMap<QString, Command> m = {
         {"init", {"init", "create the catalog tables that are missing", 0, 0, cmdInit}},
@@ -72,6 +84,8 @@ const QMap<QString, Command>& commands() {
          {"create-account-set CODE NAME DATABASE", "create an account set (database, schema, seed rows, catalog row)", 3,
           3, cmdCreate}},
         {"account-sets", {"account-sets", "list the account sets", 0, 0, cmdList}},
+        {"print-seeds",
+         {"print-seeds FILE", "write the system print styles (resources/seed/print/system.json)", 1, 1, cmdPrintSeeds}},
     };
     return m;
 }

@@ -1,0 +1,718 @@
+#include "printing/frmprintdesigner.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "data/messages.h"
+#include "printing/frmprintpreview.h"
+#include "printing/gfx_printrender.h"
+#include "printing/printsession.h"
+
+namespace lanyi {
+
+namespace {
+
+constexpr double kCaption = 16;  // band caption strip, pixels
+constexpr double kGap = 4;
+constexpr int kIdRole = 1;       // QGraphicsItem data keys
+constexpr int kBandRole = 2;
+const char* const kMime = "text/plain";
+
+// Fields and variables drag as their expression text.
+class ExprList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        auto* m = new QMimeData;
+        if (!items.isEmpty()) m->setText(items.first()->data(Qt::UserRole).toString());
+        return m;
+    }
+    QStringList mimeTypes() const override { return {QString::fromLatin1(kMime)}; }
+};
+
+class ObjectItem : public QGraphicsRectItem {
+public:
+    ObjectItem(const PrintObject& o, double k) : m_o(o), m_k(k) {
+        setRect(0, 0, std::max(o.w * k, 2.0), std::max(o.h * k, 2.0));
+        setFlags(ItemIsMovable | ItemIsSelectable);
+        setData(kIdRole, o.id);
+        setZValue(2);
+    }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QRectF r = rect();
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(1.0, m_o.borderWidth * m_k));
+        if (!m_o.fill.isEmpty()) p->fillRect(r, QColor(m_o.fill));
+        if (m_o.kind == ObjectKind::Line) {
+            p->setPen(pen);
+            p->drawLine(QPointF(0, 0), QPointF(m_o.w * m_k, m_o.h * m_k));
+        } else if (m_o.kind == ObjectKind::Rect) {
+            p->setPen(pen);
+            p->drawRect(r);
+        } else if (m_o.kind == ObjectKind::Image) {
+            const QImage img = QImage::fromData(m_o.image);
+            if (img.isNull()) p->drawText(r, Qt::AlignCenter, QStringLiteral("图片"));
+            else p->drawImage(r, img);
+        } else {
+            QFont f = printFont(m_o.font);
+            const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96;
+            f.setPointSizeF(std::max(1.0, m_o.font.size * 25.4 * m_k / dpi));
+            p->setFont(f);
+            p->setPen(QColor(0x20, 0x20, 0x60));
+            int flags = m_o.align == HAlign::Center ? Qt::AlignHCenter : m_o.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+            flags |= m_o.valign == VAlign::Top ? Qt::AlignTop : m_o.valign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+            if (m_o.wrap) flags |= Qt::TextWordWrap;
+            p->save();
+            p->setClipRect(r);
+            p->drawText(r.adjusted(2, 0, -2, 0), flags, m_o.text);
+            p->restore();
+        }
+        if (m_o.borders.any()) {
+            p->setPen(pen);
+            if (m_o.borders.left) p->drawLine(r.topLeft(), r.bottomLeft());
+            if (m_o.borders.top) p->drawLine(r.topLeft(), r.topRight());
+            if (m_o.borders.right) p->drawLine(r.topRight(), r.bottomRight());
+            if (m_o.borders.bottom) p->drawLine(r.bottomLeft(), r.bottomRight());
+        }
+        if (isSelected()) {
+            QPen sel(QColor(0, 120, 215));
+            sel.setStyle(Qt::DashLine);
+            p->setPen(sel);
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(r.adjusted(0, 0, -1, -1));
+        } else if (!m_o.borders.any() && m_o.kind == ObjectKind::Text) {
+            p->setPen(QPen(QColor(200, 200, 210), 1, Qt::DotLine));
+            p->drawRect(r.adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    PrintObject m_o;
+    double m_k;
+};
+
+class DesignScene : public QGraphicsScene {
+public:
+    explicit DesignScene(TfrmPrintDesigner* owner) : QGraphicsScene(owner), m_owner(owner) {}
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override {
+        QGraphicsScene::mousePressEvent(e);
+        m_start.clear();
+        for (QGraphicsItem* i : selectedItems()) m_start.insert(i->data(kIdRole).toInt(), i->pos());
+        BandType b;
+        QPointF mm;
+        if (m_owner->bandAt(e->scenePos(), &b, &mm)) m_owner->setCurrentBand(b);
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
+        QGraphicsScene::mouseReleaseEvent(e);
+        QList<int> ids;
+        QPointF delta;
+        for (QGraphicsItem* i : selectedItems()) {
+            const int id = i->data(kIdRole).toInt();
+            if (!m_start.contains(id)) continue;
+            const QPointF d = i->pos() - m_start.value(id);
+            if (!d.isNull()) {
+                ids << id;
+                delta = d;
+            }
+        }
+        m_start.clear();
+        if (!ids.isEmpty()) m_owner->objectsDragged(ids, delta);
+    }
+
+private:
+    TfrmPrintDesigner* m_owner;
+    QHash<int, QPointF> m_start;
+};
+
+class DesignView : public QGraphicsView {
+public:
+    DesignView(QGraphicsScene* s, TfrmPrintDesigner* owner) : QGraphicsView(s), m_owner(owner) {
+        setAcceptDrops(true);
+        setDragMode(QGraphicsView::RubberBandDrag);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (e->mimeData()->hasText()) e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (e->mimeData()->hasText()) e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        BandType b;
+        QPointF mm;
+        if (!m_owner->bandAt(mapToScene(e->position().toPoint()), &b, &mm)) return;
+        m_owner->dropText(b, mm, e->mimeData()->text());
+        e->acceptProposedAction();
+    }
+
+private:
+    TfrmPrintDesigner* m_owner;
+};
+
+QDoubleSpinBox* mmBox(QWidget* parent, double max = 1000) {
+    auto* b = new QDoubleSpinBox(parent);
+    b->setRange(0, max);
+    b->setDecimals(1);
+    b->setSingleStep(0.5);
+    b->setSuffix(QStringLiteral(" mm"));
+    return b;
+}
+
+double snap(double mm) { return std::round(mm * 2) / 2; }
+
+}  // namespace
+
+TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent) : QDialog(parent), m_editor(std::move(tpl)) {
+    setWindowTitle(QStringLiteral("设计报表 - %1").arg(m_editor.tpl().title));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto action = [&](const QString& text, const QKeySequence& key, auto slot) {
+        QAction* a = bar->addAction(text);
+        if (!key.isEmpty()) a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    actSave = action(QStringLiteral("保存(&S)"), QKeySequence::Save, [this] { save(); });
+    actUndo = action(QStringLiteral("撤销(&Z)"), QKeySequence::Undo, [this] {
+        m_editor.undo();
+        rebuild();
+    });
+    actRedo = action(QStringLiteral("重做(&Y)"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] {
+        m_editor.redo();
+        rebuild();
+    });
+    actDelete = action(QStringLiteral("删除(&D)"), QKeySequence::Delete, [this] {
+        if (m_editor.removeObjects(m_selection)) {
+            m_selection.clear();
+            rebuild();
+        }
+    });
+    bar->addSeparator();
+    actText = action(QStringLiteral("文本(&T)"), {}, [this] { addObject(ObjectKind::Text); });
+    actLine = action(QStringLiteral("线条(&L)"), {}, [this] { addObject(ObjectKind::Line); });
+    actRect = action(QStringLiteral("矩形(&R)"), {}, [this] { addObject(ObjectKind::Rect); });
+    actImage = action(QStringLiteral("图片(&I)"), {}, [this] { addObject(ObjectKind::Image); });
+    bar->addSeparator();
+    auto* bands = new QMenu(this);
+    for (BandType t : allBandTypes()) {
+        QAction* a = bands->addAction(bandTypeCaption(t));
+        connect(a, &QAction::triggered, this, [this, t] {
+            if (m_editor.tpl().band(t)) {
+                if (AskYesNo(QStringLiteral("确定要删除“%1”区域吗？").arg(bandTypeCaption(t)))) m_editor.removeBand(t);
+            } else {
+                m_editor.addBand(t);
+                m_band = t;
+            }
+            rebuild();
+        });
+    }
+    QAction* bandAction = bar->addAction(QStringLiteral("区域(&B)"));
+    bandAction->setMenu(bands);
+    connect(bandAction, &QAction::triggered, this, [bands, bar, bandAction] {
+        bands->popup(bar->mapToGlobal(bar->actionGeometry(bandAction).bottomLeft()));
+    });
+    actPage = action(QStringLiteral("页面设置(&G)"), {}, [this] { pageSetup(); });
+    actPreview = action(QStringLiteral("预览(&V)"), {}, [this] { preview(); });
+    bar->addSeparator();
+    actExit = action(QStringLiteral("退出(&X)"), {}, [this] { reject(); });
+    root->addWidget(bar);
+
+    auto* split = new QSplitter(this);
+    // Left: fields and variables to drop.
+    auto* tabs = new QTabWidget(split);
+    lstFields = new ExprList(tabs);
+    lstVariables = new ExprList(tabs);
+    for (QListWidget* l : {lstFields, lstVariables}) {
+        l->setDragEnabled(true);
+        l->setDragDropMode(QAbstractItemView::DragOnly);
+        connect(l, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) {
+            dropText(m_band, QPointF(0, 0), i->data(Qt::UserRole).toString());
+        });
+    }
+    tabs->addTab(lstFields, QStringLiteral("字段"));
+    tabs->addTab(lstVariables, QStringLiteral("变量"));
+    const QStringList varCaptions{"公司名称", "打印人", "报表标题", "日期", "时间", "日期时间", "页码", "总页数",
+                                  "行号", "变量1", "变量2", "变量3", "变量4", "固定行打印", "固定行数"};
+    const QStringList vars = PrintSession::variableNames();
+    for (int i = 0; i < vars.size(); ++i) {
+        auto* it = new QListWidgetItem(QStringLiteral("%1  [%2]").arg(varCaptions.value(i), vars.at(i)), lstVariables);
+        it->setData(Qt::UserRole, QStringLiteral("[%1]").arg(vars.at(i)));
+    }
+    auto* pageNo = new QListWidgetItem(QStringLiteral("第 x 页 共 y 页"), lstVariables);
+    pageNo->setData(Qt::UserRole, QStringLiteral("第 [PAGE] 页 共 [PAGES] 页"));
+    tabs->setMinimumWidth(170);
+
+    // Centre: the canvas.
+    m_scene = new DesignScene(this);
+    view = new DesignView(m_scene, this);
+    view->setObjectName(QStringLiteral("canvas"));
+    view->setBackgroundBrush(QColor(0xe8, 0xe8, 0xee));
+    view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
+        if (m_loading) return;
+        m_selection.clear();
+        for (QGraphicsItem* i : m_scene->selectedItems()) m_selection << i->data(kIdRole).toInt();
+        if (m_selection.size() == 1) {
+            if (const Band* b = m_editor.tpl().bandOf(m_selection.first())) m_band = b->type;
+        }
+        loadPanel();
+        updateActions();
+    });
+
+    // Right: properties.
+    auto* props = new QWidget(split);
+    auto* pl = new QVBoxLayout(props);
+    pl->setContentsMargins(2, 2, 2, 2);
+    m_objectBox = new QGroupBox(QStringLiteral("对象"), props);
+    auto* f = new QFormLayout(m_objectBox);
+    edtText = new QLineEdit(m_objectBox);
+    edtX = mmBox(m_objectBox);
+    edtY = mmBox(m_objectBox);
+    edtW = mmBox(m_objectBox);
+    edtH = mmBox(m_objectBox);
+    cbbFamily = new QComboBox(m_objectBox);
+    cbbFamily->setEditable(true);
+    cbbFamily->addItems({"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei Mono"});
+    edtSize = new QDoubleSpinBox(m_objectBox);
+    edtSize->setRange(4, 72);
+    edtSize->setDecimals(1);
+    chkBold = new QCheckBox(QStringLiteral("粗体"), m_objectBox);
+    chkItalic = new QCheckBox(QStringLiteral("斜体"), m_objectBox);
+    chkUnderline = new QCheckBox(QStringLiteral("下划线"), m_objectBox);
+    auto* style = new QHBoxLayout;
+    style->addWidget(chkBold);
+    style->addWidget(chkItalic);
+    style->addWidget(chkUnderline);
+    cbbAlign = new QComboBox(m_objectBox);
+    cbbAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
+    cbbVAlign = new QComboBox(m_objectBox);
+    cbbVAlign->addItems({QStringLiteral("顶端"), QStringLiteral("居中"), QStringLiteral("底端")});
+    chkWrap = new QCheckBox(QStringLiteral("自动换行"), m_objectBox);
+    chkLeft = new QCheckBox(QStringLiteral("左"), m_objectBox);
+    chkTop = new QCheckBox(QStringLiteral("上"), m_objectBox);
+    chkRight = new QCheckBox(QStringLiteral("右"), m_objectBox);
+    chkBottom = new QCheckBox(QStringLiteral("下"), m_objectBox);
+    auto* borders = new QHBoxLayout;
+    for (QCheckBox* c : {chkLeft, chkTop, chkRight, chkBottom}) borders->addWidget(c);
+    edtBorderWidth = mmBox(m_objectBox, 5);
+    edtBorderWidth->setDecimals(2);
+    edtBorderWidth->setSingleStep(0.1);
+    edtFormat = new QLineEdit(m_objectBox);
+    edtFormat->setPlaceholderText(QStringLiteral("0.00 / #,##0.00 / n / yyyy-MM-dd"));
+    edtFill = new QLineEdit(m_objectBox);
+    edtFill->setPlaceholderText(QStringLiteral("#eeeeee"));
+    auto* imageButton = new QPushButton(QStringLiteral("选择图片…"), m_objectBox);
+    f->addRow(QStringLiteral("内容"), edtText);
+    f->addRow(QStringLiteral("左"), edtX);
+    f->addRow(QStringLiteral("上"), edtY);
+    f->addRow(QStringLiteral("宽"), edtW);
+    f->addRow(QStringLiteral("高"), edtH);
+    f->addRow(QStringLiteral("字体"), cbbFamily);
+    f->addRow(QStringLiteral("字号"), edtSize);
+    f->addRow(QString(), style);
+    f->addRow(QStringLiteral("水平"), cbbAlign);
+    f->addRow(QStringLiteral("垂直"), cbbVAlign);
+    f->addRow(QString(), chkWrap);
+    f->addRow(QStringLiteral("边框"), borders);
+    f->addRow(QStringLiteral("线宽"), edtBorderWidth);
+    f->addRow(QStringLiteral("格式"), edtFormat);
+    f->addRow(QStringLiteral("底色"), edtFill);
+    f->addRow(QStringLiteral("图片"), imageButton);
+    pl->addWidget(m_objectBox);
+    m_bandBox = new QGroupBox(QStringLiteral("区域"), props);
+    auto* bf = new QFormLayout(m_bandBox);
+    edtBandHeight = mmBox(m_bandBox);
+    chkRepeat = new QCheckBox(QStringLiteral("每页重复"), m_bandBox);
+    chkGrow = new QCheckBox(QStringLiteral("随内容增高"), m_bandBox);
+    bf->addRow(QStringLiteral("高度"), edtBandHeight);
+    bf->addRow(QString(), chkRepeat);
+    bf->addRow(QString(), chkGrow);
+    pl->addWidget(m_bandBox);
+    pl->addStretch();
+    props->setMinimumWidth(250);
+    split->addWidget(tabs);
+    split->addWidget(view);
+    split->addWidget(props);
+    split->setStretchFactor(1, 1);
+    root->addWidget(split, 1);
+    m_status = new QLabel(this);
+    root->addWidget(m_status);
+
+    for (QLineEdit* e : {edtText, edtFormat, edtFill}) connect(e, &QLineEdit::editingFinished, this, &TfrmPrintDesigner::applyPanel);
+    for (QDoubleSpinBox* b : {edtX, edtY, edtW, edtH, edtSize, edtBorderWidth}) {
+        connect(b, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyPanel);
+    }
+    for (QCheckBox* c : {chkBold, chkItalic, chkUnderline, chkWrap, chkLeft, chkTop, chkRight, chkBottom}) {
+        connect(c, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyPanel);
+    }
+    for (QComboBox* c : {cbbAlign, cbbVAlign}) connect(c, &QComboBox::activated, this, &TfrmPrintDesigner::applyPanel);
+    connect(cbbFamily, &QComboBox::currentTextChanged, this, &TfrmPrintDesigner::applyPanel);
+    connect(edtBandHeight, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyBand);
+    connect(chkRepeat, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
+    connect(chkGrow, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
+    connect(imageButton, &QPushButton::clicked, this, [this] {
+        if (m_selection.size() != 1) return;
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
+                                                          QStringLiteral("图片 (*.png *.jpg *.bmp)"));
+        QImage img(path);
+        if (path.isEmpty() || img.isNull()) return;
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        PrintObject o = *m_editor.tpl().object(m_selection.first());
+        o.image = png;
+        if (m_editor.updateObject(o)) rebuild();
+    });
+    resize(1100, 720);
+    if (!m_editor.tpl().band(m_band) && !m_editor.tpl().bands.isEmpty()) m_band = m_editor.tpl().bands.first().type;
+    rebuild();
+}
+
+TfrmPrintDesigner::~TfrmPrintDesigner() {
+    // The scene clears its selection while it is destroyed; the panel is gone by then.
+    disconnect(m_scene, nullptr, this, nullptr);
+    m_loading = true;
+}
+
+void TfrmPrintDesigner::setFields(const QStringList& master, const QStringList& detail) {
+    lstFields->clear();
+    auto add = [this](const QString& set, const QString& caption, const QString& field) {
+        auto* it = new QListWidgetItem(QStringLiteral("%1.%2").arg(caption, field), lstFields);
+        it->setData(Qt::UserRole, QStringLiteral("[%1.%2]").arg(set, field));
+    };
+    for (const QString& f : master) add("master", QStringLiteral("主表"), f);
+    for (const QString& f : detail) add("detail", QStringLiteral("明细"), f);
+    for (const QString& f : detail) {
+        auto* it = new QListWidgetItem(QStringLiteral("合计.%1").arg(f), lstFields);
+        it->setData(Qt::UserRole, QStringLiteral("[SUM(detail.%1)]").arg(f));
+    }
+}
+
+QPointF TfrmPrintDesigner::scenePos(BandType band, QPointF mm) const {
+    double y = 0;
+    for (const Band& b : m_editor.tpl().bands) {
+        y += kCaption;
+        if (b.type == band) return {mm.x() * m_k, y + mm.y() * m_k};
+        y += b.height * m_k + kGap;
+    }
+    return {};
+}
+
+bool TfrmPrintDesigner::bandAt(QPointF p, BandType* band, QPointF* mm) const {
+    double y = 0;
+    for (const Band& b : m_editor.tpl().bands) {
+        const double top = y + kCaption;
+        const double bottom = top + std::max(b.height * m_k, 4.0);
+        if (p.y() >= y && p.y() < bottom + kGap) {
+            *band = b.type;
+            *mm = QPointF(snap(std::max(0.0, p.x() / m_k)), snap(std::clamp((p.y() - top) / m_k, 0.0, b.height)));
+            return true;
+        }
+        y = bottom + kGap;
+    }
+    return false;
+}
+
+void TfrmPrintDesigner::rebuild() {
+    m_loading = true;
+    m_scene->clear();
+    const PrintTemplate& t = m_editor.tpl();
+    const double W = t.contentWidth() * m_k;
+    double y = 0;
+    QFont capFont = font();
+    capFont.setPointSizeF(8);
+    for (const Band& b : t.bands) {
+        auto* cap = m_scene->addRect(0, y, W, kCaption, Qt::NoPen,
+                                     b.type == m_band ? QColor(0x64, 0xc6, 0xf4) : QColor(0xc8, 0xd4, 0xe4));
+        cap->setData(kBandRole, int(b.type));
+        QString caption = bandTypeCaption(b.type);
+        if (b.repeat) caption += QStringLiteral("（每页重复）");
+        auto* text = m_scene->addSimpleText(caption, capFont);
+        text->setPos(4, y + 1);
+        y += kCaption;
+        const double h = std::max(b.height * m_k, 4.0);
+        auto* area = m_scene->addRect(0, y, W, h, QPen(QColor(0x90, 0x90, 0xa0)), Qt::white);
+        area->setData(kBandRole, int(b.type));
+        if (b.autoColumns.enabled) {
+            auto* hint = m_scene->addSimpleText(QStringLiteral("（按数据自动生成列）"), capFont);
+            hint->setPos(6, y + 2);
+        }
+        for (const PrintObject& o : b.objects) {
+            auto* item = new ObjectItem(o, m_k);
+            item->setPos(o.x * m_k, y + o.y * m_k);
+            m_scene->addItem(item);
+            if (m_selection.contains(o.id)) item->setSelected(true);
+        }
+        y += h + kGap;
+    }
+    m_scene->setSceneRect(-10, -10, W + 20, y + 20);
+    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
+                                     [&](int id) { return !m_editor.tpl().object(id); }),
+                      m_selection.end());
+    m_loading = false;
+    loadPanel();
+    updateActions();
+}
+
+void TfrmPrintDesigner::updateActions() {
+    actUndo->setEnabled(m_editor.canUndo());
+    actRedo->setEnabled(m_editor.canRedo());
+    actDelete->setEnabled(!m_selection.isEmpty());
+    const PageSetup& p = m_editor.tpl().page;
+    m_status->setText(QStringLiteral("%1  %2 × %3 mm  %4    当前区域：%5%6")
+                          .arg(p.paper)
+                          .arg(p.pageWidth())
+                          .arg(p.endless() ? QStringLiteral("连续") : QString::number(p.pageHeight()))
+                          .arg(p.landscape ? QStringLiteral("横向") : QStringLiteral("纵向"))
+                          .arg(bandTypeCaption(m_band))
+                          .arg(m_editor.modified() ? QStringLiteral("    （已修改）") : QString()));
+}
+
+QList<int> TfrmPrintDesigner::selectedObjects() const { return m_selection; }
+
+void TfrmPrintDesigner::selectObject(int id) {
+    m_selection = {id};
+    if (const Band* b = m_editor.tpl().bandOf(id)) m_band = b->type;
+    rebuild();
+}
+
+void TfrmPrintDesigner::setCurrentBand(BandType band) {
+    if (m_band == band) return;
+    m_band = band;
+    // Only the caption colours change; the scene is rebuilt after the mouse is released.
+    loadPanel();
+    updateActions();
+}
+
+void TfrmPrintDesigner::loadPanel() {
+    m_loading = true;
+    const PrintObject* o = m_selection.size() == 1 ? m_editor.tpl().object(m_selection.first()) : nullptr;
+    m_objectBox->setEnabled(o != nullptr);
+    if (o) {
+        edtText->setText(o->text);
+        edtText->setEnabled(o->kind == ObjectKind::Text);
+        edtX->setValue(o->x);
+        edtY->setValue(o->y);
+        edtW->setValue(o->w);
+        edtH->setValue(o->h);
+        cbbFamily->setCurrentText(o->font.family);
+        edtSize->setValue(o->font.size);
+        chkBold->setChecked(o->font.bold);
+        chkItalic->setChecked(o->font.italic);
+        chkUnderline->setChecked(o->font.underline);
+        cbbAlign->setCurrentIndex(int(o->align));
+        cbbVAlign->setCurrentIndex(int(o->valign));
+        chkWrap->setChecked(o->wrap);
+        chkLeft->setChecked(o->borders.left);
+        chkTop->setChecked(o->borders.top);
+        chkRight->setChecked(o->borders.right);
+        chkBottom->setChecked(o->borders.bottom);
+        edtBorderWidth->setValue(o->borderWidth);
+        edtFormat->setText(o->format);
+        edtFill->setText(o->fill);
+    }
+    const Band* b = m_editor.tpl().band(m_band);
+    m_bandBox->setEnabled(b != nullptr);
+    m_bandBox->setTitle(QStringLiteral("区域：%1").arg(bandTypeCaption(m_band)));
+    if (b) {
+        edtBandHeight->setValue(b->height);
+        chkRepeat->setChecked(b->repeat);
+        chkGrow->setChecked(b->canGrow);
+    }
+    m_loading = false;
+}
+
+void TfrmPrintDesigner::applyPanel() {
+    if (m_loading || m_selection.size() != 1) return;
+    const PrintObject* cur = m_editor.tpl().object(m_selection.first());
+    if (!cur) return;
+    PrintObject o = *cur;
+    if (o.kind == ObjectKind::Text) o.text = edtText->text();
+    o.x = edtX->value();
+    o.y = edtY->value();
+    o.w = edtW->value();
+    o.h = edtH->value();
+    o.font.family = cbbFamily->currentText().trimmed().isEmpty() ? FontSpec().family : cbbFamily->currentText().trimmed();
+    o.font.size = edtSize->value();
+    o.font.bold = chkBold->isChecked();
+    o.font.italic = chkItalic->isChecked();
+    o.font.underline = chkUnderline->isChecked();
+    o.align = HAlign(cbbAlign->currentIndex());
+    o.valign = VAlign(cbbVAlign->currentIndex());
+    o.wrap = chkWrap->isChecked();
+    o.borders = {chkLeft->isChecked(), chkTop->isChecked(), chkRight->isChecked(), chkBottom->isChecked()};
+    o.borderWidth = edtBorderWidth->value();
+    o.format = edtFormat->text().trimmed();
+    const QString fill = edtFill->text().trimmed();
+    o.fill = fill.isEmpty() || QColor::isValidColorName(fill) ? fill : cur->fill;
+    if (m_editor.updateObject(o)) rebuild();
+}
+
+void TfrmPrintDesigner::applyBand() {
+    if (m_loading) return;
+    if (m_editor.updateBand(m_band, edtBandHeight->value(), chkRepeat->isChecked(), chkGrow->isChecked())) rebuild();
+}
+
+void TfrmPrintDesigner::objectsDragged(const QList<int>& ids, QPointF deltaPx) {
+    const double dx = snap(deltaPx.x() / m_k), dy = snap(deltaPx.y() / m_k);
+    m_editor.moveObjects(ids, dx, dy);
+    m_selection = ids;
+    // Deferred: the scene is still delivering the mouse event that moved the items.
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+int TfrmPrintDesigner::dropText(BandType band, QPointF mm, const QString& text) {
+    const int id = m_editor.addObject(band, ObjectKind::Text, mm, text);
+    m_selection = {id};
+    m_band = band;
+    rebuild();
+    return id;
+}
+
+void TfrmPrintDesigner::addObject(ObjectKind kind) {
+    const int id = m_editor.addObject(m_band, kind, QPointF(0, 0));
+    m_selection = {id};
+    rebuild();
+    if (kind == ObjectKind::Text) edtText->setFocus();
+}
+
+void TfrmPrintDesigner::pageSetup() {
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("页面设置"));
+    auto* f = new QFormLayout(&d);
+    auto* paper = new QComboBox(&d);
+    paper->addItems(PageSetup::paperNames());
+    PageSetup p = m_editor.tpl().page;
+    paper->setCurrentText(p.paper);
+    auto* w = mmBox(&d, 2000);
+    auto* h = mmBox(&d, 5000);
+    w->setValue(p.width);
+    h->setValue(p.height);
+    h->setSpecialValueText(QStringLiteral("连续纸"));
+    auto* portrait = new QRadioButton(QStringLiteral("纵向"), &d);
+    auto* landscape = new QRadioButton(QStringLiteral("横向"), &d);
+    (p.landscape ? landscape : portrait)->setChecked(true);
+    auto* orient = new QHBoxLayout;
+    orient->addWidget(portrait);
+    orient->addWidget(landscape);
+    QDoubleSpinBox* margins[4];
+    const double values[4] = {p.left, p.top, p.right, p.bottom};
+    for (int i = 0; i < 4; ++i) {
+        margins[i] = mmBox(&d, 100);
+        margins[i]->setValue(values[i]);
+    }
+    connect(paper, &QComboBox::currentTextChanged, &d, [=](const QString& name) {
+        PageSetup s;
+        s.setPaper(name);
+        if (name != QLatin1String("Custom")) {
+            w->setValue(s.width);
+            h->setValue(s.height);
+        }
+    });
+    f->addRow(QStringLiteral("纸张"), paper);
+    f->addRow(QStringLiteral("宽度"), w);
+    f->addRow(QStringLiteral("高度"), h);
+    f->addRow(QStringLiteral("方向"), orient);
+    f->addRow(QStringLiteral("左边距"), margins[0]);
+    f->addRow(QStringLiteral("上边距"), margins[1]);
+    f->addRow(QStringLiteral("右边距"), margins[2]);
+    f->addRow(QStringLiteral("下边距"), margins[3]);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    f->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    if (d.exec() != QDialog::Accepted) return;
+    p.paper = paper->currentText();
+    p.width = w->value();
+    p.height = h->value();
+    p.landscape = landscape->isChecked();
+    p.left = margins[0]->value();
+    p.top = margins[1]->value();
+    p.right = margins[2]->value();
+    p.bottom = margins[3]->value();
+    if (p.pageWidth() - p.left - p.right <= 10) {
+        ShowInfo(QStringLiteral("页边距过大，页面放不下内容！"));
+        return;
+    }
+    m_editor.setPage(p);
+    rebuild();
+}
+
+void TfrmPrintDesigner::preview() {
+    if (!m_previewer) return;
+    TfrmPrintPreview pv(m_previewer(m_editor.tpl()), m_editor.tpl().title, this);
+    pv.exec();
+}
+
+bool TfrmPrintDesigner::save() {
+    if (!m_saver || !m_saver(m_editor.tpl().toJson())) return false;
+    m_editor.markSaved();
+    m_savedOnce = true;
+    updateActions();
+    m_status->setText(m_status->text() + QStringLiteral("    已保存"));
+    return true;
+}
+
+void TfrmPrintDesigner::reject() {
+    if (m_editor.modified() && AskYesNo(QStringLiteral("报表已修改，要保存吗？")) && !save()) return;
+    // Accepted tells the print window that the template was saved.
+    if (m_savedOnce) QDialog::accept();
+    else QDialog::reject();
+}
+
+void TfrmPrintDesigner::keyPressEvent(QKeyEvent* e) {
+    const double step = (e->modifiers() & Qt::ShiftModifier) ? 5 : 0.5;
+    double dx = 0, dy = 0;
+    switch (e->key()) {
+    case Qt::Key_Left: dx = -step; break;
+    case Qt::Key_Right: dx = step; break;
+    case Qt::Key_Up: dy = -step; break;
+    case Qt::Key_Down: dy = step; break;
+    default: QDialog::keyPressEvent(e); return;
+    }
+    if (!m_selection.isEmpty() && view->hasFocus() && m_editor.moveObjects(m_selection, dx, dy)) rebuild();
+    else QDialog::keyPressEvent(e);
+}
+
+}  // namespace lanyi

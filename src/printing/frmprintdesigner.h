@@ -1,0 +1,96 @@
+#pragma once
+// The template designer: the page's bands on a canvas, a palette of objects,
+// the fields of the data and the variables to drop, a property panel, page
+// set-up, undo, preview, and saving back to the style's row.
+
+#include <QDialog>
+#include <functional>
+
+#include "printing/printengine.h"
+#include "printing/templateeditor.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGraphicsScene;
+class QGraphicsView;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace lanyi {
+
+class TfrmPrintDesigner : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent = nullptr);
+    ~TfrmPrintDesigner() override;
+
+    void setFields(const QStringList& master, const QStringList& detail);
+    void setPreviewer(std::function<PrintDocument(const PrintTemplate&)> previewer) { m_previewer = std::move(previewer); }
+    // Writes the design; false when it could not (the saver says why).
+    void setSaver(std::function<bool(const QByteArray&)> saver) { m_saver = std::move(saver); }
+
+    TemplateEditor& editor() { return m_editor; }
+    bool saved() const { return m_savedOnce; }
+    bool save();
+
+    // Selection and the canvas, for the keyboard, the mouse and tests.
+    QList<int> selectedObjects() const;
+    void selectObject(int id);
+    BandType currentBand() const { return m_band; }
+    void setCurrentBand(BandType band);
+    double pxPerMm() const { return m_k; }
+    // Scene position of a point given in mm inside a band.
+    QPointF scenePos(BandType band, QPointF mm) const;
+    // The band and the position in mm under a scene point.
+    bool bandAt(QPointF scenePos, BandType* band, QPointF* mm) const;
+    // Adds a text object (a field, a variable or plain text) into a band.
+    int dropText(BandType band, QPointF mm, const QString& text);
+
+    QGraphicsView* view;
+    QAction *actSave, *actUndo, *actRedo, *actDelete, *actPreview, *actPage;
+    QAction *actText, *actLine, *actRect, *actImage, *actExit;
+    QListWidget* lstFields;
+    QListWidget* lstVariables;
+    // Property panel
+    QDoubleSpinBox *edtX, *edtY, *edtW, *edtH, *edtSize, *edtBorderWidth, *edtBandHeight;
+    QLineEdit *edtText, *edtFormat, *edtFill;
+    QComboBox *cbbFamily, *cbbAlign, *cbbVAlign;
+    QCheckBox *chkBold, *chkItalic, *chkUnderline, *chkWrap, *chkLeft, *chkTop, *chkRight, *chkBottom;
+    QCheckBox *chkRepeat, *chkGrow;
+
+    // Called by the canvas when the mouse released moved objects.
+    void objectsDragged(const QList<int>& ids, QPointF deltaPx);
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void rebuild();
+    void loadPanel();
+    void applyPanel();
+    void applyBand();
+    void addObject(ObjectKind kind);
+    void pageSetup();
+    void preview();
+    void updateActions();
+
+    TemplateEditor m_editor;
+    std::function<PrintDocument(const PrintTemplate&)> m_previewer;
+    std::function<bool(const QByteArray&)> m_saver;
+    QGraphicsScene* m_scene;
+    QGroupBox* m_objectBox;
+    QGroupBox* m_bandBox;
+    QLabel* m_status;
+    BandType m_band = BandType::MasterData;
+    QList<int> m_selection;
+    double m_k = 3.78;  // pixels per mm on the canvas
+    bool m_loading = false;
+    bool m_savedOnce = false;
+};
+
+}  // namespace lanyi

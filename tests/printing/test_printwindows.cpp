@@ -1,0 +1,214 @@
+// The print window, the style editor and the designer, offscreen, driven by
+// keyboard and mouse; printing goes to a recording sink instead of a printer.
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "printing/frmprint.h"
+#include "printing/frmprintdesigner.h"
+#include "printing/frmprintstyle.h"
+#include "printfixture.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+void keep(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("LANYI_KEEP_PRINTS");
+    if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
+}
+
+// Drags with the left button held, as a user does.
+void drag(QWidget* viewport, QPoint from, QPoint to) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = from + (to - from) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+}  // namespace
+
+class PrintWindowTest : public PrintDbTest {
+protected:
+    void SetUp() override {
+        PrintDbTest::SetUp();
+        setPrintSink([this](const PrintDocument& doc, const QString&) {
+            printed << doc;
+            return true;
+        });
+    }
+    void TearDown() override {
+        setPrintSink({});
+        TfrmPrint::setDialogHook({});
+        PrintDbTest::TearDown();
+    }
+    QList<PrintDocument> printed;
+};
+
+TEST_P(PrintWindowTest, PrintsEveryPageWithoutDialogAndTheChosenRecords) {
+    PrintStore store(db());
+    PrintStyle s;
+    s.category = "入库单";
+    s.name = "五行一页";
+    s.fixedRows = true;
+    s.fixedRowCount = 5;
+    store.addStyle(s, store.systemDesign("入库单"));
+    s.name = "第三个";
+    s.fixedRows = false;
+    store.addStyle(s, "坏的");
+
+    const RowListDataSet head = billHeader();
+    const RowListDataSet lines = billLines(12);
+    TfrmPrint frm(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}});
+    frm.LoadStyles();
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    keep(&frm, "tfrmprint");
+    EXPECT_EQ(frm.size(), QSize(185, 307));
+    EXPECT_EQ(frm.cbbStyle->count(), 3);
+    EXPECT_EQ(frm.cbbStyle->currentText(), "第三个");
+    EXPECT_TRUE(frm.rb1->isChecked());
+
+    // A style whose design is unreadable.
+    QTest::mouseClick(frm.btnPrint, Qt::LeftButton);
+    EXPECT_EQ(messages.infos, QStringList{"获取报表出现错误！"});
+    EXPECT_TRUE(printed.isEmpty());
+
+    // Fixed rows: 12 lines at 5 a page print as three pages, every one of them.
+    frm.cbbStyle->setCurrentText("五行一页");
+    QTest::mouseClick(frm.btnPrint, Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.first().pageCount(), 3);
+    EXPECT_TRUE(printed.first().pageTexts(2).contains("办公用纸12号"));
+    EXPECT_TRUE(printed.first().pageTexts(2).contains("第 3 页 共 3 页"));
+}
+
+TEST_P(PrintWindowTest, OnlyTheCurrentRecordOfAList) {
+    const RowListDataSet rows({"部门代码", "部门名称"}, {{"01", "采购部"}, {"02", "销售部"}, {"03", "仓储部"}}, 1);
+    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}});
+    frm.LoadStyles();
+    frm.rb2->setChecked(true);
+    ASSERT_TRUE(frm.Run(1));
+    ASSERT_EQ(printed.size(), 1);
+    const QStringList texts = printed.first().pageTexts(0);
+    EXPECT_TRUE(texts.contains("销售部"));
+    EXPECT_FALSE(texts.contains("采购部"));
+    EXPECT_FALSE(texts.contains("仓储部"));
+    frm.rb1->setChecked(true);
+    ASSERT_TRUE(frm.Run(1));
+    EXPECT_TRUE(printed.last().pageTexts(0).contains("采购部"));
+    EXPECT_TRUE(printed.last().pageTexts(0).contains("仓储部"));
+}
+
+TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
+    const RowListDataSet rows({"部门代码", "部门名称"}, {{"01", "采购部"}});
+    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}});
+    frm.LoadStyles();
+    int dialogs = 0;
+    QPointF placed;
+    TfrmPrint::setDialogHook([&](QDialog* d) {
+        ++dialogs;
+        auto* designer = qobject_cast<TfrmPrintDesigner*>(d);
+        ASSERT_NE(designer, nullptr);
+        designer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+        EXPECT_EQ(designer->lstFields->count(), 2);
+        // A new text object in the page footer, typed into the property panel.
+        designer->setCurrentBand(BandType::PageFooter);
+        designer->actText->trigger();
+        ASSERT_EQ(designer->selectedObjects().size(), 1);
+        const int id = designer->selectedObjects().first();
+        designer->edtText->setText("仓库签收：__________");
+        QTest::keyClick(designer->edtText, Qt::Key_Tab);
+        EXPECT_EQ(designer->editor().tpl().object(id)->text, "仓库签收：__________");
+        designer->edtW->setValue(60);
+        // Dragged 40 mm to the right and 1 mm down with the mouse.
+        QGraphicsView* v = designer->view;
+        const double k = designer->pxPerMm();
+        const QPoint from = v->mapFromScene(designer->scenePos(BandType::PageFooter, {5, 2}));
+        drag(v->viewport(), from, from + QPoint(int(std::lround(40 * k)), int(std::lround(1 * k))));
+        QTest::qWait(20);
+        const PrintObject* o = designer->editor().tpl().object(id);
+        ASSERT_NE(o, nullptr);
+        EXPECT_NEAR(o->x, 40, 0.51);
+        EXPECT_NEAR(o->y, 1, 0.51);
+        placed = QPointF(o->x, o->y);
+        // Undo brings it back, redo moves it again.
+        designer->actUndo->trigger();
+        EXPECT_NEAR(designer->editor().tpl().object(id)->x, 0, 1e-9);
+        designer->actRedo->trigger();
+        EXPECT_NEAR(designer->editor().tpl().object(id)->x, placed.x(), 1e-9);
+        keep(designer, "designer");
+        designer->actSave->trigger();
+        EXPECT_TRUE(designer->saved());
+        EXPECT_FALSE(designer->editor().modified());
+        designer->actExit->trigger();
+        EXPECT_EQ(designer->result(), QDialog::Accepted);
+    });
+    ASSERT_TRUE(frm.Run(3));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(messages.questions.isEmpty());  // nothing unsaved on leaving
+
+    // The next print, from a fresh window, shows the change where it was put.
+    TfrmPrint again(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}});
+    again.LoadStyles();
+    ASSERT_TRUE(again.Run(1));
+    ASSERT_EQ(printed.size(), 1);
+    bool found = false;
+    for (const PlacedItem& i : printed.first().pages.first().items) {
+        if (i.text == "仓库签收：__________") {
+            found = true;
+            EXPECT_NEAR(i.rect.left(), 15 + placed.x(), 1e-6);
+            EXPECT_NEAR(i.rect.width(), 60, 1e-6);
+            EXPECT_GT(i.rect.top(), 297 - 12 - 9);  // in the page footer
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_P(PrintWindowTest, StyleEditorWindow) {
+    TfrmPrintStyle frm(db(), "部门表");
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    EXPECT_EQ(frm.grid->rowCount(), 1);
+    EXPECT_FALSE(frm.pnl2->isEnabled());
+    EXPECT_FALSE(frm.btnSave->isEnabled());
+    QTest::mouseClick(frm.btnEdit, Qt::LeftButton);
+    QTest::mouseClick(frm.btnDel, Qt::LeftButton);
+    EXPECT_EQ(messages.infos, (QStringList{"系统样式不能被修改！", "系统样式不能被删除！"}));
+
+    QTest::mouseClick(frm.btnAdd, Qt::LeftButton);
+    EXPECT_TRUE(frm.pnl2->isEnabled());
+    EXPECT_FALSE(frm.grid->isEnabled());
+    EXPECT_FALSE(frm.btnAdd->isEnabled());
+    EXPECT_TRUE(frm.edtName->hasFocus());
+    frm.edtName->setText("墙贴");
+    keep(&frm, "printstyle");
+    // Esc while adding asks; "no" stays.
+    QTest::keyClick(&frm, Qt::Key_Escape);
+    EXPECT_EQ(messages.questions, QStringList{"数据未保存确定要退出吗？"});
+    EXPECT_TRUE(frm.isVisible());
+    QTest::mouseClick(frm.btnSave, Qt::LeftButton);
+    EXPECT_EQ(frm.grid->rowCount(), 2);
+    EXPECT_EQ(frm.grid->item(1, 0)->text(), "墙贴");
+    EXPECT_TRUE(frm.btnAdd->isEnabled());
+    PrintStore store(db());
+    EXPECT_EQ(store.styles("部门表").at(1).name, "墙贴");
+    EXPECT_EQ(store.design(store.styles("部门表").at(1).id), store.systemDesign("部门表"));
+    QTest::mouseClick(frm.btnExit, Qt::LeftButton);
+    EXPECT_FALSE(frm.isVisible());
+}
+
+LANYI_INSTANTIATE_ENGINES(PrintWindowTest);
