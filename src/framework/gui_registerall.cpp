@@ -1,11 +1,13 @@
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
+#include "printing/frmlistprint.h"
 
 namespace lanyi {
 
 // One line per subsystem that owns windows reached from the main window.
 void registerAllActions() {
     registerCodeTableActions();
+    installListPrinting();
 }
 
 }  // namespace lanyi

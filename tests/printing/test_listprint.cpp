@@ -1,0 +1,57 @@
+// "打印" of a list window goes through the print window with the list's own
+// table as the category and its rows, as the list shows them.
+
+#include <QPushButton>
+#include <QTest>
+
+#include "masterdata/gui_codetables.h"
+#include "printfixture.h"
+#include "printing/frmlistprint.h"
+#include "printing/frmprint.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+class ListPrint : public PrintDbTest {
+protected:
+    void TearDown() override {
+        setPrintSink({});
+        TfrmPrint::setDialogHook({});
+        TfrmBaseList::setPrintHandler({});
+        PrintDbTest::TearDown();
+    }
+};
+
+TEST_P(ListPrint, ListWindowPrintsItsRowsThroughTheTablesTemplate) {
+    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '采购部', 1), ('02', '销售部', 2)");
+    QList<PrintDocument> printed;
+    setPrintSink([&](const PrintDocument& doc, const QString&) {
+        printed << doc;
+        return true;
+    });
+    TfrmPrint::setDialogHook([](QDialog* d) {
+        auto* frm = qobject_cast<TfrmPrint*>(d);
+        ASSERT_NE(frm, nullptr);
+        QTest::mouseClick(frm->btnPrint, Qt::LeftButton);
+        frm->close();
+    });
+
+    TfrmListCode plain(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    EXPECT_FALSE(plain.btnPrint->isVisibleTo(&plain));  // nothing wired yet
+
+    installListPrinting();
+    TfrmListCode list(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(list.btnPrint->isVisible());
+    QTest::mouseClick(list.btnPrint, Qt::LeftButton);
+
+    ASSERT_EQ(printed.size(), 1) << messages.infos.join("|").toStdString();
+    const QStringList texts = printed.first().pageTexts(0);
+    EXPECT_TRUE(texts.contains("采购部"));
+    EXPECT_TRUE(texts.contains("销售部"));
+    EXPECT_TRUE(texts.contains("岚驿商贸有限公司"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '打印'").toInt(), 1);
+}
+
+LANYI_INSTANTIATE_ENGINES(ListPrint);
