@@ -1,4 +1,5 @@
 #include "framework/gui_host.h"
+#include "masterdata/frmbankcheck.h"
 #include "masterdata/gui_codetables.h"
 #include "printing/frmlistprint.h"
 
@@ -7,6 +8,7 @@ namespace lanyi {
 // One line per subsystem that owns windows reached from the main window.
 void registerAllActions() {
     registerCodeTableActions();
+    registerBankCheckAction();
     installListPrinting();
 }
 

@@ -114,6 +114,7 @@ QList<ActionDef> buildTable() {
         sep("财务管理"),
         fixed("actSKD", "收款单", "收款单", "财务管理"),
         fixed("actListSKD", "收款单查询", "收款单", "财务管理"),
+
         // 报表与帐簿 / 采购报表 (hidden)
         gated("actListGYSCGHZB", "供应商采购汇总表", "报表与帐簿/采购报表"),
         gated("actBMCGHZB", "部门采购汇总表", "报表与帐簿/采购报表"),
@@ -179,6 +180,7 @@ QList<ActionDef> buildTable() {
         gated("actMemo", "常用摘要", ""),
         gated("actPayType", "结算方式", ""),
         open("actUseful", "支票用途", ""),
+        gated("actBankCheck", "银行对帐", ""),
         // The go-live dialog and its cancellation, reached through N18 and the
         // navigation panel.
         fixed("actQCOver", "期初设置完成", "期初库存设置完成", ""),

@@ -1,0 +1,46 @@
+#pragma once
+// The bank reconciliation window: book lines beside statement lines of one
+// bank account; the chosen lines of both sides are ticked off together.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "framework/gui_keynav.h"
+#include "masterdata/bankcheck.h"
+
+namespace lanyi {
+
+class TfrmBankCheck : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmBankCheck(QWidget* parent = nullptr);
+
+    void Refresh();
+    void Reconcile();
+    void Undo();
+
+    QComboBox* cbbAccount;
+    QCheckBox* chkOpenOnly;
+    QTableWidget* grdJournal;
+    QTableWidget* grdStatement;
+    QLabel* lblJournalSum;
+    QLabel* lblStatementSum;
+    QPushButton* btnCheck;
+    QPushButton* btnUndo;
+    QPushButton* btnRefresh;
+    QPushButton* btnExit;
+
+private:
+    void fill(QTableWidget* grid, const QList<BankLine>& lines);
+    QList<qint64> chosen(QTableWidget* grid) const;
+    void showSums();
+    BankReconciliation m_logic;
+};
+
+// The main window's action "银行对帐".
+void registerBankCheckAction();
+
+}  // namespace lanyi
