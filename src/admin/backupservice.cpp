@@ -371,20 +371,22 @@ void BackupService::restoreSqlite(const QString& database, const QString& payloa
     }
     const QString target = m_admin.sqliteFile(database);
     QDir().mkpath(QFileInfo(target).absolutePath());
+    const bool heldOwn = heldLocks().contains(target);
     const int lock = takeExclusive(target);
     if (lock < 0) {
-        AccountSetLock::holdShared(target);
+        if (heldOwn) AccountSetLock::holdShared(target);
         throw Refusal(QStringLiteral("帐套%1正被其他用户使用，不能恢复！请其他用户退出后再试。").arg(database));
     }
     struct Unlock {
         int fd;
         QString file;
+        bool heldOwn;
         ~Unlock() {
             ::close(fd);
             // The program that restored keeps its place in the set until it ends.
-            AccountSetLock::holdShared(file);
+            if (heldOwn) AccountSetLock::holdShared(file);
         }
-    } unlock{lock, target};
+    } unlock{lock, target, heldOwn};
     const QString staging = target + QStringLiteral(".restoring");
     QFile::remove(staging);
     if (!QFile::copy(payloadFile, staging)) throw DbError(QStringLiteral("不能写入 %1").arg(staging));
