@@ -7,6 +7,7 @@
 namespace lanyi {
 
 namespace {
+bool g_terminating = false;
 TerminateFn& terminateHandler() {
     static TerminateFn fn;
     return fn;
@@ -50,7 +51,10 @@ void startSession(Database& db, const LoginEntry& user) {
 
 void setTerminateHandler(TerminateFn fn) { terminateHandler() = std::move(fn); }
 
+bool terminationRequested() { return g_terminating; }
+
 void terminateProgram() {
+    g_terminating = true;
     if (terminateHandler()) {
         terminateHandler()();
         return;

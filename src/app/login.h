@@ -44,5 +44,7 @@ void startSession(Database& db, const LoginEntry& user);
 using TerminateFn = std::function<void()>;
 void setTerminateHandler(TerminateFn fn);
 void terminateProgram();
+// True once terminateProgram was called: the start-up stops at its next step.
+bool terminationRequested();
 
 }  // namespace lanyi

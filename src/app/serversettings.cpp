@@ -234,6 +234,7 @@ ServerConnection connectServer(const ServerChoice& choice, const QString& settin
     ServerConnection r;
     r.config = configFor(choice);
     r.serverName = choice.engine == Dialect::SQLite ? r.config.dataDir : r.config.host;
+    r.loginType = choice.loginType == 1 ? 1 : 2;
     if (choice.engine == Dialect::PostgreSQL && choice.loginType == 2 && choice.user.trimmed().isEmpty()) {
         r.message = QStringLiteral("用户名不能为空！");
         r.focus = ServerField::User;

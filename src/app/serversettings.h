@@ -75,6 +75,7 @@ struct ServerConnection {
     ServerField focus = ServerField::None;
     ServerConfig config;        // password included, for this run only
     QString serverName;         // data folder or host, as the program names the server
+    int loginType = 2;          // 1 operating-system login, 2 password login
     std::unique_ptr<ServerAdmin> admin;
     std::unique_ptr<Database> catalog;
 };

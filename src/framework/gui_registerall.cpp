@@ -1,8 +1,12 @@
 #include "framework/gui_host.h"
 
+#include "admin/frmlistbfhf.h"
+
 namespace lanyi {
 
 // One line per subsystem that owns windows reached from the main window.
-void registerAllActions() {}
+void registerAllActions() {
+    registerBackupActions();
+}
 
 }  // namespace lanyi
