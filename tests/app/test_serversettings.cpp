@@ -170,35 +170,6 @@ TEST_P(ServerConnect, ACatalogThatCannotBeCompletedIsAFailure) {
     EXPECT_FALSE(QFile::exists(home.settingsFile()));
 }
 
-TEST_P(ServerConnect, SavedPasswordGoesToThePasswordFileOnly) {
-    if (GetParam() != Dialect::PostgreSQL) GTEST_SKIP() << "the embedded engine has no password";
-    ServerChoice ch = choiceFor(*server);
-    ch.savePassword = true;
-    ServerConnection c = connectServer(ch);
-    ASSERT_TRUE(c.ok) << c.message.toStdString();
-    {
-        QFile f(home.settingsFile());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(QString::fromUtf8(f.readAll()).contains(ch.password));
-    }
-    EXPECT_EQ(readPgpass(ch.name, ch.port, ch.user), ch.password);
-    EXPECT_EQ(QFile(home.pgpass()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-              QFileDevice::Permissions());
-    ServerSettings s = loadServerSettings();
-    EXPECT_EQ(s.user, ch.user);
-    EXPECT_EQ(s.password, ch.password);
-
-    // libpq finds the saved password by itself.
-    ServerChoice noPassword = ch;
-    noPassword.password.clear();
-    EXPECT_TRUE(connectServer(noPassword).ok);
-
-    ch.savePassword = false;
-    ASSERT_TRUE(connectServer(ch).ok);
-    EXPECT_TRUE(readPgpass(ch.name, ch.port, ch.user).isEmpty());
-    EXPECT_TRUE(loadServerSettings().user.isEmpty());
-}
-
 TEST_P(ServerConnect, FailuresSayWhatWentWrongAndWriteNothing) {
     ServerChoice good = choiceFor(*server);
     struct Case {
@@ -237,3 +208,36 @@ TEST_P(ServerConnect, FailuresSayWhatWentWrongAndWriteNothing) {
 }
 
 LANYI_INSTANTIATE_ENGINES(ServerConnect);
+
+// The embedded engine has no password; this is PostgreSQL's alone.
+TEST(ServerConnectPostgres, SavedPasswordGoesToThePasswordFileOnly) {
+    LANYI_REQUIRE_ENGINE(Dialect::PostgreSQL);
+    TempHome home;
+    TestServer server(Dialect::PostgreSQL);
+    ServerChoice ch = choiceFor(server);
+    ch.savePassword = true;
+    ServerConnection c = connectServer(ch);
+    ASSERT_TRUE(c.ok) << c.message.toStdString();
+    {
+        QFile f(home.settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(QString::fromUtf8(f.readAll()).contains(ch.password));
+    }
+    EXPECT_EQ(readPgpass(ch.name, ch.port, ch.user), ch.password);
+    EXPECT_EQ(QFile(home.pgpass()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    ServerSettings s = loadServerSettings();
+    EXPECT_EQ(s.user, ch.user);
+    EXPECT_EQ(s.password, ch.password);
+
+    // libpq finds the saved password by itself.
+    ServerChoice noPassword = ch;
+    noPassword.password.clear();
+    EXPECT_TRUE(connectServer(noPassword).ok);
+
+    ch.savePassword = false;
+    ASSERT_TRUE(connectServer(ch).ok);
+    EXPECT_TRUE(readPgpass(ch.name, ch.port, ch.user).isEmpty());
+    EXPECT_TRUE(loadServerSettings().user.isEmpty());
+}
+
