@@ -1,10 +1,12 @@
 #include "app/cli.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <functional>
 
+#include "admin/backupservice.h"
 #include "app/accountsets.h"
 #include "data/refusal.h"
 #include "data/serveradmin.h"
@@ -39,17 +41,19 @@ int cmdInit(Context& c) {
     return 0;
 }
 
-// The catalog, with its tables made if missing.
-std::unique_ptr<Database> openCheckedCatalog(ServerAdmin& admin) {
-    auto catalog = admin.openCatalog();
-    admin.ensureCatalog(*catalog);
-    return catalog;
-}
+// The server and its catalog, with the catalog's tables made if missing.
+struct CatalogSession {
+    explicit CatalogSession(const ServerConfig& config) : admin(config) {
+        catalog = admin.openCatalog();
+        admin.ensureCatalog(*catalog);
+    }
+    ServerAdmin admin;
+    std::unique_ptr<Database> catalog;
+};
 
 int cmdCreate(Context& c) {
-    ServerAdmin admin(c.config);
-    auto catalog = openCheckedCatalog(admin);
-    AccountSets sets(admin, *catalog);
+    CatalogSession s(c.config);
+    AccountSets sets(s.admin, *s.catalog);
     sets.create(c.positional.at(1), c.positional.at(2), c.positional.at(3));
     *c.out << QStringLiteral("已创建帐套 %1（%2），数据库 %3").arg(c.positional.at(1), c.positional.at(2), c.positional.at(3))
            << Qt::endl;
@@ -57,9 +61,8 @@ int cmdCreate(Context& c) {
 }
 
 int cmdList(Context& c) {
-    ServerAdmin admin(c.config);
-    auto catalog = openCheckedCatalog(admin);
-    AccountSets sets(admin, *catalog);
+    CatalogSession s(c.config);
+    AccountSets sets(s.admin, *s.catalog);
     for (const AccountSetInfo& a : sets.list()) {
         *c.out << a.code << '\t' << a.name << '\t' << a.database << '\t' << (a.isDefault ? QStringLiteral("默认") : QString())
                << Qt::endl;
@@ -77,6 +80,63 @@ int cmdPrintSeeds(Context& c) {
     return 0;
 }
 
+int cmdDelete(Context& c) {
+    CatalogSession s(c.config);
+    AccountSets sets(s.admin, *s.catalog);
+    const QString code = c.positional.at(1);
+    const auto set = sets.find(code);
+    if (!set) throw Refusal(QStringLiteral("帐套编号“%1”不存在！").arg(code));
+    sets.remove(code);
+    *c.out << QStringLiteral("已删除帐套 %1（%2）；数据库 %3 仍保留在服务器上").arg(code, set->name, set->database)
+           << Qt::endl;
+    return 0;
+}
+
+int cmdSetDefault(Context& c) {
+    CatalogSession s(c.config);
+    AccountSets sets(s.admin, *s.catalog);
+    const QString code = c.positional.at(1);
+    const auto set = sets.find(code);
+    if (!set) throw Refusal(QStringLiteral("帐套编号“%1”不存在！").arg(code));
+    sets.setDefault(set->database);
+    *c.out << set->name << QStringLiteral("已设为默认帐套！") << Qt::endl;
+    return 0;
+}
+
+int cmdBackup(Context& c) {
+    CatalogSession s(c.config);
+    BackupService svc(s.admin, *s.catalog);
+    const QString remark = c.parser->isSet("remark") ? c.parser->value("remark")
+                                                     : BackupService::defaultRemark(QDateTime::currentDateTime());
+    const BackupRecord r = svc.backup(c.positional.at(1), c.positional.at(2), remark, c.parser->value("password"));
+    *c.out << QStringLiteral("已备份 %1 到 %2（备份号 %3）").arg(r.database, r.path).arg(r.id) << Qt::endl;
+    return 0;
+}
+
+int cmdListBackups(Context& c) {
+    CatalogSession s(c.config);
+    BackupService svc(s.admin, *s.catalog);
+    for (const BackupRecord& r : svc.list(c.positional.value(1))) {
+        *c.out << r.id << '\t' << r.date << '\t' << r.database << '\t' << r.path << '\t' << r.remark << '\t'
+               << (r.hasPassword ? QStringLiteral("有还原密码") : QString()) << Qt::endl;
+    }
+    return 0;
+}
+
+int cmdRestore(Context& c) {
+    CatalogSession s(c.config);
+    BackupService svc(s.admin, *s.catalog);
+    std::optional<qint64> id;
+    if (c.parser->isSet("id")) {
+        bool ok = false;
+        id = c.parser->value("id").toLongLong(&ok);
+        if (!ok) throw Refusal(QStringLiteral("备份号“%1”无效！").arg(c.parser->value("id")));
+    }
+    svc.restoreFile(c.positional.at(1), c.positional.at(2), id, c.parser->value("password"));
+    *c.out << QStringLiteral("数据恢复完成") << Qt::endl;
+    return 0;
+}
+
 const QMap<QString, Command>& commands() {
     static const QMap<QString, Command> m = {
         {"init", {"init", "create the catalog tables that are missing", 0, 0, cmdInit}},
@@ -86,6 +146,17 @@ const QMap<QString, Command>& commands() {
         {"account-sets", {"account-sets", "list the account sets", 0, 0, cmdList}},
         {"print-seeds",
          {"print-seeds FILE", "write the system print styles (resources/seed/print/system.json)", 1, 1, cmdPrintSeeds}},
+        {"delete-account-set",
+         {"delete-account-set CODE", "remove an account set from the catalog (its database stays)", 1, 1, cmdDelete}},
+        {"set-default", {"set-default CODE", "make an account set the default one", 1, 1, cmdSetDefault}},
+        {"backup",
+         {"backup DATABASE FILE [--remark TEXT] [--password PW]",
+          "back a database up, appended to FILE (.QZB added), and record it; PW is the restore password", 2, 2,
+          cmdBackup}},
+        {"list-backups", {"list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups}},
+        {"restore",
+         {"restore DATABASE FILE [--id N] [--password PW]",
+          "restore backup N of FILE (default: the newest in the file) into DATABASE", 2, 2, cmdRestore}},
     };
     return m;
 }
@@ -111,6 +182,9 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     p.addOption({"port", "PostgreSQL port", "port", "5432"});
     p.addOption({"user", "PostgreSQL user (password from PGPASSWORD or ~/.pgpass)", "user"});
     p.addOption({"catalog", "PostgreSQL catalog database", "name", "lanyi_master"});
+    p.addOption({"remark", "backup: the remark of the backup", "text"});
+    p.addOption({"password", "backup/restore: the restore password of the backup (not the server's)", "pw"});
+    p.addOption({"id", "restore: the number of the backup (see list-backups)", "n"});
     p.addPositionalArgument("command", "what to do");
     if (!p.parse(args)) {
         err << p.errorText() << Qt::endl << usageText(p);

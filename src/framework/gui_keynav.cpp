@@ -56,7 +56,15 @@ bool KeyNavigator::eventFilter(QObject* watched, QEvent* event) {
         // Tab order of the window, the same path the Tab key takes.
         if (QWidget* f = QApplication::focusWidget()) {
             if (QWidget* next = f->nextInFocusChain()) {
-                while (next != f && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(m_window) || !next->isEnabled() || next->window() != m_window)) next = next->nextInFocusChain();
+                // A child that hands its focus back (the line edit of an
+                // editable combo box) is part of the focused control.
+                auto handsBackTo = [](QWidget* w, QWidget* target) {
+                    for (QWidget* p = w->focusProxy(); p; p = p->focusProxy()) {
+                        if (p == target) return true;
+                    }
+                    return false;
+                };
+                while (next != f && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(m_window) || !next->isEnabled() || next->window() != m_window || handsBackTo(next, f))) next = next->nextInFocusChain();
                 next->setFocus(Qt::TabFocusReason);
             }
         }

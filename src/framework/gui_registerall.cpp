@@ -3,6 +3,8 @@
 #include "masterdata/gui_codetables.h"
 #include "printing/frmlistprint.h"
 
+#include "admin/frmlistbfhf.h"
+
 namespace lanyi {
 
 // One line per subsystem that owns windows reached from the main window.
@@ -10,6 +12,7 @@ void registerAllActions() {
     registerCodeTableActions();
     registerBankCheckAction();
     installListPrinting();
+    registerBackupActions();
 }
 
 }  // namespace lanyi

@@ -1,0 +1,72 @@
+#pragma once
+// The server settings dialog of the start: which engine and server, how to
+// log in to it; and the list of servers on this machine.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "app/serversettings.h"
+#include "framework/gui_keynav.h"
+
+namespace lanyi {
+
+class TfrmSQLList : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmSQLList(QWidget* parent = nullptr, const QList<ServerEntry>& servers = listServers());
+    std::optional<ServerEntry> ChosenServer;
+
+    QListWidget* ListBox1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+private:
+    void Button1Click();
+    QList<ServerEntry> m_servers;
+};
+
+class TfrmDBServerInfo : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmDBServerInfo(QWidget* parent = nullptr, const QString& settingsPath = serverSettingsPath());
+
+    // The open catalog after "确定".
+    ServerConnection takeConnection() { return std::move(m_connection); }
+
+    QComboBox* cboEngine;
+    QComboBox* ComboBox1;
+    QPushButton* SpeedButton1;
+    QSpinBox* spnPort;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QLineEdit* edtUser;
+    QLineEdit* edtPWD;
+    QCheckBox* CheckBox2;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+    // The server list dialog; tests replace it.
+    std::function<std::optional<ServerEntry>(QWidget*)> chooseServer;
+
+private:
+    Dialect engine() const;
+    void setEngine(Dialect d);
+    void RadioButton1Click();
+    void SpeedButton1Click();
+    void Button1Click();
+
+    QString m_settingsPath;
+    QString m_catalog;
+    ServerConnection m_connection;
+};
+
+// Shows the dialog; true with the open catalog when the user confirmed.
+bool ShowServerSettings(QWidget* parent, ServerConnection& out);
+
+}  // namespace lanyi

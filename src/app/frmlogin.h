@@ -1,0 +1,38 @@
+#pragma once
+// The log-in dialog and the log-in of the session.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/login.h"
+#include "framework/gui_keynav.h"
+
+namespace lanyi {
+
+class TfrmLogin : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmLogin(Database& db, QWidget* parent = nullptr);
+    // The user who logged in (after OK).
+    std::optional<LoginEntry> chosen() const { return m_chosen; }
+
+    QComboBox* cboUserList;
+    QLineEdit* EdtPWD;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+private:
+    void btnOKClick();
+    Database& m_db;
+    QList<LoginEntry> m_users;
+    LoginAttempts m_attempts;
+    std::optional<LoginEntry> m_chosen;
+};
+
+// Runs the log-in against the data module DM; on success CurrentUser is the
+// user who logged in. A cancelled log-in keeps CurrentUser as it was.
+bool Login(QWidget* parent);
+
+}  // namespace lanyi

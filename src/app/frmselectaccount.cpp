@@ -1,0 +1,274 @@
+#include "app/frmselectaccount.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QVBoxLayout>
+
+#include "admin/frmlistbfhf.h"
+#include "app/startupvalues.h"
+#include "data/messages.h"
+#include "data/refusal.h"
+#include "framework/gui_keynav.h"
+
+namespace lanyi {
+
+TfrmAccountDetail::TfrmAccountDetail(AccountSets& sets, bool editMode, const QString& oldCode, QWidget* parent)
+    : QDialog(parent), EditMode(editMode), m_sets(sets), m_oldCode(oldCode) {
+    // Enter moves to the next field as in every window; Esc cancels.
+    new KeyNavigator(this);
+    auto* layout = new QVBoxLayout(this);
+    lblTitle = new QLabel(this);
+    QFont big = lblTitle->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    lblTitle->setFont(big);
+    layout->addWidget(lblTitle);
+    auto* form = new QFormLayout;
+    edtNo = new QLineEdit(this);
+    edtNo->setMaxLength(20);
+    edtName = new QLineEdit(this);
+    edtName->setMaxLength(30);
+    edtDbName = new QLineEdit(this);
+    edtDbName->setMaxLength(30);
+    form->addRow(QStringLiteral("帐套编号："), edtNo);
+    form->addRow(QStringLiteral("帐套名称："), edtName);
+    form->addRow(QStringLiteral("数据库名："), edtDbName);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("(数据库名请使用字母或数字而不要使用汉字)"), this));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(BtnCancel);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmAccountDetail::btnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    KeyNavigator::clearAutoDefaults(this);
+    SetDetailTitle(QStringLiteral("新增帐套"));
+    edtDbName->setEnabled(!editMode);
+    setMinimumWidth(380);
+}
+
+void TfrmAccountDetail::SetDetailTitle(const QString& text) {
+    if (text == lblTitle->text()) return;
+    setWindowTitle(text);
+    lblTitle->setText(text);
+}
+
+void TfrmAccountDetail::btnOKClick() {
+    const auto problem = EditMode ? m_sets.checkRename(m_oldCode, edtNo->text().trimmed(), edtName->text().trimmed())
+                                  : m_sets.checkNew(edtNo->text().trimmed(), edtName->text().trimmed(),
+                                                    edtDbName->text().trimmed());
+    if (problem) {
+        ShowInfo(problem->message);
+        QLineEdit* field = problem->field == AccountField::Name       ? edtName
+                           : problem->field == AccountField::Database ? edtDbName
+                                                                      : edtNo;
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    accept();
+}
+
+TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWidget* parent)
+    : QDialog(parent), m_admin(admin), m_catalog(catalog), m_sets(admin, catalog) {
+    setWindowTitle(QStringLiteral("帐套管理"));
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(QStringLiteral("请选择帐套"), this);
+    QFont big = heading->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    heading->setFont(big);
+    layout->addWidget(heading);
+    layout->addWidget(new QLabel(QStringLiteral("选择您要登录的帐套，也可以新建或删除您不需要的帐套"), this));
+
+    auto* body = new QHBoxLayout;
+    DBGrid1 = new QTableWidget(0, 5, this);
+    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("帐套编号"), QStringLiteral("帐套名称"), QStringLiteral("数据库名称"),
+                                        QStringLiteral("帐套类型"), QStringLiteral("默认帐套")});
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGrid1->setMinimumSize(480, 260);
+    body->addWidget(DBGrid1, 1);
+    auto* side = new QVBoxLayout;
+    btnNew = new QPushButton(QStringLiteral("新增(&A)"), this);
+    btnEdit = new QPushButton(QStringLiteral("修改(&E)"), this);
+    btnDel = new QPushButton(QStringLiteral("删除(&D)"), this);
+    Button2 = new QPushButton(QStringLiteral("备份(&B)"), this);
+    Button3 = new QPushButton(QStringLiteral("恢复(&R)"), this);
+    Button5 = new QPushButton(QStringLiteral("设为默认帐套"), this);
+    Button4 = new QPushButton(QStringLiteral("选择(&S)"), this);
+    Button1 = new QPushButton(QStringLiteral("取消(&Esc)"), this);
+    for (QPushButton* b : {btnNew, btnEdit, btnDel, Button2, Button3, Button5}) side->addWidget(b);
+    side->addStretch();
+    side->addWidget(Button4);
+    side->addWidget(Button1);
+    body->addLayout(side);
+    layout->addLayout(body);
+
+    // Enter chooses, Esc cancels.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    Button4->setDefault(true);
+
+    runDetail = [](TfrmAccountDetail& d) { return d.exec(); };
+    openBackupList = [this](const QString& database, int kind) {
+        ShowBackupList(database, m_admin, m_catalog, 2, kind, this);
+    };
+    connect(btnNew, &QPushButton::clicked, this, [this] { edit(1); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { edit(2); });
+    connect(btnDel, &QPushButton::clicked, this, &TfrmSelectAccount::btnDelClick);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button4, &QPushButton::clicked, this, &TfrmSelectAccount::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TfrmSelectAccount::Button5Click);
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfrmSelectAccount::Button4Click);
+    for (auto [button, kind] : {std::pair{Button2, 0}, std::pair{Button3, 1}}) {
+        connect(button, &QPushButton::clicked, this, [this, kind] {
+            const auto set = current();
+            if (!set) return;
+            Startup.DatabaseName = set->database;
+            openBackupList(set->database, kind);
+        });
+    }
+    loadList();
+}
+
+void TfrmSelectAccount::loadList(const QString& selectDatabase) {
+    try {
+        m_rows = m_sets.list();
+    } catch (const DbError& e) {
+        m_rows.clear();
+        ShowInfo(e.message());
+    }
+    DBGrid1->setRowCount(int(m_rows.size()));
+    int select = -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const AccountSetInfo& a = m_rows.at(i);
+        const QStringList cells{a.code, a.name, a.database, a.type, a.isDefault ? QStringLiteral("是") : QStringLiteral("否")};
+        for (int c = 0; c < cells.size(); ++c) DBGrid1->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+        const bool wanted = selectDatabase.isEmpty() ? a.isDefault
+                                                     : a.database.compare(selectDatabase, Qt::CaseInsensitive) == 0;
+        if (wanted && select < 0) select = i;
+    }
+    if (select < 0 && !m_rows.isEmpty()) select = 0;
+    if (select >= 0) DBGrid1->selectRow(select);
+}
+
+std::optional<AccountSetInfo> TfrmSelectAccount::current() const {
+    const int row = DBGrid1->currentRow();
+    if (row < 0 || row >= m_rows.size()) return std::nullopt;
+    return m_rows.at(row);
+}
+
+void TfrmSelectAccount::edit(int kind) {
+    const auto set = current();
+    if (kind == 2 && !set) return;
+    TfrmAccountDetail d(m_sets, kind == 2, set ? set->code : QString(), this);
+    if (kind == 1) {
+        d.SetDetailTitle(QStringLiteral("新建帐套"));
+    } else {
+        d.SetDetailTitle(QStringLiteral("修改帐套"));
+        d.edtNo->setText(set->code);
+        d.edtName->setText(set->name);
+        d.edtDbName->setText(set->database);
+    }
+    if (runDetail(d) != QDialog::Accepted) return;
+    const QString code = d.edtNo->text().trimmed();
+    const QString name = d.edtName->text().trimmed();
+    const QString db = d.edtDbName->text().trimmed();
+    if (kind == 2) {
+        try {
+            m_sets.rename(set->code, code, name);
+        } catch (const Refusal& r) {
+            ShowInfo(r.message());
+        } catch (const DbError&) {
+            ShowInfo(QStringLiteral("保存出现错误!"));
+        }
+        loadList(set->database);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QProgressDialog progress(QStringLiteral("正在创建帐套 %1……").arg(name), QString(), 0, 100, this);
+    progress.setWindowTitle(QStringLiteral("新建帐套"));
+    progress.setMinimumDuration(0);
+    progress.setWindowModality(Qt::WindowModal);
+    QString failure;
+    try {
+        m_sets.create(code, name, db, [&](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+        });
+    } catch (const Refusal& r) {
+        failure = r.message();
+    } catch (const std::exception&) {
+        // Whatever was made is gone again and the catalog is unchanged.
+        failure = db + QStringLiteral("保存失败！");
+    }
+    progress.close();
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        ShowInfo(failure);
+        return;
+    }
+    ShowInfo(db + QStringLiteral("保存成功!"));
+    loadList(db);
+}
+
+void TfrmSelectAccount::btnDelClick() {
+    const auto set = current();
+    if (!set) return;
+    if (!AskYesNo(QStringLiteral("确定要删除") + set->name + QStringLiteral("帐套吗？"))) return;
+    try {
+        m_sets.remove(set->code);
+    } catch (const DbError&) {
+        ShowInfo(QStringLiteral("删除出现错误!"));
+    }
+    loadList();
+}
+
+void TfrmSelectAccount::Button4Click() {
+    const auto set = current();
+    if (!set) {
+        ShowInfo(QStringLiteral("没有选择帐套！"));
+        return;
+    }
+    AccountSetName = set->name;
+    DatabaseName = set->database;
+    accept();
+}
+
+void TfrmSelectAccount::Button5Click() {
+    const auto set = current();
+    if (!set) return;
+    try {
+        m_sets.setDefault(set->database);
+    } catch (const Refusal& r) {
+        ShowInfo(r.message());
+        return;
+    } catch (const DbError&) {
+        ShowInfo(QStringLiteral("设置默认帐套出现错误！"));
+        return;
+    }
+    // Said only once it is stored; the grid shows the new flags.
+    loadList(set->database);
+    ShowInfo(set->name + QStringLiteral("已设为默认帐套！"));
+}
+
+bool SelectAccountSet(ServerAdmin& admin, Database& catalog, QString& accountSetName, QString& databaseName,
+                      QWidget* parent) {
+    TfrmSelectAccount dlg(admin, catalog, parent);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    accountSetName = dlg.AccountSetName;
+    databaseName = dlg.DatabaseName;
+    return true;
+}
+
+}  // namespace lanyi

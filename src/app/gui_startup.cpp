@@ -1,0 +1,113 @@
+#include "app/gui_startup.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+#include "admin/backupservice.h"
+#include "app/frmdbserverinfo.h"
+#include "app/frmlogin.h"
+#include "app/frmselectaccount.h"
+#include "app/frmstart.h"
+#include "app/startupvalues.h"
+#include "data/datamodule.h"
+#include "data/messages.h"
+#include "data/session.h"
+#include "framework/gui_host.h"
+
+namespace lanyi {
+
+namespace {
+
+class PlainMainWindow : public QMainWindow {
+public:
+    PlainMainWindow() {
+        setWindowTitle(QStringLiteral("岚驿库管2009"));
+        auto* label = new QLabel(QStringLiteral("岚驿进销存管理系统2009"), this);
+        label->setAlignment(Qt::AlignCenter);
+        setCentralWidget(label);
+        resize(800, 600);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMainWindow::showEvent(e);
+        if (m_shown) return;
+        m_shown = true;
+        // After the window is on the screen, inside the event loop.
+        QTimer::singleShot(0, this, [this] {
+            CurrentUser = TUser{};
+            if (DM) DM->setLogExit(true);
+            if (runLogin(this)) {
+                if (DM) DM->WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));
+            } else {
+                close();
+            }
+        });
+    }
+
+private:
+    bool m_shown = false;
+};
+
+int splashMilliseconds() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("LANYI_SPLASH_MS", &ok);
+    return ok && ms >= 0 ? ms : 3000;
+}
+
+}  // namespace
+
+QMainWindow* makeMainWindow() { return new PlainMainWindow; }
+
+int runProgram(QApplication& app) {
+    registerAllActions();
+    setLoginHandler([](QWidget* parent) { return Login(parent); });
+
+    ServerConnection server;
+    if (!ShowServerSettings(nullptr, server)) return 0;
+    QString setName;
+    QString database;
+    if (!SelectAccountSet(*server.admin, *server.catalog, setName, database) || terminationRequested()) return 0;
+
+    Startup.Server = server.config;
+    Startup.ServerName = server.serverName;
+    Startup.LoginUser = server.config.user;
+    Startup.LoginPassword = server.config.password;
+    Startup.LoginType = server.loginType;
+    Startup.AccountSetName = setName;
+    Startup.DatabaseName = database;
+
+    auto splash = std::make_unique<TfrmStart>();
+    splash->show();
+    {
+        QEventLoop wait;
+        QTimer::singleShot(splashMilliseconds(), &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    QApplication::setApplicationDisplayName(QStringLiteral("岚驿进销存管理系统2009"));
+
+    std::unique_ptr<QMainWindow> mainWindow(makeMainWindow());
+    auto dm = std::make_unique<TDM>();
+    DM = dm.get();
+    if (!DM->ConnectAccountSet(*server.admin, database)) {
+        splash.reset();
+        ShowInfo(QStringLiteral("连接 ") + Startup.ServerName + QStringLiteral(" 上的 ") + database +
+                 QStringLiteral(" 出错！"));
+        DM = nullptr;
+        return 1;
+    }
+    if (server.config.engine == Dialect::SQLite) {
+        // Tells a restore on another workstation that this set is in use.
+        AccountSetLock::holdShared(server.admin->sqliteFile(database));
+    }
+    splash.reset();
+    mainWindow->show();
+    const int rc = app.exec();
+    mainWindow.reset();
+    dm.reset();  // writes "退出"
+    DM = nullptr;
+    return rc;
+}
+
+}  // namespace lanyi

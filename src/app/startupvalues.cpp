@@ -1,0 +1,5 @@
+#include "app/startupvalues.h"
+
+namespace lanyi {
+StartupValues Startup;
+}
