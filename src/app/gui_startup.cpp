@@ -1,7 +1,6 @@
 #include "app/gui_startup.h"
 
 #include <QEventLoop>
-#include <QLabel>
 #include <QTimer>
 
 #include "admin/backupservice.h"
@@ -14,41 +13,11 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
+#include "mainwindow/frmmain.h"
 
 namespace lanyi {
 
 namespace {
-
-class PlainMainWindow : public QMainWindow {
-public:
-    PlainMainWindow() {
-        setWindowTitle(QStringLiteral("岚驿库管2009"));
-        auto* label = new QLabel(QStringLiteral("岚驿进销存管理系统2009"), this);
-        label->setAlignment(Qt::AlignCenter);
-        setCentralWidget(label);
-        resize(800, 600);
-    }
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        QMainWindow::showEvent(e);
-        if (m_shown) return;
-        m_shown = true;
-        // After the window is on the screen, inside the event loop.
-        QTimer::singleShot(0, this, [this] {
-            CurrentUser = TUser{};
-            if (DM) DM->setLogExit(true);
-            if (runLogin(this)) {
-                if (DM) DM->WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));
-            } else {
-                close();
-            }
-        });
-    }
-
-private:
-    bool m_shown = false;
-};
 
 int splashMilliseconds() {
     bool ok = false;
@@ -57,8 +26,6 @@ int splashMilliseconds() {
 }
 
 }  // namespace
-
-QMainWindow* makeMainWindow() { return new PlainMainWindow; }
 
 int runProgram(QApplication& app) {
     registerAllActions();
@@ -87,7 +54,7 @@ int runProgram(QApplication& app) {
     }
     QApplication::setApplicationDisplayName(QStringLiteral("岚驿进销存管理系统2009"));
 
-    std::unique_ptr<QMainWindow> mainWindow(makeMainWindow());
+    auto mainWindow = std::make_unique<TfrmMain>();
     auto dm = std::make_unique<TDM>();
     DM = dm.get();
     if (!DM->ConnectAccountSet(*server.admin, database)) {
@@ -102,7 +69,8 @@ int runProgram(QApplication& app) {
         AccountSetLock::holdShared(server.admin->sqliteFile(database));
     }
     splash.reset();
-    mainWindow->show();
+    mainWindow->setStatusInfo({Startup.AccountSetName, QDate::currentDate()});
+    mainWindow->showMaximized();
     const int rc = app.exec();
     mainWindow.reset();
     dm.reset();  // writes "退出"

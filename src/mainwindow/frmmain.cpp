@@ -201,10 +201,12 @@ void TfrmMain::showEvent(QShowEvent* e) {
 
 bool TfrmMain::startSession() {
     m_sessionStarted = true;
+    // From here on the run has a session: even a cancelled log-in ends with "退出".
+    CurrentUser = TUser{};
+    if (DM) DM->setLogExit(true);
     const bool ok = runLogin(this);
     if (ok && DM) {
         DM->WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));
-        DM->setLogExit(true);
         setPanel(0, operatorText(CurrentUser.UserName, false));
         setPanel(1, accountSetText(m_info.accountSetName));
         setPanel(2, systemDateText(m_info.systemDate));

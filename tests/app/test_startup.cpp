@@ -47,6 +47,7 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
     ScriptedMessages msgs;
     QList<QPointer<QWidget>> handled;
     QString mainTitle;
+    QString mainClass;
     QStringList seen;
     QTimer poll;
     poll.setInterval(20);
@@ -58,6 +59,7 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
                 auto* m = qobject_cast<QMainWindow*>(top);
                 if (m && m->isVisible() && CurrentUser.UserID != 0) {
                     mainTitle = m->windowTitle();
+                    mainClass = m->metaObject()->className();
                     m->close();
                 }
             }
@@ -96,7 +98,8 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
 
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(msgs.infos, QStringList{books + "保存成功!"});
-    EXPECT_EQ(mainTitle, "岚驿库管2009");
+    EXPECT_EQ(mainClass, "lanyi::TfrmMain");
+    EXPECT_TRUE(mainTitle.startsWith("岚驿库管2009")) << mainTitle;
     EXPECT_EQ(CurrentUser.UserName, "管理员");
     EXPECT_EQ(Startup.DatabaseName, books);
     EXPECT_EQ(Startup.AccountSetName, "岚驿公司");
