@@ -17,18 +17,7 @@ using namespace lanyi;
 
 namespace {
 
-ServerConfig pgConfig() {
-    ServerConfig c;
-    c.engine = Dialect::PostgreSQL;
-    for (const QString& part : qEnvironmentVariable("LANYI_TEST_PG").split(' ', Qt::SkipEmptyParts)) {
-        const QString k = part.section('=', 0, 0), v = part.section('=', 1);
-        if (k == "host") c.host = v;
-        if (k == "port") c.port = v.toInt();
-        if (k == "user") c.user = v;
-        if (k == "password") c.password = v;
-    }
-    return c;
-}
+ServerConfig pgConfig() { return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")); }
 
 void run(const ServerConfig& config, const char* engine) {
     ServerAdmin admin(config);

@@ -17,19 +17,7 @@ using namespace lanyi;
 
 namespace {
 
-ServerConfig pgConfigFromEnv() {
-    ServerConfig c;
-    c.engine = Dialect::PostgreSQL;
-    for (const QString& part : qEnvironmentVariable("LANYI_TEST_PG").split(' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section('=', 0, 0);
-        const QString value = part.section('=', 1);
-        if (key == "host") c.host = value;
-        else if (key == "port") c.port = value.toInt();
-        else if (key == "user") c.user = value;
-        else if (key == "password") c.password = value;
-    }
-    return c;
-}
+ServerConfig pgConfigFromEnv() { return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")); }
 
 double ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 

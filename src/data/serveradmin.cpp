@@ -20,6 +20,20 @@ QString ServerConfig::displayName() const {
     return QStringLiteral("%1:%2").arg(host.isEmpty() ? QStringLiteral("localhost") : host).arg(port);
 }
 
+ServerConfig ServerConfig::postgresFromText(const QString& text) {
+    ServerConfig c;
+    c.engine = Dialect::PostgreSQL;
+    for (const QString& part : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString key = part.section('=', 0, 0);
+        const QString value = part.section('=', 1);
+        if (key == "host") c.host = value;
+        else if (key == "port") c.port = value.toInt();
+        else if (key == "user") c.user = value;
+        else if (key == "password") c.password = value;
+    }
+    return c;
+}
+
 ServerAdmin::ServerAdmin(ServerConfig config) : m_config(std::move(config)) {
     if (m_config.engine == Dialect::SQLite && m_config.dataDir.isEmpty()) {
         m_config.dataDir = ServerConfig::defaultDataDir();

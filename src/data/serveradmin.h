@@ -23,6 +23,9 @@ struct ServerConfig {
     static QString defaultDataDir();
     // Short text naming the server: the data folder or host:port.
     QString displayName() const;
+    // A PostgreSQL server from libpq-style text: "host=H port=P user=U password=W"
+    // (what LANYI_TEST_PG holds for the tests and benchmarks).
+    static ServerConfig postgresFromText(const QString& text);
 };
 
 class ServerAdmin {

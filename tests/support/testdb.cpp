@@ -10,20 +10,7 @@ namespace lanyi::test {
 namespace {
 
 // LANYI_TEST_PG: "host=H port=P user=U password=W"
-ServerConfig pgConfigFromEnv() {
-    ServerConfig c;
-    c.engine = Dialect::PostgreSQL;
-    const QString spec = qEnvironmentVariable("LANYI_TEST_PG");
-    for (const QString& part : spec.split(' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section('=', 0, 0);
-        const QString value = part.section('=', 1);
-        if (key == "host") c.host = value;
-        else if (key == "port") c.port = value.toInt();
-        else if (key == "user") c.user = value;
-        else if (key == "password") c.password = value;
-    }
-    return c;
-}
+ServerConfig pgConfigFromEnv() { return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")); }
 
 }  // namespace
 
