@@ -66,7 +66,8 @@ QList<ActionDef> buildTable() {
         gated("actIOType", "出入库类型", "基础资料"),
         gated("actMoenyType", "币种", "基础资料", kHidden),
         gated("actAccount", "帐户", "基础资料", kHidden),
-        open("actSZType", "收支类型", "基础资料", kHidden),
+        // Both open windows that edit master data: gated like every other code table.
+        gated("actSZType", "收支类型", "基础资料", kHidden),
         sep("基础资料"),
         gated("actQCKC", "期初库存", "基础资料"),
         // Runs actQCOver or actCancelQcOver, whichever the book state calls for.
@@ -179,7 +180,7 @@ QList<ActionDef> buildTable() {
         gated("actProject", "项目", ""),
         gated("actMemo", "常用摘要", ""),
         gated("actPayType", "结算方式", ""),
-        open("actUseful", "支票用途", ""),
+        gated("actUseful", "支票用途", ""),
         gated("actBankCheck", "银行对帐", ""),
         // The go-live dialog and its cancellation, reached through N18 and the
         // navigation panel.

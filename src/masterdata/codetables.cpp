@@ -107,7 +107,6 @@ QList<CodeTableSpec> build() {
         s.helpTopic = basicHelp;
         s.actionName = "actSZType";
         s.module = "收支类型";
-        s.actionGated = false;
         t << s;
     }
     {
@@ -166,7 +165,6 @@ QList<CodeTableSpec> build() {
         s.minSize = {635, 400};
         s.actionName = "actUseful";
         s.module = "支票用途";
-        s.actionGated = false;
         t << s;
     }
     {

@@ -47,7 +47,6 @@ struct CodeTableSpec {
     QString helpTopic;
     QString actionName;  // the main window's action
     QString module;      // the right checked: the action's caption
-    bool actionGated = true;  // false: the main window does not check; the opener does
 
     QString listClass() const { return QStringLiteral("TfrmList") + key; }
     QString editClass() const { return QStringLiteral("TfrmEdit") + key; }

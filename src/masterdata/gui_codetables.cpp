@@ -233,8 +233,6 @@ void ShowCodeTableList(const QString& key) {
     const CodeTableSpec& spec = codeTable(key);
     ChildHost* host = childHost();
     if (!host || !DM) return;
-    // The main window checks the gated actions; the others are checked here.
-    if (!spec.actionGated && !host->gate(spec.module)) return;
     if (QWidget* w = host->findChildWindow(spec.listClass())) {
         host->activateChildWindow(w);
         return;

@@ -56,7 +56,7 @@ TEST_P(Gate, DocumentListsUseTheDocumentsRightAndUngatedActionsOpenForEveryone) 
         bool opens;
     } cases[] = {
         {"actInvoke", true},   {"actInvokeList", true}, {"actOutvoke", false}, {"ActListOutvoke", false},
-        {"ChangePWD", true},   {"actSysLock", true},    {"actUseful", true},   {"actSZType", true},
+        {"ChangePWD", true},   {"actSysLock", true},    {"actUseful", false},  {"actSZType", false},
         {"actSysLog", false},
     };
     for (const auto& c : cases) {

@@ -92,7 +92,7 @@ TEST(ActionTable, ModulesAreTheCaptionOrTheFixedNameAndListedOnceForTheRightsEdi
         {"actListCGSHD", "采购收货单"}, {"actMonthEndproc", "月终结存"}, {"actQCOver", "期初库存设置完成"},
         {"actCancelQcOver", "取消期初库存设置完成"},
         {"ActChangeOperator", ""},     {"ChangePWD", ""},               {"actSysLock", ""},
-        {"actUseful", ""},             {"actSZType", ""},               {"ActAbout", ""},
+        {"actUseful", "支票用途"},     {"actSZType", "收支类型"},               {"ActAbout", ""},
         {"N18", ""},                   {"actCloseAll", ""},
     };
     for (const auto& c : cases) {
@@ -103,10 +103,10 @@ TEST(ActionTable, ModulesAreTheCaptionOrTheFixedNameAndListedOnceForTheRightsEdi
     const QStringList modules = rightModuleNames();
     EXPECT_EQ(modules.size(), QSet<QString>(modules.begin(), modules.end()).size()) << "no repeats";
     EXPECT_EQ(modules.count(QStringLiteral("盘点单")), 1);
-    for (const char* absent : {"入库单查询", "启动盘点", "更换用户", "支票用途", "收支类型", "关于(&A)"}) {
+    for (const char* absent : {"入库单查询", "启动盘点", "更换用户", "关于(&A)"}) {
         EXPECT_FALSE(modules.contains(QString::fromUtf8(absent))) << absent;
     }
-    for (const char* present : {"企业信息", "项目", "结算方式", "帐户收支明细表", "期初库存设置完成", "取消期初库存设置完成"}) {
+    for (const char* present : {"企业信息", "支票用途", "收支类型", "项目", "结算方式", "帐户收支明细表", "期初库存设置完成", "取消期初库存设置完成"}) {
         EXPECT_TRUE(modules.contains(QString::fromUtf8(present))) << present;
     }
     EXPECT_EQ(plainCaption(QStringLiteral("关于(&A)")), QStringLiteral("关于"));

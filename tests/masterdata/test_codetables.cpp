@@ -371,7 +371,7 @@ TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
     EXPECT_EQ(again.grid()->columnWidth(2), 333);
 }
 
-TEST_P(CodeTables, ActionsOpenOneBrowseWindowAndTheUngatedOnesPassTheGate) {
+TEST_P(CodeTables, ActionsOpenOneBrowseWindow) {
     FakeHost host;
     setChildHost(&host);
     registerAllActions();
@@ -381,11 +381,6 @@ TEST_P(CodeTables, ActionsOpenOneBrowseWindowAndTheUngatedOnesPassTheGate) {
     EXPECT_EQ(host.windows.size(), 1);
     EXPECT_EQ(host.activated.size(), 1);
     EXPECT_TRUE(host.gated.isEmpty());  // the main window gates this one
-    host.allow = false;
-    actionHandler("actUseful")();
-    EXPECT_EQ(host.gated, QStringList({"支票用途"}));
-    EXPECT_FALSE(host.windows.contains("TfrmListUseful"));
-    host.allow = true;
     actionHandler("actSZType")();
     EXPECT_TRUE(host.windows.contains("TfrmListSZType"));
     for (auto& w : host.windows) {
