@@ -16,11 +16,11 @@ CodeField choice(const QString& column, const QStringList& words) {
     return CodeField{column, column + QStringLiteral("："), QStringLiteral("rg") + column, CodeFieldKind::Choice, words};
 }
 
-QList<CodeTableSpec> build() {
+QList<CodeTableDecl> build() {
     const QString basicHelp = QStringLiteral("基础资料\\基本操作.html");
-    QList<CodeTableSpec> t;
+    QList<CodeTableDecl> t;
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "Depart";
         s.title = s.caption = "部门";
         s.table = s.source = "部门表";
@@ -35,7 +35,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "Employee";
         s.title = s.caption = "员工";
         s.table = "员工表";
@@ -52,7 +52,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "CK";
         s.title = s.caption = "仓库";
         s.table = s.source = "仓库表";
@@ -68,7 +68,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "ProductType";
         s.title = s.caption = "货品类别";
         s.table = s.source = "货品类别表";
@@ -84,7 +84,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "IOType";
         s.title = s.caption = "出入库类型";
         s.table = s.source = "出入库类型表";
@@ -97,7 +97,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "SZType";
         s.title = s.caption = "收入支出类型";
         s.table = s.source = "收支类型表";
@@ -110,7 +110,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "Project";
         s.title = s.caption = "项目";
         s.table = s.source = "项目表";
@@ -125,7 +125,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "Memo";
         s.title = "摘要";
         s.caption = "常用摘要";
@@ -140,7 +140,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "PayType";
         s.title = s.caption = "结算方式";
         s.table = s.source = "结算方式表";
@@ -155,7 +155,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "Useful";
         s.title = s.caption = "支票用途";
         s.table = s.source = "支票用途表";
@@ -168,7 +168,7 @@ QList<CodeTableSpec> build() {
         t << s;
     }
     {
-        CodeTableSpec s;
+        CodeTableDecl s;
         s.key = "MoneyType";
         s.title = s.caption = "币种";
         s.table = s.source = "币种表";
@@ -188,34 +188,34 @@ QList<CodeTableSpec> build() {
 
 }  // namespace
 
-QString CodeTableSpec::focusFirstControl() const {
+QString CodeTableDecl::focusFirstControl() const {
     for (const CodeField& f : fields) {
         if (f.control == QStringLiteral("edtNumber")) return f.control;
     }
     return QStringLiteral("edtName");
 }
 
-const QList<CodeTableSpec>& codeTables() {
-    static const QList<CodeTableSpec> all = build();
+const QList<CodeTableDecl>& codeTables() {
+    static const QList<CodeTableDecl> all = build();
     return all;
 }
 
-const CodeTableSpec& codeTable(const QString& key) {
-    for (const CodeTableSpec& s : codeTables()) {
+const CodeTableDecl& codeTable(const QString& key) {
+    for (const CodeTableDecl& s : codeTables()) {
         if (s.key == key) return s;
     }
     throw std::out_of_range(("unknown code table " + key).toStdString());
 }
 
-QString checkCodeRecord(const CodeTableSpec& spec, const QVariantMap& values) {
-    if (values.value(spec.nameColumn).toString().trimmed().isEmpty()) return spec.requiredMessage;
+QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values) {
+    if (values.value(decl.nameColumn).toString().trimmed().isEmpty()) return decl.requiredMessage;
     return {};
 }
 
-SqlStatement codeRecordStatement(Database& db, const CodeTableSpec& spec, int mode, qint64 id, const QVariantMap& values) {
+SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id, const QVariantMap& values) {
     QStringList cols;
     QVariantList binds;
-    for (const CodeField& f : spec.fields) {
+    for (const CodeField& f : decl.fields) {
         cols << f.column;
         switch (f.kind) {
         case CodeFieldKind::Rate: {
@@ -233,22 +233,22 @@ SqlStatement codeRecordStatement(Database& db, const CodeTableSpec& spec, int mo
     }
     if (mode == 1) {
         const int sort =
-            db.scalar(QStringLiteral("SELECT COALESCE(MAX(排序), 0) FROM %1").arg(spec.table)).toInt() + 1;
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(排序), 0) FROM %1").arg(decl.table)).toInt() + 1;
         cols << QStringLiteral("排序");
         binds << sort;
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(spec.table, cols.join(','), marks.join(',')), binds};
+        return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(decl.table, cols.join(','), marks.join(',')), binds};
     }
     QStringList sets;
     for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
     binds << id;
-    return {QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(spec.table, sets.join(',')), binds};
+    return {QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(decl.table, sets.join(',')), binds};
 }
 
-ListQuery codeTableQuery(const CodeTableSpec& spec) {
+ListQuery codeTableQuery(const CodeTableDecl& decl) {
     ListQuery q;
-    q.from = spec.source;
+    q.from = decl.source;
     q.orderBy = QStringLiteral("排序");
     return q;
 }

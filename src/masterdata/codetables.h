@@ -29,7 +29,7 @@ struct CodeField {
     QStringList choices;  // Choice: the two words, the first checked at first
 };
 
-struct CodeTableSpec {
+struct CodeTableDecl {
     QString key;        // "Depart": TfrmListDepart, frmListDepart, SelectDepart
     QString title;      // list title and edit-dialog title
     QString caption;    // window caption (usually the title)
@@ -55,16 +55,16 @@ struct CodeTableSpec {
     QString focusFirstControl() const;
 };
 
-const QList<CodeTableSpec>& codeTables();
+const QList<CodeTableDecl>& codeTables();
 // Throws std::out_of_range for an unknown key.
-const CodeTableSpec& codeTable(const QString& key);
+const CodeTableDecl& codeTable(const QString& key);
 
 // The input check: the message when the record must not be saved, else empty.
-QString checkCodeRecord(const CodeTableSpec& spec, const QVariantMap& values);
+QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values);
 // The statement that saves a record, every value bound (mode 1 insert with
 // the next 排序, read inside the caller's transaction; mode 2 update by ID).
-SqlStatement codeRecordStatement(Database& db, const CodeTableSpec& spec, int mode, qint64 id, const QVariantMap& values);
+SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id, const QVariantMap& values);
 
-ListQuery codeTableQuery(const CodeTableSpec& spec);
+ListQuery codeTableQuery(const CodeTableDecl& decl);
 
 }  // namespace lanyi

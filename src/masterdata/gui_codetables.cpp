@@ -16,22 +16,22 @@ namespace lanyi {
 
 // ---- List ----
 
-TfrmListCode::TfrmListCode(const CodeTableSpec& spec, int mode, QWidget* parent)
-    : TfrmBaseList(parent, spec.table, codeTableQuery(spec), mode, spec.formName()), m_spec(spec) {
-    setWindowTitle(spec.caption);
-    SetTitle(spec.title);
-    setWindowTitle(spec.caption);
-    setNameColumn(spec.nameColumn);
-    controller().setReferenceChecks(spec.deleteChecks);
-    setHelpTopic(spec.helpTopic);
-    const QSize min = mode == SelectMode && spec.pickerMinSize.isValid() ? spec.pickerMinSize : spec.minSize;
+TfrmListCode::TfrmListCode(const CodeTableDecl& decl, int mode, QWidget* parent)
+    : TfrmBaseList(parent, decl.table, codeTableQuery(decl), mode, decl.formName()), m_decl(decl) {
+    setWindowTitle(decl.caption);
+    SetTitle(decl.title);
+    setWindowTitle(decl.caption);
+    setNameColumn(decl.nameColumn);
+    controller().setReferenceChecks(decl.deleteChecks);
+    setHelpTopic(decl.helpTopic);
+    const QSize min = mode == SelectMode && decl.pickerMinSize.isValid() ? decl.pickerMinSize : decl.minSize;
     SetMinWidth(min.width());
     SetMinHeight(min.height());
-    btnSelect->setVisible(mode != BrowseMode && spec.hasSelect);
-    btnAsSave->setVisible(spec.hasExport);
-    btnFilter->setVisible(spec.hasSearch);
-    if (spec.hasSearch) Search(spec.source);
-    SetEditClass([this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_spec, list, m); });
+    btnSelect->setVisible(mode != BrowseMode && decl.hasSelect);
+    btnAsSave->setVisible(decl.hasExport);
+    btnFilter->setVisible(decl.hasSearch);
+    if (decl.hasSearch) Search(decl.source);
+    SetEditClass([this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_decl, list, m); });
     const bool write = mayWrite();
     for (QWidget* b : {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
                        static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
@@ -41,20 +41,20 @@ TfrmListCode::TfrmListCode(const CodeTableSpec& spec, int mode, QWidget* parent)
 
 bool TfrmListCode::mayWrite() const {
     if (mode() == BrowseMode) return true;  // opened through the gate
-    return DM && DM->HasRight(CurrentUser.RoleID, m_spec.module);
+    return DM && DM->HasRight(CurrentUser.RoleID, m_decl.module);
 }
 
 // ---- Edit dialog ----
 
-TfrmEditCode::TfrmEditCode(const CodeTableSpec& spec, TfrmBaseList& list, int mode)
-    : TfrmBaseEdit(&list, &list.model(), list.currentRow(), list.model().keyAt(list.currentRow()), spec.title, mode,
-                   spec.table),
-      m_spec(spec) {
-    setObjectName(spec.editClass());
+TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mode)
+    : TfrmBaseEdit(&list, &list.model(), list.currentRow(), list.model().keyAt(list.currentRow()), decl.title, mode,
+                   decl.table),
+      m_decl(decl) {
+    setObjectName(decl.editClass());
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(10);
-    for (const CodeField& f : spec.fields) {
+    for (const CodeField& f : decl.fields) {
         QWidget* control = nullptr;
         switch (f.kind) {
         case CodeFieldKind::Text:
@@ -171,7 +171,7 @@ QVariantMap TfrmEditCode::values() const {
 }
 
 bool TfrmEditCode::CheckData() {
-    const QString msg = checkCodeRecord(m_spec, values());
+    const QString msg = checkCodeRecord(m_decl, values());
     if (msg.isEmpty()) return false;
     ShowInfo(msg);
     if (QLineEdit* e = box(QStringLiteral("edtName"))) e->setFocus();
@@ -220,25 +220,25 @@ void TfrmEditCode::LoadRecord() {
 }
 
 QList<SqlStatement> TfrmEditCode::BuildStatements(Database& db) {
-    return {codeRecordStatement(db, m_spec, mode(), recordID(), values())};
+    return {codeRecordStatement(db, m_decl, mode(), recordID(), values())};
 }
 
 void TfrmEditCode::FocusFirst() {
-    if (QLineEdit* e = box(m_spec.focusFirstControl())) e->setFocus();
+    if (QLineEdit* e = box(m_decl.focusFirstControl())) e->setFocus();
 }
 
 // ---- Openers, pickers, actions ----
 
 void ShowCodeTableList(const QString& key) {
-    const CodeTableSpec& spec = codeTable(key);
+    const CodeTableDecl& decl = codeTable(key);
     ChildHost* host = childHost();
     if (!host || !DM) return;
-    if (QWidget* w = host->findChildWindow(spec.listClass())) {
+    if (QWidget* w = host->findChildWindow(decl.listClass())) {
         host->activateChildWindow(w);
         return;
     }
-    auto* w = new TfrmListCode(spec, TfrmBaseList::BrowseMode);
-    host->showChildWindow(w, spec.listClass());
+    auto* w = new TfrmListCode(decl, TfrmBaseList::BrowseMode);
+    host->showChildWindow(w, decl.listClass());
 }
 
 bool SelectCodeTable(const QString& key, QWidget* parent, int& id, QString& name) {
@@ -262,9 +262,9 @@ bool SelectProductType(QWidget* parent, int& id, QString& name) {
 }
 
 void registerCodeTableActions() {
-    for (const CodeTableSpec& spec : codeTables()) {
-        const QString key = spec.key;
-        registerAction(spec.actionName, [key] { ShowCodeTableList(key); });
+    for (const CodeTableDecl& decl : codeTables()) {
+        const QString key = decl.key;
+        registerAction(decl.actionName, [key] { ShowCodeTableList(key); });
     }
 }
 

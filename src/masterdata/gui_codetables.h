@@ -16,21 +16,21 @@ namespace lanyi {
 class TfrmListCode : public TfrmBaseList {
     Q_OBJECT
 public:
-    TfrmListCode(const CodeTableSpec& spec, int mode, QWidget* parent = nullptr);
-    const CodeTableSpec& spec() const { return m_spec; }
+    TfrmListCode(const CodeTableDecl& decl, int mode, QWidget* parent = nullptr);
+    const CodeTableDecl& decl() const { return m_decl; }
 
 protected:
     // A picker hands out no more than its user may do with the table itself.
     bool mayWrite() const override;
 
 private:
-    const CodeTableSpec& m_spec;
+    const CodeTableDecl& m_decl;
 };
 
 class TfrmEditCode : public TfrmBaseEdit {
     Q_OBJECT
 public:
-    TfrmEditCode(const CodeTableSpec& spec, TfrmBaseList& list, int mode);
+    TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mode);
     QLineEdit* box(const QString& control) const;
     QRadioButton* choice(const QString& word) const;
     QToolButton* btnGetDepart = nullptr;
@@ -49,7 +49,7 @@ protected:
 
 private:
     QVariantMap values() const;
-    const CodeTableSpec& m_spec;
+    const CodeTableDecl& m_decl;
     QList<QPair<CodeField, QWidget*>> m_controls;
     int m_departID = 0;
 };

@@ -571,7 +571,7 @@ void TfrmPrintDesigner::applyPanel() {
     o.y = edtY->value();
     o.w = edtW->value();
     o.h = edtH->value();
-    o.font.family = cbbFamily->currentText().trimmed().isEmpty() ? FontSpec().family : cbbFamily->currentText().trimmed();
+    o.font.family = cbbFamily->currentText().trimmed().isEmpty() ? FontStyle().family : cbbFamily->currentText().trimmed();
     o.font.size = edtSize->value();
     o.font.bold = chkBold->isChecked();
     o.font.italic = chkItalic->isChecked();

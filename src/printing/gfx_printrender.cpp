@@ -30,28 +30,28 @@ Qt::Alignment alignmentOf(HAlign h, VAlign v) {
 
 }  // namespace
 
-QFont printFont(const FontSpec& spec) {
+QFont printFont(const FontStyle& style) {
     QFont f;
-    QStringList families{spec.family, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+    QStringList families{style.family, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
                          QStringLiteral("Noto Sans CJK SC")};
     families.removeDuplicates();
     f.setFamilies(families);
-    f.setPointSizeF(spec.size > 0 ? spec.size : 10);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    f.setPointSizeF(style.size > 0 ? style.size : 10);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
     f.setHintingPreference(QFont::PreferNoHinting);  // the same widths at every resolution
     return f;
 }
 
-double FontMeasurer::textWidth(const QString& text, const FontSpec& font) const {
+double FontMeasurer::textWidth(const QString& text, const FontStyle& font) const {
     const QFontMetricsF fm(printFont(font), &measureDevice());
     double w = 0;
     for (const QString& line : text.split('\n')) w = std::max(w, fm.horizontalAdvance(line));
     return w * 25.4 / kMeasureDpi;
 }
 
-double FontMeasurer::textHeight(const QString& text, const FontSpec& font, double width, bool wrap) const {
+double FontMeasurer::textHeight(const QString& text, const FontStyle& font, double width, bool wrap) const {
     const QFontMetricsF fm(printFont(font), &measureDevice());
     const double px = kMeasureDpi / 25.4;
     if (!wrap) return fm.height() * std::max<qsizetype>(1, text.count('\n') + 1) / px;

@@ -14,13 +14,13 @@ namespace lanyi {
 // Measures with the fonts the painter uses.
 class FontMeasurer : public TextMeasurer {
 public:
-    double textWidth(const QString& text, const FontSpec& font) const override;
-    double textHeight(const QString& text, const FontSpec& font, double width, bool wrap) const override;
+    double textWidth(const QString& text, const FontStyle& font) const override;
+    double textHeight(const QString& text, const FontStyle& font, double width, bool wrap) const override;
 };
 
 // The font family list for a template font: its own family first, then the
 // WenQuanYi fonts (their text extracts cleanly from a PDF).
-QFont printFont(const FontSpec& spec);
+QFont printFont(const FontStyle& style);
 
 // One page; the painter's device decides the resolution (mm are mapped with
 // its logical DPI).

@@ -55,14 +55,14 @@ double inset(const PrintObject& o) { return o.borders.any() ? 1.0 : 0.3; }
 
 }  // namespace
 
-double EstimateMeasurer::textWidth(const QString& text, const FontSpec& font) const {
+double EstimateMeasurer::textWidth(const QString& text, const FontStyle& font) const {
     const double em = font.size * kMmPerPoint;
     double w = 0;
     for (QChar c : text) w += isWide(c) ? em : em * 0.55;
     return font.bold ? w * 1.05 : w;
 }
 
-double EstimateMeasurer::textHeight(const QString& text, const FontSpec& font, double width, bool wrap) const {
+double EstimateMeasurer::textHeight(const QString& text, const FontStyle& font, double width, bool wrap) const {
     const double line = font.size * kMmPerPoint * 1.3;
     int lines = 0;
     for (const QString& para : text.split('\n')) {
@@ -163,9 +163,9 @@ void PrintEngine::expandAutoColumns() {
         if (!ac.exclude.contains(f, Qt::CaseInsensitive) && m_master->hasField(f)) fields << f;
     }
     const int sample = std::min(m_master->rowCount(), 300);
-    FontSpec cellFont;
+    FontStyle cellFont;
     cellFont.size = 9;
-    FontSpec headFont = cellFont;
+    FontStyle headFont = cellFont;
     headFont.bold = true;
     struct Col {
         QString field, caption, text, format;
@@ -211,7 +211,7 @@ void PrintEngine::expandAutoColumns() {
     for (int i = 0; i < cols.size(); ++i) {
         const Col& c = cols.at(i);
         const double w = i == cols.size() - 1 ? W - x : c.width * scale;
-        auto cell = [&](double h, const QString& text, const FontSpec& font, HAlign align) {
+        auto cell = [&](double h, const QString& text, const FontStyle& font, HAlign align) {
             PrintObject o;
             o.id = id++;
             o.x = x;
@@ -234,7 +234,7 @@ void PrintEngine::expandAutoColumns() {
         o.format = c.format;
         md->objects << o;
         if (sumRow) {
-            FontSpec sf = headFont;
+            FontStyle sf = headFont;
             QString t;
             if (i == 0) t = QStringLiteral("合计");
             else if (c.summable) t = QStringLiteral("[SUM(master.%1)]").arg(c.field);

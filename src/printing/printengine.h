@@ -20,15 +20,15 @@ namespace lanyi {
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
-    virtual double textWidth(const QString& text, const FontSpec& font) const = 0;
+    virtual double textWidth(const QString& text, const FontStyle& font) const = 0;
     // Height of the text inside a box of the given width.
-    virtual double textHeight(const QString& text, const FontSpec& font, double width, bool wrap) const = 0;
+    virtual double textHeight(const QString& text, const FontStyle& font, double width, bool wrap) const = 0;
 };
 
 class EstimateMeasurer : public TextMeasurer {
 public:
-    double textWidth(const QString& text, const FontSpec& font) const override;
-    double textHeight(const QString& text, const FontSpec& font, double width, bool wrap) const override;
+    double textWidth(const QString& text, const FontStyle& font) const override;
+    double textHeight(const QString& text, const FontStyle& font, double width, bool wrap) const override;
 };
 
 // Named variables: the caller's value callback (var1 … var4, bGDHDY, iGDHS,
@@ -47,7 +47,7 @@ struct PlacedItem {
     ObjectKind kind = ObjectKind::Text;
     QRectF rect;  // mm on the page
     QString text;
-    FontSpec font;
+    FontStyle font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wrap = false;

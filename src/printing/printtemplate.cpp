@@ -42,7 +42,7 @@ QJsonObject objectJson(const PrintObject& o) {
                   {"h", round2(o.h)}};
     if (o.kind == ObjectKind::Text) {
         j["text"] = o.text;
-        const FontSpec def;
+        const FontStyle def;
         QJsonObject f{{"size", o.font.size}};
         if (o.font.family != def.family) f["family"] = o.font.family;
         if (o.font.bold) f["bold"] = true;

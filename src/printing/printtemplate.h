@@ -34,13 +34,13 @@ QList<BandType> allBandTypes();
 enum class ObjectKind { Text, Line, Rect, Image };
 QString objectKindKey(ObjectKind k);
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("WenQuanYi Micro Hei");
     double size = 10;  // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -62,7 +62,7 @@ struct PrintObject {
     double x = 0, y = 0, w = 30, h = 6;  // relative to the band's top left corner
     // Text: literal text with [expressions] (fields, variables, built-ins, sums).
     QString text;
-    FontSpec font;
+    FontStyle font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wrap = false;

@@ -168,8 +168,8 @@ PrintTemplate buildAutoListTemplate(const QString& title, bool conditions) {
     return t;
 }
 
-PrintTemplate buildBillTemplate(const BillSpec& spec) {
-    PrintTemplate t = basePage(spec.title, false);
+PrintTemplate buildBillTemplate(const BillLayout& layout) {
+    PrintTemplate t = basePage(layout.title, false);
     const double W = t.contentWidth();
     Band& rt = t.ensureBand(BandType::ReportTitle, 21);
     rt.objects << text(0, 0, W, 7, "[COMPANY]", 12, true, HAlign::Center);
@@ -180,10 +180,10 @@ PrintTemplate buildBillTemplate(const BillSpec& spec) {
     // Header fields, three to a row.
     t.ensureBand(BandType::MasterData, 0);
     const double colW = W / 3;
-    const int rows = int((spec.header.size() + 2) / 3);
+    const int rows = int((layout.header.size() + 2) / 3);
     Band* md = t.band(BandType::MasterData);
-    for (int i = 0; i < spec.header.size(); ++i) {
-        const BillField& f = spec.header.at(i);
+    for (int i = 0; i < layout.header.size(); ++i) {
+        const BillField& f = layout.header.at(i);
         PrintObject o = text(colW * (i % 3), 1 + 6.5 * (i / 3), colW, 6.5,
                              QStringLiteral("%1：[master.%2]").arg(f.label, f.field), 10);
         o.format = f.format;
@@ -192,8 +192,8 @@ PrintTemplate buildBillTemplate(const BillSpec& spec) {
     md->height = 2 + 6.5 * rows;
 
     const double sigW = W / 3;
-    if (!spec.lines.isEmpty()) {
-        addTable(t, spec.lines, BandType::DetailHeader, BandType::DetailData, BandType::DetailFooter, "detail");
+    if (!layout.lines.isEmpty()) {
+        addTable(t, layout.lines, BandType::DetailHeader, BandType::DetailData, BandType::DetailFooter, "detail");
         Band& df = t.ensureBand(BandType::DetailFooter, 7);
         df.objects << text(0, df.height + 1, W, 6.5, "备注：[master.备注]", 10);
         df.objects << text(0, df.height + 9, sigW, 6.5, "制单：[master.操作员]", 10);

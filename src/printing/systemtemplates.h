@@ -33,14 +33,14 @@ struct BillField {
     QString format;
 };
 
-struct BillSpec {
+struct BillLayout {
     QString category;  // header table
     QString title;
     QList<BillField> header;   // three to a row
     QList<TemplateColumn> lines;   // empty: a document without lines
 };
 
-PrintTemplate buildBillTemplate(const BillSpec& spec);
+PrintTemplate buildBillTemplate(const BillLayout& layout);
 // The point-of-sale ticket: 58 mm paper, one endless page, fit for text output.
 PrintTemplate buildTicketTemplate();
 

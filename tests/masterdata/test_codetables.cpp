@@ -375,7 +375,7 @@ TEST_P(CodeTables, ActionsOpenOneBrowseWindow) {
     FakeHost host;
     setChildHost(&host);
     registerAllActions();
-    for (const CodeTableSpec& s : codeTables()) EXPECT_TRUE(actionHandler(s.actionName)) << s.actionName.toStdString();
+    for (const CodeTableDecl& s : codeTables()) EXPECT_TRUE(actionHandler(s.actionName)) << s.actionName.toStdString();
     actionHandler("actDepart")();
     actionHandler("actDepart")();
     EXPECT_EQ(host.windows.size(), 1);
