@@ -40,7 +40,10 @@ double roundHalfAway(double value, int decimals) {
         if (i < 0) digits.insert(digits.begin(), '1');
     }
     std::string text = digits.substr(0, digits.size() - decimals);
-    if (decimals > 0) text += "." + digits.substr(digits.size() - decimals);
+    if (decimals > 0) {
+        text.push_back('.');
+        text.append(digits, digits.size() - decimals, std::string::npos);
+    }
     double out = std::strtod(text.c_str(), nullptr);
     if (negative && out != 0.0) out = -out;
     return out == 0.0 ? 0.0 : out;  // never -0
