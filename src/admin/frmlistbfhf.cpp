@@ -5,6 +5,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/login.h"
@@ -13,6 +15,7 @@
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "framework/gui_host.h"
+#include "framework/listmodel.h"
 
 namespace lanyi {
 
@@ -28,22 +31,26 @@ void readOnly(QLineEdit* e) {
     e->setPalette(p);
 }
 
-void log(const QString& module, const QString& operation) {
-    if (DM) DM->WriteLog(module, operation);
-}
-
 }  // namespace
 
 // ---- Backup dialog ----
 
 TfrmEditBF::TfrmEditBF(BackupService& service, const QString& database, std::optional<BackupRecord> record,
                        QWidget* parent)
-    : TfrmBase(parent), m_service(service), m_database(database), m_record(std::move(record)) {
-    setWindowTitle(QStringLiteral("数据备份"));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    edtNumber = new QLineEdit(this);
-    btnPath = new QPushButton(QStringLiteral("…"), this);
+    : TfrmBaseEdit(parent, nullptr, -1, record ? record->id : 0, QStringLiteral("数据备份"),
+                   record ? TfrmBaseEdit::Change : TfrmBaseEdit::Add, QStringLiteral("数据备份表")),
+      m_service(service),
+      m_database(database),
+      m_record(std::move(record)) {
+    setObjectName(QStringLiteral("frmEditBF"));
+    auto* form = new QFormLayout(body());
+    form->setContentsMargins(12, 8, 12, 8);
+    form->setVerticalSpacing(10);
+    edtNumber = new QLineEdit(body());
+    edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    btnPath = new QPushButton(body());
+    btnPath->setObjectName(QStringLiteral("btnPath"));
+    btnPath->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     btnPath->setFlat(true);
     btnPath->setFocusPolicy(Qt::NoFocus);  // a picture button beside the path, as a speed button
     btnPath->setFixedWidth(30);
@@ -52,47 +59,52 @@ TfrmEditBF::TfrmEditBF(BackupService& service, const QString& database, std::opt
     pathRow->addWidget(edtNumber, 1);
     pathRow->addWidget(btnPath);
     form->addRow(QStringLiteral("路径："), pathRow);
-    edtName = new QLineEdit(this);
+    edtName = new QLineEdit(body());
+    edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setMaxLength(50);
     form->addRow(QStringLiteral("备注："), edtName);
-    edtPWD = new QLineEdit(this);
+    edtPWD = new QLineEdit(body());
+    edtPWD->setObjectName(QStringLiteral("edtPWD"));
     edtPWD->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("还原密码："), edtPWD);
-    layout->addLayout(form);
-    layout->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    Button1->setText(QStringLiteral("确定(&O)"));
     resize(360, 219);
 
-    if (m_record) {
-        // Only the remark of a recorded backup changes.
-        edtNumber->setText(m_record->path);
-        edtNumber->setEnabled(false);
-        btnPath->setEnabled(false);
-        edtName->setText(m_record->remark);
-        edtPWD->setEnabled(false);
-        edtPWD->setPlaceholderText(m_record->hasPassword ? QStringLiteral("（已设置）") : QString());
-        edtName->setFocus();
-    } else {
-        ClearForNew();
-        edtNumber->setFocus();
-    }
     connect(btnPath, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("数据备份"), edtNumber->text(),
                                                        QStringLiteral("数据备份文件 (*.QZB)"), nullptr,
                                                        QFileDialog::DontConfirmOverwrite);
         if (!f.isEmpty()) edtNumber->setText(f);
     });
+    // The backup runs before the save, and the backup writes its row itself.
+    disconnect(Button1, &QPushButton::clicked, this, nullptr);
     connect(Button1, &QPushButton::clicked, this, &TfrmEditBF::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    start();
 }
 
-void TfrmEditBF::ClearForNew() { edtName->setText(BackupService::defaultRemark(QDateTime::currentDateTime())); }
+void TfrmEditBF::ClearForNew() {
+    // Path and password stay: "continue" backs up into the same file.
+    edtName->setText(BackupService::defaultRemark(QDateTime::currentDateTime()));
+}
+
+void TfrmEditBF::LoadRecord() {
+    // Only the remark of a recorded backup changes.
+    edtNumber->setText(m_record->path);
+    edtNumber->setEnabled(false);
+    btnPath->setEnabled(false);
+    edtName->setText(m_record->remark);
+    edtPWD->setEnabled(false);
+    edtPWD->setPlaceholderText(m_record->hasPassword ? QStringLiteral("（已设置）") : QString());
+}
+
+void TfrmEditBF::FocusFirst() { (edtNumber->isEnabled() ? edtNumber : edtName)->setFocus(); }
+
+bool TfrmEditBF::CheckData() {
+    if (!edtNumber->text().trimmed().isEmpty()) return false;
+    ShowInfo(QStringLiteral("请输入备份路径"));
+    edtNumber->setFocus();
+    return true;
+}
 
 void TfrmEditBF::Button1Click() {
     if (m_record) {
@@ -102,16 +114,10 @@ void TfrmEditBF::Button1Click() {
             ShowInfo(QStringLiteral("保存出现错误!"));
             return;
         }
-        ShowInfo(QStringLiteral("保存成功！"));
-        log(QStringLiteral("修改数据备份"), QStringLiteral("修改并保存记录"));
-        accept();
+        finishSave();
         return;
     }
-    if (edtNumber->text().trimmed().isEmpty()) {
-        ShowInfo(QStringLiteral("请输入备份路径"));
-        edtNumber->setFocus();
-        return;
-    }
+    if (CheckData()) return;
     edtNumber->setText(BackupService::withExtension(edtNumber->text().trimmed()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = true;
@@ -126,14 +132,7 @@ void TfrmEditBF::Button1Click() {
         return;
     }
     ++saved;
-    if (AskYesNo(QStringLiteral("保存成功是否继续新增！"))) {
-        // The path stays: the next backup goes into the same file.
-        ClearForNew();
-        edtNumber->setFocus();
-        return;
-    }
-    log(QStringLiteral("新增数据备份"), QStringLiteral("新增并保存记录"));
-    accept();
+    finishSave();
 }
 
 // ---- Restore dialog ----
@@ -215,55 +214,58 @@ void TfrmEditHF::Button1Click() {
 
 // ---- The list ----
 
+namespace {
+
+const QString kTable = QStringLiteral("数据备份表");
+
+// The password column shows a mask in every row; the stored hash never
+// reaches the grid, the export or the search.
+ListQuery backupQuery(const QString& database) {
+    ListQuery q;
+    q.columns = QStringLiteral("ID, 备份日期, 路径, 备注, 数据库, '******' AS 还原密码");
+    q.from = kTable;
+    q.base = SqlCondition{QStringLiteral("数据库 = ?"), {database}};
+    q.orderBy.clear();  // by ID
+    return q;
+}
+
+}  // namespace
+
 TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode, QWidget* parent)
-    : TfrmBase(parent), m_database(database), m_admin(admin), m_service(admin, catalog), m_mode(mode) {
+    : TfrmBaseList(parent, catalog, kTable, backupQuery(database), mode, QStringLiteral("frmListBFHF")),
+      m_database(database),
+      m_admin(admin),
+      m_service(admin, catalog) {
+    SetMinWidth(500);
+    SetMinHeight(400);
+    if (!placementRestored()) resize(500, 400);
+    SetTitle(QStringLiteral("数据备份表"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
-    setAttribute(Qt::WA_DeleteOnClose, mode == 1);
-    auto* layout = new QVBoxLayout(this);
-    lblTitle = new QLabel(QStringLiteral("数据备份表"), this);
-    QFont big = lblTitle->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    lblTitle->setFont(big);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lblTitle);
-    dbgrd1 = new QTableWidget(0, 6, this);
-    dbgrd1->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("备份日期"), QStringLiteral("路径"),
-                                       QStringLiteral("备注"), QStringLiteral("数据库"), QStringLiteral("还原密码")});
-    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrd1->verticalHeader()->hide();
-    // The path takes the room that is left; the other columns fit their contents.
-    dbgrd1->setWordWrap(false);
-    dbgrd1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    dbgrd1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
-    layout->addWidget(dbgrd1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnAddNew = new QPushButton(QStringLiteral("备份&B"), this);
-    btnEdit = new QPushButton(QStringLiteral("恢复&R"), this);
-    btnDelete = new QPushButton(QStringLiteral("删除&D"), this);
-    btnHelp = new QPushButton(QStringLiteral("帮助&H"), this);
-    btnexit = new QPushButton(QStringLiteral("退出&X"), this);
-    for (QPushButton* b : {btnAddNew, btnEdit, btnDelete, btnHelp, btnexit}) {
-        b->setFixedSize(75, 25);
-        buttons->addWidget(b);
+    setHelpTopic(QStringLiteral("系统管理\\备份与恢复.html"));
+    btnAddNew->setText(QStringLiteral("备份&B"));
+    btnEdit->setText(QStringLiteral("恢复&R"));
+    for (QPushButton* b : {btnAddNew, btnEdit, btnDelete, btnHelp, btnexit}) b->setFixedSize(75, 25);
+    // No printing, no 排序 to move by, nothing to pick.
+    for (QWidget* w : {static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown),
+                       static_cast<QWidget*>(btnSelect), static_cast<QWidget*>(btnFilter)}) {
+        w->hide();
     }
-    layout->addLayout(buttons);
-    setMinimumSize(500, 400);
-    resize(500, 400);
-    connect(btnAddNew, &QPushButton::clicked, this, &TfrmListBFHF::AddNew);
+    disconnect(btnEdit, &QPushButton::clicked, this, nullptr);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmListBFHF::Restore);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmListBFHF::Delete);
-    connect(btnHelp, &QPushButton::clicked, this,
-            [] { showHelpTopic(QStringLiteral("系统管理\\备份与恢复.html")); });
-    connect(btnexit, &QPushButton::clicked, this, &QWidget::close);
-    connect(dbgrd1, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_mode == 1) EditCurrent();  // in the modal list a double-click only selects
+    dbgrd1->horizontalHeader()->setStretchLastSection(false);
+    dbgrd1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the columns fit the width
+    dbgrd1->setWordWrap(false);
+    SetEditClass([this](TfrmBaseList&, int editMode) -> TfrmBaseEdit* {
+        std::optional<BackupRecord> record;
+        if (editMode == TfrmBaseEdit::Change) {
+            record = current();
+            if (!record) return nullptr;
+        }
+        return new TfrmEditBF(m_service, m_database, record, this);
     });
-    reload();
+    setKind(0);
+    // The base opened the rows before this list's own widths could apply.
+    startingWidths();
 }
 
 void TfrmListBFHF::setKind(int kind) {
@@ -274,53 +276,97 @@ void TfrmListBFHF::setKind(int kind) {
 void TfrmListBFHF::setDatabase(const QString& database) {
     if (database == m_database) return;
     m_database = database;
-    reload();
+    model().query().base = SqlCondition{QStringLiteral("数据库 = ?"), {database}};
+    Refresh();
 }
 
 void TfrmListBFHF::reload() {
-    const qint64 keep = current() ? current()->id : 0;
+    RefreshAndKeep();
+    fitColumns();
+}
+
+void TfrmListBFHF::OpenData() {
+    TfrmBaseList::OpenData();
+    startingWidths();
+}
+
+void TfrmListBFHF::startingWidths() {
+    // Until widths are stored, the columns start from what they hold.
     try {
-        m_rows = m_service.list(m_database);
+        if (!controller().widthStore().load(model().columnCount())) dbgrd1->resizeColumnsToContents();
     } catch (const DbError&) {
-        m_rows.clear();
-        ShowInfo(QStringLiteral("连接服务器出现错误!"));
+        // The base's widths stay.
     }
-    dbgrd1->setRowCount(int(m_rows.size()));
-    int select = m_rows.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const BackupRecord& r = m_rows.at(i);
-        // The restore password is never shown, not even its hash.
-        const QStringList cells{QString::number(i + 1), r.date, r.path, r.remark, r.database, QStringLiteral("******")};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells.at(c));
-            item->setToolTip(c == 5 ? QString() : cells.at(c));
-            dbgrd1->setItem(i, c, item);
+    fitColumns();
+}
+
+void TfrmListBFHF::fitColumns() {
+    // Before the window is laid out the grid has no width of its own to fit.
+    if (!isVisible()) return;
+    const QList<int> cols = model().visibleColumns();
+    const int room = dbgrd1->viewport()->width();
+    if (cols.isEmpty() || room <= 0) return;
+    QList<int> widths;
+    QList<int> floors;  // what keeps the caption readable
+    int total = 0;
+    int spare = 0;
+    for (int c : cols) {
+        const int w = std::max(dbgrd1->columnWidth(c), 20);
+        const int floor = std::min(w, dbgrd1->horizontalHeader()->sectionSizeHint(c));
+        widths << w;
+        floors << floor;
+        total += w;
+        spare += w - floor;
+    }
+    // Too wide: the columns give up what lies beyond their captions, in
+    // proportion; too narrow (or too little to give): all grow in proportion.
+    const bool shrinkSpare = total > room && spare >= total - room;
+    int used = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        int w;
+        if (i + 1 == cols.size()) {
+            w = room - used;
+        } else if (shrinkSpare) {
+            w = widths[i] - int(double(widths[i] - floors[i]) * (total - room) / spare);
+        } else {
+            w = int(double(widths[i]) * room / total);
         }
-        if (r.id == keep) select = i;
-    }
-    if (select >= 0) dbgrd1->selectRow(select);
-}
-
-std::optional<BackupRecord> TfrmListBFHF::current() const {
-    const int row = dbgrd1->currentRow();
-    if (row < 0 || row >= m_rows.size()) return std::nullopt;
-    return m_rows.at(row);
-}
-
-void TfrmListBFHF::AddNew() {
-    TfrmEditBF d(m_service, m_database, std::nullopt, this);
-    d.exec();
-    if (d.saved > 0) {
-        reload();
-        dbgrd1->selectRow(dbgrd1->rowCount() - 1);
+        w = std::max(w, 20);
+        dbgrd1->setColumnWidth(cols[i], w);
+        used += w;
     }
 }
 
-void TfrmListBFHF::EditCurrent() {
-    const auto r = current();
-    if (!r) return;
-    TfrmEditBF d(m_service, m_database, r, this);
-    if (d.exec() == QDialog::Accepted) reload();
+void TfrmListBFHF::resizeEvent(QResizeEvent* e) {
+    TfrmBaseList::resizeEvent(e);
+    fitColumns();
+}
+
+void TfrmListBFHF::showEvent(QShowEvent* e) {
+    TfrmBaseList::showEvent(e);
+    fitColumns();
+}
+
+std::optional<BackupRecord> TfrmListBFHF::current() {
+    const int row = currentRow();
+    if (row < 0) return std::nullopt;
+    try {
+        return m_service.record(model().keyAt(row));
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+void TfrmListBFHF::Select() {
+    const int row = currentRow();
+    if (row >= 0) SelectedID = model().keyAt(row);
+}
+
+void TfrmListBFHF::ShowEditForm(int mode) {
+    const int before = model().rowCount();
+    TfrmBaseList::ShowEditForm(mode);
+    // A new backup becomes the current row.
+    if (mode == TfrmBaseEdit::Add && model().rowCount() > before) setCurrentRow(model().rowCount() - 1);
 }
 
 void TfrmListBFHF::Restore() {
@@ -331,19 +377,27 @@ void TfrmListBFHF::Restore() {
 }
 
 void TfrmListBFHF::Delete() {
-    const auto r = current();
-    if (!r) return;
+    const int row = currentRow();
+    if (row < 0) return;
     if (!AskYesNo(QStringLiteral("确定要删除吗"))) return;
+    const qint64 id = model().keyAt(row);
+    // The row after the deleted one takes its place.
+    const qint64 next = model().keyAt(row + 1 < model().rowCount() ? row + 1 : row - 1);
     bool removed = false;
     try {
-        removed = m_service.remove(r->id);
+        removed = m_service.remove(id);
     } catch (const DbError&) {
         removed = false;
     }
     // A file that is not there (or not ours) keeps its row, silently.
     if (!removed) return;
-    reload();
-    log(windowTitle(), QStringLiteral("删除记录"));
+    guarded([&] {
+        setCurrentRow(controller().refreshKeeping(next));
+        applyColumnLayout();
+        emit rowsChanged();
+    });
+    fitColumns();
+    if (DM) DM->WriteLog(m_title, QStringLiteral("删除记录"));
 }
 
 void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, int mode, int kind,

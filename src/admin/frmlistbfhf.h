@@ -1,18 +1,20 @@
 #pragma once
-// The backup list with its backup and restore dialogs.
+// The backup list with its backup and restore dialogs. The list lives on the
+// catalog connection: it is opened before any account set is, and its grid
+// layout and window place are the catalog's own.
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include "admin/backupservice.h"
-#include "framework/gui_keynav.h"
+#include "framework/gui_baseedit.h"
+#include "framework/gui_baselist.h"
 
 namespace lanyi {
 
-class TfrmEditBF : public TfrmBase {
+class TfrmEditBF : public TfrmBaseEdit {
     Q_OBJECT
 public:
     // record: the row to change (edit mode: only the remark), or none (add mode).
@@ -23,12 +25,15 @@ public:
     QPushButton* btnPath;
     QLineEdit* edtName;
     QLineEdit* edtPWD;
-    QPushButton* Button1;
-    QPushButton* Button2;
     int saved = 0;  // backups made while the dialog was open
 
+protected:
+    bool CheckData() override;
+    void ClearForNew() override;
+    void LoadRecord() override;
+    void FocusFirst() override;
+
 private:
-    void ClearForNew();
     void Button1Click();
     BackupService& m_service;
     QString m_database;
@@ -54,34 +59,38 @@ private:
     BackupRecord m_record;
 };
 
-class TfrmListBFHF : public TfrmBase {
+class TfrmListBFHF : public TfrmBaseList {
     Q_OBJECT
 public:
+    // mode: 1 browse (a child of the main window), 2 modal.
     TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode, QWidget* parent = nullptr);
+    // Kind 0 offers "备份&B", kind 1 "恢复&R", at the same place.
     void setKind(int kind);
+    // Shows the backups of another database.
     void setDatabase(const QString& database);
+    const QString& databaseName() const { return m_database; }
     void reload();
 
-    QLabel* lblTitle;
-    QTableWidget* dbgrd1;
-    QPushButton* btnAddNew;
-    QPushButton* btnEdit;
-    QPushButton* btnDelete;
-    QPushButton* btnHelp;
-    QPushButton* btnexit;
+    void Delete() override;
+    // The modal list only marks the row; it is closed with "退出".
+    void Select() override;
+    void ShowEditForm(int mode) override;
+    void OpenData() override;
+    void Restore();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
-    std::optional<BackupRecord> current() const;
-    void AddNew();
-    void EditCurrent();
-    void Restore();
-    void Delete();
+    std::optional<BackupRecord> current();
+    // Spreads the visible columns over the grid's width, keeping their proportions.
+    void fitColumns();
+    void startingWidths();
 
     QString m_database;
     ServerAdmin& m_admin;
     BackupService m_service;
-    int m_mode;
-    QList<BackupRecord> m_rows;
 };
 
 // Opens the one backup list for the database: mode 1 a browse window of the

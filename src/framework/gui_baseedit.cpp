@@ -97,6 +97,10 @@ void TfrmBaseEdit::save() {
         ShowInfo(QStringLiteral("保存出现错误!"));
         return;
     }
+    finishSave();
+}
+
+void TfrmBaseEdit::finishSave() {
     AfterSave();
     const QString module = lblTitle->text();
     if (m_mode == Change) {

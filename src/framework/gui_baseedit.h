@@ -50,6 +50,9 @@ protected:
     virtual void FocusFirst() {}
     virtual void AfterSave() {}
 
+    // What follows a successful write: "保存成功！" or "保存成功是否继续新增！",
+    // the log entry, closing. For a dialog whose write is its own.
+    void finishSave();
     void SetMode(int mode);
     // A field of the list's current row.
     QVariant fieldValue(const QString& field) const;

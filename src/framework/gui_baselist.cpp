@@ -119,9 +119,15 @@ QToolButton* TfrmBaseList::pictureButton(const QString& text, const QString& hin
 
 TfrmBaseList::TfrmBaseList(QWidget* parent, const QString& tableName, const ListQuery& query, int mode,
                            const QString& formName)
-    : TfrmBase(parent), m_table(tableName), m_formName(formName), m_mode(mode) {
+    : TfrmBaseList(parent, DM->db(), tableName, query, mode, formName) {
+    m_onAccountSet = true;
+}
+
+TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, const QString& tableName, const ListQuery& query, int mode,
+                           const QString& formName)
+    : TfrmBase(parent), m_table(tableName), m_formName(formName), m_mode(mode), m_db(db) {
     setObjectName(formName);
-    m_controller = std::make_unique<ListController>(DM->db(), tableName, query);
+    m_controller = std::make_unique<ListController>(db, tableName, query);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -232,7 +238,7 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, const QString& tableName, const List
         setAttribute(Qt::WA_DeleteOnClose);
     } else {
         setModal(true);
-        if (auto place = FormPlacementStore(DM->db()).load(m_formName)) {
+        if (auto place = FormPlacementStore(m_db).load(m_formName)) {
             m_placementKnown = true;
             resize(place->size());
             move(place->topLeft());
@@ -473,7 +479,8 @@ bool TfrmBaseList::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TfrmBaseList::saveLayout() {
-    if (m_layoutSaved || !DM || !DM->connected()) return;
+    // The account set's lists stop writing once the program has let go of it.
+    if (m_layoutSaved || (m_onAccountSet && (!DM || !DM->connected()))) return;
     m_layoutSaved = true;
     ListModel& m = m_controller->model();
     QList<int> widths;
@@ -482,8 +489,8 @@ void TfrmBaseList::saveLayout() {
         widths << (w > 0 ? w : 90);
     }
     if (!widths.isEmpty()) m_controller->widthStore().save(widths);
-    if (m_mode == SelectMode) FormPlacementStore(DM->db()).save(m_formName, QRect(pos(), size()));
-    if (m_mode == BrowseMode) DM->WriteLog(m_title, QStringLiteral("退出"));
+    if (m_mode == SelectMode) FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
+    if (m_mode == BrowseMode && DM) DM->WriteLog(m_title, QStringLiteral("退出"));
 }
 
 void TfrmBaseList::showEvent(QShowEvent* e) {
@@ -492,8 +499,8 @@ void TfrmBaseList::showEvent(QShowEvent* e) {
     m_shown = true;
     m_layoutSaved = false;
     if (DM) DM->WriteLog(m_title, QStringLiteral("进入"));
-    if (m_mode == SelectMode && !m_placementKnown && DM) {
-        FormPlacementStore(DM->db()).save(m_formName, QRect(pos(), size()));
+    if (m_mode == SelectMode && !m_placementKnown) {
+        FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
         m_placementKnown = true;
     }
     dbgrd1->setFocus();

@@ -56,6 +56,11 @@ public:
 
     // formName names the window's remembered place ("frmListDepart").
     TfrmBaseList(QWidget* parent, const QString& tableName, const ListQuery& query, int mode, const QString& formName);
+    // The same on a connection of the caller's (the catalog's lists, opened
+    // before any account set is): rows, stored layout and window place all
+    // come from that database.
+    TfrmBaseList(QWidget* parent, Database& db, const QString& tableName, const ListQuery& query, int mode,
+                 const QString& formName);
     ~TfrmBaseList() override;
 
     void SetMinWidth(int w);
@@ -142,6 +147,8 @@ protected:
     void saveLayout();
     // Whether the add, change, delete and move buttons may write the table.
     virtual bool mayWrite() const { return true; }
+    // Whether the window took a stored size and place (select mode).
+    bool placementRestored() const { return m_placementKnown; }
 
     QString m_table;
     QString m_formName;
@@ -149,6 +156,7 @@ protected:
     QString m_helpTopic;
     QString m_nameColumn;
     int m_mode;
+    Database& m_db;
     EditFactory m_editFactory;
     TfrmBaseEdit* m_editDialog = nullptr;
 
@@ -160,6 +168,7 @@ private:
     bool m_shown = false;
     bool m_layoutSaved = false;
     bool m_placementKnown = false;
+    bool m_onAccountSet = false;  // on DM's connection rather than one of the caller's
 };
 
 }  // namespace lanyi

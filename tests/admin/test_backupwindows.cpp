@@ -8,6 +8,8 @@
 
 #include "admin/frmlistbfhf.h"
 #include "app/login.h"
+#include "data/datamodule.h"
+#include "framework/gridlayout.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
 
@@ -18,6 +20,29 @@ namespace {
 void shot(QWidget* w, const QString& name) {
     const QString dir = qEnvironmentVariable("LANYI_SHOTS");
     if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
+}
+TfrmListBFHF* openList() {
+    TfrmListBFHF* found = nullptr;
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* l = qobject_cast<TfrmListBFHF*>(w); l && l->isVisible()) {
+            found = l;
+            ++n;
+        }
+    }
+    return n == 1 ? found : nullptr;
+}
+// Runs `drive` on the backup dialog as soon as it is shown modally.
+void whenDialogOpens(const std::function<void(TfrmEditBF&)>& drive) {
+    QTimer::singleShot(0, [drive] {
+        auto* d = qobject_cast<TfrmEditBF*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        drive(*d);
+    });
+}
+// The text the grid shows in a cell.
+QString cell(TfrmListBFHF& list, int row, int col) {
+    return list.dbgrd1->model()->index(row, col).data().toString();
 }
 }  // namespace
 
@@ -126,10 +151,10 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
     shot(&list, "backup-list");
     EXPECT_FALSE(list.btnAddNew->isVisible());
     EXPECT_TRUE(list.btnEdit->isVisible());
-    ASSERT_EQ(list.dbgrd1->rowCount(), 2);
+    ASSERT_EQ(list.model().rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
-        EXPECT_EQ(list.dbgrd1->item(row, 0)->text(), QString::number(row + 1));
-        EXPECT_EQ(list.dbgrd1->item(row, 5)->text(), "******");
+        EXPECT_EQ(cell(list, row, 0), QString::number(row + 1));
+        EXPECT_EQ(cell(list, row, 5), "******");
     }
     list.setKind(0);
     EXPECT_TRUE(list.btnAddNew->isVisible());
@@ -137,19 +162,122 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
 
     // A row whose file is gone stays, silently.
     QFile::remove(b.path);
-    list.dbgrd1->selectRow(1);
+    list.setCurrentRow(1);
     msgs.answers << true;
     QTest::mouseClick(list.btnDelete, Qt::LeftButton);
     EXPECT_EQ(msgs.questions, QStringList{"确定要删除吗"});
-    EXPECT_EQ(list.dbgrd1->rowCount(), 2);
+    EXPECT_EQ(list.model().rowCount(), 2);
     EXPECT_TRUE(msgs.infos.isEmpty());
 
-    list.dbgrd1->selectRow(0);
+    list.setCurrentRow(0);
     msgs.answers << true;
     QTest::mouseClick(list.btnDelete, Qt::LeftButton);
-    ASSERT_EQ(list.dbgrd1->rowCount(), 1);
-    EXPECT_EQ(list.dbgrd1->item(0, 3)->text(), "二");
+    ASSERT_EQ(list.model().rowCount(), 1);
+    EXPECT_EQ(cell(list, 0, 3), "二");
     EXPECT_FALSE(QFile::exists(a.path));
+}
+
+TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword) {
+    ASSERT_EQ(DM, nullptr);  // opened before any account set is
+    ShowBackupList(database, server->admin(), *catalog, 1, 0);
+    TfrmListBFHF* list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    EXPECT_EQ(list->windowTitle(), "数据备份与恢复");
+    EXPECT_EQ(list->lblTitle->text(), "数据备份表");
+    EXPECT_EQ(list->model().rowCount(), 0);
+
+    whenDialogOpens([&](TfrmEditBF& d) {
+        EXPECT_EQ(d.lblTitle->text(), "新增数据备份");
+        d.edtNumber->setText(dir.filePath("list"));
+        d.edtPWD->setText("pw");
+        msgs.answers << false;
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(list->btnAddNew, Qt::LeftButton);
+    ASSERT_EQ(list->model().rowCount(), 1);
+    EXPECT_EQ(list->currentRow(), 0);
+    const QString path = dir.filePath("list.QZB");
+    EXPECT_EQ(cell(*list, 0, 2), path);
+    EXPECT_EQ(cell(*list, 0, 5), "******");
+
+    // Enter on a row opens it for change: only the remark is written, no second backup.
+    whenDialogOpens([&](TfrmEditBF& d) {
+        EXPECT_EQ(d.lblTitle->text(), "修改数据备份");
+        EXPECT_FALSE(d.edtNumber->isEnabled());
+        EXPECT_FALSE(d.btnPath->isEnabled());
+        EXPECT_EQ(d.edtNumber->text(), path);
+        d.edtName->setText("月底");
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+    });
+    list->dbgrd1->setFocus();
+    QTest::keyClick(list->dbgrd1, Qt::Key_Return);
+    EXPECT_EQ(msgs.infos, QStringList{"保存成功！"});
+    EXPECT_EQ(cell(*list, 0, 3), "月底");
+    EXPECT_EQ(cell(*list, 0, 2), path);
+    EXPECT_EQ(readBackupEntries(path).size(), 1);
+    shot(list, "backup-list-browse");
+
+    // The export carries the mask, never the stored hash.
+    const QString out = dir.filePath("export.txt");
+    ASSERT_TRUE(list->exportTo(out, ExportFormat::Text));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("月底"));
+    EXPECT_TRUE(text.contains("******"));
+    EXPECT_FALSE(text.contains("argon2"));
+
+    // "数据恢复" on the open list turns the same window into the restore list.
+    ShowBackupList(database, server->admin(), *catalog, 1, 1);
+    EXPECT_EQ(openList(), list);
+    EXPECT_FALSE(list->btnAddNew->isVisible());
+    EXPECT_TRUE(list->btnEdit->isVisible());
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openList(), nullptr);
+}
+
+TEST_P(BackupWindows, TheModalListKeepsLayoutAndPlaceInTheCatalog) {
+    ASSERT_EQ(DM, nullptr);
+    service->backup(database, dir.filePath("one"), "一", "");
+    {
+        TfrmListBFHF list(database, server->admin(), *catalog, 2);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        // In the modal list Enter only marks the row; the list stays open.
+        list.dbgrd1->setFocus();
+        QTest::keyClick(list.dbgrd1, Qt::Key_Return);
+        EXPECT_TRUE(list.isVisible());
+        EXPECT_EQ(list.SelectedID, list.model().keyAt(0));
+        QTest::mouseClick(list.btnexit, Qt::LeftButton);
+        EXPECT_FALSE(list.isVisible());
+    }
+    // Column set-up, widths and the window's place are the catalog's own.
+    EXPECT_EQ(catalog->scalar("SELECT COUNT(*) FROM 表格显示 WHERE 表名 = ?", {"数据备份表"}).toInt(), 6);
+    EXPECT_EQ(catalog->scalar("SELECT 列数 FROM 表格宽度 WHERE 名称 = ?", {"数据备份表"}).toInt(), 6);
+    EXPECT_TRUE(FormPlacementStore(*catalog).load("frmListBFHF").has_value());
+
+    GridWidthStore(*catalog, "数据备份表").save({40, 60, 40, 400, 60, 60});
+    FormPlacementStore(*catalog).save("frmListBFHF", QRect(20, 20, 700, 450));
+    GridColumnStore columns(*catalog, "数据备份表");
+    for (const StoredColumn& c : columns.load()) {
+        if (c.field == "备注") columns.change(c.id, "说明", true);
+        if (c.field == "数据库") columns.change(c.id, "数据库", false);
+    }
+    TfrmListBFHF list(database, server->admin(), *catalog, 2);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    shot(&list, "backup-list-stored");
+    EXPECT_EQ(list.size(), QSize(700, 450));
+    EXPECT_EQ(list.model().headerData(3, Qt::Horizontal).toString(), "说明");
+    EXPECT_TRUE(list.dbgrd1->isColumnHidden(4));
+    // The stored proportions, spread over the whole grid.
+    EXPECT_GT(list.dbgrd1->columnWidth(3), 3 * list.dbgrd1->columnWidth(2));
+    int used = 0;
+    for (int c : list.model().visibleColumns()) used += list.dbgrd1->columnWidth(c);
+    EXPECT_EQ(used, list.dbgrd1->viewport()->width());
+    QTest::mouseClick(list.btnexit, Qt::LeftButton);
 }
 
 LANYI_INSTANTIATE_ENGINES(BackupWindows);
