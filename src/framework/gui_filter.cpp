@@ -111,7 +111,8 @@ FilterRow TfamConditon::row() const {
     return r;
 }
 
-TfrmFilter::TfrmFilter(const QList<FilterField>& fields, QWidget* parent) : TfrmBase(parent), m_fields(fields) {
+TfrmFilter::TfrmFilter(const QList<FilterField>& fields, Database& db, QWidget* parent)
+    : TfrmBase(parent), m_fields(fields), m_db(db) {
     setWindowTitle(QStringLiteral("筛选"));
     setObjectName(QStringLiteral("frmFilter"));
     resize(640, 433);
@@ -159,7 +160,7 @@ void TfrmFilter::removeRow() {
 void TfrmFilter::confirm() {
     QList<FilterRow> rows;
     for (const TfamConditon* r : m_rows) rows << r->row();
-    const FilterResult res = composeFilter(DM->db(), rows);
+    const FilterResult res = composeFilter(m_db, rows);
     if (!res.condition) {
         ShowInfo(res.error);
         if (res.errorRow >= 0) {
@@ -182,7 +183,7 @@ QList<FilterField> filterFieldsOf(const ListModel& model) {
 }
 
 std::optional<SqlCondition> RunFilter(QWidget* parent, const ListModel& model) {
-    TfrmFilter dlg(filterFieldsOf(model), parent);
+    TfrmFilter dlg(filterFieldsOf(model), model.database(), parent);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.result();
 }

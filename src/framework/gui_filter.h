@@ -46,7 +46,8 @@ private:
 class TfrmFilter : public TfrmBase {
     Q_OBJECT
 public:
-    TfrmFilter(const QList<FilterField>& fields, QWidget* parent = nullptr);
+    // db: the list's connection, whose dialect the conditions are written in.
+    TfrmFilter(const QList<FilterField>& fields, Database& db, QWidget* parent = nullptr);
     QPushButton* btnAdd;
     QPushButton* btnDelete;
     QPushButton* btnOK;
@@ -62,6 +63,7 @@ public:
 private:
     QWidget* m_box;
     QList<FilterField> m_fields;
+    Database& m_db;
     QList<TfamConditon*> m_rows;
     std::optional<SqlCondition> m_result;
 };

@@ -47,6 +47,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    Database& database() const { return m_db; }
     const QList<ListColumn>& columns() const { return m_columns; }
     QStringList fieldNames() const;
     int fieldIndex(const QString& field) const;  // case-insensitive; -1 when unknown
