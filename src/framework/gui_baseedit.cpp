@@ -79,8 +79,9 @@ QVariant TfrmBaseEdit::fieldValue(const QString& field) const {
 }
 
 bool TfrmBaseEdit::SaveData() {
-    if (!DM) return false;
-    Database& db = DM->db();
+    // The record goes where its list reads from (a catalog list has no DM).
+    if (!m_dataSet && !DM) return false;
+    Database& db = m_dataSet ? m_dataSet->database() : DM->db();
     try {
         Transaction t(db);
         for (const SqlStatement& s : BuildStatements(db)) db.exec(s.sql, s.binds);
