@@ -431,8 +431,7 @@ void registerBackupActions() {
         try {
             if (!catalog) {
                 admin = std::make_unique<ServerAdmin>(Startup.Server);
-                catalog = admin->openCatalog();
-                admin->ensureCatalog(*catalog);
+                catalog = admin->openCheckedCatalog();
             }
             ShowBackupList(Startup.DatabaseName, *admin, *catalog, 1, kind, QApplication::activeWindow());
         } catch (const DbError&) {

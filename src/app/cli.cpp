@@ -44,8 +44,7 @@ int cmdInit(Context& c) {
 // The server and its catalog, with the catalog's tables made if missing.
 struct CatalogSession {
     explicit CatalogSession(const ServerConfig& config) : admin(config) {
-        catalog = admin.openCatalog();
-        admin.ensureCatalog(*catalog);
+        catalog = admin.openCheckedCatalog();
     }
     ServerAdmin admin;
     std::unique_ptr<Database> catalog;

@@ -91,6 +91,12 @@ std::unique_ptr<Database> ServerAdmin::openCatalog() {
     return openDatabase(m_config.catalogName);
 }
 
+std::unique_ptr<Database> ServerAdmin::openCheckedCatalog() {
+    auto catalog = openCatalog();
+    ensureCatalog(*catalog);
+    return catalog;
+}
+
 QStringList ServerAdmin::missingCatalogTables(Database& catalog) {
     const QStringList have = catalog.tables();
     QStringList missing;

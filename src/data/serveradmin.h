@@ -42,6 +42,8 @@ public:
     ConnectionParams paramsFor(const QString& database) const;
     // Opens the catalog database, creating the database (not its tables) if missing.
     std::unique_ptr<Database> openCatalog();
+    // The catalog with every table in place (openCatalog, then ensureCatalog).
+    std::unique_ptr<Database> openCheckedCatalog();
     // Creates whichever catalog tables are missing; returns the names created.
     QStringList ensureCatalog(Database& catalog);
     // Names of catalog tables that do not exist.

@@ -52,8 +52,7 @@ protected:
         LANYI_REQUIRE_ENGINE(GetParam());
         server = std::make_unique<TestServer>(GetParam());
         server->newAccountDatabase("books", &database);
-        catalog = server->admin().openCatalog();
-        server->admin().ensureCatalog(*catalog);
+        catalog = server->admin().openCheckedCatalog();
         service = std::make_unique<BackupService>(server->admin(), *catalog);
         setTerminateHandler([this] { ++terminated; });
     }

@@ -12,8 +12,7 @@ protected:
     void SetUp() override {
         LANYI_REQUIRE_ENGINE(GetParam());
         server = std::make_unique<TestServer>(GetParam());
-        catalog = server->admin().openCatalog();
-        server->admin().ensureCatalog(*catalog);
+        catalog = server->admin().openCheckedCatalog();
         sets = std::make_unique<AccountSets>(server->admin(), *catalog);
     }
     int defaults(const QString& db) {

@@ -146,8 +146,7 @@ protected:
 
 TEST_P(ServerConnect, TheCatalogCheckCreatesEveryMissingTable) {
     {
-        auto catalog = server->admin().openCatalog();
-        server->admin().ensureCatalog(*catalog);
+        auto catalog = server->admin().openCheckedCatalog();
         catalog->exec("DROP TABLE 数据备份表");
         catalog->exec("DROP TABLE FormInfo");
     }
@@ -158,8 +157,7 @@ TEST_P(ServerConnect, TheCatalogCheckCreatesEveryMissingTable) {
 
 TEST_P(ServerConnect, ACatalogThatCannotBeCompletedIsAFailure) {
     {
-        auto catalog = server->admin().openCatalog();
-        server->admin().ensureCatalog(*catalog);
+        auto catalog = server->admin().openCheckedCatalog();
         catalog->exec("DROP TABLE 表格显示");
         // An index of that name is in the way: the table cannot be created.
         catalog->exec("CREATE INDEX 表格显示 ON 岚驿帐套表 (帐套名称)");

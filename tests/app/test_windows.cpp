@@ -142,8 +142,7 @@ protected:
     void SetUp() override {
         LANYI_REQUIRE_ENGINE(GetParam());
         server = std::make_unique<TestServer>(GetParam());
-        catalog = server->admin().openCatalog();
-        server->admin().ensureCatalog(*catalog);
+        catalog = server->admin().openCheckedCatalog();
     }
     std::unique_ptr<TestServer> server;
     std::unique_ptr<Database> catalog;

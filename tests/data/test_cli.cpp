@@ -91,8 +91,7 @@ TEST_P(Cli, RefusalsLeaveNothingBehind) {
 }
 
 TEST_P(Cli, AFailingScriptRemovesTheDatabaseAndKeepsTheCatalog) {
-    auto catalog = server->admin().openCatalog();
-    server->admin().ensureCatalog(*catalog);
+    auto catalog = server->admin().openCheckedCatalog();
     AccountSets sets(server->admin(), *catalog);
     sets.setScript("CREATE TABLE 企业信息表 (ID {ID}, 公司名称 TEXT)\nGO\nCREATE TABLE broken (\nGO\n");
     const QString name = server->uniqueName("broken");
