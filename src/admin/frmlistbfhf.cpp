@@ -198,11 +198,7 @@ void TfrmEditHF::Button1Click() {
     if (!failure.isEmpty()) {
         // The database is as it was; the program keeps working in it.
         if (DM && Startup.DatabaseName.compare(m_record.database, Qt::CaseInsensitive) == 0) {
-            try {
-                DM->db().scalar(QStringLiteral("SELECT 1"));
-            } catch (const DbError&) {
-                DM->ConnectAccountSet(m_admin, m_record.database);
-            }
+            DM->EnsureConnected(m_admin, m_record.database);
         }
         ShowInfo(failure);
         return;

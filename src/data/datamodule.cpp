@@ -30,6 +30,18 @@ bool TDM::ConnectAccountSet(ServerAdmin& admin, const QString& database) {
     }
 }
 
+bool TDM::EnsureConnected(ServerAdmin& admin, const QString& database) {
+    if (m_db) {
+        try {
+            m_db->scalar(QStringLiteral("SELECT 1"));
+            return true;
+        } catch (const DbError&) {
+            // Ended from outside: open it again below.
+        }
+    }
+    return ConnectAccountSet(admin, database);
+}
+
 Database& TDM::db() {
     if (!m_db) throw DbError(QStringLiteral("没有连接帐套数据库"));
     return *m_db;

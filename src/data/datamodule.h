@@ -70,6 +70,9 @@ public:
     // lastError) when it cannot be opened.
     bool ConnectAccountSet(ServerAdmin& admin, const QString& database);
     QString lastError() const { return m_lastError; }
+    // Opens the connection again when something outside has ended it (a
+    // restore ends every session of its database); true when it works.
+    bool EnsureConnected(ServerAdmin& admin, const QString& database);
     bool connected() const { return bool(m_db); }
     Database& db();
     void setLogExit(bool on) { m_logExit = on; }

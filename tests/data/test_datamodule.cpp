@@ -297,4 +297,18 @@ TEST_P(DataModule, WriteLogBindsItsValuesAndExitIsLoggedAtTheEnd) {
     CurrentUser = TUser{};
 }
 
+TEST_P(DataModule, EnsureConnectedOpensAgainAConnectionEndedFromOutside) {
+    db().exec("INSERT INTO 部门表 (部门名称) VALUES ('销售部')");
+    if (db().isPostgres()) {
+        server->admin().killConnections(database);  // what a restore does to the other sessions
+        EXPECT_THROW(db().scalar("SELECT COUNT(*) FROM 部门表"), DbError);
+    }
+    ASSERT_TRUE(dm->EnsureConnected(server->admin(), database));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门表").toInt(), 1);
+    // A database that is gone cannot be opened again: false, with the reason.
+    TDM orphan;
+    EXPECT_FALSE(orphan.EnsureConnected(server->admin(), "nosuchdb"));
+    EXPECT_FALSE(orphan.lastError().isEmpty());
+}
+
 LANYI_INSTANTIATE_ENGINES(DataModule);
