@@ -44,10 +44,21 @@ QList<BankLine> BankReconciliation::statement(int accountID, bool openOnly) {
 }
 
 double BankReconciliation::netOf(const QString& table, const QList<qint64>& ids) {
-    double sum = 0;
+    QStringList marks;
+    QVariantList binds;
     for (qint64 id : ids) {
-        sum += m_db.scalar(QStringLiteral("SELECT 借方金额 - 贷方金额 FROM %1 WHERE ID = ?").arg(table), {id}).toDouble();
+        marks << QStringLiteral("?");
+        binds << id;
     }
+    return m_db
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(借方金额 - 贷方金额), 0) FROM %1 WHERE ID IN (%2)").arg(table, marks.join(',')),
+                binds)
+        .toDouble();
+}
+
+double BankReconciliation::netOf(const QList<BankLine>& lines) {
+    double sum = 0;
+    for (const BankLine& l : lines) sum += l.net();
     return sum;
 }
 

@@ -39,6 +39,8 @@ public:
     void reconcile(const QList<qint64>& journalIDs, const QList<qint64>& statementIDs, int decimals);
     // Takes the tick off the chosen lines of either side.
     void undo(const QList<qint64>& journalIDs, const QList<qint64>& statementIDs);
+    // What the chosen lines come to, money in minus money out.
+    static double netOf(const QList<BankLine>& lines);
 
 private:
     QList<BankLine> lines(const QString& view, int accountID, bool openOnly);

@@ -92,7 +92,7 @@ TfrmBankCheck::TfrmBankCheck(QWidget* parent) : TfrmBase(parent), m_logic(DM->db
 void TfrmBankCheck::fill(QTableWidget* grid, const QList<BankLine>& lines) {
     grid->clearContents();
     grid->setRowCount(int(lines.size()));
-    const int n = DM->Decimals();
+    const int n = m_decimals;
     for (int r = 0; r < lines.size(); ++r) {
         const BankLine& l = lines.at(r);
         const QStringList cells = {l.date.toString(QStringLiteral("yyyy-MM-dd")), l.summary,
@@ -102,38 +102,41 @@ void TfrmBankCheck::fill(QTableWidget* grid, const QList<BankLine>& lines) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c == 2 || c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c == 6) item->setTextAlignment(Qt::AlignCenter);
-            if (c == 0) item->setData(Qt::UserRole, l.id);
             grid->setItem(r, c, item);
         }
     }
 }
 
-QList<qint64> TfrmBankCheck::chosen(QTableWidget* grid) const {
+QList<BankLine> TfrmBankCheck::chosen(QTableWidget* grid) const {
+    const QList<BankLine>& lines = grid == grdJournal ? m_journal : m_statement;
     std::set<int> rows;
     for (const QModelIndex& i : grid->selectionModel()->selectedRows()) rows.insert(i.row());
+    QList<BankLine> out;
+    for (int r : rows) out << lines.at(r);
+    return out;
+}
+
+QList<qint64> TfrmBankCheck::idsOf(const QList<BankLine>& lines) {
     QList<qint64> ids;
-    for (int r : rows) ids << grid->item(r, 0)->data(Qt::UserRole).toLongLong();
+    for (const BankLine& l : lines) ids << l.id;
     return ids;
 }
 
 void TfrmBankCheck::showSums() {
-    auto sum = [](QTableWidget* g) {
-        double s = 0;
-        for (const QModelIndex& i : g->selectionModel()->selectedRows()) {
-            s += g->item(i.row(), 2)->text().toDouble() - g->item(i.row(), 3)->text().toDouble();
-        }
-        return s;
-    };
-    const int n = DM->Decimals();
-    lblJournalSum->setText(QStringLiteral("选中净额：%1").arg(sum(grdJournal), 0, 'f', n));
-    lblStatementSum->setText(QStringLiteral("选中净额：%1").arg(sum(grdStatement), 0, 'f', n));
+    lblJournalSum->setText(
+        QStringLiteral("选中净额：%1").arg(BankReconciliation::netOf(chosen(grdJournal)), 0, 'f', m_decimals));
+    lblStatementSum->setText(
+        QStringLiteral("选中净额：%1").arg(BankReconciliation::netOf(chosen(grdStatement)), 0, 'f', m_decimals));
 }
 
 void TfrmBankCheck::Refresh() {
     const int account = cbbAccount->currentData().toInt();
     try {
-        fill(grdJournal, m_logic.journal(account, chkOpenOnly->isChecked()));
-        fill(grdStatement, m_logic.statement(account, chkOpenOnly->isChecked()));
+        m_decimals = DM->Decimals();
+        m_journal = m_logic.journal(account, chkOpenOnly->isChecked());
+        m_statement = m_logic.statement(account, chkOpenOnly->isChecked());
+        fill(grdJournal, m_journal);
+        fill(grdStatement, m_statement);
     } catch (const DbError& e) {
         ShowInfo(QStringLiteral("读取对帐数据出现错误：") + e.message());
     }
@@ -142,7 +145,7 @@ void TfrmBankCheck::Refresh() {
 
 void TfrmBankCheck::Reconcile() {
     try {
-        m_logic.reconcile(chosen(grdJournal), chosen(grdStatement), DM->Decimals());
+        m_logic.reconcile(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)), m_decimals);
         DM->WriteLog(windowTitle(), QStringLiteral("勾对"));
     } catch (const Refusal& r) {
         ShowInfo(r.message());
@@ -156,7 +159,7 @@ void TfrmBankCheck::Reconcile() {
 
 void TfrmBankCheck::Undo() {
     try {
-        m_logic.undo(chosen(grdJournal), chosen(grdStatement));
+        m_logic.undo(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)));
         DM->WriteLog(windowTitle(), QStringLiteral("取消勾对"));
     } catch (const Refusal& r) {
         ShowInfo(r.message());

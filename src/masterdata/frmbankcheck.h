@@ -35,9 +35,14 @@ public:
 
 private:
     void fill(QTableWidget* grid, const QList<BankLine>& lines);
-    QList<qint64> chosen(QTableWidget* grid) const;
+    // The lines behind the selected rows of a grid.
+    QList<BankLine> chosen(QTableWidget* grid) const;
+    static QList<qint64> idsOf(const QList<BankLine>& lines);
     void showSums();
     BankReconciliation m_logic;
+    QList<BankLine> m_journal;
+    QList<BankLine> m_statement;
+    int m_decimals = 2;
 };
 
 // The main window's action "银行对帐".
