@@ -159,13 +159,7 @@ TfrmEditHF::TfrmEditHF(BackupService& service, ServerAdmin& admin, const BackupR
     auto* note = new QLabel(QStringLiteral("点击确定将执行数据恢复，点击取消退出本次操作！"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    addOkCancelRow(layout, this, Button1, Button2);
     setMinimumWidth(400);
     setFixedHeight(sizeHint().height());
     Button1->setEnabled(!record.hasPassword);

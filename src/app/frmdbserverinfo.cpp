@@ -23,13 +23,7 @@ TfrmSQLList::TfrmSQLList(QWidget* parent, const QList<ServerEntry>& servers) : T
     if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
     ListBox1->setMinimumWidth(420);
     layout->addWidget(ListBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    addOkCancelRow(layout, this, Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &TfrmSQLList::Button1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmSQLList::Button1Click);
     connect(Button2, &QPushButton::clicked, this, [this] {
@@ -99,13 +93,7 @@ TfrmDBServerInfo::TfrmDBServerInfo(QWidget* parent, const QString& settingsPath)
     g->addWidget(CheckBox2);
     layout->addWidget(group);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    addOkCancelRow(layout, this, Button1, Button2);
 
     // The settings of the last start; on the first the embedded engine.
     const ServerSettings s = loadServerSettings(m_settingsPath);

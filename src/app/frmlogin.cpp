@@ -38,13 +38,7 @@ TfrmLogin::TfrmLogin(Database& db, QWidget* parent)
     form->addRow(userLabel, cboUserList);
     form->addRow(pwdLabel, EdtPWD);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    addOkCancelRow(layout, this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint());

@@ -11,6 +11,16 @@
 
 namespace lanyi {
 
+void addOkCancelRow(QBoxLayout* layout, QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    ok = new QPushButton(QStringLiteral("确定(&O)"), parent);
+    cancel = new QPushButton(QStringLiteral("取消(&C)"), parent);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+}
+
 KeyNavigator::KeyNavigator(QWidget* window) : QObject(window), m_window(window) {
     window->installEventFilter(this);
     const auto children = window->findChildren<QWidget*>();

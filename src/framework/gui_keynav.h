@@ -3,9 +3,14 @@
 // (it is not passed on to the focused control), Esc closes the window.
 
 #include <QDialog>
+#include <QBoxLayout>
 #include <QObject>
+#include <QPushButton>
 
 namespace lanyi {
+
+// The right-aligned "确定(&O)" / "取消(&C)" pair under a dialog's fields.
+void addOkCancelRow(QBoxLayout* layout, QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
 
 class KeyNavigator : public QObject {
     Q_OBJECT
