@@ -6,35 +6,20 @@
 
 #include "admin/backupservice.h"
 #include "data/refusal.h"
+#include "backupfixture.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
-class Backup : public ::testing::TestWithParam<Dialect> {
+class Backup : public BackupFixture {
 protected:
     void SetUp() override {
-        LANYI_REQUIRE_ENGINE(GetParam());
-        server = std::make_unique<TestServer>(GetParam());
-        server->newAccountDatabase("books", &database);
-        catalog = server->admin().openCheckedCatalog();
-        service = std::make_unique<BackupService>(server->admin(), *catalog);
+        BackupFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         setCompany("甲");
     }
-    // Every check opens a connection of its own: a restore may replace the database.
-    void setCompany(const QString& name) {
-        server->admin().openDatabase(database)->exec("UPDATE 企业信息表 SET 公司名称 = ?", {name});
-    }
-    QString company() {
-        return server->admin().openDatabase(database)->scalar("SELECT 公司名称 FROM 企业信息表").toString();
-    }
     QString file(const QString& name) { return dir.filePath(name); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TestServer> server;
-    QString database;
-    std::unique_ptr<Database> catalog;
-    std::unique_ptr<BackupService> service;
 };
 
 TEST_P(Backup, BackupChangeRestoreGivesTheBackedUpDataBack) {

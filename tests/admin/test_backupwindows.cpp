@@ -11,6 +11,7 @@
 #include "data/datamodule.h"
 #include "framework/gridlayout.h"
 #include "support/scriptedmessages.h"
+#include "backupfixture.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -46,29 +47,14 @@ QString cell(TfrmListBFHF& list, int row, int col) {
 }
 }  // namespace
 
-class BackupWindows : public ::testing::TestWithParam<Dialect> {
+class BackupWindows : public BackupFixture {
 protected:
     void SetUp() override {
-        LANYI_REQUIRE_ENGINE(GetParam());
-        server = std::make_unique<TestServer>(GetParam());
-        server->newAccountDatabase("books", &database);
-        catalog = server->admin().openCheckedCatalog();
-        service = std::make_unique<BackupService>(server->admin(), *catalog);
+        BackupFixture::SetUp();
         setTerminateHandler([this] { ++terminated; });
     }
     void TearDown() override { setTerminateHandler({}); }
-    QString company() {
-        return server->admin().openDatabase(database)->scalar("SELECT 公司名称 FROM 企业信息表").toString();
-    }
-    void setCompany(const QString& n) {
-        server->admin().openDatabase(database)->exec("UPDATE 企业信息表 SET 公司名称 = ?", {n});
-    }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TestServer> server;
-    QString database;
-    std::unique_ptr<Database> catalog;
-    std::unique_ptr<BackupService> service;
     ScriptedMessages msgs;
     int terminated = 0;
 };
