@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "app/accountsets.h"
-#include "data/datamodule.h"
+#include "data/numbering.h"
 #include "data/rounding.h"
 #include "data/serveradmin.h"
 
@@ -31,18 +31,18 @@ void run(const ServerConfig& config, const char* engine) {
     }
     std::printf("%-10s create account set          %8.1f ms\n", engine, double(t.elapsed()));
 
-    TDM dm(admin.openDatabase(name));
+    auto db = admin.openDatabase(name);
     const QDate day(2026, 6, 1);
     const int n = 2000;
     t.restart();
     for (int i = 0; i < n; ++i) {
-        dm.SaveWithNewBillNo("入库单", "YK", day, [&](const QString& no) {
-            dm.db().exec("INSERT INTO 入库单 (单号, 日期) VALUES (?, ?)", {no, sqlDate(day)});
+        Numbering(*db).SaveWithNewBillNo("入库单", "YK", day, [&](const QString& no) {
+            db->exec("INSERT INTO 入库单 (单号, 日期) VALUES (?, ?)", {no, sqlDate(day)});
         });
     }
     const double ms = double(t.elapsed());
     std::printf("%-10s save with new number        %8.3f ms per document (%d documents, one day)\n", engine, ms / n, n);
-    dm.db().exec("DELETE FROM 入库单");
+    db->exec("DELETE FROM 入库单");
     admin.dropDatabase(name);
 }
 

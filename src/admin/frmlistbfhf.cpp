@@ -9,9 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/login.h"
-#include "app/startupvalues.h"
-#include "data/datamodule.h"
+#include "data/session.h"
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "framework/gui_host.h"
@@ -35,9 +33,9 @@ void readOnly(QLineEdit* e) {
 
 // ---- Backup dialog ----
 
-TfrmEditBF::TfrmEditBF(BackupService& service, const QString& database, std::optional<BackupRecord> record,
-                       QWidget* parent)
-    : TfrmBaseEdit(parent, nullptr, -1, record ? record->id : 0, QStringLiteral("数据备份"),
+TfrmEditBF::TfrmEditBF(BackupService& service, Session* session, const QString& database,
+                       std::optional<BackupRecord> record, QWidget* parent)
+    : TfrmBaseEdit(parent, session, nullptr, -1, record ? record->id : 0, QStringLiteral("数据备份"),
                    record ? TfrmBaseEdit::Change : TfrmBaseEdit::Add, QStringLiteral("数据备份表")),
       m_service(service),
       m_database(database),
@@ -137,10 +135,10 @@ void TfrmEditBF::Button1Click() {
 
 // ---- Restore dialog ----
 
-TfrmEditHF::TfrmEditHF(BackupService& service, ServerAdmin& admin, const BackupRecord& record, QWidget* parent)
+TfrmEditHF::TfrmEditHF(BackupService& service, const BackupHooks& hooks, const BackupRecord& record, QWidget* parent)
     : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_service(service),
-      m_admin(admin),
+      m_hooks(hooks),
       m_record(record) {
     setWindowTitle(QStringLiteral("数据恢复"));
     auto* layout = new QVBoxLayout(this);
@@ -191,15 +189,15 @@ void TfrmEditHF::Button1Click() {
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty()) {
         // The database is as it was; the program keeps working in it.
-        if (DM && Startup.DatabaseName.compare(m_record.database, Qt::CaseInsensitive) == 0) {
-            DM->EnsureConnected(m_admin, m_record.database);
+        if (m_hooks.reconnect && m_hooks.openDatabase.compare(m_record.database, Qt::CaseInsensitive) == 0) {
+            m_hooks.reconnect();
         }
         ShowInfo(failure);
         return;
     }
     ShowInfo(QStringLiteral("数据恢复完成,请重新启动系统！"));
     accept();
-    terminateProgram();
+    if (m_hooks.exitProgram) m_hooks.exitProgram();
 }
 
 // ---- The list ----
@@ -221,11 +219,13 @@ ListQuery backupQuery(const QString& database) {
 
 }  // namespace
 
-TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode, QWidget* parent)
-    : TfrmBaseList(parent, catalog, kTable, backupQuery(database), mode, QStringLiteral("frmListBFHF")),
+TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode,
+                           BackupHooks hooks, QWidget* parent)
+    : TfrmBaseList(parent, catalog, hooks.session, kTable, backupQuery(database), mode, QStringLiteral("frmListBFHF")),
       m_database(database),
       m_admin(admin),
-      m_service(admin, catalog) {
+      m_service(admin, catalog),
+      m_hooks(std::move(hooks)) {
     SetMinWidth(500);
     SetMinHeight(400);
     if (!placementRestored()) resize(500, 400);
@@ -251,7 +251,7 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
             record = current();
             if (!record) return nullptr;
         }
-        return new TfrmEditBF(m_service, m_database, record, this);
+        return new TfrmEditBF(m_service, m_hooks.session, m_database, record, this);
     });
     setKind(0);
     // The base opened the rows before this list's own widths could apply.
@@ -362,7 +362,7 @@ void TfrmListBFHF::ShowEditForm(int mode) {
 void TfrmListBFHF::Restore() {
     const auto r = current();
     if (!r) return;
-    TfrmEditHF d(m_service, m_admin, *r, this);
+    TfrmEditHF d(m_service, m_hooks, *r, this);
     d.exec();
 }
 
@@ -387,12 +387,12 @@ void TfrmListBFHF::Delete() {
         emit rowsChanged();
     });
     fitColumns();
-    if (DM) DM->WriteLog(m_title, QStringLiteral("删除记录"));
+    if (m_hooks.session) m_hooks.session->log(m_title, QStringLiteral("删除记录"));
 }
 
 void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, int mode, int kind,
-                    QWidget* parent) {
-    if (!g_list) g_list = new TfrmListBFHF(databaseName, admin, catalog, mode, parent);
+                    const BackupHooks& hooks, QWidget* parent) {
+    if (!g_list) g_list = new TfrmListBFHF(databaseName, admin, catalog, mode, hooks, parent);
     g_list->setDatabase(databaseName);
     g_list->setKind(kind);
     if (mode == 1) {
@@ -413,24 +413,29 @@ void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& c
     delete g_list;
 }
 
-void registerBackupActions() {
+void registerBackupActions(const ServerConfig& server, const BackupHooks& hooks) {
     // The main window's own connection to the catalog, made on first use.
-    static std::unique_ptr<ServerAdmin> admin;
-    static std::unique_ptr<Database> catalog;
-    auto open = [](int kind) {
+    struct Catalog {
+        std::unique_ptr<ServerAdmin> admin;
+        std::unique_ptr<Database> db;
+    };
+    auto catalog = std::make_shared<Catalog>();
+    auto open = [catalog, server, hooks](Session& session, int kind) {
         try {
-            if (!catalog) {
-                admin = std::make_unique<ServerAdmin>(Startup.Server);
-                catalog = admin->openCheckedCatalog();
+            if (!catalog->db) {
+                catalog->admin = std::make_unique<ServerAdmin>(server);
+                catalog->db = catalog->admin->openCheckedCatalog();
             }
-            ShowBackupList(Startup.DatabaseName, *admin, *catalog, 1, kind, QApplication::activeWindow());
+            BackupHooks h = hooks;
+            h.session = &session;
+            ShowBackupList(hooks.openDatabase, *catalog->admin, *catalog->db, 1, kind, h, QApplication::activeWindow());
         } catch (const DbError&) {
-            catalog.reset();
+            catalog->db.reset();
             ShowInfo(QStringLiteral("连接服务器出现错误!"));
         }
     };
-    registerAction(QStringLiteral("actBF"), [open] { open(0); });
-    registerAction(QStringLiteral("actHF"), [open] { open(1); });
+    registerAction(QStringLiteral("actBF"), [open](Session& s) { open(s, 0); });
+    registerAction(QStringLiteral("actHF"), [open](Session& s) { open(s, 1); });
 }
 
 }  // namespace lanyi

@@ -4,6 +4,7 @@
 // layout and window place are the catalog's own.
 
 #include <QLabel>
+#include <functional>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -14,11 +15,23 @@
 
 namespace lanyi {
 
+class Session;
+
+// What the backup windows need from the program around them.
+struct BackupHooks {
+    Session* session = nullptr;  // the open account set (its log); none before one is open
+    QString openDatabase;        // the database of that account set
+    // The open set's connection after a failed restore of it ended the connection.
+    std::function<void()> reconnect;
+    // After a successful restore the program must start again.
+    std::function<void()> exitProgram;
+};
+
 class TfrmEditBF : public TfrmBaseEdit {
     Q_OBJECT
 public:
     // record: the row to change (edit mode: only the remark), or none (add mode).
-    TfrmEditBF(BackupService& service, const QString& database, std::optional<BackupRecord> record,
+    TfrmEditBF(BackupService& service, Session* session, const QString& database, std::optional<BackupRecord> record,
                QWidget* parent = nullptr);
 
     QLineEdit* edtNumber;
@@ -43,7 +56,7 @@ private:
 class TfrmEditHF : public TfrmBase {
     Q_OBJECT
 public:
-    TfrmEditHF(BackupService& service, ServerAdmin& admin, const BackupRecord& record, QWidget* parent = nullptr);
+    TfrmEditHF(BackupService& service, const BackupHooks& hooks, const BackupRecord& record, QWidget* parent = nullptr);
 
     QLineEdit* edtPWD;
     QLineEdit* Edit1;
@@ -55,7 +68,7 @@ public:
 private:
     void Button1Click();
     BackupService& m_service;
-    ServerAdmin& m_admin;
+    BackupHooks m_hooks;
     BackupRecord m_record;
 };
 
@@ -63,7 +76,8 @@ class TfrmListBFHF : public TfrmBaseList {
     Q_OBJECT
 public:
     // mode: 1 browse (a child of the main window), 2 modal.
-    TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode, QWidget* parent = nullptr);
+    TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode, BackupHooks hooks,
+                 QWidget* parent = nullptr);
     // Kind 0 offers "备份&B", kind 1 "恢复&R", at the same place.
     void setKind(int kind);
     // Shows the backups of another database.
@@ -91,14 +105,16 @@ private:
     QString m_database;
     ServerAdmin& m_admin;
     BackupService m_service;
+    BackupHooks m_hooks;
 };
 
 // Opens the one backup list for the database: mode 1 a browse window of the
 // main window, mode 2 modal; kind 0 backup, 1 restore.
 void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, int mode, int kind,
-                    QWidget* parent = nullptr);
+                    const BackupHooks& hooks, QWidget* parent = nullptr);
 
-// The main window's actions "actBF" and "actHF".
-void registerBackupActions();
+// The main window's actions "actBF" and "actHF" on the server of the open
+// account set; the catalog connection is made on first use.
+void registerBackupActions(const ServerConfig& server, const BackupHooks& hooks);
 
 }  // namespace lanyi

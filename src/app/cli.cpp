@@ -8,6 +8,7 @@
 
 #include "admin/backupservice.h"
 #include "app/accountsets.h"
+#include "app/clicommand.h"
 #include "data/refusal.h"
 #include "data/serveradmin.h"
 #include "printing/systemtemplates.h"
@@ -16,21 +17,7 @@ namespace lanyi {
 
 namespace {
 
-struct Context {
-    ServerConfig config;
-    QStringList positional;
-    QCommandLineParser* parser = nullptr;
-    QTextStream* out = nullptr;
-    QTextStream* err = nullptr;
-};
-
-struct Command {
-    QString usage;
-    QString summary;
-    int minArgs;
-    int maxArgs;
-    std::function<int(Context&)> run;
-};
+using Context = CliContext;
 
 int cmdInit(Context& c) {
     ServerAdmin admin(c.config);
@@ -136,36 +123,55 @@ int cmdRestore(Context& c) {
     return 0;
 }
 
-const QMap<QString, Command>& commands() {
-    static const QMap<QString, Command> m = {
-        {"init", {"init", "create the catalog tables that are missing", 0, 0, cmdInit}},
-        {"create-account-set",
-         {"create-account-set CODE NAME DATABASE", "create an account set (database, schema, seed rows, catalog row)", 3,
-          3, cmdCreate}},
-        {"account-sets", {"account-sets", "list the account sets", 0, 0, cmdList}},
-        {"print-seeds",
-         {"print-seeds FILE", "write the system print styles (resources/seed/print/system.json)", 1, 1, cmdPrintSeeds}},
-        {"delete-account-set",
-         {"delete-account-set CODE", "remove an account set from the catalog (its database stays)", 1, 1, cmdDelete}},
-        {"set-default", {"set-default CODE", "make an account set the default one", 1, 1, cmdSetDefault}},
-        {"backup",
-         {"backup DATABASE FILE [--remark TEXT] [--password PW]",
-          "back a database up, appended to FILE (.QZB added), and record it; PW is the restore password", 2, 2,
-          cmdBackup}},
-        {"list-backups", {"list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups}},
-        {"restore",
-         {"restore DATABASE FILE [--id N] [--password PW]",
-          "restore backup N of FILE (default: the newest in the file) into DATABASE", 2, 2, cmdRestore}},
+}  // namespace
+
+QList<CliCommand> adminCliCommands() {
+    const CliOption remark{"remark", "backup: the remark of the backup", "text"};
+    const CliOption password{"password", "backup/restore: the restore password of the backup (not the server's)", "pw"};
+    const CliOption id{"id", "restore: the number of the backup (see list-backups)", "n"};
+    return {
+        {"init", "init", "create the catalog tables that are missing", 0, 0, cmdInit, {}},
+        {"create-account-set", "create-account-set CODE NAME DATABASE",
+         "create an account set (database, schema, seed rows, catalog row)", 3, 3, cmdCreate, {}},
+        {"account-sets", "account-sets", "list the account sets", 0, 0, cmdList, {}},
+        {"print-seeds", "print-seeds FILE", "write the system print styles (resources/seed/print/system.json)", 1, 1,
+         cmdPrintSeeds, {}},
+        {"delete-account-set", "delete-account-set CODE",
+         "remove an account set from the catalog (its database stays)", 1, 1, cmdDelete, {}},
+        {"set-default", "set-default CODE", "make an account set the default one", 1, 1, cmdSetDefault, {}},
+        {"backup", "backup DATABASE FILE [--remark TEXT] [--password PW]",
+         "back a database up, appended to FILE (.QZB added), and record it; PW is the restore password", 2, 2,
+         cmdBackup, {remark, password}},
+        {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
+        {"restore", "restore DATABASE FILE [--id N] [--password PW]",
+         "restore backup N of FILE (default: the newest in the file) into DATABASE", 2, 2, cmdRestore,
+         {id, password}},
     };
-    return m;
+}
+
+namespace {
+
+// Every command of every area, in the order the usage lists them.
+const QList<CliCommand>& commands() {
+    static const QList<CliCommand> all = [] {
+        QList<CliCommand> c;
+        c += adminCliCommands();
+        return c;
+    }();
+    return all;
+}
+
+const CliCommand* findCommand(const QString& name) {
+    for (const CliCommand& c : commands()) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
 }
 
 QString usageText(const QCommandLineParser& p) {
     QString s = p.helpText();
     s += "\nCommands:\n";
-    for (auto it = commands().cbegin(); it != commands().cend(); ++it) {
-        s += QStringLiteral("  %1\n      %2\n").arg(it->usage, it->summary);
-    }
+    for (const CliCommand& c : commands()) s += QStringLiteral("  %1\n      %2\n").arg(c.usage, c.summary);
     return s;
 }
 
@@ -181,9 +187,20 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     p.addOption({"port", "PostgreSQL port", "port", "5432"});
     p.addOption({"user", "PostgreSQL user (password from PGPASSWORD or ~/.pgpass)", "user"});
     p.addOption({"catalog", "PostgreSQL catalog database", "name", "lanyi_master"});
-    p.addOption({"remark", "backup: the remark of the backup", "text"});
-    p.addOption({"password", "backup/restore: the restore password of the backup (not the server's)", "pw"});
-    p.addOption({"id", "restore: the number of the backup (see list-backups)", "n"});
+    p.addOption({"database", "commands on the books: the account set's database (default: the default set)", "name"});
+    p.addOption({"as", "commands on the books: the program user (default 管理员; password from LANYI_PASSWORD)", "user"});
+    QStringList added;
+    for (const CliCommand& c : commands()) {
+        for (const CliOption& o : c.options) {
+            if (added.contains(o.name)) continue;
+            added << o.name;
+            if (o.valueName.isEmpty()) {
+                p.addOption(QCommandLineOption(o.name, o.description));
+            } else {
+                p.addOption(QCommandLineOption(o.name, o.description, o.valueName));
+            }
+        }
+    }
     p.addPositionalArgument("command", "what to do");
     if (!p.parse(args)) {
         err << p.errorText() << Qt::endl << usageText(p);
@@ -218,13 +235,14 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "bad catalog name: " << c.config.catalogName << Qt::endl;
         return 2;
     }
-    if (c.positional.isEmpty() || !commands().contains(c.positional.first())) {
+    const CliCommand* found = c.positional.isEmpty() ? nullptr : findCommand(c.positional.first());
+    if (!found) {
         err << (c.positional.isEmpty() ? QStringLiteral("no command given") : "unknown command: " + c.positional.first())
             << Qt::endl
             << usageText(p);
         return 2;
     }
-    const Command& cmd = commands()[c.positional.first()];
+    const CliCommand& cmd = *found;
     const int n = int(c.positional.size()) - 1;
     if (n < cmd.minArgs || n > cmd.maxArgs) {
         err << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "data/datamodule.h"
+#include "data/session.h"
 #include "data/messages.h"
 
 namespace lanyi {
@@ -72,11 +72,10 @@ void TfrmLogin::btnOKClick() {
     }
 }
 
-bool Login(QWidget* parent) {
-    if (!DM || !DM->connected()) return false;
-    TfrmLogin dlg(DM->db(), parent);
+bool Login(Session& session, QWidget* parent) {
+    TfrmLogin dlg(session.db(), parent);
     if (dlg.exec() != QDialog::Accepted || !dlg.chosen()) return false;
-    startSession(DM->db(), *dlg.chosen());
+    session.setUser(loggedInUser(session.db(), *dlg.chosen()));
     return true;
 }
 

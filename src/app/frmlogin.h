@@ -31,8 +31,8 @@ private:
     std::optional<LoginEntry> m_chosen;
 };
 
-// Runs the log-in against the data module DM; on success CurrentUser is the
-// user who logged in. A cancelled log-in keeps CurrentUser as it was.
-bool Login(QWidget* parent);
+// Runs the log-in on the session's connection; on success the session's user
+// is the user who logged in. A cancelled log-in keeps the session as it was.
+bool Login(Session& session, QWidget* parent);
 
 }  // namespace lanyi

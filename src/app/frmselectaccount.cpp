@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "admin/frmlistbfhf.h"
-#include "app/startupvalues.h"
+#include "app/login.h"
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "framework/gui_keynav.h"
@@ -121,7 +121,8 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
 
     runDetail = [](TfrmAccountDetail& d) { return d.exec(); };
     openBackupList = [this](const QString& database, int kind) {
-        ShowBackupList(database, m_admin, m_catalog, 2, kind, this);
+        // No account set is open yet: a restore here only has to end the program.
+        ShowBackupList(database, m_admin, m_catalog, 2, kind, BackupHooks{nullptr, {}, {}, terminateProgram}, this);
     };
     connect(btnNew, &QPushButton::clicked, this, [this] { edit(1); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { edit(2); });
@@ -134,7 +135,6 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
         connect(button, &QPushButton::clicked, this, [this, kind] {
             const auto set = current();
             if (!set) return;
-            Startup.DatabaseName = set->database;
             openBackupList(set->database, kind);
         });
     }

@@ -12,6 +12,7 @@
 #include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "app/gui_registerall.h"
 #include "framework/gui_host.h"
 #include "mainwindow/frmmain.h"
 
@@ -28,8 +29,6 @@ int splashMilliseconds() {
 }  // namespace
 
 int runProgram(QApplication& app) {
-    registerAllActions();
-    setLoginHandler([](QWidget* parent) { return Login(parent); });
 
     ServerConnection server;
     if (!ShowServerSettings(nullptr, server)) return 0;
@@ -56,14 +55,24 @@ int runProgram(QApplication& app) {
 
     auto mainWindow = std::make_unique<TfrmMain>();
     auto dm = std::make_unique<TDM>();
-    DM = dm.get();
-    if (!DM->ConnectAccountSet(*server.admin, database)) {
+    if (!dm->ConnectAccountSet(*server.admin, database)) {
         splash.reset();
         ShowInfo(QStringLiteral("连接 ") + Startup.ServerName + QStringLiteral(" 上的 ") + database +
                  QStringLiteral(" 出错！"));
-        DM = nullptr;
         return 1;
     }
+    TDM* books = dm.get();
+    mainWindow->setDataModule(books);
+    setLoginHandler([books](QWidget* parent) { return Login(books->session(), parent); });
+    ProgramContext program;
+    program.server = server.config;
+    program.backup.openDatabase = database;
+    program.backup.reconnect = [books] { books->EnsureConnected(); };
+    program.backup.exitProgram = terminateProgram;
+    registerAllActions(program);
+    // A misspelt action name would otherwise only ever say "not available yet".
+    const QStringList misspelt = misspeltActionNames();
+    if (!misspelt.isEmpty()) qFatal("actions missing from the action table: %s", qPrintable(misspelt.join(", ")));
     if (server.config.engine == Dialect::SQLite) {
         // Tells a restore on another workstation that this set is in use.
         AccountSetLock::holdShared(server.admin->sqliteFile(database));
@@ -73,8 +82,8 @@ int runProgram(QApplication& app) {
     mainWindow->showMaximized();
     const int rc = app.exec();
     mainWindow.reset();
+    setLoginHandler({});
     dm.reset();  // writes "退出"
-    DM = nullptr;
     return rc;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "data/rights.h"
 #include "data/session.h"
 
 namespace lanyi {
@@ -43,10 +44,8 @@ QString LoginAttempts::message(Outcome outcome) {
     return {};
 }
 
-void startSession(Database& db, const LoginEntry& user) {
-    CurrentUser.UserID = user.id;
-    CurrentUser.UserName = user.name;
-    CurrentUser.RoleID = db.scalar(QStringLiteral("SELECT 角色ID FROM 用户表 WHERE ID = ?"), {user.id}).toInt();
+TUser loggedInUser(Database& db, const LoginEntry& user) {
+    return TUser{user.id, user.name, Rights(db).GetUserRole(user.id)};
 }
 
 void setTerminateHandler(TerminateFn fn) { terminateHandler() = std::move(fn); }

@@ -37,8 +37,8 @@ private:
     int m_failures = 0;
 };
 
-// Fills CurrentUser from a successful log-in (RoleID from 用户表.角色ID).
-void startSession(Database& db, const LoginEntry& user);
+// The session's user after a successful log-in (RoleID from 用户表.角色ID).
+TUser loggedInUser(Database& db, const LoginEntry& user);
 
 // What ends the program after the third wrong password; tests replace it.
 using TerminateFn = std::function<void()>;

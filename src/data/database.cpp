@@ -32,6 +32,11 @@ QAtomicInteger<quint64> g_connectionCounter;
 
 Database::Database(const ConnectionParams& params) : m_params(params) {
     m_connectionName = QStringLiteral("lanyi_%1").arg(++g_connectionCounter);
+    open();
+}
+
+void Database::open() {
+    const ConnectionParams& params = m_params;
     const QString driver = params.dialect == Dialect::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         throw DbError(QStringLiteral("数据库驱动 %1 不可用").arg(driver));
@@ -58,6 +63,17 @@ Database::Database(const ConnectionParams& params) : m_params(params) {
     if (params.dialect == Dialect::PostgreSQL) {
         exec("SET client_min_messages TO warning");
     }
+}
+
+void Database::reopen() {
+    m_inTransaction = false;
+    m_failedInTransaction.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    open();
 }
 
 Database::~Database() {

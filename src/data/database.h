@@ -58,6 +58,10 @@ public:
     bool isPostgres() const { return m_params.dialect == Dialect::PostgreSQL; }
     const ConnectionParams& params() const { return m_params; }
     QSqlDatabase handle() const;
+    // Closes and opens the connection again with the same parameters (after a
+    // server restart or a restore ended it); the object stays the same, so
+    // everything holding it goes on working. Throws DbError.
+    void reopen();
 
     // Runs one statement with every value bound; throws DbError.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
@@ -91,6 +95,7 @@ public:
 
 private:
     [[noreturn]] void fail(QSqlQuery& q, const QString& sql);
+    void open();
 
     ConnectionParams m_params;
     QString m_connectionName;

@@ -4,16 +4,17 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
-#include "data/datamodule.h"
+#include "data/session.h"
 #include "data/messages.h"
 #include "framework/listmodel.h"
 
 namespace lanyi {
 
-TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, ListModel* dataSet, int row, qint64 recordID, const QString& title,
-                           int mode, const QString& tableName, int priceMode_, int warehouseID_,
+TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
+                           const QString& title, int mode, const QString& tableName, int priceMode_, int warehouseID_,
                            bool productChangeable_, bool withBookQty_)
     : TfrmBase(parent),
+      m_session(session),
       m_dataSet(dataSet),
       m_row(row),
       m_recordID(recordID),
@@ -79,9 +80,9 @@ QVariant TfrmBaseEdit::fieldValue(const QString& field) const {
 }
 
 bool TfrmBaseEdit::SaveData() {
-    // The record goes where its list reads from (a catalog list has no DM).
-    if (!m_dataSet && !DM) return false;
-    Database& db = m_dataSet ? m_dataSet->database() : DM->db();
+    // The record goes where its list reads from (a catalog list has no session).
+    if (!m_dataSet && !m_session) return false;
+    Database& db = m_dataSet ? m_dataSet->database() : m_session->db();
     try {
         Transaction t(db);
         for (const SqlStatement& s : BuildStatements(db)) db.exec(s.sql, s.binds);
@@ -106,7 +107,7 @@ void TfrmBaseEdit::finishSave() {
     const QString module = lblTitle->text();
     if (m_mode == Change) {
         ShowInfo(QStringLiteral("保存成功！"));
-        if (DM) DM->WriteLog(module, QStringLiteral("修改并保存记录"));
+        if (m_session) m_session->log(module, QStringLiteral("修改并保存记录"));
         m_mode = Done;
         accept();
         return;
@@ -117,7 +118,7 @@ void TfrmBaseEdit::finishSave() {
         return;
     }
     m_mode = Done;
-    if (DM) DM->WriteLog(module, QStringLiteral("新增并保存记录"));
+    if (m_session) m_session->log(module, QStringLiteral("新增并保存记录"));
     accept();
 }
 

@@ -15,6 +15,7 @@ namespace lanyi {
 
 class Database;
 class ListModel;
+class Session;
 
 class TfrmBaseEdit : public TfrmBase {
     Q_OBJECT
@@ -23,7 +24,9 @@ public:
 
     // dataSet/row: the list's rows and the current one (-1 when empty). The
     // four last values are carried for the document-line dialog only.
-    TfrmBaseEdit(QWidget* parent, ListModel* dataSet, int row, qint64 recordID, const QString& title, int mode,
+    // session: the account set's, for the log (none for a catalog record).
+    TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID, const QString& title,
+                 int mode,
                  const QString& tableName, int priceMode = 1, int warehouseID = 0, bool productChangeable = true,
                  bool withBookQty = false);
 
@@ -60,6 +63,7 @@ protected:
     QWidget* body() { return m_body; }
     void reject() override;
 
+    Session* m_session;
     ListModel* m_dataSet;
     int m_row;
     qint64 m_recordID;

@@ -10,7 +10,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "data/datamodule.h"
+#include "data/database.h"
+#include "data/session.h"
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "framework/gui_baseedit.h"
@@ -117,17 +118,16 @@ QToolButton* TfrmBaseList::pictureButton(const QString& text, const QString& hin
     return b;
 }
 
-TfrmBaseList::TfrmBaseList(QWidget* parent, const QString& tableName, const ListQuery& query, int mode,
-                           const QString& formName)
-    : TfrmBaseList(parent, DM->db(), tableName, query, mode, formName) {
-    m_onAccountSet = true;
-}
+TfrmBaseList::TfrmBaseList(QWidget* parent, Session& session, const QString& tableName, const ListQuery& query,
+                           int mode, const QString& formName)
+    : TfrmBaseList(parent, session.db(), &session, tableName, query, mode, formName) {}
 
-TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, const QString& tableName, const ListQuery& query, int mode,
-                           const QString& formName)
-    : TfrmBase(parent), m_table(tableName), m_formName(formName), m_mode(mode), m_db(db) {
+TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName,
+                           const ListQuery& query, int mode, const QString& formName)
+    : TfrmBase(parent), m_table(tableName), m_formName(formName), m_mode(mode), m_db(db), m_session(session) {
     setObjectName(formName);
     m_controller = std::make_unique<ListController>(db, tableName, query);
+    m_controller->setSession(session);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -366,7 +366,7 @@ void TfrmBaseList::Select() {
 void TfrmBaseList::Print() {
     if (!printHandler() || m_controller->model().rowCount() == 0) return;
     printHandler()(*this);
-    if (DM) DM->WriteLog(m_title, QStringLiteral("打印"));
+    if (m_session) m_session->log(m_title, QStringLiteral("打印"));
 }
 
 void TfrmBaseList::Exit() { close(); }
@@ -480,7 +480,7 @@ bool TfrmBaseList::eventFilter(QObject* o, QEvent* e) {
 
 void TfrmBaseList::saveLayout() {
     // The account set's lists stop writing once the program has let go of it.
-    if (m_layoutSaved || (m_onAccountSet && (!DM || !DM->connected()))) return;
+    if (m_layoutSaved) return;
     m_layoutSaved = true;
     ListModel& m = m_controller->model();
     QList<int> widths;
@@ -490,7 +490,7 @@ void TfrmBaseList::saveLayout() {
     }
     if (!widths.isEmpty()) m_controller->widthStore().save(widths);
     if (m_mode == SelectMode) FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
-    if (m_mode == BrowseMode && DM) DM->WriteLog(m_title, QStringLiteral("退出"));
+    if (m_mode == BrowseMode && m_session) m_session->log(m_title, QStringLiteral("退出"));
 }
 
 void TfrmBaseList::showEvent(QShowEvent* e) {
@@ -498,7 +498,7 @@ void TfrmBaseList::showEvent(QShowEvent* e) {
     if (m_shown) return;
     m_shown = true;
     m_layoutSaved = false;
-    if (DM) DM->WriteLog(m_title, QStringLiteral("进入"));
+    if (m_session) m_session->log(m_title, QStringLiteral("进入"));
     if (m_mode == SelectMode && !m_placementKnown) {
         FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
         m_placementKnown = true;

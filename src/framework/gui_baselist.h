@@ -22,6 +22,7 @@ namespace lanyi {
 
 class TfrmBaseEdit;
 class TfrmBaseList;
+class Session;
 
 // The search bar above a list's grid: moves the current row to the next row
 // whose chosen column contains the text.
@@ -54,13 +55,15 @@ public:
     // index, or an empty path on cancel. Tests replace the file dialog with it.
     using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggested, int* filterIndex)>;
 
-    // formName names the window's remembered place ("frmListDepart").
-    TfrmBaseList(QWidget* parent, const QString& tableName, const ListQuery& query, int mode, const QString& formName);
+    // formName names the window's remembered place ("frmListDepart"). The
+    // rows, stored layout and window place come from the session's account set.
+    TfrmBaseList(QWidget* parent, Session& session, const QString& tableName, const ListQuery& query, int mode,
+                 const QString& formName);
     // The same on a connection of the caller's (the catalog's lists, opened
     // before any account set is): rows, stored layout and window place all
-    // come from that database.
-    TfrmBaseList(QWidget* parent, Database& db, const QString& tableName, const ListQuery& query, int mode,
-                 const QString& formName);
+    // come from that database; the log entries go to the session, if any.
+    TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName, const ListQuery& query,
+                 int mode, const QString& formName);
     ~TfrmBaseList() override;
 
     void SetMinWidth(int w);
@@ -81,6 +84,8 @@ public:
     QList<PrintColumn> printColumns() const;
 
     int mode() const { return m_mode; }
+    // The account set's session; nullptr for a catalog list opened before any set.
+    Session* session() const { return m_session; }
     ListController& controller() { return *m_controller; }
     QTableView* grid() { return dbgrd1; }
     int currentRow() const;
@@ -157,6 +162,7 @@ protected:
     QString m_nameColumn;
     int m_mode;
     Database& m_db;
+    Session* m_session;
     EditFactory m_editFactory;
     TfrmBaseEdit* m_editDialog = nullptr;
 
@@ -168,7 +174,6 @@ private:
     bool m_shown = false;
     bool m_layoutSaved = false;
     bool m_placementKnown = false;
-    bool m_onAccountSet = false;  // on DM's connection rather than one of the caller's
 };
 
 }  // namespace lanyi

@@ -6,7 +6,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "data/datamodule.h"
 #include "data/messages.h"
 #include "framework/listmodel.h"
 

@@ -6,8 +6,8 @@ namespace lanyi {
 
 namespace {
 ChildHost* g_host = nullptr;
-QHash<QString, ActionHandler>& handlers() {
-    static QHash<QString, ActionHandler> h;
+QHash<QString, ActionRegistration>& registrations() {
+    static QHash<QString, ActionRegistration> h;
     return h;
 }
 LoginHandler& loginHandler() {
@@ -31,9 +31,42 @@ bool showHelpTopic(const QString& topicPath) {
 void setChildHost(ChildHost* host) { g_host = host; }
 ChildHost* childHost() { return g_host; }
 
-void registerAction(const QString& actionName, ActionHandler handler) { handlers().insert(actionName, std::move(handler)); }
+QWidget* showOrCreateChild(const QString& key, const std::function<QWidget*()>& make) {
+    ChildHost* host = childHost();
+    if (host) {
+        if (QWidget* w = host->findChildWindow(key)) {
+            host->activateChildWindow(w);
+            return w;
+        }
+    }
+    QWidget* w = make();
+    if (!w) return nullptr;
+    if (host) {
+        host->showChildWindow(w, key);
+    } else {
+        w->show();
+    }
+    return w;
+}
 
-ActionHandler actionHandler(const QString& actionName) { return handlers().value(actionName); }
+void registerAction(const QString& actionName, ActionRegistration registration) {
+    registrations().insert(actionName, std::move(registration));
+}
+
+void registerAction(const QString& actionName, ActionHandler handler) {
+    ActionRegistration r;
+    r.handler = std::move(handler);
+    registerAction(actionName, std::move(r));
+}
+
+void unregisterAction(const QString& actionName) { registrations().remove(actionName); }
+
+const ActionRegistration* actionRegistration(const QString& actionName) {
+    auto it = registrations().constFind(actionName);
+    return it == registrations().constEnd() ? nullptr : &it.value();
+}
+
+QStringList registeredActionNames() { return registrations().keys(); }
 
 void setLoginHandler(LoginHandler handler) { loginHandler() = std::move(handler); }
 

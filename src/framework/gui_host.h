@@ -3,10 +3,13 @@
 // subsystem wires its own windows without editing the main window.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
 namespace lanyi {
+
+class Session;
 
 // What the main window offers the windows it opens in browse mode.
 class ChildHost {
@@ -28,19 +31,43 @@ public:
 void setChildHost(ChildHost* host);
 ChildHost* childHost();  // nullptr when there is no main window (tests, pickers)
 
-// Handlers of the main window's actions, registered by the subsystem that owns
-// the window. The main window's action table passes the gate, then calls the
-// handler registered under the action's name; an action without one says that
-// the function is not available yet.
-using ActionHandler = std::function<void()>;
-void registerAction(const QString& actionName, ActionHandler handler);
-ActionHandler actionHandler(const QString& actionName);  // empty when none
+// Brings the open child of that key to the front, or creates it with make()
+// and shows it; without a main window the new window is shown on its own.
+// Returns the window (nullptr when make() gave none).
+QWidget* showOrCreateChild(const QString& key, const std::function<QWidget*()>& make);
 
-// Every subsystem's registrations, called once at start (gui_registerall.cpp).
-void registerAllActions();
+// ---- Actions ---------------------------------------------------------------
+// What an action does is registered by the subsystem that owns it, with the
+// checks and follow-ups the main window runs around it. The main window's
+// action table names every action; a registration under a name the table
+// does not have is a programming error found at start and by a test.
+
+using ActionHandler = std::function<void(Session& session)>;
+// A procedure reports its outcome; the main window shows the success or
+// failure text.
+using ActionProcedure = std::function<bool(Session& session)>;
+
+struct ActionRegistration {
+    ActionHandler handler;
+    ActionProcedure procedure;  // instead of handler
+    QString successText;        // procedures
+    QString failureText;        // procedures
+    QString refusedWhileStocktaking;  // non-empty: refused with this text while 盘点 = 1
+    QString needsGoLive;              // non-empty: refused with this text while 期初 = 0
+    bool refreshesPeriodStatus = false;  // the status bar's period and the go-live item afterwards
+    bool endsProgram = false;            // a successful procedure ends the program
+    QString errorText;  // non-empty: a failure shows this text instead of the engine's message
+};
+
+void registerAction(const QString& actionName, ActionRegistration registration);
+// The common case: a handler without conditions.
+void registerAction(const QString& actionName, ActionHandler handler);
+void unregisterAction(const QString& actionName);
+const ActionRegistration* actionRegistration(const QString& actionName);  // nullptr when none
+QStringList registeredActionNames();
 
 // The log-in: set by the start-up, called when the main window is first shown
-// and by "更换用户". True when a user logged in (CurrentUser is then set).
+// and by "更换用户". True when a user logged in (the session's user is then set).
 using LoginHandler = std::function<bool(QWidget* parent)>;
 void setLoginHandler(LoginHandler handler);
 bool runLogin(QWidget* parent);

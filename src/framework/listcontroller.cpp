@@ -4,31 +4,23 @@
 #include <QSet>
 
 #include "data/database.h"
-#include "data/datamodule.h"
+#include "data/identifiers.h"
+#include "data/session.h"
 #include "data/messages.h"
 
 namespace lanyi {
 
-namespace {
-
-void checkName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
-    if (!re.match(name).hasMatch()) throw DbError(QStringLiteral("无效的名称：%1").arg(name));
-}
-
-}  // namespace
-
 bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id) {
     for (const ReferenceCheck& c : checks) {
-        checkName(c.table);
-        checkName(c.column);
+        requireSqlName(c.table);
+        requireSqlName(c.column);
         if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(c.table, c.column), {id})) return true;
     }
     return false;
 }
 
 void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB) {
-    checkName(table);
+    requireSqlName(table);
     Transaction t(db);
     const QVariant a = db.scalar(QStringLiteral("SELECT 排序 FROM %1 WHERE ID = ?").arg(table), {idA});
     const QVariant b = db.scalar(QStringLiteral("SELECT 排序 FROM %1 WHERE ID = ?").arg(table), {idB});
@@ -70,13 +62,13 @@ DeleteOutcome ListController::deleteRow(int row, int* newRow) {
         return DeleteOutcome::Referenced;
     }
     if (!AskYesNo(QStringLiteral("确定要删除吗"))) return DeleteOutcome::Declined;
-    checkName(m_table);
+    requireSqlName(m_table);
     m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {id});
     // The row after the deleted one takes its place.
     const qint64 next = m_model->keyAt(row + 1 < m_model->rowCount() ? row + 1 : row - 1);
     const int r = refreshKeeping(next);
     if (newRow) *newRow = r;
-    if (DM) DM->WriteLog(m_title, QStringLiteral("删除记录"));
+    if (m_session) m_session->log(m_title, QStringLiteral("删除记录"));
     return DeleteOutcome::Deleted;
 }
 
@@ -90,7 +82,7 @@ std::optional<int> ListController::move(int row, int step) {
 
 std::optional<int> ListController::searchNext(const QString& field, const QString& text, int fromRow) {
     if (m_model->rowCount() == 0 || m_model->fieldIndex(field) < 0) return std::nullopt;
-    checkName(field);
+    requireSqlName(field);
     const ListQuery& q = m_model->query();
     const SqlCondition like{m_db.likeExpr(field), {Database::containsPattern(text)}};
     const SqlCondition where = andConditions({q.where(), like});

@@ -14,6 +14,7 @@
 namespace lanyi {
 
 class Database;
+class Session;
 
 // "Refused if any row of <table> has <column> = the ID".
 struct ReferenceCheck {
@@ -39,6 +40,8 @@ public:
     GridColumnStore& columnStore() { return m_columns; }
     GridWidthStore& widthStore() { return m_widths; }
     void setTitle(const QString& t) { m_title = t; }
+    // Where the delete is logged (none: not logged).
+    void setSession(Session* s) { m_session = s; }
     const QString& title() const { return m_title; }
     void setReferenceChecks(QList<ReferenceCheck> c) { m_checks = std::move(c); }
     // A guard of a list's own (replaces the reference checks).
@@ -73,6 +76,7 @@ private:
     std::optional<int> move(int row, int step);
 
     Database& m_db;
+    Session* m_session = nullptr;
     QString m_table;
     QString m_title;
     std::unique_ptr<ListModel> m_model;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "data/database.h"
+#include "data/identifiers.h"
 
 namespace lanyi {
 
@@ -125,10 +126,6 @@ QString operatorOf(const QString& comparison) {
     return ops.value(comparison);
 }
 
-bool isColumnName(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
-    return re.match(s).hasMatch();
-}
 
 }  // namespace
 
@@ -139,7 +136,7 @@ FilterResult composeFilter(const Database& db, const QList<FilterRow>& rows) {
     QVariantList binds;
     for (int i = 0; i < rows.size(); ++i) {
         const FilterRow& r = rows[i];
-        if (r.field.isEmpty() || !isColumnName(r.field)) {
+        if (r.field.isEmpty() || !isSqlName(r.field)) {
             result.error = QStringLiteral("筛选项目不能为空！");
             result.errorRow = i;
             result.errorOnField = true;

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "masterdata/codetables.h"
+
 namespace lanyi {
 
 QString ActionDef::moduleName() const {
@@ -64,7 +66,7 @@ QList<ActionDef> buildTable() {
         gated("actCK", "仓库", "基础资料"),
         gated("actCompany", "往来单位", "基础资料"),
         gated("actIOType", "出入库类型", "基础资料"),
-        gated("actMoenyType", "币种", "基础资料", kHidden),
+        gated(kCurrencyActionName.toUtf8().constData(), "币种", "基础资料", kHidden),
         gated("actAccount", "帐户", "基础资料", kHidden),
         // Both open windows that edit master data: gated like every other code table.
         gated("actSZType", "收支类型", "基础资料", kHidden),
@@ -189,12 +191,66 @@ QList<ActionDef> buildTable() {
     };
 }
 
+void setBehaviour(QList<ActionDef>& table, const char* name, const ActionBehaviour& b) {
+    for (ActionDef& a : table) {
+        if (a.name == QLatin1String(name)) {
+            a.behaviour = b;
+            return;
+        }
+    }
+    qFatal("behaviour for an action the table does not have: %s", name);
+}
+
+QList<ActionDef> buildTableWithBehaviour() {
+    QList<ActionDef> t = buildTable();
+    const QString stocktaking = QStringLiteral("盘点进行状态中！");
+    ActionBehaviour monthEnd;
+    monthEnd.refusedWhileStocktaking = stocktaking + QStringLiteral("不能进行月结！");
+    monthEnd.refreshesPeriodStatus = true;
+    monthEnd.successText = QStringLiteral("月终结存成功！");
+    monthEnd.failureText = QStringLiteral("月终结存未完成！");
+    setBehaviour(t, "actMonthEndproc", monthEnd);
+    ActionBehaviour cancelMonthEnd = monthEnd;
+    cancelMonthEnd.refusedWhileStocktaking = stocktaking + QStringLiteral("不能进行取消月结！");
+    cancelMonthEnd.successText = QStringLiteral("取消月终结存已完成！");
+    cancelMonthEnd.failureText = QStringLiteral("取消月终结存未完成！");
+    setBehaviour(t, "ActCancelMonthEndProc", cancelMonthEnd);
+    ActionBehaviour yearEnd;
+    yearEnd.successText = QStringLiteral("年终结存完成！请重新启动系统进入新帐套！");
+    yearEnd.failureText = QStringLiteral("年终结存失败！");
+    yearEnd.endsProgram = true;
+    setBehaviour(t, "actYearEndProc", yearEnd);
+    ActionBehaviour pos;
+    pos.needsGoLive = QStringLiteral("期初设置尚未完成！不能进行前台零售！");
+    pos.refusedWhileStocktaking = stocktaking + QStringLiteral("不能进行前台零售！");
+    setBehaviour(t, "actPOS", pos);
+    ActionBehaviour server;
+    server.errorText = QStringLiteral("连接服务器出现错误!");
+    setBehaviour(t, "actBF", server);
+    setBehaviour(t, "actHF", server);
+    ActionBehaviour goLive;
+    goLive.refreshesPeriodStatus = true;
+    setBehaviour(t, "actQCOver", goLive);
+    setBehaviour(t, "actCancelQcOver", goLive);
+    setBehaviour(t, "ActSysInit", goLive);
+    return t;
+}
+
 }  // namespace
 
 const QList<ActionDef>& actionTable() {
-    static const QList<ActionDef> table = buildTable();
+    static const QList<ActionDef> table = buildTableWithBehaviour();
     return table;
 }
+
+QStringList unknownActionNames(const QStringList& names) {
+    QStringList unknown;
+    for (const QString& n : names) {
+        if (!findAction(n)) unknown << n;
+    }
+    return unknown;
+}
+
 
 const ActionDef* findAction(const QString& name) {
     static const QHash<QString, const ActionDef*> index = [] {

@@ -15,6 +15,18 @@ enum class ActionGate {
     None,     // not gated
 };
 
+// What the main window does around an action, whoever supplies its work.
+struct ActionBehaviour {
+    QString needsGoLive;              // non-empty: refused with this text while the books are not live
+    QString refusedWhileStocktaking;  // non-empty: refused with this text while stocktaking runs
+    bool refreshesPeriodStatus = false;  // the period panels and the go-live item afterwards
+    // Procedures (a registered ActionProcedure) report their outcome with these.
+    QString successText;
+    QString failureText;
+    bool endsProgram = false;  // after a successful procedure
+    QString errorText;  // non-empty: shown instead of the engine's message when the work throws
+};
+
 struct ActionDef {
     QString name;     // "actInvoke"; "-" for a menu separator
     QString caption;  // as shown in the menu, accelerator marks included
@@ -24,6 +36,7 @@ struct ActionDef {
     // Empty: the action has no menu item.
     QString menuPath;
     bool visible = true;  // the menu item itself (its menus may still be hidden)
+    ActionBehaviour behaviour = {};
 
     bool isSeparator() const { return name == QLatin1String("-"); }
     // The module the gate asks for; empty when the action is not gated.
@@ -42,6 +55,10 @@ inline const QString CloseAll = QStringLiteral("actCloseAll");  // 全部关闭
 inline const QString kWindowMenu = QStringLiteral("窗体切换");
 inline const QString kGoLiveAction = QStringLiteral("actQCOver");
 inline const QString kCancelGoLiveAction = QStringLiteral("actCancelQcOver");
+
+// The names among these that the action table does not have (a misspelt
+// registration or navigation button).
+QStringList unknownActionNames(const QStringList& names);
 
 // Every row in menu order, separators included.
 const QList<ActionDef>& actionTable();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
+#include "data/bookstate.h"
 #include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/session.h"
@@ -26,7 +27,6 @@
 #include "mainwindow/helpindex.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/navtable.h"
-#include "mainwindow/procedures.h"
 
 namespace lanyi {
 
@@ -78,6 +78,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     buildStatusBar();
+    registerOwnActions();
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::onSubWindowActivated);
     connect(m_tabs, &QTabBar::currentChanged, this, &TfrmMain::onTabChanged);
@@ -150,9 +151,11 @@ void TfrmMain::buildMenus() {
     m_windowGroup->setExclusive(true);
 }
 
+Session* TfrmMain::session() const { return m_dm && m_dm->connected() ? &m_dm->session() : nullptr; }
+
 void TfrmMain::RefreshGoLiveMenu() {
-    if (!DM) return;
-    if (QAction* a = m_actions.value(mainitem::GoLive)) a->setText(goLiveCaption(*DM));
+    if (!session()) return;
+    if (QAction* a = m_actions.value(mainitem::GoLive)) a->setText(goLiveCaption(session()->db()));
 }
 
 // ---- status bar ------------------------------------------------------------
@@ -181,8 +184,8 @@ void TfrmMain::setStatusInfo(const StatusInfo& info) {
 }
 
 void TfrmMain::ShowPeriodStatus() {
-    if (!DM) return;
-    const PeriodTexts t = periodTexts(*DM);
+    if (!session()) return;
+    const PeriodTexts t = periodTexts(session()->db());
     setPanel(3, t.year);
     setPanel(4, t.period);
 }
@@ -202,16 +205,16 @@ void TfrmMain::showEvent(QShowEvent* e) {
 bool TfrmMain::startSession() {
     m_sessionStarted = true;
     // From here on the run has a session: even a cancelled log-in ends with "退出".
-    CurrentUser = TUser{};
-    if (DM) DM->setLogExit(true);
+    if (session()) session()->setUser(TUser{});
+    if (m_dm) m_dm->setLogExit(true);
     const bool ok = runLogin(this);
-    if (ok && DM) {
-        DM->WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));
-        setPanel(0, operatorText(CurrentUser.UserName, false));
+    if (ok && session()) {
+        session()->log(QStringLiteral("系统"), QStringLiteral("进入"));
+        setPanel(0, operatorText(session()->user().UserName, false));
         setPanel(1, accountSetText(m_info.accountSetName));
         setPanel(2, systemDateText(m_info.systemDate));
         ShowPeriodStatus();
-        setPanel(5, systemStateText(*DM));
+        setPanel(5, systemStateText(session()->db()));
     }
     RefreshGoLiveMenu();
     return ok;
@@ -221,102 +224,100 @@ bool TfrmMain::changeOperator() {
     // Nothing opened under the user who leaves may stay open for the next one.
     if (!closeEntries(true)) return false;
     if (!runLogin(this)) return false;
-    setPanel(0, operatorText(CurrentUser.UserName, true));
+    if (session()) setPanel(0, operatorText(session()->user().UserName, true));
     return true;
 }
 
 // ---- actions ---------------------------------------------------------------
 
 bool TfrmMain::gate(const QString& moduleName) {
-    if (!DM) return false;
-    return checkRight(*DM, moduleName);
+    if (!session()) return false;
+    return checkRight(*session(), moduleName);
 }
+
+void TfrmMain::registerOwnActions() {
+    m_own = {
+        {QStringLiteral("ActChangeOperator"), [this] { changeOperator(); }},
+        {QStringLiteral("actStartPD"), [this] { startStocktaking(); }},
+        {QStringLiteral("actEndPD"), [this] { endStocktaking(); }},
+        {QStringLiteral("ActAbout"), [this] { showAbout(); }},
+        {mainitem::Manual, [] { showHelpTopic(QString()); }},
+        {mainitem::Calculator, [this] { startCalculator(); }},
+        {mainitem::Website, [this] { openWebsite(); }},
+        {mainitem::CloseAll, [this] { closeAllChildren(); }},
+        // One menu item for go-live and its cancellation, whichever fits the books.
+        {mainitem::GoLive, [this] {
+             if (session()) runAction(goLiveAction(session()->db()));
+         }},
+    };
+}
+
+QStringList TfrmMain::ownActionNames() const { return m_own.keys(); }
 
 void TfrmMain::runAction(const QString& actionName) {
     const ActionDef* def = findAction(actionName);
     if (!def) return;
+    const ActionBehaviour& b = def->behaviour;
     try {
-        if (actionName == mainitem::GoLive) {
-            if (DM) runAction(goLiveAction(*DM));
-            return;
-        }
         const QString module = def->moduleName();
         if (!module.isEmpty() && !gate(module)) return;
-        dispatch(actionName);
+        if (!b.needsGoLive.isEmpty() || !b.refusedWhileStocktaking.isEmpty()) {
+            if (!session()) return;
+            BookState book(session()->db());
+            if (!b.needsGoLive.isEmpty() && !book.IsQcOver()) {
+                ShowInfo(b.needsGoLive);
+                return;
+            }
+            if (!b.refusedWhileStocktaking.isEmpty() && book.IsStocktaking()) {
+                ShowInfo(b.refusedWhileStocktaking);
+                return;
+            }
+        }
+        if (auto own = m_own.constFind(actionName); own != m_own.constEnd()) {
+            own.value()();
+        } else {
+            invokeHandler(actionName);
+        }
     } catch (const std::exception& e) {
         // The program's general error box: nothing escapes into the event loop.
-        ShowInfo(QStringLiteral("操作出现错误：") + errorText(e));
+        ShowInfo(b.errorText.isEmpty() ? QStringLiteral("操作出现错误：") + errorText(e) : b.errorText);
     }
-}
-
-void TfrmMain::dispatch(const QString& name) {
-    const auto showState = [this](const QString& text) { setPanel(5, text); };
-    if (name == QLatin1String("ActChangeOperator")) {
-        changeOperator();
-    } else if (name == QLatin1String("actStartPD")) {
-        StocktakingSwitch(*DM).start(showState, [this] { invokeHandler(QStringLiteral("actBillPDD")); });
-    } else if (name == QLatin1String("actEndPD")) {
-        StocktakingSwitch(*DM).end(showState);
-    } else if (name == QLatin1String("actMonthEndproc")) {
-        if (!monthEndAllowed(*DM, false)) return;
-        runProcedure(name, QStringLiteral("月终结存成功！"), QStringLiteral("月终结存未完成！"), false);
-    } else if (name == QLatin1String("ActCancelMonthEndProc")) {
-        if (!monthEndAllowed(*DM, true)) return;
-        runProcedure(name, QStringLiteral("取消月终结存已完成！"), QStringLiteral("取消月终结存未完成！"), false);
-    } else if (name == QLatin1String("actYearEndProc")) {
-        runProcedure(name, QStringLiteral("年终结存完成！请重新启动系统进入新帐套！"), QStringLiteral("年终结存失败！"),
-                     true);
-    } else if (name == QLatin1String("actPOS")) {
-        if (pointOfSaleAllowed(*DM)) invokeHandler(name);
-    } else if (name == QLatin1String("actBF") || name == QLatin1String("actHF")) {
-        try {
-            invokeHandler(name);
-        } catch (const std::exception&) {
-            ShowInfo(QStringLiteral("连接服务器出现错误!"));
-        }
-    } else if (name == QLatin1String("ActAbout")) {
-        showAbout();
-    } else if (name == mainitem::Manual) {
-        showHelpTopic(QString());
-    } else if (name == mainitem::Calculator) {
-        startCalculator();
-    } else if (name == mainitem::Website) {
-        openWebsite();
-    } else if (name == mainitem::CloseAll) {
-        closeAllChildren();
-    } else if (name == kGoLiveAction || name == kCancelGoLiveAction) {
-        invokeHandler(name);
+    if (b.refreshesPeriodStatus) {
         ShowPeriodStatus();
         RefreshGoLiveMenu();
-    } else {
-        invokeHandler(name);
     }
 }
 
 void TfrmMain::invokeHandler(const QString& name) {
-    if (ActionHandler h = actionHandler(name)) {
-        h();
+    const ActionDef* def = findAction(name);
+    const ActionRegistration* r = actionRegistration(name);
+    if (!def) return;
+    if (!r || (!r->handler && !r->procedure) || !session()) {
+        ShowInfo(notAvailableMessage(*def));
         return;
     }
-    if (const ActionDef* def = findAction(name)) ShowInfo(notAvailableMessage(*def));
+    if (r->handler) {
+        r->handler(*session());
+        return;
+    }
+    const ActionBehaviour& b = def->behaviour;
+    if (!r->procedure(*session())) {
+        if (!b.failureText.isEmpty()) ShowInfo(b.failureText);
+        return;
+    }
+    if (!b.successText.isEmpty()) ShowInfo(b.successText);
+    if (b.endsProgram && m_terminate) m_terminate();
 }
 
-void TfrmMain::runProcedure(const QString& name, const QString& success, const QString& failure, bool endsProgram) {
-    if (Procedure p = procedure(name)) {
-        if (!p()) {
-            ShowInfo(failure);
-            return;
-        }
-        ShowInfo(success);
-        if (endsProgram) {
-            if (m_terminate) m_terminate();
-            return;
-        }
-        ShowPeriodStatus();
-        return;
-    }
-    invokeHandler(name);
-    ShowPeriodStatus();
+void TfrmMain::startStocktaking() {
+    if (!session()) return;
+    StocktakingSwitch(session()->db()).start([this](const QString& text) { setPanel(5, text); },
+                                             [this] { invokeHandler(QStringLiteral("actBillPDD")); });
+}
+
+void TfrmMain::endStocktaking() {
+    if (!session()) return;
+    StocktakingSwitch(session()->db()).end([this](const QString& text) { setPanel(5, text); });
 }
 
 void TfrmMain::showAbout() {

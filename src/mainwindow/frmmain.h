@@ -20,6 +20,8 @@ class QTabBar;
 
 namespace lanyi {
 
+class TDM;
+class Session;
 class TfrmDH;
 class TfrmHelp;
 
@@ -36,6 +38,9 @@ public:
     ~TfrmMain() override;
 
     void setStatusInfo(const StatusInfo& info);
+    // The data module of the open account set; the window's work runs on its session.
+    void setDataModule(TDM* dm) { m_dm = dm; }
+    Session* session() const;
 
     // ChildHost
     QWidget* findChildWindow(const QString& key) override;
@@ -43,8 +48,11 @@ public:
     void activateChildWindow(QWidget* window) override;
     bool gate(const QString& moduleName) override;
 
-    // Runs an action of the table: the gate, then its work or its handler.
+    // Runs an action of the table: the gate, the book-state refusals of its
+    // behaviour, then its work (the window's own or the registered one).
     void runAction(const QString& actionName);
+    // The actions whose work is this window's own.
+    QStringList ownActionNames() const;
 
     // The log-in at first show; false when it was cancelled (the window then closes).
     bool startSession();
@@ -87,9 +95,11 @@ private:
     QMenu* ensureMenu(const QString& path);
     void buildStatusBar();
     void setPanel(int index, const QString& text);
-    void dispatch(const QString& actionName);
+    void registerOwnActions();
     void invokeHandler(const QString& actionName);
-    void runProcedure(const QString& actionName, const QString& success, const QString& failure, bool endsProgram);
+    // The stock-taking start and end of the "库房管理" menu.
+    void startStocktaking();
+    void endStocktaking();
     void showAbout();
     void startCalculator();
     void openWebsite();
@@ -116,6 +126,9 @@ private:
     bool m_sessionStarted = false;
     bool m_syncing = false;
     std::function<void()> m_terminate;
+    TDM* m_dm = nullptr;
+    // The actions whose work is the main window's own.
+    QHash<QString, std::function<void()>> m_own;
 };
 
 }  // namespace lanyi

@@ -5,15 +5,15 @@
 #include <QStandardPaths>
 
 #include "data/database.h"
-#include "data/datamodule.h"
+#include "data/bookstate.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "mainwindow/actiontable.h"
 
 namespace lanyi {
 
-bool checkRight(TDM& dm, const QString& moduleName) {
-    if (dm.HasRight(CurrentUser.RoleID, moduleName)) return true;
+bool checkRight(const Session& session, const QString& moduleName) {
+    if (session.hasRight(moduleName)) return true;
     ShowInfo(kNoRightMessage);
     return false;
 }
@@ -28,51 +28,34 @@ QString systemDateText(const QDate& date) {
     return QStringLiteral("系统日期：") + date.toString(QStringLiteral("yyyy年MM月dd日"));
 }
 
-PeriodTexts periodTexts(TDM& dm) {
+PeriodTexts periodTexts(Database& db) {
     int year = 0, period = 0;
-    if (dm.GetCurrentPeriod(year, period) && year != 0) {
+    if (BookState(db).GetCurrentPeriod(year, period) && year != 0) {
         return {QStringLiteral("帐套年度:") + QString::number(year), QStringLiteral("帐套期间:") + QString::number(period)};
     }
     return {QStringLiteral("帐套年度:"), QStringLiteral("帐套期间:")};
 }
 
-QString systemStateText(TDM& dm) {
-    if (dm.IsStocktaking()) return QStringLiteral("系统状态：盘点进行中");
-    if (dm.IsQcOver()) return kStateNormal;
+QString systemStateText(Database& db) {
+    BookState book(db);
+    if (book.IsStocktaking()) return QStringLiteral("系统状态：盘点进行中");
+    if (book.IsQcOver()) return kStateNormal;
     return QStringLiteral("系统状态：上线准备中");
 }
 
-QString goLiveCaption(TDM& dm) {
-    return dm.IsQcOver() ? QStringLiteral("取消期初设置完成") : QStringLiteral("期初设置完成");
+QString goLiveCaption(Database& db) {
+    return BookState(db).IsQcOver() ? QStringLiteral("取消期初设置完成") : QStringLiteral("期初设置完成");
 }
 
-QString goLiveAction(TDM& dm) { return dm.IsQcOver() ? kCancelGoLiveAction : kGoLiveAction; }
-
-bool monthEndAllowed(TDM& dm, bool cancel) {
-    if (!dm.IsStocktaking()) return true;
-    ShowInfo(cancel ? QStringLiteral("盘点进行状态中！不能进行取消月结！") : QStringLiteral("盘点进行状态中！不能进行月结！"));
-    return false;
-}
-
-bool pointOfSaleAllowed(TDM& dm) {
-    if (!dm.IsQcOver()) {
-        ShowInfo(QStringLiteral("期初设置尚未完成！不能进行前台零售！"));
-        return false;
-    }
-    if (dm.IsStocktaking()) {
-        ShowInfo(QStringLiteral("盘点进行状态中！不能进行前台零售！"));
-        return false;
-    }
-    return true;
-}
+QString goLiveAction(Database& db) { return BookState(db).IsQcOver() ? kCancelGoLiveAction : kGoLiveAction; }
 
 StocktakingSwitch::Result StocktakingSwitch::start(const std::function<void(const QString&)>& showStatus,
                                                    const std::function<void()>& openSheet) {
-    if (!m_dm.IsQcOver()) {
+    if (!BookState(m_db).IsQcOver()) {
         ShowInfo(QStringLiteral("期初设置尚未完成！"));
         return Result::Refused;
     }
-    if (m_dm.IsStocktaking()) {
+    if (BookState(m_db).IsStocktaking()) {
         ShowInfo(QStringLiteral("已经是盘点状态！"));
         return Result::Refused;
     }
@@ -81,7 +64,7 @@ StocktakingSwitch::Result StocktakingSwitch::start(const std::function<void(cons
     try {
         // Only a book that is not stocktaking yet is switched: another
         // workstation may have started it since the check above.
-        changed = m_dm.db().execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 1 WHERE 盘点 = 0"));
+        changed = m_db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 1 WHERE 盘点 = 0"));
     } catch (const DbError&) {
         ShowInfo(QStringLiteral("盘点启动出现错误!"));
         return Result::Failed;
@@ -106,14 +89,14 @@ StocktakingSwitch::Result StocktakingSwitch::start(const std::function<void(cons
 }
 
 StocktakingSwitch::Result StocktakingSwitch::end(const std::function<void(const QString&)>& showStatus) {
-    if (!m_dm.IsStocktaking()) {
+    if (!BookState(m_db).IsStocktaking()) {
         ShowInfo(QStringLiteral("非盘点进行状态中!"));
         return Result::Refused;
     }
     if (!AskYesNo(QStringLiteral("确定要结束盘点吗?"))) return Result::Cancelled;
     int changed = 0;
     try {
-        changed = m_dm.db().execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 WHERE 盘点 = 1"));
+        changed = m_db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 WHERE 盘点 = 1"));
     } catch (const DbError&) {
         ShowInfo(QStringLiteral("结束盘点出现错误!"));
         return Result::Failed;

@@ -12,13 +12,14 @@
 
 namespace lanyi {
 
-class TDM;
+class Database;
+class Session;
 
 inline const QString kNoRightMessage = QStringLiteral("无此项目操作权限！");
 
-// The permission gate: true when the role of CurrentUser has the module's
+// The permission gate: true when the session user's role has the module's
 // right; otherwise shows the refusal and returns false.
-bool checkRight(TDM& dm, const QString& moduleName);
+bool checkRight(const Session& session, const QString& moduleName);
 
 // Status bar texts.
 QString operatorText(const QString& userName, bool afterChange);
@@ -28,27 +29,22 @@ struct PeriodTexts {
     QString year;
     QString period;
 };
-PeriodTexts periodTexts(TDM& dm);
+PeriodTexts periodTexts(Database& db);
 // The system state read from the book at start.
-QString systemStateText(TDM& dm);
+QString systemStateText(Database& db);
 inline const QString kStateNormal = QStringLiteral("系统状态：正常");
 inline const QString kStateStocktakingStarted = QStringLiteral("系统状态：盘点");
 
 // Caption of the go-live menu item, and the action it runs.
-QString goLiveCaption(TDM& dm);
-QString goLiveAction(TDM& dm);
-
-// The checks in front of month-end, its cancellation and the point of sale:
-// true when the function may go on; otherwise the refusal has been shown.
-bool monthEndAllowed(TDM& dm, bool cancel);
-bool pointOfSaleAllowed(TDM& dm);
+QString goLiveCaption(Database& db);
+QString goLiveAction(Database& db);
 
 // Start and end of stocktaking: flips 企业信息表.盘点 with the checks and
 // messages of the main window. The gate has been passed already.
 class StocktakingSwitch {
 public:
     enum class Result { Refused, Cancelled, Done, Failed };
-    explicit StocktakingSwitch(TDM& dm) : m_dm(dm) {}
+    explicit StocktakingSwitch(Database& db) : m_db(db) {}
 
     // showStatus receives the new state text as soon as the flag is set;
     // openSheet opens a new stocktaking sheet when the user wants one.
@@ -56,7 +52,7 @@ public:
     Result end(const std::function<void(const QString&)>& showStatus);
 
 private:
-    TDM& m_dm;
+    Database& m_db;
 };
 
 // The desktop calculators looked for, in order of preference.

@@ -111,4 +111,19 @@ const QList<NavButton>& navBannerButtons() {
     return buttons;
 }
 
+QStringList navigationActionNames() {
+    QStringList names;
+    const auto add = [&names](const NavButton& b) {
+        if (!b.action.isEmpty() && !names.contains(b.action)) names << b.action;
+    };
+    for (const NavSection& s : navSections()) {
+        for (const NavButton& b : s.buttons) add(b);
+        add(s.central);
+    }
+    for (const NavButton& b : navBottomButtons()) add(b);
+    add(navLockButton());
+    for (const NavButton& b : navBannerButtons()) add(b);
+    return names;
+}
+
 }  // namespace lanyi

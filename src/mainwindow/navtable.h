@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace lanyi {
 
@@ -32,6 +33,9 @@ const NavSection* findNavSection(int tag);
 const QList<NavButton>& navBottomButtons();
 const NavButton& navLockButton();
 const QList<NavButton>& navBannerButtons();
+
+// Every action name the panel uses (buttons, central pictures, bars).
+QStringList navigationActionNames();
 
 inline const QString kNavCaption = QStringLiteral("系统导航");
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "data/database.h"
+#include "data/numbering.h"
 
 namespace lanyi {
 
@@ -179,7 +180,7 @@ QList<CodeTableDecl> build() {
         s.deleteChecks = {{"帐户表", "币种ID"}};
         s.hasSelect = s.hasExport = true;
         s.minSize = {635, 400};
-        s.actionName = "actMoenyType";
+        s.actionName = kCurrencyActionName;
         s.module = "币种";
         t << s;
     }
@@ -232,8 +233,7 @@ SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mo
         }
     }
     if (mode == 1) {
-        const int sort =
-            db.scalar(QStringLiteral("SELECT COALESCE(MAX(排序), 0) FROM %1").arg(decl.table)).toInt() + 1;
+        const int sort = Numbering(db).GetNextSort(decl.table);
         cols << QStringLiteral("排序");
         binds << sort;
         QStringList marks;

@@ -14,6 +14,10 @@ namespace lanyi {
 
 class Database;
 
+// The currency list's action keeps the name it was given long ago, spelling
+// and all; this is the one place that spells it.
+inline const QString kCurrencyActionName = QStringLiteral("actMoenyType");
+
 enum class CodeFieldKind {
     Text,        // a text box
     Choice,      // two radio buttons, written as the chosen word

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <set>
 
-#include "data/datamodule.h"
+#include "data/session.h"
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "framework/gui_host.h"
@@ -34,7 +34,8 @@ QTableWidget* makeGrid(QWidget* parent) {
 }
 }  // namespace
 
-TfrmBankCheck::TfrmBankCheck(QWidget* parent) : TfrmBase(parent), m_logic(DM->db()) {
+TfrmBankCheck::TfrmBankCheck(Session& session, QWidget* parent)
+    : TfrmBase(parent), m_session(session), m_logic(session.db()) {
     setObjectName(QStringLiteral("frmBankCheck"));
     setWindowTitle(QStringLiteral("银行对帐"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -132,7 +133,7 @@ void TfrmBankCheck::showSums() {
 void TfrmBankCheck::Refresh() {
     const int account = cbbAccount->currentData().toInt();
     try {
-        m_decimals = DM->Decimals();
+        m_decimals = m_session.parameters().decimals;
         m_journal = m_logic.journal(account, chkOpenOnly->isChecked());
         m_statement = m_logic.statement(account, chkOpenOnly->isChecked());
         fill(grdJournal, m_journal);
@@ -146,7 +147,7 @@ void TfrmBankCheck::Refresh() {
 void TfrmBankCheck::Reconcile() {
     try {
         m_logic.reconcile(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)), m_decimals);
-        DM->WriteLog(windowTitle(), QStringLiteral("勾对"));
+        m_session.log(windowTitle(), QStringLiteral("勾对"));
     } catch (const Refusal& r) {
         ShowInfo(r.message());
         return;
@@ -160,7 +161,7 @@ void TfrmBankCheck::Reconcile() {
 void TfrmBankCheck::Undo() {
     try {
         m_logic.undo(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)));
-        DM->WriteLog(windowTitle(), QStringLiteral("取消勾对"));
+        m_session.log(windowTitle(), QStringLiteral("取消勾对"));
     } catch (const Refusal& r) {
         ShowInfo(r.message());
         return;
@@ -172,15 +173,8 @@ void TfrmBankCheck::Undo() {
 }
 
 void registerBankCheckAction() {
-    registerAction(QStringLiteral("actBankCheck"), [] {
-        ChildHost* host = childHost();
-        if (!host || !DM) return;
-        const QString key = QStringLiteral("TfrmBankCheck");
-        if (QWidget* w = host->findChildWindow(key)) {
-            host->activateChildWindow(w);
-            return;
-        }
-        host->showChildWindow(new TfrmBankCheck, key);
+    registerAction(QStringLiteral("actBankCheck"), [](Session& session) {
+        showOrCreateChild(QStringLiteral("TfrmBankCheck"), [&session] { return new TfrmBankCheck(session); });
     });
 }
 

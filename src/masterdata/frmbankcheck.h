@@ -13,10 +13,12 @@
 
 namespace lanyi {
 
+class Session;
+
 class TfrmBankCheck : public TfrmBase {
     Q_OBJECT
 public:
-    explicit TfrmBankCheck(QWidget* parent = nullptr);
+    explicit TfrmBankCheck(Session& session, QWidget* parent = nullptr);
 
     void Refresh();
     void Reconcile();
@@ -39,6 +41,7 @@ private:
     QList<BankLine> chosen(QTableWidget* grid) const;
     static QList<qint64> idsOf(const QList<BankLine>& lines);
     void showSums();
+    Session& m_session;
     BankReconciliation m_logic;
     QList<BankLine> m_journal;
     QList<BankLine> m_statement;

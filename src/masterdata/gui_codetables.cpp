@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 
-#include "data/datamodule.h"
+#include "data/lookups.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
@@ -16,8 +16,8 @@ namespace lanyi {
 
 // ---- List ----
 
-TfrmListCode::TfrmListCode(const CodeTableDecl& decl, int mode, QWidget* parent)
-    : TfrmBaseList(parent, decl.table, codeTableQuery(decl), mode, decl.formName()), m_decl(decl) {
+TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode, QWidget* parent)
+    : TfrmBaseList(parent, session, decl.table, codeTableQuery(decl), mode, decl.formName()), m_decl(decl) {
     setWindowTitle(decl.caption);
     SetTitle(decl.title);
     setWindowTitle(decl.caption);
@@ -41,13 +41,13 @@ TfrmListCode::TfrmListCode(const CodeTableDecl& decl, int mode, QWidget* parent)
 
 bool TfrmListCode::mayWrite() const {
     if (mode() == BrowseMode) return true;  // opened through the gate
-    return DM && DM->HasRight(CurrentUser.RoleID, m_decl.module);
+    return session() && session()->hasRight(m_decl.module);
 }
 
 // ---- Edit dialog ----
 
 TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mode)
-    : TfrmBaseEdit(&list, &list.model(), list.currentRow(), list.model().keyAt(list.currentRow()), decl.title, mode,
+    : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(), list.model().keyAt(list.currentRow()), decl.title, mode,
                    decl.table),
       m_decl(decl) {
     setObjectName(decl.editClass());
@@ -124,10 +124,10 @@ bool TfrmEditCode::eventFilter(QObject* o, QEvent* e) {
 
 void TfrmEditCode::lookUpDepartment() {
     QLineEdit* e = box(QStringLiteral("edtDepart"));
-    if (!e || e->text().trimmed().isEmpty() || !DM) return;
+    if (!e || e->text().trimmed().isEmpty() || !m_session) return;
     std::optional<Found> hit;
     try {
-        hit = DM->FindDepartment(e->text().trimmed());
+        hit = Lookups(m_session->db()).FindDepartment(e->text().trimmed());
     } catch (const DbError&) {
     }
     if (hit) {
@@ -142,7 +142,7 @@ void TfrmEditCode::lookUpDepartment() {
 void TfrmEditCode::pickDepartment() {
     int id = 0;
     QString name;
-    if (SelectDepart(this, id, name)) {
+    if (m_session && SelectDepart(*m_session, this, id, name)) {
         m_departID = id;
         if (QLineEdit* e = box(QStringLiteral("edtDepart"))) e->setText(name);
     }
@@ -229,42 +229,37 @@ void TfrmEditCode::FocusFirst() {
 
 // ---- Openers, pickers, actions ----
 
-void ShowCodeTableList(const QString& key) {
+void ShowCodeTableList(Session& session, const QString& key) {
     const CodeTableDecl& decl = codeTable(key);
-    ChildHost* host = childHost();
-    if (!host || !DM) return;
-    if (QWidget* w = host->findChildWindow(decl.listClass())) {
-        host->activateChildWindow(w);
-        return;
-    }
-    auto* w = new TfrmListCode(decl, TfrmBaseList::BrowseMode);
-    host->showChildWindow(w, decl.listClass());
+    showOrCreateChild(decl.listClass(),
+                      [&] { return new TfrmListCode(session, decl, TfrmBaseList::BrowseMode); });
 }
 
-bool SelectCodeTable(const QString& key, QWidget* parent, int& id, QString& name) {
-    if (!DM) return false;
-    TfrmListCode list(codeTable(key), TfrmBaseList::SelectMode, parent);
+bool SelectCodeTable(Session& session, const QString& key, QWidget* parent, int& id, QString& name) {
+    TfrmListCode list(session, codeTable(key), TfrmBaseList::SelectMode, parent);
     if (list.exec() != QDialog::Accepted || list.SelectedID == 0) return false;
     id = int(list.SelectedID);
     name = list.SelectedName;
     return true;
 }
 
-bool SelectCK(QWidget* parent, int& id, QString& name) { return SelectCodeTable(QStringLiteral("CK"), parent, id, name); }
-bool SelectDepart(QWidget* parent, int& id, QString& name) {
-    return SelectCodeTable(QStringLiteral("Depart"), parent, id, name);
+bool SelectCK(Session& session, QWidget* parent, int& id, QString& name) {
+    return SelectCodeTable(session, QStringLiteral("CK"), parent, id, name);
 }
-bool SelectEmployee(QWidget* parent, int& id, QString& name) {
-    return SelectCodeTable(QStringLiteral("Employee"), parent, id, name);
+bool SelectDepart(Session& session, QWidget* parent, int& id, QString& name) {
+    return SelectCodeTable(session, QStringLiteral("Depart"), parent, id, name);
 }
-bool SelectProductType(QWidget* parent, int& id, QString& name) {
-    return SelectCodeTable(QStringLiteral("ProductType"), parent, id, name);
+bool SelectEmployee(Session& session, QWidget* parent, int& id, QString& name) {
+    return SelectCodeTable(session, QStringLiteral("Employee"), parent, id, name);
+}
+bool SelectProductType(Session& session, QWidget* parent, int& id, QString& name) {
+    return SelectCodeTable(session, QStringLiteral("ProductType"), parent, id, name);
 }
 
 void registerCodeTableActions() {
     for (const CodeTableDecl& decl : codeTables()) {
         const QString key = decl.key;
-        registerAction(decl.actionName, [key] { ShowCodeTableList(key); });
+        registerAction(decl.actionName, [key](Session& session) { ShowCodeTableList(session, key); });
     }
 }
 

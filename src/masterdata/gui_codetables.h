@@ -13,10 +13,12 @@
 
 namespace lanyi {
 
+class Session;
+
 class TfrmListCode : public TfrmBaseList {
     Q_OBJECT
 public:
-    TfrmListCode(const CodeTableDecl& decl, int mode, QWidget* parent = nullptr);
+    TfrmListCode(Session& session, const CodeTableDecl& decl, int mode, QWidget* parent = nullptr);
     const CodeTableDecl& decl() const { return m_decl; }
 
 protected:
@@ -55,14 +57,14 @@ private:
 };
 
 // Opens (or brings to the front) the browse list of a code table.
-void ShowCodeTableList(const QString& key);
+void ShowCodeTableList(Session& session, const QString& key);
 // The picker of a code table; true with ID and name when the user chose a row.
-bool SelectCodeTable(const QString& key, QWidget* parent, int& id, QString& name);
+bool SelectCodeTable(Session& session, const QString& key, QWidget* parent, int& id, QString& name);
 
-bool SelectCK(QWidget* parent, int& id, QString& name);
-bool SelectDepart(QWidget* parent, int& id, QString& name);
-bool SelectEmployee(QWidget* parent, int& id, QString& name);
-bool SelectProductType(QWidget* parent, int& id, QString& name);
+bool SelectCK(Session& session, QWidget* parent, int& id, QString& name);
+bool SelectDepart(Session& session, QWidget* parent, int& id, QString& name);
+bool SelectEmployee(Session& session, QWidget* parent, int& id, QString& name);
+bool SelectProductType(Session& session, QWidget* parent, int& id, QString& name);
 
 // The main window's actions of the code tables.
 void registerCodeTableActions();

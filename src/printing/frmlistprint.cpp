@@ -1,6 +1,5 @@
 #include "printing/frmlistprint.h"
 
-#include "data/datamodule.h"
 #include "framework/gui_baselist.h"
 #include "printing/frmprint.h"
 #include "printing/printdata.h"
@@ -9,11 +8,11 @@ namespace lanyi {
 
 void installListPrinting() {
     TfrmBaseList::setPrintHandler([](TfrmBaseList& list) {
-        if (!DM) return;
+        if (!list.session()) return;
         ListModel& model = list.model();
         // Field names, not captions: the templates name fields.
         const ModelDataSet rows(&model, list.currentRow(), model.fieldNames());
-        PrintDataSets(DM->db(), list.tableName(), rows, nullptr, list.title(), {}, {}, {}, {}, &list);
+        PrintDataSets(*list.session(), list.tableName(), rows, nullptr, list.title(), {}, {}, {}, {}, &list);
     });
 }
 

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "data/datamodule.h"
+#include "data/session.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "printing/frmprintdesigner.h"
@@ -193,22 +193,26 @@ void TfrmPrint::EditStyles() {
     LoadStyles();
 }
 
-void PrintDataSets(Database& connection, const QString& category, const PrintDataSet& master,
+void PrintDataSets(Session& session, const QString& category, const PrintDataSet& master,
                    const PrintDataSet* detail, const QString& var1, const QString& var2, const QString& var3,
                    const QString& var4, PrintValueCallback values, QWidget* parent) {
     // Data sets are only read here; the grids showing them keep their state.
-    TfrmPrint frm(connection, PrintRequest{category, &master, detail, var1, var2, var3, var4, std::move(values)}, parent);
+    TfrmPrint frm(session.db(),
+                  PrintRequest{category, &master, detail, var1, var2, var3, var4, std::move(values),
+                               PrintIdentity::of(&session)},
+                  parent);
     frm.LoadStyles();
     execDialog(frm);
 }
 
-void PrintGrid(const QString& title, const QList<GridColumn>& columns, const PrintDataSet& rows, QWidget* parent) {
+void PrintGrid(const PrintIdentity& who, const QString& title, const QList<GridColumn>& columns,
+               const PrintDataSet& rows, QWidget* parent) {
     const PrintTemplate t = buildGridTemplate(title, columns, &rows);
     PrintOptions o;
-    if (DM && DM->connected()) o.decimals = DM->Decimals();
-    const auto values = [](const QString& n) -> std::optional<QVariant> {
-        if (n == QLatin1String("COMPANY")) return QVariant(DM && DM->connected() ? DM->GetCompanyName() : QString());
-        if (n == QLatin1String("USER")) return QVariant(CurrentUser.UserName);
+    o.decimals = who.decimals;
+    const auto values = [who](const QString& n) -> std::optional<QVariant> {
+        if (n == QLatin1String("COMPANY")) return QVariant(who.company);
+        if (n == QLatin1String("USER")) return QVariant(who.user);
         return std::nullopt;
     };
     FontMeasurer fonts;
@@ -216,11 +220,11 @@ void PrintGrid(const QString& title, const QList<GridColumn>& columns, const Pri
     execDialog(preview);
 }
 
-void PrintGrid(const QString& title, const QList<GridColumn>& columns, const QAbstractItemModel* model,
-               QWidget* parent) {
+void PrintGrid(const PrintIdentity& who, const QString& title, const QList<GridColumn>& columns,
+               const QAbstractItemModel* model, QWidget* parent) {
     // Fields by the query's column names (a QSqlQueryModel), else by the header texts.
     const ModelDataSet rows(model);
-    PrintGrid(title, columns, rows, parent);
+    PrintGrid(who, title, columns, rows, parent);
 }
 
 }  // namespace lanyi

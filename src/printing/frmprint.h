@@ -56,19 +56,19 @@ private:
 };
 
 // Prints the master (and detail) data through the category's styles.
-// connection: the account set; category: the list's table name or the
+// session: the account set and who prints; category: the list's table name or the
 // document's header table; var1…var4: the caller's texts; values: further
 // named variables the templates may ask for.
-void PrintDataSets(Database& connection, const QString& category, const PrintDataSet& master,
+void PrintDataSets(Session& session, const QString& category, const PrintDataSet& master,
                    const PrintDataSet* detail = nullptr, const QString& var1 = {}, const QString& var2 = {},
                    const QString& var3 = {}, const QString& var4 = {}, PrintValueCallback values = {},
                    QWidget* parent = nullptr);
 
 // The grid as it stands: visible columns (field, caption, width in pixels) and
 // its rows, under the list's title.
-void PrintGrid(const QString& title, const QList<GridColumn>& columns, const PrintDataSet& rows,
-               QWidget* parent = nullptr);
-void PrintGrid(const QString& title, const QList<GridColumn>& columns, const QAbstractItemModel* model,
-               QWidget* parent = nullptr);
+void PrintGrid(const PrintIdentity& who, const QString& title, const QList<GridColumn>& columns,
+               const PrintDataSet& rows, QWidget* parent = nullptr);
+void PrintGrid(const PrintIdentity& who, const QString& title, const QList<GridColumn>& columns,
+               const QAbstractItemModel* model, QWidget* parent = nullptr);
 
 }  // namespace lanyi

@@ -1,9 +1,22 @@
 #include "printing/printsession.h"
 
-#include "data/datamodule.h"
+#include "data/parameters.h"
 #include "data/session.h"
 
 namespace lanyi {
+
+PrintIdentity PrintIdentity::of(const Session* session) {
+    PrintIdentity id;
+    if (!session) return id;
+    try {
+        id.company = companyName(session->db());
+        id.decimals = session->parameters().decimals;
+    } catch (const DbError&) {
+        // Printing goes on without the company's name.
+    }
+    id.user = session->user().UserName;
+    return id;
+}
 
 PrintSession::PrintSession(Database& db, PrintRequest request)
     : m_db(db), m_store(db), m_request(std::move(request)) {}
@@ -57,10 +70,10 @@ PrintValueCallback PrintSession::values() const {
         if (n.compare("var3", Qt::CaseInsensitive) == 0) return QVariant(r.var3);
         if (n.compare("var4", Qt::CaseInsensitive) == 0) return QVariant(r.var4);
         if (n.compare("COMPANY", Qt::CaseInsensitive) == 0 || n == QStringLiteral("公司名称")) {
-            return QVariant(DM && DM->connected() ? DM->GetCompanyName() : QString());
+            return QVariant(r.identity.company);
         }
         if (n.compare("USER", Qt::CaseInsensitive) == 0 || n == QStringLiteral("打印人")) {
-            return QVariant(CurrentUser.UserName);
+            return QVariant(r.identity.user);
         }
         if (r.values) return r.values(n);
         return std::nullopt;
@@ -82,7 +95,7 @@ PrintDocument PrintSession::prepare(const PrintTemplate& tpl, bool onlyCurrentRe
     o.onlyCurrentRecord = onlyCurrentRecord;
     o.fixedRows = m_style.fixedRows;
     o.fixedRowCount = m_style.fixedRowCount;
-    if (DM && DM->connected()) o.decimals = DM->Decimals();
+    o.decimals = m_request.identity.decimals;
     PrintEngine engine(tpl, m_request.master, m_request.detail, values(), o, measurer);
     return engine.run();
 }

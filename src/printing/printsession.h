@@ -12,6 +12,17 @@
 
 namespace lanyi {
 
+class Session;
+
+// Who prints, for the templates' COMPANY, USER and number formats.
+struct PrintIdentity {
+    QString company;
+    QString user;
+    int decimals = 2;
+    // From the session's account set; empty (decimals 2) without one.
+    static PrintIdentity of(const Session* session);
+};
+
 struct PrintRequest {
     QString category;
     const PrintDataSet* master = nullptr;
@@ -19,6 +30,7 @@ struct PrintRequest {
     QString var1, var2, var3, var4;
     // Further named variables the caller answers (asked after the built-ins).
     PrintValueCallback values;
+    PrintIdentity identity;
 };
 
 class PrintSession {

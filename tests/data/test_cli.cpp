@@ -4,6 +4,7 @@
 
 #include "app/accountsets.h"
 #include "app/cli.h"
+#include "data/numbering.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -56,8 +57,7 @@ TEST_P(Cli, CreatesAWorkingAccountSetAndListsIt) {
 
     auto db = server->admin().openDatabase(dbName);
     EXPECT_EQ(db->scalar("SELECT 用户名 FROM 用户表").toString(), "管理员");
-    TDM dm(std::move(db));
-    EXPECT_EQ(dm.NewBillNo("入库单", "YK", QDate(2026, 1, 2)), "YK202601020001");
+    EXPECT_EQ(Numbering(*db).NewBillNo("入库单", "YK", QDate(2026, 1, 2)), "YK202601020001");
 
     auto catalog = server->admin().openCatalog();
     auto row = catalog->row("SELECT 帐套类型, 默认帐套 FROM 岚驿帐套表 WHERE 帐套编号 = '001'");

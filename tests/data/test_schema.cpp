@@ -7,6 +7,7 @@
 
 #include "data/script.h"
 #include "data/seed.h"
+#include "data/bookstate.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -105,7 +106,7 @@ TEST_P(Schema, EveryTableAndViewExistsAndCanBeSelected) {
           "viewPOS单子表"}) {
         EXPECT_TRUE(objects.contains(QString::fromUtf8(name))) << name;
     }
-    for (const QString& bill : TDM::approvableBillTables()) {
+    for (const QString& bill : approvableBillTables()) {
         EXPECT_TRUE(objects.contains(bill));
         EXPECT_TRUE(objects.contains("view" + bill));
         if (bill != "付款单" && bill != "收款单") {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "documents/documenttables.h"
 #include "support/testdb.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("lanyi-test"));
     ::testing::InitGoogleTest(&argc, argv);
     lanyi::test::checkEnginesConfigured();
+    lanyi::registerDocumentTables();
     return RUN_ALL_TESTS();
 }

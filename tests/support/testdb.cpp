@@ -78,6 +78,7 @@ void DbTest::SetUp() {
     server = std::make_unique<TestServer>(GetParam());
     auto d = server->newAccountDatabase(QStringLiteral("acct"), &database);
     dm = std::make_unique<TDM>(std::move(d));
+    dm->session().setUser(TUser{1, QStringLiteral("管理员"), 1});
 }
 
 void DbTest::TearDown() {

@@ -50,6 +50,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     Database& db() { return dm->db(); }
+    // The session on the test's account set; logged in as 管理员 (role 1).
+    Session& session() { return dm->session(); }
+    void loginAs(const TUser& user) { dm->session().setUser(user); }
 
     std::unique_ptr<TestServer> server;
     std::unique_ptr<TDM> dm;

@@ -1,0 +1,50 @@
+#include "app/clicommand.h"
+
+#include "app/accountsets.h"
+#include "data/datamodule.h"
+#include "data/refusal.h"
+#include "data/rights.h"
+
+namespace lanyi {
+
+Session& BookSession::session() const { return dm->session(); }
+
+BookSession openBookSession(const CliContext& c) {
+    ServerAdmin admin(c.config);
+    auto catalog = admin.openCheckedCatalog();
+    AccountSets sets(admin, *catalog);
+    QString database = c.isSet("database") ? c.value("database") : QString();
+    if (database.isEmpty()) {
+        for (const AccountSetInfo& a : sets.list()) {
+            if (a.isDefault) database = a.database;
+        }
+        if (database.isEmpty()) throw Refusal(QStringLiteral("没有默认帐套，请用 --database 指定帐套数据库"));
+    } else {
+        bool known = false;
+        for (const AccountSetInfo& a : sets.list()) {
+            if (a.database.compare(database, Qt::CaseInsensitive) == 0) known = true;
+        }
+        if (!known) throw Refusal(QStringLiteral("帐套数据库“%1”不存在！").arg(database));
+    }
+    BookSession b;
+    b.dm = std::make_unique<TDM>();
+    if (!b.dm->ConnectAccountSet(admin, database)) {
+        throw Refusal(QStringLiteral("连接帐套数据库 %1 失败：%2").arg(database, b.dm->lastError()));
+    }
+    Database& db = b.dm->db();
+    const QString userName = c.isSet("as") ? c.value("as") : QStringLiteral("管理员");
+    auto r = db.row(QStringLiteral("SELECT ID, 用户名 FROM 用户表 WHERE 用户名 = ?"), {userName});
+    if (!r) throw Refusal(QStringLiteral("用户“%1”不存在！").arg(userName));
+    const int id = r->value(0).toInt();
+    if (!checkUserPassword(db, id, qEnvironmentVariable("LANYI_PASSWORD"))) {
+        throw Refusal(QStringLiteral("用户“%1”的密码不正确！（密码取自环境变量 LANYI_PASSWORD）").arg(userName));
+    }
+    b.dm->session().setUser(TUser{id, r->value(1).toString(), Rights(db).GetUserRole(id)});
+    return b;
+}
+
+void requireRight(const Session& session, const QString& moduleName) {
+    if (!session.hasRight(moduleName)) throw Refusal(QStringLiteral("无此项目操作权限！"));
+}
+
+}  // namespace lanyi

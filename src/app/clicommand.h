@@ -1,0 +1,63 @@
+#pragma once
+// What a lanyi-cli command is, so that each area keeps its commands in a
+// file of its own (cli_<area>.cpp) and the one table that prints the usage
+// (and the manual page) is joined from them.
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+
+#include "data/serveradmin.h"
+
+namespace lanyi {
+
+class TDM;
+class Session;
+
+struct CliContext {
+    ServerConfig config;
+    QStringList positional;  // the command's name first
+    QCommandLineParser* parser = nullptr;
+    QTextStream* out = nullptr;
+    QTextStream* err = nullptr;
+
+    bool isSet(const QString& option) const { return parser->isSet(option); }
+    QString value(const QString& option) const { return parser->value(option); }
+    QString arg(int i) const { return positional.value(i); }
+};
+
+struct CliOption {
+    QString name;
+    QString description;
+    QString valueName;  // empty: a switch
+};
+
+struct CliCommand {
+    QString name;
+    QString usage;    // "backup DATABASE FILE [--remark TEXT]"
+    QString summary;  // one line for the usage text and the manual page
+    int minArgs = 0;
+    int maxArgs = 0;
+    std::function<int(CliContext&)> run;
+    QList<CliOption> options;  // options of this command (a name may be shared)
+};
+
+// The open books of a command that works on an account set: the set named by
+// --database (default: the default account set of the catalog), logged in as
+// the program user named by --as (default 管理员) with the password from the
+// environment variable LANYI_PASSWORD, so that rights and the log apply.
+struct BookSession {
+    std::unique_ptr<TDM> dm;
+    Session& session() const;
+};
+// Throws Refusal when the set is unknown or the user cannot log in.
+BookSession openBookSession(const CliContext& c);
+// Refusal "无此项目操作权限！" unless the session's user has the module's right.
+void requireRight(const Session& session, const QString& moduleName);
+
+// The tables of each area.
+QList<CliCommand> adminCliCommands();
+
+}  // namespace lanyi

@@ -1,0 +1,28 @@
+#include "app/gui_registerall.h"
+
+#include <QStringList>
+
+#include "admin/frmlistbfhf.h"
+#include "framework/gui_host.h"
+#include "mainwindow/actiontable.h"
+#include "mainwindow/navtable.h"
+#include "masterdata/frmbankcheck.h"
+#include "masterdata/gui_codetables.h"
+#include "printing/frmlistprint.h"
+
+namespace lanyi {
+
+void registerAllActions(const ProgramContext& program) {
+    registerCodeTableActions();
+    registerBankCheckAction();
+    installListPrinting();
+    registerBackupActions(program.server, program.backup);
+}
+
+QStringList misspeltActionNames() {
+    QStringList names = registeredActionNames();
+    names += navigationActionNames();
+    return unknownActionNames(names);
+}
+
+}  // namespace lanyi

@@ -1,0 +1,61 @@
+#include "data/bookstate.h"
+
+#include "data/database.h"
+#include "data/identifiers.h"
+
+namespace lanyi {
+
+namespace {
+QStringList& billTables() {
+    static QStringList t;
+    return t;
+}
+}  // namespace
+
+void registerBillTable(const QString& headerTable) {
+    requireSqlName(headerTable);
+    if (!billTables().contains(headerTable)) billTables() << headerTable;
+}
+
+const QStringList& approvableBillTables() { return billTables(); }
+
+bool BookState::GetCurrentPeriod(int& year, int& period) {
+    auto r = m_db.row(QStringLiteral("SELECT COALESCE(当前年度,0), COALESCE(当前期间,0) FROM 企业信息表 ORDER BY ID LIMIT 1"));
+    if (!r) return false;
+    year = r->value(0).toInt();
+    period = r->value(1).toInt();
+    return true;
+}
+
+bool BookState::IsCurrentPeriod(int year, int period) {
+    int y = 0, p = 0;
+    if (!GetCurrentPeriod(y, p)) return false;
+    return y == year && p == period;
+}
+
+bool BookState::IsOnOrAfterPeriodStart(const QDate& date) {
+    int y = 0, p = 0;
+    GetCurrentPeriod(y, p);
+    const QVariant start =
+        m_db.scalar(QStringLiteral("SELECT 起始日期 FROM 帐套信息表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
+    const QDate s = toDate(start);
+    if (!s.isValid()) return true;  // before go-live every date passes
+    return s <= date;
+}
+
+bool BookState::IsQcOver() {
+    return m_db.scalar(QStringLiteral("SELECT 期初 FROM 企业信息表 ORDER BY ID LIMIT 1")).toInt() != 0;
+}
+
+bool BookState::IsStocktaking() {
+    return m_db.scalar(QStringLiteral("SELECT 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1")).toInt() != 0;
+}
+
+bool BookState::NoUnapprovedBills() {
+    for (const QString& t : approvableBillTables()) {
+        if (m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 审核 = 0 LIMIT 1").arg(t))) return false;
+    }
+    return true;
+}
+
+}  // namespace lanyi

@@ -1,0 +1,35 @@
+#pragma once
+// The state of the books: the open period, go-live (期初), stocktaking (盘点),
+// and whether any document waits for approval.
+
+#include <QDate>
+#include <QStringList>
+
+namespace lanyi {
+
+class Database;
+
+// The header tables of the document types that are approved. Each document
+// type adds its own when the program starts (registerBillTable), so nothing
+// here needs to know them.
+void registerBillTable(const QString& headerTable);
+const QStringList& approvableBillTables();
+
+class BookState {
+public:
+    explicit BookState(Database& db) : m_db(db) {}
+
+    bool GetCurrentPeriod(int& year, int& period);
+    bool IsCurrentPeriod(int year, int period);
+    // True when the date is not before the open period's start (and always before go-live).
+    bool IsOnOrAfterPeriodStart(const QDate& date);
+    bool IsQcOver();
+    bool IsStocktaking();
+    // No header of any registered document table waits for approval.
+    bool NoUnapprovedBills();
+
+private:
+    Database& m_db;
+};
+
+}  // namespace lanyi

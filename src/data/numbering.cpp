@@ -1,0 +1,59 @@
+#include "data/numbering.h"
+
+#include "data/database.h"
+#include "data/identifiers.h"
+
+namespace lanyi {
+
+QString Numbering::NewBillNo(const QString& table, const QString& prefix, const QDate& date, const QTime& now) {
+    requireSqlName(table);
+    const QString day = date.toString(QStringLiteral("yyyyMMdd"));
+    if (table == QStringLiteral("POS单")) {
+        // Two tickets in the same second get a suffix. Parked tickets keep their
+        // lines under their number while the header is away, so both tables count.
+        const QString base = prefix + day + now.toString(QStringLiteral("HHmmss"));
+        QString candidate = base;
+        for (int k = 1;; ++k) {
+            if (!m_db.exists(QStringLiteral("SELECT 1 FROM POS单 WHERE 单号 = ?"), {candidate}) &&
+                !m_db.exists(QStringLiteral("SELECT 1 FROM POS单子表 WHERE 单号 = ?"), {candidate})) {
+                return candidate;
+            }
+            candidate = base + QString::number(k).rightJustified(2, '0');
+        }
+    }
+    const int count =
+        m_db.scalar(QStringLiteral("SELECT COUNT(ID) FROM %1 WHERE 日期 = ?").arg(table), {sqlDate(date)}).toInt();
+    // At least four digits; past 9,999 a day the sequence widens instead of wrapping.
+    for (int k = 1;; ++k) {
+        const QString candidate = prefix + day + QString::number(count + k).rightJustified(4, '0');
+        if (!m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 单号 = ?").arg(table), {candidate})) return candidate;
+    }
+}
+
+QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,
+                                     const std::function<void(const QString&)>& write, int attempts) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction t(m_db);
+            // Workstations drawing numbers for the same table queue here until
+            // the one ahead commits (SQLite's BEGIN IMMEDIATE already does this);
+            // the retry below stays for writers that bypass the lock.
+            if (m_db.isPostgres()) {
+                m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QStringLiteral("单号:") + table});
+            }
+            const QString no = NewBillNo(table, prefix, date);
+            write(no);
+            t.commit();
+            return no;
+        } catch (const DbError& e) {
+            if (!e.isUniqueViolation() || attempt >= attempts) throw;
+        }
+    }
+}
+
+int Numbering::GetNextSort(const QString& table) {
+    requireSqlName(table);
+    return m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(排序), 0) FROM %1").arg(table)).toInt() + 1;
+}
+
+}  // namespace lanyi

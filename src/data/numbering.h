@@ -1,0 +1,32 @@
+#pragma once
+// Document numbers and display order.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <functional>
+
+namespace lanyi {
+
+class Database;
+
+class Numbering {
+public:
+    explicit Numbering(Database& db) : m_db(db) {}
+
+    // Proposes a number: prefix + yyyyMMdd + a daily sequence of at least four
+    // digits (tickets: + HHmmss). A new document is saved through
+    // SaveWithNewBillNo, which draws the number inside the save transaction
+    // and draws again when another workstation took it.
+    QString NewBillNo(const QString& table, const QString& prefix, const QDate& date,
+                      const QTime& now = QTime::currentTime());
+    QString SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,
+                              const std::function<void(const QString& billNo)>& write, int attempts = 8);
+    // MAX(排序) + 1 of a master table.
+    int GetNextSort(const QString& table);
+
+private:
+    Database& m_db;
+};
+
+}  // namespace lanyi

@@ -1,0 +1,36 @@
+#pragma once
+// The account set's parameters (参数表) and company row (企业信息表), read
+// once per unit of work so that a posting does not ask for them per line.
+
+#include <QString>
+
+namespace lanyi {
+
+class Database;
+
+struct Parameters {
+    bool allowNegativeStock = false;  // 允许负库存
+    bool allowEditOutPrice = false;   // 允许修改出库价
+    int decimals = 2;                 // 小数点位数
+
+    // Rounded to the decimals parameter with the shared routine.
+    double round(double value) const;
+
+    static Parameters read(Database& db);
+};
+
+struct RetailSettings {
+    int warehouseID = 0;
+    QString warehouseName;
+    int accountID = 0;
+    QString accountName;
+    double roundingLimit = 0;
+    QString slipHeader;
+    QString slipFooter;
+
+    static RetailSettings read(Database& db);
+};
+
+QString companyName(Database& db);
+
+}  // namespace lanyi

@@ -1,0 +1,84 @@
+#include "data/stockqueries.h"
+
+#include <cmath>
+
+#include "data/database.h"
+#include "data/rounding.h"
+
+namespace lanyi {
+
+double StockQueries::firstPrice(const QString& column, int productID) {
+    return m_db.scalar(QStringLiteral("SELECT COALESCE(%1, 0) FROM 货品表 WHERE ID = ?").arg(column), {productID})
+        .toDouble();
+}
+
+double StockQueries::GetPurchasePrice(int productID) { return firstPrice(QStringLiteral("采购价"), productID); }
+double StockQueries::GetWholesalePrice(int productID) { return firstPrice(QStringLiteral("批发价"), productID); }
+double StockQueries::GetRetailPrice(int productID) { return firstPrice(QStringLiteral("零售价"), productID); }
+
+StockFigure StockQueries::GetStock(int warehouseID, int productID) {
+    auto r = m_db.row(QStringLiteral("SELECT 数量, 金额 FROM 当前库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
+                      {warehouseID, productID});
+    if (!r) return {};
+    return StockFigure{r->value(0).toDouble(), r->value(1).toDouble()};
+}
+
+double StockQueries::GetStockUnitCost(int productID, int warehouseID) {
+    const StockFigure s = GetStock(warehouseID, productID);
+    // A quantity that rounds to zero at the account set's decimals is zero:
+    // dividing by a remnant like 1e-12 would give an absurd cost.
+    if (std::fabs(s.quantity) < 0.5 * std::pow(10.0, -m_decimals)) return 0;
+    const double cost = roundHalfAway(s.amount / s.quantity, m_decimals);
+    return cost < 0 ? 0 : cost;
+}
+
+QList<StocktakingLine> StockQueries::FillStocktakingLines(int warehouseID) {
+    QList<StocktakingLine> out;
+    for (const QSqlRecord& r :
+         m_db.rows(QStringLiteral("SELECT * FROM view当前库存表 WHERE 仓库ID = ? ORDER BY ID"), {warehouseID})) {
+        StocktakingLine l;
+        l.productID = fieldInt(r, "货品ID");
+        l.number = fieldText(r, "货品编号");
+        l.name = fieldText(r, "货品名称");
+        l.unit = fieldText(r, "单位");
+        l.bookQuantity = l.quantity = fieldDouble(r, "数量");
+        l.bookAmount = l.amount = fieldDouble(r, "金额");
+        l.price = l.quantity != 0 ? roundHalfAway(l.amount / l.quantity, m_decimals) : 0;
+        out.append(l);
+    }
+    return out;
+}
+
+QStringList StockQueries::LoadIOTypes(Direction direction) {
+    QStringList out;
+    for (const QSqlRecord& r :
+         m_db.rows(QStringLiteral("SELECT 出入库类型 FROM 出入库类型表 WHERE 出入库 = ? ORDER BY 排序, ID"),
+                   {direction == Direction::In ? QStringLiteral("入库") : QStringLiteral("出库")})) {
+        out << r.value(0).toString();
+    }
+    return out;
+}
+
+QStringList StockQueries::GetSZTypes(Direction direction) {
+    QStringList out;
+    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT 收支类型 FROM 收支类型表 WHERE 收支 = ? ORDER BY 排序, ID"),
+                                         {direction == Direction::In ? QStringLiteral("收入") : QStringLiteral("支出")})) {
+        out << r.value(0).toString();
+    }
+    return out;
+}
+
+bool StockQueries::StockDistributionHasColumn(const QString& field) {
+    return m_db.exists(QStringLiteral("SELECT 1 FROM 表格显示 WHERE 表名 = '库存分布状况表' AND 字段 = ?"), {field});
+}
+
+bool StockQueries::ClearStockDistributionColumns() {
+    try {
+        m_db.exec(QStringLiteral("DELETE FROM 表格显示 WHERE 表名 = '库存分布状况表'"));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+}  // namespace lanyi
