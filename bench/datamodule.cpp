@@ -17,7 +17,9 @@ using namespace lanyi;
 
 namespace {
 
-ServerConfig pgConfig() { return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")); }
+ServerConfig pgConfig() {
+    return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
+}
 
 void run(const ServerConfig& config, const char* engine) {
     ServerAdmin admin(config);
@@ -41,7 +43,8 @@ void run(const ServerConfig& config, const char* engine) {
         });
     }
     const double ms = double(t.elapsed());
-    std::printf("%-10s save with new number        %8.3f ms per document (%d documents, one day)\n", engine, ms / n, n);
+    std::printf("%-10s save with new number        %8.3f ms per document (%d documents, one day)\n", engine,
+                ms / n, n);
     db->exec("DELETE FROM 入库单");
     admin.dropDatabase(name);
 }

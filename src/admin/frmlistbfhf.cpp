@@ -9,9 +9,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "data/session.h"
 #include "data/messages.h"
 #include "data/refusal.h"
+#include "data/session.h"
 #include "framework/gui_host.h"
 #include "framework/listmodel.h"
 
@@ -95,7 +95,9 @@ void TfrmEditBF::LoadRecord() {
     edtPWD->setPlaceholderText(m_record->hasPassword ? QStringLiteral("（已设置）") : QString());
 }
 
-void TfrmEditBF::FocusFirst() { (edtNumber->isEnabled() ? edtNumber : edtName)->setFocus(); }
+void TfrmEditBF::FocusFirst() {
+    (edtNumber->isEnabled() ? edtNumber : edtName)->setFocus();
+}
 
 bool TfrmEditBF::CheckData() {
     if (!edtNumber->text().trimmed().isEmpty()) return false;
@@ -135,8 +137,10 @@ void TfrmEditBF::Button1Click() {
 
 // ---- Restore dialog ----
 
-TfrmEditHF::TfrmEditHF(BackupService& service, const BackupHooks& hooks, const BackupRecord& record, QWidget* parent)
-    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+TfrmEditHF::TfrmEditHF(BackupService& service, const BackupHooks& hooks, const BackupRecord& record,
+                       QWidget* parent)
+    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       m_service(service),
       m_hooks(hooks),
       m_record(record) {
@@ -221,7 +225,8 @@ ListQuery backupQuery(const QString& database) {
 
 TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode,
                            BackupHooks hooks, QWidget* parent)
-    : TfrmBaseList(parent, catalog, hooks.session, kTable, backupQuery(database), mode, QStringLiteral("frmListBFHF")),
+    : TfrmBaseList(parent, catalog, hooks.session, kTable, backupQuery(database), mode,
+                   QStringLiteral("frmListBFHF")),
       m_database(database),
       m_admin(admin),
       m_service(admin, catalog),
@@ -236,8 +241,9 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
     btnEdit->setText(QStringLiteral("恢复&R"));
     for (QPushButton* b : {btnAddNew, btnEdit, btnDelete, btnHelp, btnexit}) b->setFixedSize(75, 25);
     // No printing, no 排序 to move by, nothing to pick.
-    for (QWidget* w : {static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown),
-                       static_cast<QWidget*>(btnSelect), static_cast<QWidget*>(btnFilter)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown),
+          static_cast<QWidget*>(btnSelect), static_cast<QWidget*>(btnFilter)}) {
         w->hide();
     }
     disconnect(btnEdit, &QPushButton::clicked, this, nullptr);
@@ -428,7 +434,8 @@ void registerBackupActions(const ServerConfig& server, const BackupHooks& hooks)
             }
             BackupHooks h = hooks;
             h.session = &session;
-            ShowBackupList(hooks.openDatabase, *catalog->admin, *catalog->db, 1, kind, h, QApplication::activeWindow());
+            ShowBackupList(hooks.openDatabase, *catalog->admin, *catalog->db, 1, kind, h,
+                           QApplication::activeWindow());
         } catch (const DbError&) {
             catalog->db.reset();
             ShowInfo(QStringLiteral("连接服务器出现错误!"));

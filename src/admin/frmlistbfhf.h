@@ -4,10 +4,10 @@
 // layout and window place are the catalog's own.
 
 #include <QLabel>
-#include <functional>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <functional>
 
 #include "admin/backupservice.h"
 #include "framework/gui_baseedit.h"
@@ -31,8 +31,8 @@ class TfrmEditBF : public TfrmBaseEdit {
     Q_OBJECT
 public:
     // record: the row to change (edit mode: only the remark), or none (add mode).
-    TfrmEditBF(BackupService& service, Session* session, const QString& database, std::optional<BackupRecord> record,
-               QWidget* parent = nullptr);
+    TfrmEditBF(BackupService& service, Session* session, const QString& database,
+               std::optional<BackupRecord> record, QWidget* parent = nullptr);
 
     QLineEdit* edtNumber;
     QPushButton* btnPath;
@@ -56,7 +56,8 @@ private:
 class TfrmEditHF : public TfrmBase {
     Q_OBJECT
 public:
-    TfrmEditHF(BackupService& service, const BackupHooks& hooks, const BackupRecord& record, QWidget* parent = nullptr);
+    TfrmEditHF(BackupService& service, const BackupHooks& hooks, const BackupRecord& record,
+               QWidget* parent = nullptr);
 
     QLineEdit* edtPWD;
     QLineEdit* Edit1;

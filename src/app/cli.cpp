@@ -23,7 +23,8 @@ int cmdInit(Context& c) {
     ServerAdmin admin(c.config);
     auto catalog = admin.openCatalog();
     const QStringList created = admin.ensureCatalog(*catalog);
-    *c.out << (created.isEmpty() ? QStringLiteral("系统表已存在") : QStringLiteral("已创建系统表：") + created.join(", "))
+    *c.out << (created.isEmpty() ? QStringLiteral("系统表已存在")
+                                 : QStringLiteral("已创建系统表：") + created.join(", "))
            << Qt::endl;
     return 0;
 }
@@ -41,7 +42,8 @@ int cmdCreate(Context& c) {
     CatalogSession s(c.config);
     AccountSets sets(s.admin, *s.catalog);
     sets.create(c.positional.at(1), c.positional.at(2), c.positional.at(3));
-    *c.out << QStringLiteral("已创建帐套 %1（%2），数据库 %3").arg(c.positional.at(1), c.positional.at(2), c.positional.at(3))
+    *c.out << QStringLiteral("已创建帐套 %1（%2），数据库 %3")
+                  .arg(c.positional.at(1), c.positional.at(2), c.positional.at(3))
            << Qt::endl;
     return 0;
 }
@@ -50,8 +52,8 @@ int cmdList(Context& c) {
     CatalogSession s(c.config);
     AccountSets sets(s.admin, *s.catalog);
     for (const AccountSetInfo& a : sets.list()) {
-        *c.out << a.code << '\t' << a.name << '\t' << a.database << '\t' << (a.isDefault ? QStringLiteral("默认") : QString())
-               << Qt::endl;
+        *c.out << a.code << '\t' << a.name << '\t' << a.database << '\t'
+               << (a.isDefault ? QStringLiteral("默认") : QString()) << Qt::endl;
     }
     return 0;
 }
@@ -73,7 +75,8 @@ int cmdDelete(Context& c) {
     const auto set = sets.find(code);
     if (!set) throw Refusal(QStringLiteral("帐套编号“%1”不存在！").arg(code));
     sets.remove(code);
-    *c.out << QStringLiteral("已删除帐套 %1（%2）；数据库 %3 仍保留在服务器上").arg(code, set->name, set->database)
+    *c.out << QStringLiteral("已删除帐套 %1（%2）；数据库 %3 仍保留在服务器上")
+                  .arg(code, set->name, set->database)
            << Qt::endl;
     return 0;
 }
@@ -92,9 +95,11 @@ int cmdSetDefault(Context& c) {
 int cmdBackup(Context& c) {
     CatalogSession s(c.config);
     BackupService svc(s.admin, *s.catalog);
-    const QString remark = c.parser->isSet("remark") ? c.parser->value("remark")
-                                                     : BackupService::defaultRemark(QDateTime::currentDateTime());
-    const BackupRecord r = svc.backup(c.positional.at(1), c.positional.at(2), remark, c.parser->value("password"));
+    const QString remark = c.parser->isSet("remark")
+                               ? c.parser->value("remark")
+                               : BackupService::defaultRemark(QDateTime::currentDateTime());
+    const BackupRecord r =
+        svc.backup(c.positional.at(1), c.positional.at(2), remark, c.parser->value("password"));
     *c.out << QStringLiteral("已备份 %1 到 %2（备份号 %3）").arg(r.database, r.path).arg(r.id) << Qt::endl;
     return 0;
 }
@@ -127,24 +132,48 @@ int cmdRestore(Context& c) {
 
 QList<CliCommand> adminCliCommands() {
     const CliOption remark{"remark", "backup: the remark of the backup", "text"};
-    const CliOption password{"password", "backup/restore: the restore password of the backup (not the server's)", "pw"};
+    const CliOption password{"password",
+                             "backup/restore: the restore password of the backup (not the server's)", "pw"};
     const CliOption id{"id", "restore: the number of the backup (see list-backups)", "n"};
     return {
         {"init", "init", "create the catalog tables that are missing", 0, 0, cmdInit, {}},
-        {"create-account-set", "create-account-set CODE NAME DATABASE",
-         "create an account set (database, schema, seed rows, catalog row)", 3, 3, cmdCreate, {}},
+        {"create-account-set",
+         "create-account-set CODE NAME DATABASE",
+         "create an account set (database, schema, seed rows, catalog row)",
+         3,
+         3,
+         cmdCreate,
+         {}},
         {"account-sets", "account-sets", "list the account sets", 0, 0, cmdList, {}},
-        {"print-seeds", "print-seeds FILE", "write the system print styles (resources/seed/print/system.json)", 1, 1,
-         cmdPrintSeeds, {}},
-        {"delete-account-set", "delete-account-set CODE",
-         "remove an account set from the catalog (its database stays)", 1, 1, cmdDelete, {}},
+        {"print-seeds",
+         "print-seeds FILE",
+         "write the system print styles (resources/seed/print/system.json)",
+         1,
+         1,
+         cmdPrintSeeds,
+         {}},
+        {"delete-account-set",
+         "delete-account-set CODE",
+         "remove an account set from the catalog (its database stays)",
+         1,
+         1,
+         cmdDelete,
+         {}},
         {"set-default", "set-default CODE", "make an account set the default one", 1, 1, cmdSetDefault, {}},
-        {"backup", "backup DATABASE FILE [--remark TEXT] [--password PW]",
-         "back a database up, appended to FILE (.QZB added), and record it; PW is the restore password", 2, 2,
-         cmdBackup, {remark, password}},
+        {"backup",
+         "backup DATABASE FILE [--remark TEXT] [--password PW]",
+         "back a database up, appended to FILE (.QZB added), and record it; PW is the restore password",
+         2,
+         2,
+         cmdBackup,
+         {remark, password}},
         {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
-        {"restore", "restore DATABASE FILE [--id N] [--password PW]",
-         "restore backup N of FILE (default: the newest in the file) into DATABASE", 2, 2, cmdRestore,
+        {"restore",
+         "restore DATABASE FILE [--id N] [--password PW]",
+         "restore backup N of FILE (default: the newest in the file) into DATABASE",
+         2,
+         2,
+         cmdRestore,
          {id, password}},
     };
 }
@@ -187,8 +216,11 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     p.addOption({"port", "PostgreSQL port", "port", "5432"});
     p.addOption({"user", "PostgreSQL user (password from PGPASSWORD or ~/.pgpass)", "user"});
     p.addOption({"catalog", "PostgreSQL catalog database", "name", "lanyi_master"});
-    p.addOption({"database", "commands on the books: the account set's database (default: the default set)", "name"});
-    p.addOption({"as", "commands on the books: the program user (default 管理员; password from LANYI_PASSWORD)", "user"});
+    p.addOption(
+        {"database", "commands on the books: the account set's database (default: the default set)", "name"});
+    p.addOption({"as",
+                 "commands on the books: the program user (default 管理员; password from LANYI_PASSWORD)",
+                 "user"});
     QStringList added;
     for (const CliCommand& c : commands()) {
         for (const CliOption& o : c.options) {
@@ -237,7 +269,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const CliCommand* found = c.positional.isEmpty() ? nullptr : findCommand(c.positional.first());
     if (!found) {
-        err << (c.positional.isEmpty() ? QStringLiteral("no command given") : "unknown command: " + c.positional.first())
+        err << (c.positional.isEmpty() ? QStringLiteral("no command given")
+                                       : "unknown command: " + c.positional.first())
             << Qt::endl
             << usageText(p);
         return 2;

@@ -7,7 +7,9 @@
 
 namespace lanyi {
 
-Session& BookSession::session() const { return dm->session(); }
+Session& BookSession::session() const {
+    return dm->session();
+}
 
 BookSession openBookSession(const CliContext& c) {
     ServerAdmin admin(c.config);
@@ -37,7 +39,8 @@ BookSession openBookSession(const CliContext& c) {
     if (!r) throw Refusal(QStringLiteral("用户“%1”不存在！").arg(userName));
     const int id = r->value(0).toInt();
     if (!checkUserPassword(db, id, qEnvironmentVariable("LANYI_PASSWORD"))) {
-        throw Refusal(QStringLiteral("用户“%1”的密码不正确！（密码取自环境变量 LANYI_PASSWORD）").arg(userName));
+        throw Refusal(
+            QStringLiteral("用户“%1”的密码不正确！（密码取自环境变量 LANYI_PASSWORD）").arg(userName));
     }
     b.dm->session().setUser(TUser{id, r->value(1).toString(), Rights(db).GetUserRole(id)});
     return b;

@@ -4,13 +4,14 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "data/session.h"
 #include "data/messages.h"
+#include "data/session.h"
 
 namespace lanyi {
 
 TfrmLogin::TfrmLogin(Database& db, QWidget* parent)
-    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       m_db(db),
       m_attempts(db) {
     setWindowTitle(QStringLiteral("用户登录"));

@@ -15,7 +15,8 @@
 
 namespace lanyi {
 
-TfrmAccountDetail::TfrmAccountDetail(AccountSets& sets, bool editMode, const QString& oldCode, QWidget* parent)
+TfrmAccountDetail::TfrmAccountDetail(AccountSets& sets, bool editMode, const QString& oldCode,
+                                     QWidget* parent)
     : QDialog(parent), EditMode(editMode), m_sets(sets), m_oldCode(oldCode) {
     // Enter moves to the next field as in every window; Esc cancels.
     new KeyNavigator(this);
@@ -60,9 +61,10 @@ void TfrmAccountDetail::SetDetailTitle(const QString& text) {
 }
 
 void TfrmAccountDetail::btnOKClick() {
-    const auto problem = EditMode ? m_sets.checkRename(m_oldCode, edtNo->text().trimmed(), edtName->text().trimmed())
-                                  : m_sets.checkNew(edtNo->text().trimmed(), edtName->text().trimmed(),
-                                                    edtDbName->text().trimmed());
+    const auto problem =
+        EditMode ? m_sets.checkRename(m_oldCode, edtNo->text().trimmed(), edtName->text().trimmed())
+                 : m_sets.checkNew(edtNo->text().trimmed(), edtName->text().trimmed(),
+                                   edtDbName->text().trimmed());
     if (problem) {
         ShowInfo(problem->message);
         QLineEdit* field = problem->field == AccountField::Name       ? edtName
@@ -89,8 +91,9 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
 
     auto* body = new QHBoxLayout;
     DBGrid1 = new QTableWidget(0, 5, this);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("帐套编号"), QStringLiteral("帐套名称"), QStringLiteral("数据库名称"),
-                                        QStringLiteral("帐套类型"), QStringLiteral("默认帐套")});
+    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("帐套编号"), QStringLiteral("帐套名称"),
+                                        QStringLiteral("数据库名称"), QStringLiteral("帐套类型"),
+                                        QStringLiteral("默认帐套")});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -122,7 +125,8 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
     runDetail = [](TfrmAccountDetail& d) { return d.exec(); };
     openBackupList = [this](const QString& database, int kind) {
         // No account set is open yet: a restore here only has to end the program.
-        ShowBackupList(database, m_admin, m_catalog, 2, kind, BackupHooks{nullptr, {}, {}, terminateProgram}, this);
+        ShowBackupList(database, m_admin, m_catalog, 2, kind, BackupHooks{nullptr, {}, {}, terminateProgram},
+                       this);
     };
     connect(btnNew, &QPushButton::clicked, this, [this] { edit(1); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { edit(2); });
@@ -152,10 +156,12 @@ void TfrmSelectAccount::loadList(const QString& selectDatabase) {
     int select = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
         const AccountSetInfo& a = m_rows.at(i);
-        const QStringList cells{a.code, a.name, a.database, a.type, a.isDefault ? QStringLiteral("是") : QStringLiteral("否")};
+        const QStringList cells{a.code, a.name, a.database, a.type,
+                                a.isDefault ? QStringLiteral("是") : QStringLiteral("否")};
         for (int c = 0; c < cells.size(); ++c) DBGrid1->setItem(i, c, new QTableWidgetItem(cells.at(c)));
-        const bool wanted = selectDatabase.isEmpty() ? a.isDefault
-                                                     : a.database.compare(selectDatabase, Qt::CaseInsensitive) == 0;
+        const bool wanted = selectDatabase.isEmpty()
+                                ? a.isDefault
+                                : a.database.compare(selectDatabase, Qt::CaseInsensitive) == 0;
         if (wanted && select < 0) select = i;
     }
     if (select < 0 && !m_rows.isEmpty()) select = 0;

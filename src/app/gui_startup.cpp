@@ -8,11 +8,11 @@
 #include "app/frmlogin.h"
 #include "app/frmselectaccount.h"
 #include "app/frmstart.h"
+#include "app/gui_registerall.h"
 #include "app/startupvalues.h"
 #include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/session.h"
-#include "app/gui_registerall.h"
 #include "framework/gui_host.h"
 #include "mainwindow/frmmain.h"
 
@@ -29,12 +29,12 @@ int splashMilliseconds() {
 }  // namespace
 
 int runProgram(QApplication& app) {
-
     ServerConnection server;
     if (!ShowServerSettings(nullptr, server)) return 0;
     QString setName;
     QString database;
-    if (!SelectAccountSet(*server.admin, *server.catalog, setName, database) || terminationRequested()) return 0;
+    if (!SelectAccountSet(*server.admin, *server.catalog, setName, database) || terminationRequested())
+        return 0;
 
     Startup.Server = server.config;
     Startup.ServerName = server.serverName;
@@ -72,7 +72,8 @@ int runProgram(QApplication& app) {
     registerAllActions(program);
     // A misspelt action name would otherwise only ever say "not available yet".
     const QStringList misspelt = misspeltActionNames();
-    if (!misspelt.isEmpty()) qFatal("actions missing from the action table: %s", qPrintable(misspelt.join(", ")));
+    if (!misspelt.isEmpty())
+        qFatal("actions missing from the action table: %s", qPrintable(misspelt.join(", ")));
     if (server.config.engine == Dialect::SQLite) {
         // Tells a restore on another workstation that this set is in use.
         AccountSetLock::holdShared(server.admin->sqliteFile(database));

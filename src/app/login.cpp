@@ -23,7 +23,8 @@ QList<LoginEntry> loginUsers(Database& db) {
     return out;
 }
 
-LoginAttempts::Outcome LoginAttempts::attempt(const std::optional<LoginEntry>& user, const QString& password) {
+LoginAttempts::Outcome LoginAttempts::attempt(const std::optional<LoginEntry>& user,
+                                              const QString& password) {
     if (!user) return Outcome::NoUser;
     if (checkUserPassword(m_db, user->id, password)) return Outcome::LoggedIn;
     ++m_failures;
@@ -48,9 +49,13 @@ TUser loggedInUser(Database& db, const LoginEntry& user) {
     return TUser{user.id, user.name, Rights(db).GetUserRole(user.id)};
 }
 
-void setTerminateHandler(TerminateFn fn) { terminateHandler() = std::move(fn); }
+void setTerminateHandler(TerminateFn fn) {
+    terminateHandler() = std::move(fn);
+}
 
-bool terminationRequested() { return g_terminating; }
+bool terminationRequested() {
+    return g_terminating;
+}
 
 void terminateProgram() {
     g_terminating = true;

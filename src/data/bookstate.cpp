@@ -17,10 +17,13 @@ void registerBillTable(const QString& headerTable) {
     if (!billTables().contains(headerTable)) billTables() << headerTable;
 }
 
-const QStringList& approvableBillTables() { return billTables(); }
+const QStringList& approvableBillTables() {
+    return billTables();
+}
 
 bool BookState::GetCurrentPeriod(int& year, int& period) {
-    auto r = m_db.row(QStringLiteral("SELECT COALESCE(当前年度,0), COALESCE(当前期间,0) FROM 企业信息表 ORDER BY ID LIMIT 1"));
+    auto r = m_db.row(QStringLiteral(
+        "SELECT COALESCE(当前年度,0), COALESCE(当前期间,0) FROM 企业信息表 ORDER BY ID LIMIT 1"));
     if (!r) return false;
     year = r->value(0).toInt();
     period = r->value(1).toInt();

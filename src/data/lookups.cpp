@@ -17,14 +17,16 @@ std::optional<Found> Lookups::FindWarehouse(const QString& text) {
 
 std::optional<Found> Lookups::FindDepartment(const QString& text) {
     const QString p = Database::containsPattern(text);
-    return findFirst(
-        "SELECT ID, 部门名称 FROM 部门表 WHERE " + m_db.likeExpr("部门代码") + " OR " + m_db.likeExpr("部门名称"), {p, p});
+    return findFirst("SELECT ID, 部门名称 FROM 部门表 WHERE " + m_db.likeExpr("部门代码") + " OR " +
+                         m_db.likeExpr("部门名称"),
+                     {p, p});
 }
 
 std::optional<Found> Lookups::FindEmployee(const QString& text) {
     const QString p = Database::containsPattern(text);
-    return findFirst(
-        "SELECT ID, 员工姓名 FROM 员工表 WHERE " + m_db.likeExpr("员工代码") + " OR " + m_db.likeExpr("员工姓名"), {p, p});
+    return findFirst("SELECT ID, 员工姓名 FROM 员工表 WHERE " + m_db.likeExpr("员工代码") + " OR " +
+                         m_db.likeExpr("员工姓名"),
+                     {p, p});
 }
 
 std::optional<Found> Lookups::FindPartner(const QString& text) {
@@ -36,8 +38,9 @@ std::optional<Found> Lookups::FindPartner(const QString& text) {
 
 std::optional<Found> Lookups::FindRole(const QString& text) {
     const QString p = Database::containsPattern(text);
-    return findFirst(
-        "SELECT ID, 角色名称 FROM 角色表 WHERE " + m_db.likeExpr("角色代码") + " OR " + m_db.likeExpr("角色名称"), {p, p});
+    return findFirst("SELECT ID, 角色名称 FROM 角色表 WHERE " + m_db.likeExpr("角色代码") + " OR " +
+                         m_db.likeExpr("角色名称"),
+                     {p, p});
 }
 
 std::optional<Found> Lookups::FindProductCategory(const QString& text) {
@@ -51,18 +54,21 @@ std::optional<Found> Lookups::FindAccount(const QString& text) {
 }
 
 std::optional<Found> Lookups::FindCurrency(const QString& text) {
-    return findFirst(QStringLiteral("SELECT ID, 货币名称 FROM 币种表 WHERE 货币代码 = ? OR 货币名称 = ? OR 货币符号 = ?"),
-                     {text, text, text});
+    return findFirst(
+        QStringLiteral("SELECT ID, 货币名称 FROM 币种表 WHERE 货币代码 = ? OR 货币名称 = ? OR 货币符号 = ?"),
+        {text, text, text});
 }
 
 std::optional<ProductHit> Lookups::FindProduct(const QString& text) {
     const QString cols = QStringLiteral("SELECT ID, 货品编号, 货品名称, 类别, 单位 FROM view货品表 WHERE ");
     std::optional<QSqlRecord> r = m_db.row(cols + "货品编号 = ? ORDER BY ID LIMIT 1", {text});
     if (!r) r = m_db.row(cols + "条形码 = ? ORDER BY ID LIMIT 1", {text});
-    if (!r) r = m_db.row(cols + m_db.likeExpr("货品名称") + " ORDER BY ID LIMIT 1", {Database::containsPattern(text)});
+    if (!r)
+        r = m_db.row(cols + m_db.likeExpr("货品名称") + " ORDER BY ID LIMIT 1",
+                     {Database::containsPattern(text)});
     if (!r) return std::nullopt;
-    return ProductHit{fieldInt(*r, "ID"), fieldText(*r, "货品编号"), fieldText(*r, "货品名称"), fieldText(*r, "类别"),
-                      fieldText(*r, "单位")};
+    return ProductHit{fieldInt(*r, "ID"), fieldText(*r, "货品编号"), fieldText(*r, "货品名称"),
+                      fieldText(*r, "类别"), fieldText(*r, "单位")};
 }
 
 }  // namespace lanyi

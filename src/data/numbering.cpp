@@ -5,7 +5,8 @@
 
 namespace lanyi {
 
-QString Numbering::NewBillNo(const QString& table, const QString& prefix, const QDate& date, const QTime& now) {
+QString Numbering::NewBillNo(const QString& table, const QString& prefix, const QDate& date,
+                             const QTime& now) {
     requireSqlName(table);
     const QString day = date.toString(QStringLiteral("yyyyMMdd"));
     if (table == QStringLiteral("POS单")) {
@@ -22,11 +23,13 @@ QString Numbering::NewBillNo(const QString& table, const QString& prefix, const 
         }
     }
     const int count =
-        m_db.scalar(QStringLiteral("SELECT COUNT(ID) FROM %1 WHERE 日期 = ?").arg(table), {sqlDate(date)}).toInt();
+        m_db.scalar(QStringLiteral("SELECT COUNT(ID) FROM %1 WHERE 日期 = ?").arg(table), {sqlDate(date)})
+            .toInt();
     // At least four digits; past 9,999 a day the sequence widens instead of wrapping.
     for (int k = 1;; ++k) {
         const QString candidate = prefix + day + QString::number(count + k).rightJustified(4, '0');
-        if (!m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 单号 = ?").arg(table), {candidate})) return candidate;
+        if (!m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 单号 = ?").arg(table), {candidate}))
+            return candidate;
     }
 }
 
@@ -39,7 +42,8 @@ QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix
             // the one ahead commits (SQLite's BEGIN IMMEDIATE already does this);
             // the retry below stays for writers that bypass the lock.
             if (m_db.isPostgres()) {
-                m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QStringLiteral("单号:") + table});
+                m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
+                          {QStringLiteral("单号:") + table});
             }
             const QString no = NewBillNo(table, prefix, date);
             write(no);

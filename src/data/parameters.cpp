@@ -5,11 +5,14 @@
 
 namespace lanyi {
 
-double Parameters::round(double value) const { return roundHalfAway(value, decimals); }
+double Parameters::round(double value) const {
+    return roundHalfAway(value, decimals);
+}
 
 Parameters Parameters::read(Database& db) {
     Parameters p;
-    auto r = db.row(QStringLiteral("SELECT 允许负库存, 允许修改出库价, 小数点位数 FROM 参数表 ORDER BY ID LIMIT 1"));
+    auto r = db.row(
+        QStringLiteral("SELECT 允许负库存, 允许修改出库价, 小数点位数 FROM 参数表 ORDER BY ID LIMIT 1"));
     if (!r) return p;
     p.allowNegativeStock = r->value(0).toInt() != 0;
     p.allowEditOutPrice = r->value(1).toInt() != 0;

@@ -21,13 +21,17 @@ bool changeUserPassword(Database& db, int userID, const QString& newPassword) {
     }
 }
 
-bool Session::hasRight(const QString& moduleName) const { return Rights(*m_db).HasRight(m_user.RoleID, moduleName); }
+bool Session::hasRight(const QString& moduleName) const {
+    return Rights(*m_db).HasRight(m_user.RoleID, moduleName);
+}
 
 void Session::log(const QString& module, const QString& operation) const {
     AuditLog(*m_db, m_user.UserName).WriteLog(module, operation);
 }
 
-Parameters Session::parameters() const { return Parameters::read(*m_db); }
+Parameters Session::parameters() const {
+    return Parameters::read(*m_db);
+}
 
 bool Session::checkPassword(const QString& text) const {
     if (m_user.UserID == 0) return false;

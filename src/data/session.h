@@ -10,7 +10,6 @@
 
 namespace lanyi {
 
-
 // The logged-in user. The typed password is never kept: checks go to the
 // stored hash.
 struct TUser {

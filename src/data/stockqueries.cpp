@@ -8,13 +8,20 @@
 namespace lanyi {
 
 double StockQueries::firstPrice(const QString& column, int productID) {
-    return m_db.scalar(QStringLiteral("SELECT COALESCE(%1, 0) FROM 货品表 WHERE ID = ?").arg(column), {productID})
+    return m_db
+        .scalar(QStringLiteral("SELECT COALESCE(%1, 0) FROM 货品表 WHERE ID = ?").arg(column), {productID})
         .toDouble();
 }
 
-double StockQueries::GetPurchasePrice(int productID) { return firstPrice(QStringLiteral("采购价"), productID); }
-double StockQueries::GetWholesalePrice(int productID) { return firstPrice(QStringLiteral("批发价"), productID); }
-double StockQueries::GetRetailPrice(int productID) { return firstPrice(QStringLiteral("零售价"), productID); }
+double StockQueries::GetPurchasePrice(int productID) {
+    return firstPrice(QStringLiteral("采购价"), productID);
+}
+double StockQueries::GetWholesalePrice(int productID) {
+    return firstPrice(QStringLiteral("批发价"), productID);
+}
+double StockQueries::GetRetailPrice(int productID) {
+    return firstPrice(QStringLiteral("零售价"), productID);
+}
 
 StockFigure StockQueries::GetStock(int warehouseID, int productID) {
     auto r = m_db.row(QStringLiteral("SELECT 数量, 金额 FROM 当前库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
@@ -34,8 +41,8 @@ double StockQueries::GetStockUnitCost(int productID, int warehouseID) {
 
 QList<StocktakingLine> StockQueries::FillStocktakingLines(int warehouseID) {
     QList<StocktakingLine> out;
-    for (const QSqlRecord& r :
-         m_db.rows(QStringLiteral("SELECT * FROM view当前库存表 WHERE 仓库ID = ? ORDER BY ID"), {warehouseID})) {
+    for (const QSqlRecord& r : m_db.rows(
+             QStringLiteral("SELECT * FROM view当前库存表 WHERE 仓库ID = ? ORDER BY ID"), {warehouseID})) {
         StocktakingLine l;
         l.productID = fieldInt(r, "货品ID");
         l.number = fieldText(r, "货品编号");
@@ -61,15 +68,17 @@ QStringList StockQueries::LoadIOTypes(Direction direction) {
 
 QStringList StockQueries::GetSZTypes(Direction direction) {
     QStringList out;
-    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT 收支类型 FROM 收支类型表 WHERE 收支 = ? ORDER BY 排序, ID"),
-                                         {direction == Direction::In ? QStringLiteral("收入") : QStringLiteral("支出")})) {
+    for (const QSqlRecord& r :
+         m_db.rows(QStringLiteral("SELECT 收支类型 FROM 收支类型表 WHERE 收支 = ? ORDER BY 排序, ID"),
+                   {direction == Direction::In ? QStringLiteral("收入") : QStringLiteral("支出")})) {
         out << r.value(0).toString();
     }
     return out;
 }
 
 bool StockQueries::StockDistributionHasColumn(const QString& field) {
-    return m_db.exists(QStringLiteral("SELECT 1 FROM 表格显示 WHERE 表名 = '库存分布状况表' AND 字段 = ?"), {field});
+    return m_db.exists(QStringLiteral("SELECT 1 FROM 表格显示 WHERE 表名 = '库存分布状况表' AND 字段 = ?"),
+                       {field});
 }
 
 bool StockQueries::ClearStockDistributionColumns() {

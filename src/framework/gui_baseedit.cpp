@@ -4,15 +4,15 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
-#include "data/session.h"
 #include "data/messages.h"
+#include "data/session.h"
 #include "framework/listmodel.h"
 
 namespace lanyi {
 
 TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
-                           const QString& title, int mode, const QString& tableName, int priceMode_, int warehouseID_,
-                           bool productChangeable_, bool withBookQty_)
+                           const QString& title, int mode, const QString& tableName, int priceMode_,
+                           int warehouseID_, bool productChangeable_, bool withBookQty_)
     : TfrmBase(parent),
       m_session(session),
       m_dataSet(dataSet),
@@ -26,7 +26,8 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet
       withBookQty(withBookQty_) {
     setWindowTitle(title);
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setStyleSheet(QStringLiteral("TfrmBaseEdit { background: #eaeaea; }"));
     setObjectName(QStringLiteral("frmBaseEdit"));
     auto* v = new QVBoxLayout(this);
@@ -37,8 +38,9 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setAlignment(Qt::AlignCenter);
     lblTitle->setMinimumSize(113, 33);
-    lblTitle->setStyleSheet(QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
-                                           " font-weight: bold; padding: 0 10px; }"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
+                       " font-weight: bold; padding: 0 10px; }"));
     top->addWidget(lblTitle);
     v->addLayout(top);
     m_body = new QWidget(this);
@@ -60,7 +62,9 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet
     m_pendingMode = mode;
 }
 
-void TfrmBaseEdit::start() { SetMode(m_pendingMode); }
+void TfrmBaseEdit::start() {
+    SetMode(m_pendingMode);
+}
 
 void TfrmBaseEdit::SetMode(int mode) {
     if (mode == m_mode) return;

@@ -25,10 +25,9 @@ public:
     // dataSet/row: the list's rows and the current one (-1 when empty). The
     // four last values are carried for the document-line dialog only.
     // session: the account set's, for the log (none for a catalog record).
-    TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID, const QString& title,
-                 int mode,
-                 const QString& tableName, int priceMode = 1, int warehouseID = 0, bool productChangeable = true,
-                 bool withBookQty = false);
+    TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
+                 const QString& title, int mode, const QString& tableName, int priceMode = 1,
+                 int warehouseID = 0, bool productChangeable = true, bool withBookQty = false);
 
     // Fills the controls for the mode; called once the subclass is built.
     void start();

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
-#include "data/session.h"
 #include "data/messages.h"
 #include "data/refusal.h"
+#include "data/session.h"
 #include "framework/gui_baseedit.h"
 #include "framework/gui_filter.h"
 #include "framework/gui_gridsetup.h"
@@ -38,7 +38,9 @@ const QColor kTitlePlate(0x64, 0xC6, 0xF4);
 const QColor kOddRow(0xDD, 0xDE, 0xF0);
 const QColor kSearchColumn(0xFF, 0xDE, 0xF0);
 
-QString colourCss(const QColor& c) { return c.name(); }
+QString colourCss(const QColor& c) {
+    return c.name();
+}
 
 // Tints the column the search bar looks in.
 class SearchTint : public QStyledItemDelegate {
@@ -56,7 +58,8 @@ public:
 
 // ---- Search bar ----
 
-TFamSearch::TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* parent) : QFrame(parent), m_list(list) {
+TFamSearch::TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* parent)
+    : QFrame(parent), m_list(list) {
     setObjectName(QStringLiteral("FamSearch"));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(10, 2, 4, 2);
@@ -95,7 +98,8 @@ void TFamSearch::fieldChosen() {
 
 void TFamSearch::search() {
     if (m_list.model().rowCount() == 0 || cbbItem->currentIndex() < 0) return;
-    const auto row = m_list.controller().searchNext(cbbItem->currentText(), edtValue->text(), m_list.currentRow());
+    const auto row =
+        m_list.controller().searchNext(cbbItem->currentText(), edtValue->text(), m_list.currentRow());
     if (row) {
         m_list.setCurrentRow(*row);
     } else {
@@ -105,8 +109,12 @@ void TFamSearch::search() {
 
 // ---- The list window ----
 
-void TfrmBaseList::setPrintHandler(std::function<void(TfrmBaseList&)> handler) { printHandler() = std::move(handler); }
-void TfrmBaseList::setSaveFileChooser(SaveFileChooser chooser) { saveFileChooser() = std::move(chooser); }
+void TfrmBaseList::setPrintHandler(std::function<void(TfrmBaseList&)> handler) {
+    printHandler() = std::move(handler);
+}
+void TfrmBaseList::setSaveFileChooser(SaveFileChooser chooser) {
+    saveFileChooser() = std::move(chooser);
+}
 
 QToolButton* TfrmBaseList::pictureButton(const QString& text, const QString& hint) {
     auto* b = new QToolButton(pnl2);
@@ -118,8 +126,8 @@ QToolButton* TfrmBaseList::pictureButton(const QString& text, const QString& hin
     return b;
 }
 
-TfrmBaseList::TfrmBaseList(QWidget* parent, Session& session, const QString& tableName, const ListQuery& query,
-                           int mode, const QString& formName)
+TfrmBaseList::TfrmBaseList(QWidget* parent, Session& session, const QString& tableName,
+                           const ListQuery& query, int mode, const QString& formName)
     : TfrmBaseList(parent, session.db(), &session, tableName, query, mode, formName) {}
 
 TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName,
@@ -144,9 +152,10 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setAlignment(Qt::AlignCenter);
     lblTitle->setMinimumSize(113, 33);
-    lblTitle->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid black; border-radius: 8px;"
-                                           " font-weight: bold; padding: 0 12px; }")
-                                .arg(colourCss(kTitlePlate)));
+    lblTitle->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid black; border-radius: 8px;"
+                       " font-weight: bold; padding: 0 12px; }")
+            .arg(colourCss(kTitlePlate)));
     band->addWidget(lblTitle);
     band->addStretch();
     btnSelect = pictureButton(QStringLiteral("选择"), QStringLiteral("选择"));
@@ -247,7 +256,9 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     guarded([this] { OpenData(); });
 }
 
-TfrmBaseList::~TfrmBaseList() { dbgrd1->setModel(nullptr); }
+TfrmBaseList::~TfrmBaseList() {
+    dbgrd1->setModel(nullptr);
+}
 
 void TfrmBaseList::SetMinWidth(int w) {
     setMinimumWidth(w);
@@ -295,7 +306,8 @@ void TfrmBaseList::setCurrentRow(int row) {
 QList<PrintColumn> TfrmBaseList::printColumns() const {
     QList<PrintColumn> out;
     const ListModel& m = m_controller->model();
-    for (int c : m.visibleColumns()) out << PrintColumn{m.columns()[c].field, m.columns()[c].caption, dbgrd1->columnWidth(c)};
+    for (int c : m.visibleColumns())
+        out << PrintColumn{m.columns()[c].field, m.columns()[c].caption, dbgrd1->columnWidth(c)};
     return out;
 }
 
@@ -311,7 +323,8 @@ void TfrmBaseList::OpenData() {
     const auto widths = m_controller->widthStore().load(m.columnCount());
     const QFontMetrics fm(dbgrd1->font());
     for (int c = 0; c < m.columnCount(); ++c) {
-        int w = widths ? widths->at(c) : (c == 0 ? 50 : std::max(90, fm.horizontalAdvance(m.columns()[c].caption) + 30));
+        int w = widths ? widths->at(c)
+                       : (c == 0 ? 50 : std::max(90, fm.horizontalAdvance(m.columns()[c].caption) + 30));
         if (w <= 0) w = 90;
         dbgrd1->setColumnWidth(c, w);
     }
@@ -331,7 +344,9 @@ void TfrmBaseList::RefreshAndKeep() {
     }
 }
 
-void TfrmBaseList::Refresh() { guarded([this] { OpenData(); }); }
+void TfrmBaseList::Refresh() {
+    guarded([this] { OpenData(); });
+}
 
 void TfrmBaseList::Filter() {
     const auto cond = RunFilter(this, m_controller->model());
@@ -369,7 +384,9 @@ void TfrmBaseList::Print() {
     if (m_session) m_session->log(m_title, QStringLiteral("打印"));
 }
 
-void TfrmBaseList::Exit() { close(); }
+void TfrmBaseList::Exit() {
+    close();
+}
 
 void TfrmBaseList::ShowHelp() {
     if (!showHelpTopic(m_helpTopic)) ShowInfo(QStringLiteral("帮助文件不可用！"));
@@ -412,8 +429,8 @@ void TfrmBaseList::ExportGrid() {
     } else {
         QString selected;
         const QStringList filters = exportFilters();
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), windowTitle(), filters.join(QStringLiteral(";;")),
-                                            &selected);
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), windowTitle(),
+                                            filters.join(QStringLiteral(";;")), &selected);
         index = int(filters.indexOf(selected)) + 1;
     }
     if (path.isEmpty()) return;
@@ -453,7 +470,8 @@ void TfrmBaseList::SetupColumns() {
     guarded([this] {
         TfrmGridSetup dlg(m_controller->columnStore(), this);
         dlg.exec();
-        m_controller->model().setColumnLayout(m_controller->columnStore().layoutFor(m_controller->model().columns()));
+        m_controller->model().setColumnLayout(
+            m_controller->columnStore().layoutFor(m_controller->model().columns()));
         applyColumnLayout();
     });
 }

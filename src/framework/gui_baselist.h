@@ -53,17 +53,18 @@ public:
     using EditFactory = std::function<TfrmBaseEdit*(TfrmBaseList& list, int mode)>;
     // Asks for an export file: returns the path and sets the filter's 1-based
     // index, or an empty path on cancel. Tests replace the file dialog with it.
-    using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggested, int* filterIndex)>;
+    using SaveFileChooser =
+        std::function<QString(QWidget* parent, const QString& suggested, int* filterIndex)>;
 
     // formName names the window's remembered place ("frmListDepart"). The
     // rows, stored layout and window place come from the session's account set.
-    TfrmBaseList(QWidget* parent, Session& session, const QString& tableName, const ListQuery& query, int mode,
-                 const QString& formName);
+    TfrmBaseList(QWidget* parent, Session& session, const QString& tableName, const ListQuery& query,
+                 int mode, const QString& formName);
     // The same on a connection of the caller's (the catalog's lists, opened
     // before any account set is): rows, stored layout and window place all
     // come from that database; the log entries go to the session, if any.
-    TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName, const ListQuery& query,
-                 int mode, const QString& formName);
+    TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName,
+                 const ListQuery& query, int mode, const QString& formName);
     ~TfrmBaseList() override;
 
     void SetMinWidth(int w);

@@ -62,8 +62,8 @@ TfamConditon::TfamConditon(const QList<FilterField>& fields, bool notFirst, QWid
     // Amounts need a sign and decimals; anything else is dropped.
     edtNumber->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), edtNumber));
-    for (QWidget* w : {static_cast<QWidget*>(edtValue), static_cast<QWidget*>(dtpValue), static_cast<QWidget*>(cbbValue),
-                       static_cast<QWidget*>(edtNumber)}) {
+    for (QWidget* w : {static_cast<QWidget*>(edtValue), static_cast<QWidget*>(dtpValue),
+                       static_cast<QWidget*>(cbbValue), static_cast<QWidget*>(edtNumber)}) {
         w->setMinimumWidth(150);
         h->addWidget(w);
         w->setVisible(w == edtValue);
@@ -94,18 +94,18 @@ FilterRow TfamConditon::row() const {
     r.kind = kind();
     r.comparison = cbbOper->currentIndex() >= 0 ? cbbOper->currentText() : QString();
     switch (r.kind) {
-    case FieldKind::Text:
-        r.value = edtValue->text();
-        break;
-    case FieldKind::Date:
-        r.value = dtpValue->date().toString(Qt::ISODate);
-        break;
-    case FieldKind::YesNo:
-        r.value = cbbValue->currentText();
-        break;
-    case FieldKind::Number:
-        r.value = edtNumber->text();
-        break;
+        case FieldKind::Text:
+            r.value = edtValue->text();
+            break;
+        case FieldKind::Date:
+            r.value = dtpValue->date().toString(Qt::ISODate);
+            break;
+        case FieldKind::YesNo:
+            r.value = cbbValue->currentText();
+            break;
+        case FieldKind::Number:
+            r.value = edtNumber->text();
+            break;
     }
     return r;
 }

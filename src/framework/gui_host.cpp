@@ -20,7 +20,9 @@ HelpHandler& helpHandler() {
 }
 }  // namespace
 
-void setHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
+void setHelpHandler(HelpHandler handler) {
+    helpHandler() = std::move(handler);
+}
 
 bool showHelpTopic(const QString& topicPath) {
     if (!helpHandler()) return false;
@@ -28,8 +30,12 @@ bool showHelpTopic(const QString& topicPath) {
     return true;
 }
 
-void setChildHost(ChildHost* host) { g_host = host; }
-ChildHost* childHost() { return g_host; }
+void setChildHost(ChildHost* host) {
+    g_host = host;
+}
+ChildHost* childHost() {
+    return g_host;
+}
 
 QWidget* showOrCreateChild(const QString& key, const std::function<QWidget*()>& make) {
     ChildHost* host = childHost();
@@ -59,17 +65,25 @@ void registerAction(const QString& actionName, ActionHandler handler) {
     registerAction(actionName, std::move(r));
 }
 
-void unregisterAction(const QString& actionName) { registrations().remove(actionName); }
+void unregisterAction(const QString& actionName) {
+    registrations().remove(actionName);
+}
 
 const ActionRegistration* actionRegistration(const QString& actionName) {
     auto it = registrations().constFind(actionName);
     return it == registrations().constEnd() ? nullptr : &it.value();
 }
 
-QStringList registeredActionNames() { return registrations().keys(); }
+QStringList registeredActionNames() {
+    return registrations().keys();
+}
 
-void setLoginHandler(LoginHandler handler) { loginHandler() = std::move(handler); }
+void setLoginHandler(LoginHandler handler) {
+    loginHandler() = std::move(handler);
+}
 
-bool runLogin(QWidget* parent) { return loginHandler() ? loginHandler()(parent) : false; }
+bool runLogin(QWidget* parent) {
+    return loginHandler() ? loginHandler()(parent) : false;
+}
 
 }  // namespace lanyi

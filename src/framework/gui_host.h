@@ -49,11 +49,11 @@ using ActionProcedure = std::function<bool(Session& session)>;
 
 struct ActionRegistration {
     ActionHandler handler;
-    ActionProcedure procedure;  // instead of handler
-    QString successText;        // procedures
-    QString failureText;        // procedures
-    QString refusedWhileStocktaking;  // non-empty: refused with this text while 盘点 = 1
-    QString needsGoLive;              // non-empty: refused with this text while 期初 = 0
+    ActionProcedure procedure;           // instead of handler
+    QString successText;                 // procedures
+    QString failureText;                 // procedures
+    QString refusedWhileStocktaking;     // non-empty: refused with this text while 盘点 = 1
+    QString needsGoLive;                 // non-empty: refused with this text while 期初 = 0
     bool refreshesPeriodStatus = false;  // the status bar's period and the go-live item afterwards
     bool endsProgram = false;            // a successful procedure ends the program
     QString errorText;  // non-empty: a failure shows this text instead of the engine's message

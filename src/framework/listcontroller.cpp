@@ -5,8 +5,8 @@
 
 #include "data/database.h"
 #include "data/identifiers.h"
-#include "data/session.h"
 #include "data/messages.h"
+#include "data/session.h"
 
 namespace lanyi {
 
@@ -14,7 +14,8 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id) 
     for (const ReferenceCheck& c : checks) {
         requireSqlName(c.table);
         requireSqlName(c.column);
-        if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(c.table, c.column), {id})) return true;
+        if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(c.table, c.column), {id}))
+            return true;
     }
     return false;
 }
@@ -74,7 +75,8 @@ DeleteOutcome ListController::deleteRow(int row, int* newRow) {
 
 std::optional<int> ListController::move(int row, int step) {
     const int other = row + step;
-    if (row < 0 || row >= m_model->rowCount() || other < 0 || other >= m_model->rowCount()) return std::nullopt;
+    if (row < 0 || row >= m_model->rowCount() || other < 0 || other >= m_model->rowCount())
+        return std::nullopt;
     const qint64 id = m_model->keyAt(row);
     swapSortValues(m_db, m_table, id, m_model->keyAt(other));
     return refreshKeeping(id);
@@ -88,7 +90,8 @@ std::optional<int> ListController::searchNext(const QString& field, const QStrin
     const SqlCondition where = andConditions({q.where(), like});
     QSet<qint64> hits;
     try {
-        QSqlQuery s = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q.keyColumn, q.from, where.text), where.binds);
+        QSqlQuery s = m_db.exec(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q.keyColumn, q.from, where.text), where.binds);
         while (s.next()) hits.insert(s.value(0).toLongLong());
     } catch (const DbError&) {
         return std::nullopt;  // a failing search counts as not found

@@ -29,7 +29,8 @@ QString ListQuery::keySql() const {
     const SqlCondition w = where();
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(keyColumn, from);
     if (!w.isEmpty()) sql += QStringLiteral(" WHERE ") + w.text;
-    sql += QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? keyColumn : orderBy + QStringLiteral(", ") + keyColumn);
+    sql += QStringLiteral(" ORDER BY ") +
+           (orderBy.isEmpty() ? keyColumn : orderBy + QStringLiteral(", ") + keyColumn);
     return sql;
 }
 
@@ -37,10 +38,13 @@ QString ListQuery::pageSql(int n) const {
     QStringList marks;
     marks.reserve(n);
     for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)").arg(columns, from, keyColumn, marks.join(','));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+        .arg(columns, from, keyColumn, marks.join(','));
 }
 
-QString ListQuery::emptySql() const { return QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(columns, from); }
+QString ListQuery::emptySql() const {
+    return QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(columns, from);
+}
 
 // ---- Field kinds from the schema ----
 
@@ -50,13 +54,14 @@ using KindMap = QHash<QString, QHash<QString, FieldKind>>;  // table (lower) -> 
 
 FieldKind kindOfType(const QString& column, const QString& type) {
     // Flags are INTEGER 0/1 on both engines; the schema marks them only by name.
-    static const QStringList flags = {"审核", "已勾对", "系统", "盘点", "期初", "有权限", "显示", "客户",
-                                      "供应商", "外协厂商", "固定行打印", "允许负库存", "允许修改出库价", "停用"};
+    static const QStringList flags = {"审核",       "已勾对",     "系统",           "盘点",   "期初",
+                                      "有权限",     "显示",       "客户",           "供应商", "外协厂商",
+                                      "固定行打印", "允许负库存", "允许修改出库价", "停用"};
     const QString t = type.toUpper();
     if (t.startsWith("{DATE") || t.startsWith("DATE") || t.startsWith("TIMESTAMP")) return FieldKind::Date;
     if (t.startsWith("{ID}") || t.startsWith("{MONEY}") || t.startsWith("INT") || t.startsWith("SMALLINT") ||
-        t.startsWith("REAL") || t.startsWith("DOUBLE") || t.startsWith("NUMERIC") || t.startsWith("DECIMAL") ||
-        t.startsWith("BIGINT") || t.startsWith("FLOAT")) {
+        t.startsWith("REAL") || t.startsWith("DOUBLE") || t.startsWith("NUMERIC") ||
+        t.startsWith("DECIMAL") || t.startsWith("BIGINT") || t.startsWith("FLOAT")) {
         return flags.contains(column) ? FieldKind::YesNo : FieldKind::Number;
     }
     return FieldKind::Text;
@@ -68,8 +73,9 @@ const KindMap& schemaKinds() {
         QFile f(QStringLiteral(":/schema/account.sql"));
         if (!f.open(QIODevice::ReadOnly)) return m;
         const QString text = QString::fromUtf8(f.readAll());
-        static const QRegularExpression table(QStringLiteral("CREATE TABLE\\s+(\\S+)\\s*\\(([\\s\\S]*?)\\n\\)"),
-                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression table(
+            QStringLiteral("CREATE TABLE\\s+(\\S+)\\s*\\(([\\s\\S]*?)\\n\\)"),
+            QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression colLine(QStringLiteral("^\\s*\"?([^\\s\",()]+)\"?\\s+(\\S+)"));
         auto it = table.globalMatch(text);
         while (it.hasNext()) {
@@ -109,23 +115,22 @@ FieldKind fieldKindOf(const QString& source, const QString& column) {
 
 QStringList comparisonsFor(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Text:
-        return {"等于", "不等于", "包含", "不包含"};
-    case FieldKind::YesNo:
-        return {"等于", "不等于"};
-    default:
-        return {"大于", "大于或等于", "等于", "小于", "小于或等于", "不等于"};
+        case FieldKind::Text:
+            return {"等于", "不等于", "包含", "不包含"};
+        case FieldKind::YesNo:
+            return {"等于", "不等于"};
+        default:
+            return {"大于", "大于或等于", "等于", "小于", "小于或等于", "不等于"};
     }
 }
 
 namespace {
 
 QString operatorOf(const QString& comparison) {
-    static const QHash<QString, QString> ops = {{"等于", "="},    {"不等于", "<>"}, {"大于", ">"},
-                                                {"大于或等于", ">="}, {"小于", "<"},  {"小于或等于", "<="}};
+    static const QHash<QString, QString> ops = {{"等于", "="},        {"不等于", "<>"}, {"大于", ">"},
+                                                {"大于或等于", ">="}, {"小于", "<"},    {"小于或等于", "<="}};
     return ops.value(comparison);
 }
-
 
 }  // namespace
 
@@ -153,39 +158,40 @@ FilterResult composeFilter(const Database& db, const QList<FilterRow>& rows) {
         }
         QString piece;
         switch (r.kind) {
-        case FieldKind::Text:
-            if (r.comparison == QStringLiteral("包含")) {
-                piece = db.likeExpr(r.field);
-                binds << Database::containsPattern(r.value);
-            } else if (r.comparison == QStringLiteral("不包含")) {
-                // A NULL text contains nothing, so it passes "不包含".
-                piece = QStringLiteral("NOT (COALESCE(%1, '') %2)").arg(r.field, db.likeExpr(QString()).trimmed());
-                binds << Database::containsPattern(r.value);
-            } else {
+            case FieldKind::Text:
+                if (r.comparison == QStringLiteral("包含")) {
+                    piece = db.likeExpr(r.field);
+                    binds << Database::containsPattern(r.value);
+                } else if (r.comparison == QStringLiteral("不包含")) {
+                    // A NULL text contains nothing, so it passes "不包含".
+                    piece = QStringLiteral("NOT (COALESCE(%1, '') %2)")
+                                .arg(r.field, db.likeExpr(QString()).trimmed());
+                    binds << Database::containsPattern(r.value);
+                } else {
+                    piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
+                    binds << r.value;
+                }
+                break;
+            case FieldKind::Date:
                 piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
-                binds << r.value;
+                binds << sqlDate(QDate::fromString(r.value, Qt::ISODate));
+                break;
+            case FieldKind::YesNo:
+                piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
+                binds << (r.value == QStringLiteral("是") ? 1 : 0);
+                break;
+            case FieldKind::Number: {
+                piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
+                const QString v = r.value.trimmed().isEmpty() ? QStringLiteral("0") : r.value.trimmed();
+                bool ok = false;
+                const qlonglong n = v.toLongLong(&ok);
+                if (ok) {
+                    binds << n;
+                } else {
+                    binds << v.toDouble();
+                }
+                break;
             }
-            break;
-        case FieldKind::Date:
-            piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
-            binds << sqlDate(QDate::fromString(r.value, Qt::ISODate));
-            break;
-        case FieldKind::YesNo:
-            piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
-            binds << (r.value == QStringLiteral("是") ? 1 : 0);
-            break;
-        case FieldKind::Number: {
-            piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
-            const QString v = r.value.trimmed().isEmpty() ? QStringLiteral("0") : r.value.trimmed();
-            bool ok = false;
-            const qlonglong n = v.toLongLong(&ok);
-            if (ok) {
-                binds << n;
-            } else {
-                binds << v.toDouble();
-            }
-            break;
-        }
         }
         current << piece;
     }

@@ -23,16 +23,18 @@ QString ActionDef::moduleName() const {
 namespace {
 
 ActionDef gated(const char* name, const char* caption, const char* path, bool visible = true) {
-    return {QString::fromUtf8(name), QString::fromUtf8(caption), ActionGate::Caption, {}, QString::fromUtf8(path),
-            visible};
+    return {QString::fromUtf8(name), QString::fromUtf8(caption),
+            ActionGate::Caption,     {},
+            QString::fromUtf8(path), visible};
 }
 ActionDef fixed(const char* name, const char* caption, const char* module, const char* path) {
-    return {QString::fromUtf8(name), QString::fromUtf8(caption), ActionGate::Fixed, QString::fromUtf8(module),
-            QString::fromUtf8(path), true};
+    return {QString::fromUtf8(name),   QString::fromUtf8(caption), ActionGate::Fixed,
+            QString::fromUtf8(module), QString::fromUtf8(path),    true};
 }
 ActionDef open(const char* name, const char* caption, const char* path, bool visible = true) {
-    return {QString::fromUtf8(name), QString::fromUtf8(caption), ActionGate::None, {}, QString::fromUtf8(path),
-            visible};
+    return {QString::fromUtf8(name), QString::fromUtf8(caption),
+            ActionGate::None,        {},
+            QString::fromUtf8(path), visible};
 }
 ActionDef sep(const char* path) {
     return {QStringLiteral("-"), {}, ActionGate::None, {}, QString::fromUtf8(path), true};
@@ -251,7 +253,6 @@ QStringList unknownActionNames(const QStringList& names) {
     return unknown;
 }
 
-
 const ActionDef* findAction(const QString& name) {
     static const QHash<QString, const ActionDef*> index = [] {
         QHash<QString, const ActionDef*> h;
@@ -264,9 +265,12 @@ const ActionDef* findAction(const QString& name) {
 }
 
 const QStringList& hiddenMenus() {
-    static const QStringList menus = {QStringLiteral("采购管理"),          QStringLiteral("销售管理"),
-                                      QStringLiteral("财务管理"),          QStringLiteral("报表与帐簿/采购报表"),
-                                      QStringLiteral("报表与帐簿/销售报表"), QStringLiteral("报表与帐簿/财务报表")};
+    static const QStringList menus = {QStringLiteral("采购管理"),
+                                      QStringLiteral("销售管理"),
+                                      QStringLiteral("财务管理"),
+                                      QStringLiteral("报表与帐簿/采购报表"),
+                                      QStringLiteral("报表与帐簿/销售报表"),
+                                      QStringLiteral("报表与帐簿/财务报表")};
     return menus;
 }
 

@@ -17,14 +17,14 @@ enum class ActionGate {
 
 // What the main window does around an action, whoever supplies its work.
 struct ActionBehaviour {
-    QString needsGoLive;              // non-empty: refused with this text while the books are not live
-    QString refusedWhileStocktaking;  // non-empty: refused with this text while stocktaking runs
+    QString needsGoLive;                 // non-empty: refused with this text while the books are not live
+    QString refusedWhileStocktaking;     // non-empty: refused with this text while stocktaking runs
     bool refreshesPeriodStatus = false;  // the period panels and the go-live item afterwards
     // Procedures (a registered ActionProcedure) report their outcome with these.
     QString successText;
     QString failureText;
     bool endsProgram = false;  // after a successful procedure
-    QString errorText;  // non-empty: shown instead of the engine's message when the work throws
+    QString errorText;         // non-empty: shown instead of the engine's message when the work throws
 };
 
 struct ActionDef {
@@ -45,10 +45,10 @@ struct ActionDef {
 
 // Names of the main window's own items that are not in the rights table.
 namespace mainitem {
-inline const QString GoLive = QStringLiteral("N18");          // 期初设置完成 / 取消期初设置完成
-inline const QString Manual = QStringLiteral("N58");          // 操作手册
-inline const QString Calculator = QStringLiteral("N66");      // 计算器
-inline const QString Website = QStringLiteral("N61");         // 访问作者网站
+inline const QString GoLive = QStringLiteral("N18");      // 期初设置完成 / 取消期初设置完成
+inline const QString Manual = QStringLiteral("N58");      // 操作手册
+inline const QString Calculator = QStringLiteral("N66");  // 计算器
+inline const QString Website = QStringLiteral("N61");     // 访问作者网站
 inline const QString CloseAll = QStringLiteral("actCloseAll");  // 全部关闭
 }  // namespace mainitem
 

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "data/database.h"
 #include "data/bookstate.h"
+#include "data/database.h"
 #include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/session.h"
@@ -151,7 +151,9 @@ void TfrmMain::buildMenus() {
     m_windowGroup->setExclusive(true);
 }
 
-Session* TfrmMain::session() const { return m_dm && m_dm->connected() ? &m_dm->session() : nullptr; }
+Session* TfrmMain::session() const {
+    return m_dm && m_dm->connected() ? &m_dm->session() : nullptr;
+}
 
 void TfrmMain::RefreshGoLiveMenu() {
     if (!session()) return;
@@ -173,9 +175,13 @@ void TfrmMain::buildStatusBar() {
     setPanel(2, systemDateText(m_info.systemDate));
 }
 
-void TfrmMain::setPanel(int index, const QString& text) { m_panels[index]->setText(text); }
+void TfrmMain::setPanel(int index, const QString& text) {
+    m_panels[index]->setText(text);
+}
 
-QString TfrmMain::panelText(int index) const { return m_panels.value(index) ? m_panels[index]->text() : QString(); }
+QString TfrmMain::panelText(int index) const {
+    return m_panels.value(index) ? m_panels[index]->text() : QString();
+}
 
 void TfrmMain::setStatusInfo(const StatusInfo& info) {
     m_info = info;
@@ -246,13 +252,16 @@ void TfrmMain::registerOwnActions() {
         {mainitem::Website, [this] { openWebsite(); }},
         {mainitem::CloseAll, [this] { closeAllChildren(); }},
         // One menu item for go-live and its cancellation, whichever fits the books.
-        {mainitem::GoLive, [this] {
+        {mainitem::GoLive,
+         [this] {
              if (session()) runAction(goLiveAction(session()->db()));
          }},
     };
 }
 
-QStringList TfrmMain::ownActionNames() const { return m_own.keys(); }
+QStringList TfrmMain::ownActionNames() const {
+    return m_own.keys();
+}
 
 void TfrmMain::runAction(const QString& actionName) {
     const ActionDef* def = findAction(actionName);
@@ -311,8 +320,9 @@ void TfrmMain::invokeHandler(const QString& name) {
 
 void TfrmMain::startStocktaking() {
     if (!session()) return;
-    StocktakingSwitch(session()->db()).start([this](const QString& text) { setPanel(5, text); },
-                                             [this] { invokeHandler(QStringLiteral("actBillPDD")); });
+    StocktakingSwitch(session()->db())
+        .start([this](const QString& text) { setPanel(5, text); },
+               [this] { invokeHandler(QStringLiteral("actBillPDD")); });
 }
 
 void TfrmMain::endStocktaking() {
@@ -503,6 +513,8 @@ bool TfrmMain::closeEntries(bool stopAtRefusal) {
     return all;
 }
 
-void TfrmMain::closeAllChildren() { closeEntries(false); }
+void TfrmMain::closeAllChildren() {
+    closeEntries(false);
+}
 
 }  // namespace lanyi

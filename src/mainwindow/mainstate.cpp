@@ -4,8 +4,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "data/database.h"
 #include "data/bookstate.h"
+#include "data/database.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "mainwindow/actiontable.h"
@@ -22,7 +22,9 @@ QString operatorText(const QString& userName, bool afterChange) {
     return (afterChange ? QStringLiteral("当前操作员：") : QStringLiteral("操作员：")) + userName;
 }
 
-QString accountSetText(const QString& accountSetName) { return QStringLiteral("操作帐套：") + accountSetName; }
+QString accountSetText(const QString& accountSetName) {
+    return QStringLiteral("操作帐套：") + accountSetName;
+}
 
 QString systemDateText(const QDate& date) {
     return QStringLiteral("系统日期：") + date.toString(QStringLiteral("yyyy年MM月dd日"));
@@ -31,7 +33,8 @@ QString systemDateText(const QDate& date) {
 PeriodTexts periodTexts(Database& db) {
     int year = 0, period = 0;
     if (BookState(db).GetCurrentPeriod(year, period) && year != 0) {
-        return {QStringLiteral("帐套年度:") + QString::number(year), QStringLiteral("帐套期间:") + QString::number(period)};
+        return {QStringLiteral("帐套年度:") + QString::number(year),
+                QStringLiteral("帐套期间:") + QString::number(period)};
     }
     return {QStringLiteral("帐套年度:"), QStringLiteral("帐套期间:")};
 }
@@ -47,7 +50,9 @@ QString goLiveCaption(Database& db) {
     return BookState(db).IsQcOver() ? QStringLiteral("取消期初设置完成") : QStringLiteral("期初设置完成");
 }
 
-QString goLiveAction(Database& db) { return BookState(db).IsQcOver() ? kCancelGoLiveAction : kGoLiveAction; }
+QString goLiveAction(Database& db) {
+    return BookState(db).IsQcOver() ? kCancelGoLiveAction : kGoLiveAction;
+}
 
 StocktakingSwitch::Result StocktakingSwitch::start(const std::function<void(const QString&)>& showStatus,
                                                    const std::function<void()>& openSheet) {
@@ -111,9 +116,12 @@ StocktakingSwitch::Result StocktakingSwitch::end(const std::function<void(const 
 }
 
 const QStringList& calculatorCandidates() {
-    static const QStringList names = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-                                      QStringLiteral("galculator"),       QStringLiteral("mate-calc"),
-                                      QStringLiteral("qalculate-gtk"),    QStringLiteral("speedcrunch"),
+    static const QStringList names = {QStringLiteral("gnome-calculator"),
+                                      QStringLiteral("kcalc"),
+                                      QStringLiteral("galculator"),
+                                      QStringLiteral("mate-calc"),
+                                      QStringLiteral("qalculate-gtk"),
+                                      QStringLiteral("speedcrunch"),
                                       QStringLiteral("xcalc")};
     return names;
 }

@@ -48,7 +48,8 @@ public:
 
     // showStatus receives the new state text as soon as the flag is set;
     // openSheet opens a new stocktaking sheet when the user wants one.
-    Result start(const std::function<void(const QString&)>& showStatus, const std::function<void()>& openSheet);
+    Result start(const std::function<void(const QString&)>& showStatus,
+                 const std::function<void()>& openSheet);
     Result end(const std::function<void(const QString&)>& showStatus);
 
 private:
@@ -60,8 +61,8 @@ const QStringList& calculatorCandidates();
 // The first candidate found in the given folders (PATH when empty), as a full
 // path; empty when none is installed.
 QString findCalculator(const QStringList& folders = {});
-inline const QString kNoCalculatorMessage =
-    QStringLiteral("本机没有安装计算器程序。请安装 gnome-calculator、kcalc、galculator、mate-calc 或 xcalc 中的一个。");
+inline const QString kNoCalculatorMessage = QStringLiteral(
+    "本机没有安装计算器程序。请安装 gnome-calculator、kcalc、galculator、mate-calc 或 xcalc 中的一个。");
 
 // The address "访问作者网站" opens, from the setting "help/authorWebsite".
 // Only http and https addresses are opened; otherwise problem says why.

@@ -10,34 +10,53 @@ NavButton b(const char* label, const char* action, const char* picture) {
 
 QList<NavSection> build() {
     QList<NavSection> s;
-    s.append({4, QStringLiteral("基础资料"), QStringLiteral("sec_master"), true,
+    s.append({4,
+              QStringLiteral("基础资料"),
+              QStringLiteral("sec_master"),
+              true,
               {b("部门机构", "actDepart", "depart"), b("员工档案", "actEmployee", "employee"),
                b("往来单位", "actCompany", "company"), b("货品类别", "ActProductType", "producttype"),
                b("货品", "actProduct", "product"), b("仓库", "actCK", "warehouse"),
                b("出入库类型", "actIOType", "iotype"), b("期初库存", "actQCKC", "openingstock")},
               {}});
-    s.append({1, QStringLiteral("库房管理"), QStringLiteral("sec_stock"), true,
+    s.append({1,
+              QStringLiteral("库房管理"),
+              QStringLiteral("sec_stock"),
+              true,
               {b("入库单", "actInvoke", "stockin"), b("出库单", "actOutvoke", "stockout"),
                b("调拨单", "actChangeStore", "transfer"), b("组装拆卸单", "actZZCXD", "assembly"),
                b("盘点单", "actBillPDD", "stocktake"), b("启动盘点", "actStartPD", "stocktake_start"),
                b("结束盘点", "actEndPD", "stocktake_end"), b("月终结存", "actMonthEndproc", "monthend")},
               b("当前库存表", "actListStore", "central_stock")});
-    s.append({2, QStringLiteral("仓库报表"), QStringLiteral("sec_reports"), true,
-              {b("当前库存表", "actListStore", "rep_current"), b("库存分布状况表", "actListKCFB", "rep_distribution"),
-               b("仓库汇总表", "actKCHZ", "rep_sum_warehouse"), b("部门汇总表", "actBMHZ", "rep_sum_depart"),
-               b("往来单位汇总表", "actWLDWHZ", "rep_sum_company"), b("业务类型汇总表", "actYWLXHZ", "rep_sum_type"),
-               b("商品汇总表", "actProductHZ", "rep_sum_product"), b("仓库明细表", "actKCMX", "rep_det_warehouse"),
-               b("部门明细表", "actBMMX", "rep_det_depart"), b("往来单位明细表", "actWLDWMX", "rep_det_company"),
-               b("业务类型明细表", "actYWLXMX", "rep_det_type"), b("商品明细表", "actProductMX", "rep_det_product"),
-               b("物资超储表", "actHighStore", "rep_high"), b("物资短缺表", "actListLowStore", "rep_low")},
-              {}});
-    s.append({5, QStringLiteral("系统设置"), QStringLiteral("sec_system"), true,
+    s.append(
+        {2,
+         QStringLiteral("仓库报表"),
+         QStringLiteral("sec_reports"),
+         true,
+         {b("当前库存表", "actListStore", "rep_current"),
+          b("库存分布状况表", "actListKCFB", "rep_distribution"),
+          b("仓库汇总表", "actKCHZ", "rep_sum_warehouse"), b("部门汇总表", "actBMHZ", "rep_sum_depart"),
+          b("往来单位汇总表", "actWLDWHZ", "rep_sum_company"),
+          b("业务类型汇总表", "actYWLXHZ", "rep_sum_type"),
+          b("商品汇总表", "actProductHZ", "rep_sum_product"), b("仓库明细表", "actKCMX", "rep_det_warehouse"),
+          b("部门明细表", "actBMMX", "rep_det_depart"), b("往来单位明细表", "actWLDWMX", "rep_det_company"),
+          b("业务类型明细表", "actYWLXMX", "rep_det_type"),
+          b("商品明细表", "actProductMX", "rep_det_product"), b("物资超储表", "actHighStore", "rep_high"),
+          b("物资短缺表", "actListLowStore", "rep_low")},
+         {}});
+    s.append({5,
+              QStringLiteral("系统设置"),
+              QStringLiteral("sec_system"),
+              true,
               {b("系统参数", "actSystem", "parameters"), b("企业信息", "ActCompanyInfo", "companyinfo"),
                b("角色权限", "actActor", "roles"), b("用户管理", "actUser", "users"),
                b("修改密码", "ChangePWD", "password"), b("数据备份", "actBF", "backup"),
                b("数据恢复", "actHF", "restore")},
               {}});
-    s.append({12, QStringLiteral("上线准备"), QStringLiteral("sec_setup"), true,
+    s.append({12,
+              QStringLiteral("上线准备"),
+              QStringLiteral("sec_setup"),
+              true,
               {b("用户管理", "actUser", "users"), b("角色权限", "actActor", "roles"),
                b("企业信息", "ActCompanyInfo", "companyinfo"), b("部门机构", "actDepart", "depart"),
                b("员工档案", "actEmployee", "employee"), b("往来单位", "actCompany", "company"),
@@ -47,29 +66,47 @@ QList<NavSection> build() {
                b("出入库类型", "actIOType", "iotype")},
               {}});
     // Withheld: the main window hides the menus of these subsystems.
-    s.append({6, QStringLiteral("采购管理"), {}, false,
+    s.append({6,
+              QStringLiteral("采购管理"),
+              {},
+              false,
               {b("收货单", "actBillCGSHD", {}), b("退货单", "actBillCGTHD", {})},
               b("当前库存表", "actListStore", "central_stock")});
-    s.append({7, QStringLiteral("销售管理"), {}, false,
+    s.append({7,
+              QStringLiteral("销售管理"),
+              {},
+              false,
               {b("出货单", "actBillXSCHD", {}), b("退货单", "actBillXSTHD", {}), b("前台零售", "actPOS", {})},
               b("当前库存表", "actListStore", "central_stock")});
-    s.append({8, QStringLiteral("财务管理"), {}, false,
+    s.append({8,
+              QStringLiteral("财务管理"),
+              {},
+              false,
               {b("收款单", "actSKD", {}), b("付款单", "actFKD", {}), b("帐户", "actZHYE", {})},
               {}});
-    s.append({9, QStringLiteral("采购报表"), {}, false,
+    s.append({9,
+              QStringLiteral("采购报表"),
+              {},
+              false,
               {b("供应商汇总表", "actListGYSCGHZB", {}), b("部门汇总表", "actBMCGHZB", {}),
                b("业务员汇总表", "actYWYCGHZB", {}), b("商品汇总表", "actSPCGHZB", {}),
                b("供应商明细表", "actGYSCGMXB", {}), b("部门明细表", "actBMCGMXB", {}),
                b("业务员明细表", "actYWYCGMXB", {}), b("商品明细表", "actSPCGMXB", {})},
               {}});
-    s.append({10, QStringLiteral("销售报表"), {}, false,
+    s.append({10,
+              QStringLiteral("销售报表"),
+              {},
+              false,
               {b("客户汇总表", "actKHXSHZB", {}), b("部门汇总表", "actBMXSHZB", {}),
                b("业务员汇总表", "actYWYXSHZB", {}), b("商品汇总表", "actSPXSHZB", {}),
                b("收银员日汇总表", "actSYYPOSHZB", {}), b("客户明细表", "actKHXSMXB", {}),
                b("部门明细表", "actBMXSMXB", {}), b("业务员明细表", "actYWYXSMXB", {}),
                b("商品明细表", "actSPXSMXB", {}), b("收银员日明细表", "actSYYPOSMXB", {})},
               {}});
-    s.append({11, QStringLiteral("财务报表"), {}, false,
+    s.append({11,
+              QStringLiteral("财务报表"),
+              {},
+              false,
               {b("应收应付", "actYSYFYE", {}), b("帐户余额", "actZHYE", {}),
                b("往来单位汇总表", "actWLDWSZHZB", {}), b("部门汇总表", "actBMSZHZB", {}),
                b("帐户汇总表", "actZHSZHZB", {}), b("往来单位明细表", "actWLDWSZMXB", {}),
@@ -94,8 +131,9 @@ const NavSection* findNavSection(int tag) {
 
 const QList<NavButton>& navBottomButtons() {
     static const QList<NavButton> buttons = {
-        b("当前库存表", "actListStore", {}), b("库存分布表", "actListKCFB", {}), b("仓库汇总表", "actKCHZ", {}),
-        b("仓库明细表", "actKCMX", {}),      b("物资超储表", "actHighStore", {}), b("物资短缺表", "actListLowStore", {})};
+        b("当前库存表", "actListStore", {}), b("库存分布表", "actListKCFB", {}),
+        b("仓库汇总表", "actKCHZ", {}),      b("仓库明细表", "actKCMX", {}),
+        b("物资超储表", "actHighStore", {}), b("物资短缺表", "actListLowStore", {})};
     return buttons;
 }
 

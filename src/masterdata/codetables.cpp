@@ -14,7 +14,8 @@ CodeField text(const QString& column, const QString& control) {
 }
 
 CodeField choice(const QString& column, const QStringList& words) {
-    return CodeField{column, column + QStringLiteral("："), QStringLiteral("rg") + column, CodeFieldKind::Choice, words};
+    return CodeField{column, column + QStringLiteral("："), QStringLiteral("rg") + column,
+                     CodeFieldKind::Choice, words};
 }
 
 QList<CodeTableDecl> build() {
@@ -57,7 +58,8 @@ QList<CodeTableDecl> build() {
         s.key = "CK";
         s.title = s.caption = "仓库";
         s.table = s.source = "仓库表";
-        s.fields = {text("仓库名称", "edtName"), text("负责人", "edtManger"), text("地址", "edtAddr"), text("电话", "edtTel")};
+        s.fields = {text("仓库名称", "edtName"), text("负责人", "edtManger"), text("地址", "edtAddr"),
+                    text("电话", "edtTel")};
         s.nameColumn = "仓库名称";
         s.requiredMessage = "请输入仓库名称";
         s.deleteChecks = {{"期初库存表", "仓库ID"}};
@@ -213,23 +215,24 @@ QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values) {
     return {};
 }
 
-SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id, const QVariantMap& values) {
+SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id,
+                                 const QVariantMap& values) {
     QStringList cols;
     QVariantList binds;
     for (const CodeField& f : decl.fields) {
         cols << f.column;
         switch (f.kind) {
-        case CodeFieldKind::Rate: {
-            const QString t = values.value(f.column).toString().trimmed();
-            binds << (t.isEmpty() ? 0.0 : t.toDouble());
-            break;
-        }
-        case CodeFieldKind::Department:
-            binds << values.value(f.column).toInt();
-            break;
-        default:
-            // Typed text is saved as typed, quotes and semicolons included.
-            binds << values.value(f.column).toString();
+            case CodeFieldKind::Rate: {
+                const QString t = values.value(f.column).toString().trimmed();
+                binds << (t.isEmpty() ? 0.0 : t.toDouble());
+                break;
+            }
+            case CodeFieldKind::Department:
+                binds << values.value(f.column).toInt();
+                break;
+            default:
+                // Typed text is saved as typed, quotes and semicolons included.
+                binds << values.value(f.column).toString();
         }
     }
     if (mode == 1) {
@@ -238,7 +241,9 @@ SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mo
         binds << sort;
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(decl.table, cols.join(','), marks.join(',')), binds};
+        return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(decl.table, cols.join(','), marks.join(',')),
+                binds};
     }
     QStringList sets;
     for (const QString& c : cols) sets << c + QStringLiteral(" = ?");

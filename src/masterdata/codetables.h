@@ -34,11 +34,11 @@ struct CodeField {
 };
 
 struct CodeTableDecl {
-    QString key;        // "Depart": TfrmListDepart, frmListDepart, SelectDepart
-    QString title;      // list title and edit-dialog title
-    QString caption;    // window caption (usually the title)
-    QString table;      // table written
-    QString source;     // table or view listed
+    QString key;      // "Depart": TfrmListDepart, frmListDepart, SelectDepart
+    QString title;    // list title and edit-dialog title
+    QString caption;  // window caption (usually the title)
+    QString table;    // table written
+    QString source;   // table or view listed
     QList<CodeField> fields;
     QString nameColumn;       // required; also the picker's name
     QString requiredMessage;  // "请输入部门名称"
@@ -67,7 +67,8 @@ const CodeTableDecl& codeTable(const QString& key);
 QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values);
 // The statement that saves a record, every value bound (mode 1 insert with
 // the next 排序, read inside the caller's transaction; mode 2 update by ID).
-SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id, const QVariantMap& values);
+SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id,
+                                 const QVariantMap& values);
 
 ListQuery codeTableQuery(const CodeTableDecl& decl);
 

@@ -7,16 +7,17 @@
 #include <QVBoxLayout>
 #include <set>
 
-#include "data/session.h"
 #include "data/messages.h"
 #include "data/refusal.h"
+#include "data/session.h"
 #include "framework/gui_host.h"
 
 namespace lanyi {
 
 namespace {
-const QStringList kHeaders = {QStringLiteral("日期"),     QStringLiteral("摘要"),   QStringLiteral("借方金额"),
-                              QStringLiteral("贷方金额"), QStringLiteral("结算方式"), QStringLiteral("票据号"),
+const QStringList kHeaders = {QStringLiteral("日期"),     QStringLiteral("摘要"),
+                              QStringLiteral("借方金额"), QStringLiteral("贷方金额"),
+                              QStringLiteral("结算方式"), QStringLiteral("票据号"),
                               QStringLiteral("勾对")};
 
 QTableWidget* makeGrid(QWidget* parent) {
@@ -96,9 +97,13 @@ void TfrmBankCheck::fill(QTableWidget* grid, const QList<BankLine>& lines) {
     const int n = m_decimals;
     for (int r = 0; r < lines.size(); ++r) {
         const BankLine& l = lines.at(r);
-        const QStringList cells = {l.date.toString(QStringLiteral("yyyy-MM-dd")), l.summary,
-                                   QString::number(l.debit, 'f', n), QString::number(l.credit, 'f', n),
-                                   l.payType, l.voucher, l.reconciled ? QStringLiteral("√") : QString()};
+        const QStringList cells = {l.date.toString(QStringLiteral("yyyy-MM-dd")),
+                                   l.summary,
+                                   QString::number(l.debit, 'f', n),
+                                   QString::number(l.credit, 'f', n),
+                                   l.payType,
+                                   l.voucher,
+                                   l.reconciled ? QStringLiteral("√") : QString()};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c == 2 || c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -124,10 +129,10 @@ QList<qint64> TfrmBankCheck::idsOf(const QList<BankLine>& lines) {
 }
 
 void TfrmBankCheck::showSums() {
-    lblJournalSum->setText(
-        QStringLiteral("选中净额：%1").arg(BankReconciliation::netOf(chosen(grdJournal)), 0, 'f', m_decimals));
-    lblStatementSum->setText(
-        QStringLiteral("选中净额：%1").arg(BankReconciliation::netOf(chosen(grdStatement)), 0, 'f', m_decimals));
+    lblJournalSum->setText(QStringLiteral("选中净额：%1")
+                               .arg(BankReconciliation::netOf(chosen(grdJournal)), 0, 'f', m_decimals));
+    lblStatementSum->setText(QStringLiteral("选中净额：%1")
+                                 .arg(BankReconciliation::netOf(chosen(grdStatement)), 0, 'f', m_decimals));
 }
 
 void TfrmBankCheck::Refresh() {

@@ -31,10 +31,12 @@ TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode
     btnAsSave->setVisible(decl.hasExport);
     btnFilter->setVisible(decl.hasSearch);
     if (decl.hasSearch) Search(decl.source);
-    SetEditClass([this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_decl, list, m); });
+    SetEditClass(
+        [this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_decl, list, m); });
     const bool write = mayWrite();
-    for (QWidget* b : {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
-                       static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
+    for (QWidget* b :
+         {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
+          static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
         b->setEnabled(write);
     }
 }
@@ -47,8 +49,8 @@ bool TfrmListCode::mayWrite() const {
 // ---- Edit dialog ----
 
 TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mode)
-    : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(), list.model().keyAt(list.currentRow()), decl.title, mode,
-                   decl.table),
+    : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
+                   list.model().keyAt(list.currentRow()), decl.title, mode, decl.table),
       m_decl(decl) {
     setObjectName(decl.editClass());
     auto* form = new QFormLayout(body());
@@ -57,51 +59,52 @@ TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mo
     for (const CodeField& f : decl.fields) {
         QWidget* control = nullptr;
         switch (f.kind) {
-        case CodeFieldKind::Text:
-        case CodeFieldKind::Rate: {
-            auto* e = new QLineEdit(body());
-            e->setObjectName(f.control);
-            e->setMinimumWidth(180);
-            if (f.kind == CodeFieldKind::Rate) {
-                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
+            case CodeFieldKind::Text:
+            case CodeFieldKind::Rate: {
+                auto* e = new QLineEdit(body());
+                e->setObjectName(f.control);
+                e->setMinimumWidth(180);
+                if (f.kind == CodeFieldKind::Rate) {
+                    e->setValidator(new QRegularExpressionValidator(
+                        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
+                }
+                control = e;
+                break;
             }
-            control = e;
-            break;
-        }
-        case CodeFieldKind::Choice: {
-            auto* w = new QWidget(body());
-            w->setObjectName(f.control);
-            auto* h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            auto* group = new QButtonGroup(w);
-            for (const QString& word : f.choices) {
-                auto* rb = new QRadioButton(word, w);
-                rb->setObjectName(QStringLiteral("rb") + word);
-                group->addButton(rb);
-                h->addWidget(rb);
+            case CodeFieldKind::Choice: {
+                auto* w = new QWidget(body());
+                w->setObjectName(f.control);
+                auto* h = new QHBoxLayout(w);
+                h->setContentsMargins(0, 0, 0, 0);
+                auto* group = new QButtonGroup(w);
+                for (const QString& word : f.choices) {
+                    auto* rb = new QRadioButton(word, w);
+                    rb->setObjectName(QStringLiteral("rb") + word);
+                    group->addButton(rb);
+                    h->addWidget(rb);
+                }
+                h->addStretch();
+                control = w;
+                break;
             }
-            h->addStretch();
-            control = w;
-            break;
-        }
-        case CodeFieldKind::Department: {
-            auto* w = new QWidget(body());
-            auto* h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            auto* e = new QLineEdit(w);
-            e->setObjectName(f.control);
-            e->installEventFilter(this);
-            btnGetDepart = new QToolButton(w);
-            btnGetDepart->setObjectName(QStringLiteral("btnGetDepart"));
-            btnGetDepart->setText(QStringLiteral("…"));
-            btnGetDepart->setToolTip(QStringLiteral("选择部门"));
-            h->addWidget(e, 1);
-            h->addWidget(btnGetDepart);
-            connect(e, &QLineEdit::editingFinished, this, &TfrmEditCode::lookUpDepartment);
-            connect(btnGetDepart, &QToolButton::clicked, this, &TfrmEditCode::pickDepartment);
-            control = w;
-            break;
-        }
+            case CodeFieldKind::Department: {
+                auto* w = new QWidget(body());
+                auto* h = new QHBoxLayout(w);
+                h->setContentsMargins(0, 0, 0, 0);
+                auto* e = new QLineEdit(w);
+                e->setObjectName(f.control);
+                e->installEventFilter(this);
+                btnGetDepart = new QToolButton(w);
+                btnGetDepart->setObjectName(QStringLiteral("btnGetDepart"));
+                btnGetDepart->setText(QStringLiteral("…"));
+                btnGetDepart->setToolTip(QStringLiteral("选择部门"));
+                h->addWidget(e, 1);
+                h->addWidget(btnGetDepart);
+                connect(e, &QLineEdit::editingFinished, this, &TfrmEditCode::lookUpDepartment);
+                connect(btnGetDepart, &QToolButton::clicked, this, &TfrmEditCode::pickDepartment);
+                control = w;
+                break;
+            }
         }
         form->addRow(f.label, control);
         m_controls << qMakePair(f, control);
@@ -110,9 +113,13 @@ TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mo
     setMinimumWidth(300);
 }
 
-QLineEdit* TfrmEditCode::box(const QString& control) const { return findChild<QLineEdit*>(control); }
+QLineEdit* TfrmEditCode::box(const QString& control) const {
+    return findChild<QLineEdit*>(control);
+}
 
-QRadioButton* TfrmEditCode::choice(const QString& word) const { return findChild<QRadioButton*>(QStringLiteral("rb") + word); }
+QRadioButton* TfrmEditCode::choice(const QString& word) const {
+    return findChild<QRadioButton*>(QStringLiteral("rb") + word);
+}
 
 bool TfrmEditCode::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::MouseButtonDblClick && o->objectName() == QStringLiteral("edtDepart")) {
@@ -152,19 +159,20 @@ QVariantMap TfrmEditCode::values() const {
     QVariantMap v;
     for (const auto& [f, w] : m_controls) {
         switch (f.kind) {
-        case CodeFieldKind::Text:
-        case CodeFieldKind::Rate:
-            v.insert(f.column, static_cast<QLineEdit*>(w)->text());
-            break;
-        case CodeFieldKind::Choice: {
-            QString word = f.choices.value(1);
-            if (QRadioButton* first = choice(f.choices.value(0)); first && first->isChecked()) word = f.choices.value(0);
-            v.insert(f.column, word);
-            break;
-        }
-        case CodeFieldKind::Department:
-            v.insert(f.column, m_departID);
-            break;
+            case CodeFieldKind::Text:
+            case CodeFieldKind::Rate:
+                v.insert(f.column, static_cast<QLineEdit*>(w)->text());
+                break;
+            case CodeFieldKind::Choice: {
+                QString word = f.choices.value(1);
+                if (QRadioButton* first = choice(f.choices.value(0)); first && first->isChecked())
+                    word = f.choices.value(0);
+                v.insert(f.column, word);
+                break;
+            }
+            case CodeFieldKind::Department:
+                v.insert(f.column, m_departID);
+                break;
         }
     }
     return v;
@@ -181,18 +189,19 @@ bool TfrmEditCode::CheckData() {
 void TfrmEditCode::ClearForNew() {
     for (const auto& [f, w] : m_controls) {
         switch (f.kind) {
-        case CodeFieldKind::Text:
-        case CodeFieldKind::Rate:
-            static_cast<QLineEdit*>(w)->clear();
-            break;
-        case CodeFieldKind::Choice:
-            // Only the name is emptied: the direction stays for the next one.
-            if (mode() == 0 || (!choice(f.choices.value(0))->isChecked() && !choice(f.choices.value(1))->isChecked())) {
-                choice(f.choices.value(0))->setChecked(true);
-            }
-            break;
-        case CodeFieldKind::Department:
-            break;  // the next employee gets the same department
+            case CodeFieldKind::Text:
+            case CodeFieldKind::Rate:
+                static_cast<QLineEdit*>(w)->clear();
+                break;
+            case CodeFieldKind::Choice:
+                // Only the name is emptied: the direction stays for the next one.
+                if (mode() == 0 ||
+                    (!choice(f.choices.value(0))->isChecked() && !choice(f.choices.value(1))->isChecked())) {
+                    choice(f.choices.value(0))->setChecked(true);
+                }
+                break;
+            case CodeFieldKind::Department:
+                break;  // the next employee gets the same department
         }
     }
 }
@@ -200,21 +209,22 @@ void TfrmEditCode::ClearForNew() {
 void TfrmEditCode::LoadRecord() {
     for (const auto& [f, w] : m_controls) {
         switch (f.kind) {
-        case CodeFieldKind::Text:
-            static_cast<QLineEdit*>(w)->setText(fieldValue(f.column).toString());
-            break;
-        case CodeFieldKind::Rate:
-            static_cast<QLineEdit*>(w)->setText(QString::number(fieldValue(f.column).toDouble(), 'g', 15));
-            break;
-        case CodeFieldKind::Choice: {
-            const bool first = fieldValue(f.column).toString() == f.choices.value(0);
-            choice(f.choices.value(first ? 0 : 1))->setChecked(true);
-            break;
-        }
-        case CodeFieldKind::Department:
-            m_departID = fieldValue(QStringLiteral("部门ID")).toInt();
-            box(f.control)->setText(fieldValue(QStringLiteral("所属部门")).toString());
-            break;
+            case CodeFieldKind::Text:
+                static_cast<QLineEdit*>(w)->setText(fieldValue(f.column).toString());
+                break;
+            case CodeFieldKind::Rate:
+                static_cast<QLineEdit*>(w)->setText(
+                    QString::number(fieldValue(f.column).toDouble(), 'g', 15));
+                break;
+            case CodeFieldKind::Choice: {
+                const bool first = fieldValue(f.column).toString() == f.choices.value(0);
+                choice(f.choices.value(first ? 0 : 1))->setChecked(true);
+                break;
+            }
+            case CodeFieldKind::Department:
+                m_departID = fieldValue(QStringLiteral("部门ID")).toInt();
+                box(f.control)->setText(fieldValue(QStringLiteral("所属部门")).toString());
+                break;
         }
     }
 }

@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "data/session.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "printing/frmprintdesigner.h"
@@ -41,7 +40,9 @@ int execDialog(QDialog& d) {
 
 }  // namespace
 
-void setPrintSink(PrintSink s) { sink() = std::move(s); }
+void setPrintSink(PrintSink s) {
+    sink() = std::move(s);
+}
 
 bool printToDefaultPrinter(const PrintDocument& doc, const QString& title) {
     if (sink()) return sink()(doc, title);
@@ -64,7 +65,9 @@ bool printToDefaultPrinter(const PrintDocument& doc, const QString& title) {
     return true;
 }
 
-void TfrmPrint::setDialogHook(std::function<void(QDialog*)> hook) { dialogHook() = std::move(hook); }
+void TfrmPrint::setDialogHook(std::function<void(QDialog*)> hook) {
+    dialogHook() = std::move(hook);
+}
 
 TfrmPrint::TfrmPrint(Database& connection, PrintRequest request, QWidget* parent)
     : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
@@ -162,7 +165,7 @@ bool TfrmPrint::Run(int kind) {
     const bool onlyOne = rb2->isChecked();
     FontMeasurer fonts;
     const QString title = m_session->currentTemplate().title.isEmpty() ? m_session->request().category
-                                                                        : m_session->currentTemplate().title;
+                                                                       : m_session->currentTemplate().title;
     if (kind == 1) return printToDefaultPrinter(m_session->prepare(onlyOne, &fonts), title);
     if (kind == 2) {
         TfrmPrintPreview preview(m_session->prepare(onlyOne, &fonts), title, this);
@@ -170,8 +173,9 @@ bool TfrmPrint::Run(int kind) {
         return true;
     }
     TfrmPrintDesigner designer(m_session->currentTemplate(), this);
-    designer.setFields(m_session->request().master ? m_session->request().master->fieldNames() : QStringList(),
-                       m_session->request().detail ? m_session->request().detail->fieldNames() : QStringList());
+    designer.setFields(
+        m_session->request().master ? m_session->request().master->fieldNames() : QStringList(),
+        m_session->request().detail ? m_session->request().detail->fieldNames() : QStringList());
     designer.setPreviewer([this, onlyOne](const PrintTemplate& t) {
         FontMeasurer f;
         return m_session->prepare(t, onlyOne, &f);

@@ -81,8 +81,8 @@ PrintValueCallback PrintSession::values() const {
 }
 
 QStringList PrintSession::variableNames() {
-    return {"COMPANY", "USER", "TITLE", "DATE", "TIME", "NOW", "PAGE", "PAGES", "LINE",
-            "var1",    "var2", "var3",  "var4", "bGDHDY", "iGDHS"};
+    return {"COMPANY", "USER", "TITLE", "DATE", "TIME", "NOW",    "PAGE", "PAGES",
+            "LINE",    "var1", "var2",  "var3", "var4", "bGDHDY", "iGDHS"};
 }
 
 PrintDocument PrintSession::prepare(bool onlyCurrentRecord, const TextMeasurer* measurer) const {

@@ -56,7 +56,8 @@ public:
     // current one ("仅打印一笔").
     PrintDocument prepare(bool onlyCurrentRecord, const TextMeasurer* measurer = nullptr) const;
     // The same for any template (the designer's preview).
-    PrintDocument prepare(const PrintTemplate& tpl, bool onlyCurrentRecord, const TextMeasurer* measurer = nullptr) const;
+    PrintDocument prepare(const PrintTemplate& tpl, bool onlyCurrentRecord,
+                          const TextMeasurer* measurer = nullptr) const;
 
     // Writes a design into the loaded style's row; false on any error.
     bool saveTemplate(const QByteArray& design);

@@ -8,20 +8,16 @@
 
 #include "admin/frmlistbfhf.h"
 #include "app/login.h"
-#include "data/datamodule.h"
+#include "backupfixture.h"
 #include "framework/gridlayout.h"
 #include "support/scriptedmessages.h"
-#include "backupfixture.h"
+#include "support/shots.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
-void shot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("LANYI_SHOTS");
-    if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
-}
 TfrmListBFHF* openList() {
     TfrmListBFHF* found = nullptr;
     int n = 0;
@@ -55,12 +51,17 @@ protected:
     }
     void TearDown() override { setTerminateHandler({}); }
 
+    // No account set is open: a successful restore only ends the program.
+    BackupHooks hooks() {
+        return BackupHooks{nullptr, {}, {}, [this] { ++terminated; }};
+    }
+
     ScriptedMessages msgs;
     int terminated = 0;
 };
 
 TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
-    TfrmEditBF d(*service, database, std::nullopt);
+    TfrmEditBF d(*service, nullptr, database, std::nullopt);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     EXPECT_TRUE(d.edtName->text().endsWith("[备份]"));
@@ -90,7 +91,7 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
     EXPECT_TRUE(rows[0].hasPassword);
 
     // A path the backup cannot be written to: nothing is recorded.
-    TfrmEditBF bad(*service, database, std::nullopt);
+    TfrmEditBF bad(*service, nullptr, database, std::nullopt);
     bad.edtNumber->setText(dir.filePath("no/such/dir/x"));
     QTest::mouseClick(bad.Button1, Qt::LeftButton);
     EXPECT_EQ(msgs.infos.last(), "备份出现错误!");
@@ -100,7 +101,7 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
 TEST_P(BackupWindows, RestoreNeedsThePasswordAndEndsTheProgram) {
     const BackupRecord r = service->backup(database, dir.filePath("a"), "甲的备份", "pw");
     setCompany("乙");
-    TfrmEditHF d(*service, server->admin(), r);
+    TfrmEditHF d(*service, hooks(), r);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     shot(&d, "restore-dialog");
@@ -129,7 +130,7 @@ TEST_P(BackupWindows, RestoreNeedsThePasswordAndEndsTheProgram) {
 TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
     const BackupRecord a = service->backup(database, dir.filePath("one"), "一", "pw");
     const BackupRecord b = service->backup(database, dir.filePath("two"), "二", "");
-    TfrmListBFHF list(database, server->admin(), *catalog, 2);
+    TfrmListBFHF list(database, server->admin(), *catalog, 2, hooks());
     list.setKind(1);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -163,8 +164,8 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
 }
 
 TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword) {
-    ASSERT_EQ(DM, nullptr);  // opened before any account set is
-    ShowBackupList(database, server->admin(), *catalog, 1, 0);
+    // Opened before any account set is: no session.
+    ShowBackupList(database, server->admin(), *catalog, 1, 0, hooks());
     TfrmListBFHF* list = openList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
@@ -214,7 +215,7 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
     EXPECT_FALSE(text.contains("argon2"));
 
     // "数据恢复" on the open list turns the same window into the restore list.
-    ShowBackupList(database, server->admin(), *catalog, 1, 1);
+    ShowBackupList(database, server->admin(), *catalog, 1, 1, hooks());
     EXPECT_EQ(openList(), list);
     EXPECT_FALSE(list->btnAddNew->isVisible());
     EXPECT_TRUE(list->btnEdit->isVisible());
@@ -224,10 +225,9 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
 }
 
 TEST_P(BackupWindows, TheModalListKeepsLayoutAndPlaceInTheCatalog) {
-    ASSERT_EQ(DM, nullptr);
     service->backup(database, dir.filePath("one"), "一", "");
     {
-        TfrmListBFHF list(database, server->admin(), *catalog, 2);
+        TfrmListBFHF list(database, server->admin(), *catalog, 2, hooks());
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         // In the modal list Enter only marks the row; the list stays open.
@@ -250,7 +250,7 @@ TEST_P(BackupWindows, TheModalListKeepsLayoutAndPlaceInTheCatalog) {
         if (c.field == "备注") columns.change(c.id, "说明", true);
         if (c.field == "数据库") columns.change(c.id, "数据库", false);
     }
-    TfrmListBFHF list(database, server->admin(), *catalog, 2);
+    TfrmListBFHF list(database, server->admin(), *catalog, 2, hooks());
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     shot(&list, "backup-list-stored");

@@ -15,12 +15,7 @@ protected:
         if (!dm) return;
         clerkId = int(db().insert("INSERT INTO 用户表 (用户名, 密码, 角色ID, 排序) VALUES (?, ?, 2, 2)",
                                   {"张三", hashPassword("abc")}));
-        CurrentUser = TUser{};
-    }
-    void TearDown() override {
-        DM = nullptr;
-        CurrentUser = TUser{};
-        DbTest::TearDown();
+        loginAs(TUser{});
     }
     int clerkId = 0;
 };
@@ -34,10 +29,10 @@ TEST_P(Login, TheListCarriesIdsAndTheFreshAdministratorLogsInWithAnEmptyPassword
 
     LoginAttempts a(db());
     EXPECT_EQ(a.attempt(users[0], ""), LoginAttempts::Outcome::LoggedIn);
-    startSession(db(), users[0]);
-    EXPECT_EQ(CurrentUser.UserName, "管理员");
-    EXPECT_EQ(CurrentUser.UserID, users[0].id);
-    EXPECT_EQ(CurrentUser.RoleID, 1);
+    const TUser u = loggedInUser(db(), users[0]);
+    EXPECT_EQ(u.UserName, "管理员");
+    EXPECT_EQ(u.UserID, users[0].id);
+    EXPECT_EQ(u.RoleID, 1);
 }
 
 TEST_P(Login, ThirdWrongPasswordEndsTheAttempts) {
@@ -60,22 +55,21 @@ TEST_P(Login, PasswordsAreStoredAsHashesAndChangeThroughTheSession) {
     EXPECT_TRUE(stored.startsWith("$argon2id$")) << stored.toStdString();
     EXPECT_FALSE(stored.contains("abc"));
 
-    DM = dm.get();
-    startSession(db(), {clerkId, "张三"});
-    EXPECT_EQ(CurrentUser.RoleID, 2);
-    EXPECT_TRUE(CurrentUser.CheckPassword("abc"));
-    EXPECT_FALSE(CurrentUser.CheckPassword("abc "));
-    ASSERT_TRUE(CurrentUser.ChangePassword("新密码"));
-    EXPECT_TRUE(CurrentUser.CheckPassword("新密码"));
-    EXPECT_FALSE(CurrentUser.CheckPassword("abc"));
+    loginAs(loggedInUser(db(), {clerkId, "张三"}));
+    EXPECT_EQ(session().user().RoleID, 2);
+    EXPECT_TRUE(session().checkPassword("abc"));
+    EXPECT_FALSE(session().checkPassword("abc "));
+    ASSERT_TRUE(session().changePassword("新密码"));
+    EXPECT_TRUE(session().checkPassword("新密码"));
+    EXPECT_FALSE(session().checkPassword("abc"));
     const QString changed = db().scalar("SELECT 密码 FROM 用户表 WHERE ID = ?", {clerkId}).toString();
     EXPECT_NE(changed, stored);
     EXPECT_FALSE(changed.contains("新密码"));
 
     // The user was removed meanwhile: nothing to store, and nothing claimed.
     db().exec("DELETE FROM 用户表 WHERE ID = ?", {clerkId});
-    EXPECT_FALSE(CurrentUser.ChangePassword("再改"));
-    EXPECT_FALSE(CurrentUser.CheckPassword("新密码"));
+    EXPECT_FALSE(session().changePassword("再改"));
+    EXPECT_FALSE(session().checkPassword("新密码"));
 }
 
 LANYI_INSTANTIATE_ENGINES(Login);

@@ -12,6 +12,7 @@
 #include "app/gui_startup.h"
 #include "app/startupvalues.h"
 #include "data/session.h"
+#include "mainwindow/frmmain.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
 #include "temphome.h"
@@ -56,8 +57,8 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
         if (!w) {
             // No dialog: the main window after the log-in.
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* m = qobject_cast<QMainWindow*>(top);
-                if (m && m->isVisible() && CurrentUser.UserID != 0) {
+                auto* m = qobject_cast<TfrmMain*>(top);
+                if (m && m->isVisible() && m->session() && m->session()->loggedIn()) {
                     mainTitle = m->windowTitle();
                     mainClass = m->metaObject()->className();
                     m->close();
@@ -100,7 +101,6 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
     EXPECT_EQ(msgs.infos, QStringList{books + "保存成功!"});
     EXPECT_EQ(mainClass, "lanyi::TfrmMain");
     EXPECT_TRUE(mainTitle.startsWith("岚驿库管2009")) << mainTitle;
-    EXPECT_EQ(CurrentUser.UserName, "管理员");
     EXPECT_EQ(Startup.DatabaseName, books);
     EXPECT_EQ(Startup.AccountSetName, "岚驿公司");
     EXPECT_TRUE(Startup.LoginPassword.isEmpty() || GetParam() == Dialect::PostgreSQL);
@@ -114,7 +114,6 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
         log << r.value(0).toString() + "/" + r.value(1).toString();
     }
     EXPECT_EQ(log, (QStringList{"进入/管理员", "退出/管理员"})) << seen.join(' ').toStdString();
-    CurrentUser = TUser{};
 }
 
 LANYI_INSTANTIATE_ENGINES(FirstRun);

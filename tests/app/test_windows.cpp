@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -14,8 +14,8 @@
 #include "choice.h"
 #include "data/password.h"
 #include "data/session.h"
-#include "shots.h"
 #include "support/scriptedmessages.h"
+#include "support/shots.h"
 #include "support/testdb.h"
 #include "temphome.h"
 
@@ -24,7 +24,9 @@ using namespace lanyi::test;
 
 namespace {
 
-void press(QWidget* w, Qt::Key key = Qt::Key_Return) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, key); }
+void press(QWidget* w, Qt::Key key = Qt::Key_Return) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, key);
+}
 
 // Types into whatever has the focus, then Enter to the next field.
 void typeAndEnter(const QString& text) {
@@ -66,7 +68,8 @@ TEST(ServerDialog, ANewcomerOnlyConfirmsTheEmbeddedDefault) {
     QStringList path;
     for (int i = 0; i < 12 && QApplication::focusWidget() != dlg.Button1; ++i) {
         press(&dlg);
-        path << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        path << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                             : "none");
     }
     ASSERT_EQ(QApplication::focusWidget(), dlg.Button1) << path.join(' ').toStdString();
     QTest::keyClick(dlg.Button1, Qt::Key_Space);
@@ -244,13 +247,12 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (!dm) return;
-        db().exec("INSERT INTO 用户表 (用户名, 密码, 角色ID, 排序) VALUES (?, ?, 2, 2)", {"张三", hashPassword("abc")});
+        db().exec("INSERT INTO 用户表 (用户名, 密码, 角色ID, 排序) VALUES (?, ?, 2, 2)",
+                  {"张三", hashPassword("abc")});
         setTerminateHandler([this] { ++terminated; });
     }
     void TearDown() override {
         setTerminateHandler({});
-        DM = nullptr;
-        CurrentUser = TUser{};
         DbTest::TearDown();
     }
     int terminated = 0;
@@ -286,8 +288,7 @@ TEST_P(LoginDialog, ListsNamesOnlyAndLogsInFromTheKeyboard) {
 }
 
 TEST_P(LoginDialog, ThirdWrongPasswordEndsTheProgram) {
-    DM = dm.get();
-    CurrentUser = TUser{7, "之前的用户", 1};
+    loginAs(TUser{7, "之前的用户", 1});
     bool result = true;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
@@ -302,12 +303,12 @@ TEST_P(LoginDialog, ThirdWrongPasswordEndsTheProgram) {
         dlg->EdtPWD->setText("z");
         QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
     });
-    result = Login(nullptr);
+    result = Login(session(), nullptr);
     EXPECT_FALSE(result);
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(msgs.infos, (QStringList{"密码不正确！", "密码不正确！", "密码不正确！",
                                        "你的登录错误次数超过三次！系统将要退出。"}));
-    EXPECT_EQ(CurrentUser.UserName, "之前的用户");  // the session stays as it was
+    EXPECT_EQ(session().user().UserName, "之前的用户");  // the session stays as it was
 
     // A fresh log-in: the administrator with the empty password.
     QTimer::singleShot(0, [&] {
@@ -316,9 +317,9 @@ TEST_P(LoginDialog, ThirdWrongPasswordEndsTheProgram) {
         dlg->cboUserList->setCurrentIndex(0);
         QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
     });
-    EXPECT_TRUE(Login(nullptr));
-    EXPECT_EQ(CurrentUser.UserName, "管理员");
-    EXPECT_EQ(CurrentUser.RoleID, 1);
+    EXPECT_TRUE(Login(session(), nullptr));
+    EXPECT_EQ(session().user().UserName, "管理员");
+    EXPECT_EQ(session().user().RoleID, 1);
     EXPECT_EQ(terminated, 1);
 }
 

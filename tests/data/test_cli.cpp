@@ -31,8 +31,8 @@ protected:
         const ServerConfig c = server->config();
         if (c.engine == Dialect::SQLite) return {"--engine", "sqlite", "--data-dir", c.dataDir};
         qputenv("PGPASSWORD", c.password.toUtf8());
-        return {"--engine", "postgres", "--host", c.host, "--port", QString::number(c.port),
-                "--user", c.user, "--catalog", c.catalogName};
+        return {"--engine", "postgres", "--host",    c.host,       "--port", QString::number(c.port),
+                "--user",   c.user,     "--catalog", c.catalogName};
     }
 
     CliRun run(const QStringList& args) {

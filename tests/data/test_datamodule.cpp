@@ -10,8 +10,8 @@
 #include "data/parameters.h"
 #include "data/rights.h"
 #include "data/rounding.h"
-#include "data/stockqueries.h"
 #include "data/session.h"
+#include "data/stockqueries.h"
 #include "data/textutil.h"
 #include "support/testdb.h"
 
@@ -24,9 +24,11 @@ TEST(Rounding, HalfAwayFromZeroOnTheShortestDecimalText) {
         int decimals;
         double expected;
     } cases[] = {
-        {0.125, 2, 0.13},   {2.675, 2, 2.68},    {1.005, 2, 1.01},   {-0.125, 2, -0.13}, {-2.675, 2, -2.68},
-        {0.124, 2, 0.12},   {1.0, 2, 1.0},       {9.995, 2, 10.0},   {99.5, 0, 100.0},   {-0.5, 0, -1.0},
-        {0.0005, 3, 0.001}, {1234.5678, 3, 1234.568}, {-0.004, 2, 0.0}, {1e-7, 2, 0.0},  {123456789.125, 2, 123456789.13},
+        {0.125, 2, 0.13},   {2.675, 2, 2.68},   {1.005, 2, 1.01},
+        {-0.125, 2, -0.13}, {-2.675, 2, -2.68}, {0.124, 2, 0.12},
+        {1.0, 2, 1.0},      {9.995, 2, 10.0},   {99.5, 0, 100.0},
+        {-0.5, 0, -1.0},    {0.0005, 3, 0.001}, {1234.5678, 3, 1234.568},
+        {-0.004, 2, 0.0},   {1e-7, 2, 0.0},     {123456789.125, 2, 123456789.13},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(roundHalfAway(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
@@ -43,7 +45,8 @@ TEST(TextUtil, SplitStringKeepsEmptyPieces) {
 class DataModule : public DbTest {
 protected:
     void insertBill(const QString& table, const QString& no, const QDate& date) {
-        db().exec(QStringLiteral("INSERT INTO %1 (单号, 日期) VALUES (?, ?)").arg(table), {no, sqlDate(date)});
+        db().exec(QStringLiteral("INSERT INTO %1 (单号, 日期) VALUES (?, ?)").arg(table),
+                  {no, sqlDate(date)});
     }
     int addProduct(const QString& number, const QString& name, const QString& barcode = {}) {
         return int(db().insert("INSERT INTO 货品表 (货品编号, 货品名称, 条形码, 单位) VALUES (?, ?, ?, '个')",
@@ -102,10 +105,11 @@ TEST_P(DataModule, TwoWorkstationsSavingAtOnceNeverShareANumber) {
         try {
             auto other = server->admin().openDatabase(database);
             for (int i = 0; i < perWorker; ++i) {
-                numbers->append(Numbering(*other).SaveWithNewBillNo("采购收货单", "CS", day, [&](const QString& no) {
-                    other->exec("INSERT INTO 采购收货单 (单号, 日期) VALUES (?, ?)", {no, sqlDate(day)});
-                    other->exec("INSERT INTO 采购收货单子表 (单号, 货品ID, 数量) VALUES (?, 1, 1)", {no});
-                }));
+                numbers->append(
+                    Numbering(*other).SaveWithNewBillNo("采购收货单", "CS", day, [&](const QString& no) {
+                        other->exec("INSERT INTO 采购收货单 (单号, 日期) VALUES (?, ?)", {no, sqlDate(day)});
+                        other->exec("INSERT INTO 采购收货单子表 (单号, 货品ID, 数量) VALUES (?, 1, 1)", {no});
+                    }));
             }
         } catch (const DbError& e) {
             *error = e.message();
@@ -171,8 +175,9 @@ TEST_P(DataModule, RoundAmountFollowsTheDecimalsParameterAtOnce) {
 }
 
 TEST_P(DataModule, LookupsBindTheTextAndTreatWildcardsLiterally) {
-    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '销售部', 1), ('02', 'O''Brien 部', 2), "
-              "('03', '100% 部', 3), ('04', 'a_b 部', 4), ('05', 'axb 部', 5)");
+    db().exec(
+        "INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '销售部', 1), ('02', 'O''Brien 部', 2), "
+        "('03', '100% 部', 3), ('04', 'a_b 部', 4), ('05', 'axb 部', 5)");
     auto d = Lookups(db()).FindDepartment("O'Brien");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->name, "O'Brien 部");
@@ -181,7 +186,7 @@ TEST_P(DataModule, LookupsBindTheTextAndTreatWildcardsLiterally) {
     EXPECT_FALSE(Lookups(db()).FindDepartment("%x%"));
     // Empty text matches every row and gives the first.
     EXPECT_EQ(Lookups(db()).FindDepartment("")->name, "销售部");
-    EXPECT_EQ(Lookups(db()).FindDepartment("SALES") , std::nullopt);
+    EXPECT_EQ(Lookups(db()).FindDepartment("SALES"), std::nullopt);
     db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('Main Store', 1)");
     EXPECT_EQ(Lookups(db()).FindWarehouse("main")->name, "Main Store");  // case-insensitive on both engines
     EXPECT_EQ(Lookups(db()).FindCurrency("￥")->name, "人民币");
@@ -217,17 +222,17 @@ TEST_P(DataModule, PricesAndStockFigures) {
     struct Case {
         double qty, amount, cost;
     } cases[] = {
-        {3, 10, 3.33},       // rounded
-        {0, 5, 0},           // zero quantity, value left over
-        {0.004, 5, 0},       // a remnant below the last decimal counts as zero
-        {-2, 5, 0},          // never a negative cost
-        {2, -5, 0},
-        {-4, -10, 2.5},
+        {3, 10, 3.33},  // rounded
+        {0, 5, 0},      // zero quantity, value left over
+        {0.004, 5, 0},  // a remnant below the last decimal counts as zero
+        {-2, 5, 0},     // never a negative cost
+        {2, -5, 0},    {-4, -10, 2.5},
     };
     db().exec("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) VALUES (1, ?, 0, 0)", {p});
     for (const Case& c : cases) {
         db().exec("UPDATE 当前库存表 SET 数量 = ?, 金额 = ? WHERE 货品ID = ?", {c.qty, c.amount, p});
-        EXPECT_EQ(StockQueries(db(), session().parameters().decimals).GetStockUnitCost(p, 1), c.cost) << c.qty << " / " << c.amount;
+        EXPECT_EQ(StockQueries(db(), session().parameters().decimals).GetStockUnitCost(p, 1), c.cost)
+            << c.qty << " / " << c.amount;
     }
     db().exec("UPDATE 当前库存表 SET 数量 = 3, 金额 = 10 WHERE 货品ID = ?", {p});
     const auto lines = StockQueries(db(), session().parameters().decimals).FillStocktakingLines(1);
@@ -248,7 +253,8 @@ TEST_P(DataModule, BookStateAndPeriodStart) {
     // Before go-live every date passes.
     EXPECT_TRUE(BookState(db()).IsOnOrAfterPeriodStart(QDate(1990, 1, 1)));
     db().exec("UPDATE 企业信息表 SET 当前年度 = 2026, 当前期间 = 3, 期初 = 1, 盘点 = 1");
-    db().exec("INSERT INTO 帐套信息表 (年度, 期间, 起始日期) VALUES (2026, 3, ?)", {sqlDate(QDate(2026, 3, 1))});
+    db().exec("INSERT INTO 帐套信息表 (年度, 期间, 起始日期) VALUES (2026, 3, ?)",
+              {sqlDate(QDate(2026, 3, 1))});
     EXPECT_TRUE(BookState(db()).IsQcOver());
     EXPECT_TRUE(BookState(db()).IsStocktaking());
     EXPECT_TRUE(BookState(db()).IsCurrentPeriod(2026, 3));
@@ -273,9 +279,12 @@ TEST_P(DataModule, SortCodeListsAndLayoutHelpers) {
     db().exec("INSERT INTO 部门表 (部门名称, 排序) VALUES ('a', 7)");
     EXPECT_EQ(Numbering(db()).GetNextSort("部门表"), 8);
     EXPECT_THROW(Numbering(db()).GetNextSort("部门表; DROP TABLE 部门表"), DbError);
-    EXPECT_EQ(StockQueries(db(), session().parameters().decimals).LoadIOTypes(Direction::In), QStringList({"采购入库", "销售退货", "完工入库"}));
-    EXPECT_EQ(StockQueries(db(), session().parameters().decimals).LoadIOTypes(Direction::Out), QStringList({"采购退货", "销售出货", "领料出库"}));
-    EXPECT_EQ(StockQueries(db(), session().parameters().decimals).GetSZTypes(Direction::In), QStringList({"收货款", "股票收益"}));
+    EXPECT_EQ(StockQueries(db(), session().parameters().decimals).LoadIOTypes(Direction::In),
+              QStringList({"采购入库", "销售退货", "完工入库"}));
+    EXPECT_EQ(StockQueries(db(), session().parameters().decimals).LoadIOTypes(Direction::Out),
+              QStringList({"采购退货", "销售出货", "领料出库"}));
+    EXPECT_EQ(StockQueries(db(), session().parameters().decimals).GetSZTypes(Direction::In),
+              QStringList({"收货款", "股票收益"}));
     EXPECT_EQ(StockQueries(db(), session().parameters().decimals).GetSZTypes(Direction::Out).size(), 5);
     EXPECT_EQ(companyName(db()), "岚驿公司");
     EXPECT_TRUE(session().parameters().allowNegativeStock);
@@ -295,7 +304,8 @@ TEST_P(DataModule, WriteLogBindsItsValuesAndExitIsLoggedAtTheEnd) {
     EXPECT_EQ(r->value(3).toString(), "O'Neil");
     EXPECT_EQ(r->value(1).toString(), "入库单");
     const QString when = fieldText(*r, "时间");
-    EXPECT_TRUE(QDateTime::fromString(when.left(19).replace('T', ' '), "yyyy-MM-dd HH:mm:ss").isValid()) << when.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(when.left(19).replace('T', ' '), "yyyy-MM-dd HH:mm:ss").isValid())
+        << when.toStdString();
     // The exit entry is written by the data module as it goes.
     dm->setLogExit(true);
     dm.reset();

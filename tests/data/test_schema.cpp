@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "data/bookstate.h"
 #include "data/script.h"
 #include "data/seed.h"
-#include "data/bookstate.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -80,7 +80,8 @@ TEST(ScriptRunner, RefusesTwoStatementsInOneBatchAndNamesTheLine) {
     cp.database = dir.filePath("x.db");
     Database db(cp);
     try {
-        runScript(db, "CREATE TABLE t (a INTEGER)\nGO\nINSERT INTO t VALUES (1); INSERT INTO t VALUES (2)\nGO\n");
+        runScript(db,
+                  "CREATE TABLE t (a INTEGER)\nGO\nINSERT INTO t VALUES (1); INSERT INTO t VALUES (2)\nGO\n");
         FAIL() << "expected a refusal";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().contains("第 3 行")) << e.message().toStdString();
@@ -95,15 +96,33 @@ TEST_P(Schema, EveryTableAndViewExistsAndCanBeSelected) {
     for (const QString& o : objects) {
         EXPECT_NO_THROW(db().rows("SELECT * FROM " + o + " LIMIT 1")) << o.toStdString();
     }
-    for (const char* name :
-         {"企业信息表", "参数表", "帐套信息表", "系统日志", "用户表", "角色表", "权限表", "打印表", "FormInfo", "表格宽度",
-          "表格显示", "部门表", "员工表", "仓库表", "货品类别表", "出入库类型表", "收支类型表", "币种表", "结算方式表",
-          "项目表", "常用摘要表", "支票用途表", "货品表", "往来单位表", "帐户表", "当前库存表", "库存汇总表",
-          "库存明细表", "期初库存表", "当前帐户表", "当前应收应付表", "帐户收支明细表", "日记帐", "对帐单", "POS单",
-          "POS单子表", "view员工表", "view货品表", "view帐户表", "view用户表", "view参数表", "view当前库存表",
-          "view当前帐户表", "view当前应收应付表", "view期初库存表", "view库存汇总表", "view库存明细表",
-          "view物资超储表", "view物资短缺表", "view帐户收支明细表", "view日记帐", "view对帐单", "viewPOS单",
-          "viewPOS单子表"}) {
+    for (const char* name : {"企业信息表",     "参数表",
+                             "帐套信息表",     "系统日志",
+                             "用户表",         "角色表",
+                             "权限表",         "打印表",
+                             "FormInfo",       "表格宽度",
+                             "表格显示",       "部门表",
+                             "员工表",         "仓库表",
+                             "货品类别表",     "出入库类型表",
+                             "收支类型表",     "币种表",
+                             "结算方式表",     "项目表",
+                             "常用摘要表",     "支票用途表",
+                             "货品表",         "往来单位表",
+                             "帐户表",         "当前库存表",
+                             "库存汇总表",     "库存明细表",
+                             "期初库存表",     "当前帐户表",
+                             "当前应收应付表", "帐户收支明细表",
+                             "日记帐",         "对帐单",
+                             "POS单",          "POS单子表",
+                             "view员工表",     "view货品表",
+                             "view帐户表",     "view用户表",
+                             "view参数表",     "view当前库存表",
+                             "view当前帐户表", "view当前应收应付表",
+                             "view期初库存表", "view库存汇总表",
+                             "view库存明细表", "view物资超储表",
+                             "view物资短缺表", "view帐户收支明细表",
+                             "view日记帐",     "view对帐单",
+                             "viewPOS单",      "viewPOS单子表"}) {
         EXPECT_TRUE(objects.contains(QString::fromUtf8(name))) << name;
     }
     for (const QString& bill : approvableBillTables()) {
@@ -117,7 +136,9 @@ TEST_P(Schema, EveryTableAndViewExistsAndCanBeSelected) {
 }
 
 TEST_P(Schema, NewAccountSetHoldsExactlyTheSeedRows) {
-    auto count = [&](const char* t) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt(); };
+    auto count = [&](const char* t) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt();
+    };
     auto partner = db().row("SELECT ID, 单位代码, 单位名称, 客户 FROM 往来单位表");
     ASSERT_TRUE(partner);
     EXPECT_EQ(count("往来单位表"), 1);
@@ -152,14 +173,15 @@ TEST_P(Schema, NewAccountSetHoldsExactlyTheSeedRows) {
 
     QStringList io;
     for (const QSqlRecord& r : db().rows("SELECT 出入库类型, 出入库, 排序 FROM 出入库类型表 ORDER BY 排序"))
-        io << QStringLiteral("%1/%2/%3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
+        io << QStringLiteral("%1/%2/%3")
+                  .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
     EXPECT_EQ(io, QStringList({"采购入库/入库/1", "销售退货/入库/2", "完工入库/入库/3", "采购退货/出库/4",
                                "销售出货/出库/5", "领料出库/出库/6"}));
     QStringList sz;
     for (const QSqlRecord& r : db().rows("SELECT 收支类型, 收支 FROM 收支类型表 ORDER BY 排序"))
         sz << r.value(0).toString() + "/" + r.value(1).toString();
-    EXPECT_EQ(sz, QStringList({"交房租/支出", "支付工资/支出", "交电话费/支出", "交水电费/支出", "付货款/支出",
-                               "收货款/收入", "股票收益/收入"}));
+    EXPECT_EQ(sz, QStringList({"交房租/支出", "支付工资/支出", "交电话费/支出", "交水电费/支出",
+                               "付货款/支出", "收货款/收入", "股票收益/收入"}));
 
     auto currency = db().row("SELECT ID, 货币代码, 货币名称, 货币符号, 货币汇率 FROM 币种表");
     EXPECT_EQ(count("币种表"), 1);
@@ -170,7 +192,8 @@ TEST_P(Schema, NewAccountSetHoldsExactlyTheSeedRows) {
     EXPECT_EQ(account->value(1).toString(), "现金帐户");
     EXPECT_EQ(account->value(3).toInt(), 1);
 
-    for (const char* empty : {"部门表", "员工表", "仓库表", "货品表", "当前库存表", "库存明细表", "系统日志", "权限表"})
+    for (const char* empty :
+         {"部门表", "员工表", "仓库表", "货品表", "当前库存表", "库存明细表", "系统日志", "权限表"})
         EXPECT_EQ(count(empty), 0) << empty;
 }
 
@@ -180,7 +203,8 @@ TEST_P(Schema, UniqueKeysHoldWhereTheSystemReliesOnThem) {
         const char* second;
     } cases[] = {
         {"INSERT INTO 入库单 (单号) VALUES ('YK1')", "INSERT INTO 入库单 (单号) VALUES ('YK1')"},
-        {"INSERT INTO 当前库存表 (仓库ID, 货品ID) VALUES (1, 1)", "INSERT INTO 当前库存表 (仓库ID, 货品ID) VALUES (1, 1)"},
+        {"INSERT INTO 当前库存表 (仓库ID, 货品ID) VALUES (1, 1)",
+         "INSERT INTO 当前库存表 (仓库ID, 货品ID) VALUES (1, 1)"},
         {"INSERT INTO 库存汇总表 (年度, 期间, 仓库ID, 货品ID) VALUES (2026, 1, 1, 1)",
          "INSERT INTO 库存汇总表 (年度, 期间, 仓库ID, 货品ID) VALUES (2026, 1, 1, 1)"},
         {"INSERT INTO 当前应收应付表 (单位ID) VALUES (5)", "INSERT INTO 当前应收应付表 (单位ID) VALUES (5)"},

@@ -21,18 +21,14 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        DM = dm.get();
         // These tests start from a grid the seed layouts do not cover.
         db().exec("DELETE FROM 表格显示 WHERE 表名 = '部门表'");
         db().exec("DELETE FROM 表格宽度 WHERE 名称 = '部门表'");
     }
-    void TearDown() override {
-        DM = nullptr;
-        DbTest::TearDown();
-    }
     void addDepartments(const QList<QPair<QString, int>>& rows) {
         for (const auto& r : rows) {
-            db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES (?, ?, ?)", {r.first, r.first + "部", r.second});
+            db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES (?, ?, ?)",
+                      {r.first, r.first + "部", r.second});
         }
     }
     std::unique_ptr<ListController> departments(const SqlCondition& base = {}) {
@@ -41,6 +37,7 @@ protected:
         q.base = base;
         auto c = std::make_unique<ListController>(db(), "部门表", q);
         c->setTitle("部门");
+        c->setSession(&session());
         c->setReferenceChecks({{"员工表", "部门ID"}, {"库存明细表", "部门ID"}});
         c->open();
         return c;
@@ -61,10 +58,17 @@ TEST_P(ListLogic, FilterRowsComposeIntoOneBoundConditionWithOrGroupsInParenthese
     };
     const QString like = db().isPostgres() ? "ILIKE" : "LIKE";
     const QList<Case> cases = {
-        {"contains", {{false, "单位名称", FieldKind::Text, "包含", "A"}}, "(单位名称 LIKE ? ESCAPE '\\')", {"%A%"}},
-        {"wildcards escaped", {{false, "单位名称", FieldKind::Text, "包含", "5%_"}}, "(单位名称 LIKE ? ESCAPE '\\')", {"%5\\%\\_%"}},
+        {"contains",
+         {{false, "单位名称", FieldKind::Text, "包含", "A"}},
+         "(单位名称 LIKE ? ESCAPE '\\')",
+         {"%A%"}},
+        {"wildcards escaped",
+         {{false, "单位名称", FieldKind::Text, "包含", "5%_"}},
+         "(单位名称 LIKE ? ESCAPE '\\')",
+         {"%5\\%\\_%"}},
         {"and binds in order",
-         {{false, "部门名称", FieldKind::Text, "等于", "x'; drop"}, {false, "排序", FieldKind::Number, "大于", ""}},
+         {{false, "部门名称", FieldKind::Text, "等于", "x'; drop"},
+          {false, "排序", FieldKind::Number, "大于", ""}},
          "(部门名称 = ? AND 排序 > ?)",
          {"x'; drop", 0}},
         {"or group",
@@ -74,7 +78,8 @@ TEST_P(ListLogic, FilterRowsComposeIntoOneBoundConditionWithOrGroupsInParenthese
          "((部门代码 = ? AND 排序 < ?) OR (部门代码 = ?))",
          {"a", 3, "c"}},
         {"date and flag",
-         {{false, "日期", FieldKind::Date, "大于或等于", "2024-03-01"}, {false, "审核", FieldKind::YesNo, "等于", "是"}},
+         {{false, "日期", FieldKind::Date, "大于或等于", "2024-03-01"},
+          {false, "审核", FieldKind::YesNo, "等于", "是"}},
          "(日期 >= ? AND 审核 = ?)",
          {"2024-03-01", 1}},
     };
@@ -84,9 +89,11 @@ TEST_P(ListLogic, FilterRowsComposeIntoOneBoundConditionWithOrGroupsInParenthese
         ASSERT_TRUE(r.condition.has_value()) << r.error.toStdString();
         EXPECT_EQ(QString(r.condition->text).replace(like, "LIKE"), c.text);
         ASSERT_EQ(r.condition->binds.size(), c.binds.size());
-        for (int i = 0; i < c.binds.size(); ++i) EXPECT_EQ(r.condition->binds[i].toString(), c.binds[i].toString()) << i;
+        for (int i = 0; i < c.binds.size(); ++i)
+            EXPECT_EQ(r.condition->binds[i].toString(), c.binds[i].toString()) << i;
     }
-    const FilterResult noField = composeFilter(db(), {{false, "部门名称", FieldKind::Text, "等于", "a"}, {true, "", FieldKind::Text, "等于", "b"}});
+    const FilterResult noField = composeFilter(
+        db(), {{false, "部门名称", FieldKind::Text, "等于", "a"}, {true, "", FieldKind::Text, "等于", "b"}});
     EXPECT_FALSE(noField.condition);
     EXPECT_EQ(noField.error, "筛选项目不能为空！");
     EXPECT_EQ(noField.errorRow, 1);
@@ -117,11 +124,13 @@ TEST_P(ListLogic, FieldKindsComeFromTheSchema) {
         const char* column;
         FieldKind kind;
     };
-    const Case cases[] = {{"view入库单", "日期", FieldKind::Date},   {"入库单", "审核", FieldKind::YesNo},
-                          {"view员工表", "所属部门", FieldKind::Text}, {"币种表", "货币汇率", FieldKind::Number},
-                          {"部门表", "ID", FieldKind::Number},        {"部门表", "部门名称", FieldKind::Text},
-                          {"往来单位表", "客户", FieldKind::YesNo}};
-    for (const Case& c : cases) EXPECT_EQ(fieldKindOf(c.source, c.column), c.kind) << c.source << "." << c.column;
+    const Case cases[] = {
+        {"view入库单", "日期", FieldKind::Date},     {"入库单", "审核", FieldKind::YesNo},
+        {"view员工表", "所属部门", FieldKind::Text}, {"币种表", "货币汇率", FieldKind::Number},
+        {"部门表", "ID", FieldKind::Number},         {"部门表", "部门名称", FieldKind::Text},
+        {"往来单位表", "客户", FieldKind::YesNo}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldKindOf(c.source, c.column), c.kind) << c.source << "." << c.column;
 }
 
 TEST_P(ListLogic, ColumnLayoutIsCreatedOnFirstOpenAndSkipsColumnsThatNoLongerExist) {
@@ -178,7 +187,6 @@ TEST_P(ListLogic, WindowPlacementIsRememberedPerForm) {
 
 TEST_P(ListLogic, DeleteGuardRefusesEmptyAndReferencedRowsAndAsksBeforeDeleting) {
     ScriptedMessages msgs;
-    CurrentUser.UserName = "管理员";
     auto empty = departments();
     EXPECT_EQ(empty->deleteRow(0), DeleteOutcome::Empty);
     EXPECT_TRUE(msgs.infos.isEmpty());
@@ -199,7 +207,8 @@ TEST_P(ListLogic, DeleteGuardRefusesEmptyAndReferencedRowsAndAsksBeforeDeleting)
     EXPECT_EQ(msgs.questions, QStringList({"确定要删除吗", "确定要删除吗"}));
     EXPECT_EQ(names(*list), QStringList({"A部", "C部"}));
     EXPECT_EQ(row, 1);  // the next row takes the deleted one's place
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 模块 = '部门' AND 操作 = '删除记录'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 模块 = '部门' AND 操作 = '删除记录'").toInt(),
+              1);
 
     // Only the stock ledger and employees count: a department used by a slip can go.
     db().exec("INSERT INTO 库存明细表 (部门ID, 单号, IOFlag) VALUES (?, 'X1', 1)", {list->model().keyAt(1)});
@@ -216,7 +225,8 @@ TEST_P(ListLogic, MovingRowsExchangesSortValues) {
     EXPECT_EQ(list->moveDown(1), 2);
     EXPECT_EQ(names(*list), QStringList({"B部", "C部", "A部"}));
     EXPECT_EQ(db().rows("SELECT 排序 FROM 部门表 ORDER BY 排序").size(), 3);
-    EXPECT_EQ(db().scalar("SELECT 排序 FROM 部门表 WHERE 部门代码 = 'A'").toInt(), 5);  // exchanged, not renumbered
+    EXPECT_EQ(db().scalar("SELECT 排序 FROM 部门表 WHERE 部门代码 = 'A'").toInt(),
+              5);  // exchanged, not renumbered
     EXPECT_EQ(db().scalar("SELECT 排序 FROM 部门表 WHERE 部门代码 = 'C'").toInt(), 2);
     EXPECT_EQ(list->moveUp(2), 1);
     EXPECT_EQ(names(*list), QStringList({"B部", "A部", "C部"}));
@@ -281,7 +291,9 @@ TEST_P(ListLogic, ExportWritesTheVisibleColumnsInEveryFormat) {
         return f.readAll();
     };
     writeExport(dir.filePath("a.csv"), ExportFormat::Text, t);
-    EXPECT_EQ(read("a.csv"), QByteArray("\xEF\xBB\xBF") + QString("序号,部门代码,名称\r\n1,\"A,1\",\"采购\"\"部\"\r\n2,<B>,<B>部\r\n").toUtf8());
+    EXPECT_EQ(read("a.csv"),
+              QByteArray("\xEF\xBB\xBF") +
+                  QString("序号,部门代码,名称\r\n1,\"A,1\",\"采购\"\"部\"\r\n2,<B>,<B>部\r\n").toUtf8());
     writeExport(dir.filePath("a.htm"), ExportFormat::Html, t);
     const QString html = QString::fromUtf8(read("a.htm"));
     EXPECT_TRUE(html.contains("<th>名称</th>"));

@@ -11,6 +11,7 @@
 #include "framework/gui_host.h"
 #include "mainwindow/actiontable.h"
 #include "mainwindow/frmmain.h"
+#include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
 
@@ -21,20 +22,20 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        DM = dm.get();
-        CurrentUser = {1, QStringLiteral("管理员"), 1};
+        actions = std::make_unique<ScopedActions>();
         setLoginHandler([this](QWidget*) {
             ++logins;
             if (!nextUser) return false;
-            CurrentUser = *nextUser;
+            loginAs(*nextUser);
             return true;
         });
         main = std::make_unique<TfrmMain>();
+        main->setDataModule(dm.get());
     }
     void TearDown() override {
         main.reset();
         setLoginHandler({});
-        DM = nullptr;
+        actions.reset();
         DbTest::TearDown();
     }
 
@@ -42,23 +43,27 @@ protected:
     void recordAllHandlers() {
         for (const ActionDef& a : actionTable()) {
             if (a.isSeparator()) continue;
-            registerAction(a.name, [this, n = a.name] { called << n; });
+            registerAction(a.name, [this, n = a.name](Session&) { called << n; });
         }
     }
     int addRole(const QString& name) {
-        return int(db().insert("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES (?, ?, 9)", {name, name}));
+        return int(
+            db().insert("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES (?, ?, 9)", {name, name}));
     }
     void grant(int role, const QString& module) {
         db().exec("INSERT INTO 权限表 (角色ID, 模块名称, 有权限) VALUES (?, ?, 1)", {role, module});
     }
     int flag(const char* column) {
-        return db().scalar(QStringLiteral("SELECT %1 FROM 企业信息表").arg(QString::fromUtf8(column))).toInt();
+        return db()
+            .scalar(QStringLiteral("SELECT %1 FROM 企业信息表").arg(QString::fromUtf8(column)))
+            .toInt();
     }
     void setFlag(const char* column, int value) {
         db().exec(QStringLiteral("UPDATE 企业信息表 SET %1 = ?").arg(QString::fromUtf8(column)), {value});
     }
     int logCount() { return db().scalar("SELECT COUNT(*) FROM 系统日志").toInt(); }
 
+    std::unique_ptr<ScopedActions> actions;
     ScriptedMessages msgs;
     std::unique_ptr<TfrmMain> main;
     QStringList called;

@@ -19,7 +19,7 @@ TEST_P(Gate, EveryGatedActionRefusesARoleWithoutTheRightAndOpensForRoleOne) {
     const int logBefore = logCount();
     for (const ActionDef& a : actionTable()) {
         if (a.isSeparator() || a.moduleName().isEmpty()) continue;
-        CurrentUser = {2, QStringLiteral("张三"), clerk};
+        loginAs(TUser{2, QStringLiteral("张三"), clerk});
         msgs.infos.clear();
         called.clear();
         main->runAction(a.name);
@@ -33,7 +33,7 @@ TEST_P(Gate, EveryGatedActionRefusesARoleWithoutTheRightAndOpensForRoleOne) {
     // Role 1 passes every gate: the action reaches its handler or its own checks.
     for (const ActionDef& a : actionTable()) {
         if (a.isSeparator() || a.moduleName().isEmpty()) continue;
-        CurrentUser = {1, QStringLiteral("管理员"), 1};
+        loginAs(TUser{1, QStringLiteral("管理员"), 1});
         msgs.infos.clear();
         called.clear();
         main->runAction(a.name);
@@ -50,14 +50,14 @@ TEST_P(Gate, DocumentListsUseTheDocumentsRightAndUngatedActionsOpenForEveryone) 
     const int clerk = addRole(QStringLiteral("仓管员"));
     grant(clerk, QStringLiteral("入库单"));
     db().exec("INSERT INTO 权限表 (角色ID, 模块名称, 有权限) VALUES (?, '出库单', 0)", {clerk});
-    CurrentUser = {2, QStringLiteral("张三"), clerk};
+    loginAs(TUser{2, QStringLiteral("张三"), clerk});
     const struct {
         const char* action;
         bool opens;
     } cases[] = {
-        {"actInvoke", true},   {"actInvokeList", true}, {"actOutvoke", false}, {"ActListOutvoke", false},
-        {"ChangePWD", true},   {"actSysLock", true},    {"actUseful", false},  {"actSZType", false},
-        {"actSysLog", false},
+        {"actInvoke", true},       {"actInvokeList", true}, {"actOutvoke", false},
+        {"ActListOutvoke", false}, {"ChangePWD", true},     {"actSysLock", true},
+        {"actUseful", false},      {"actSZType", false},    {"actSysLog", false},
     };
     for (const auto& c : cases) {
         called.clear();
@@ -67,7 +67,7 @@ TEST_P(Gate, DocumentListsUseTheDocumentsRightAndUngatedActionsOpenForEveryone) 
         EXPECT_EQ(msgs.infos.contains(kNoRightMessage), !c.opens) << c.action;
     }
     // Role 0 has no right at all, but the ungated ones still open.
-    CurrentUser = {3, QStringLiteral("李四"), 0};
+    loginAs(TUser{3, QStringLiteral("李四"), 0});
     called.clear();
     main->runAction("actInvoke");
     main->runAction("ChangePWD");
@@ -78,7 +78,7 @@ TEST_P(Gate, NavigationButtonsPassTheSameGate) {
     recordAllHandlers();
     const int clerk = addRole(QStringLiteral("仓管员"));
     grant(clerk, QStringLiteral("部门"));
-    CurrentUser = {2, QStringLiteral("张三"), clerk};
+    loginAs(TUser{2, QStringLiteral("张三"), clerk});
     TfrmDH* nav = main->navigationPanel();
     ASSERT_NE(nav, nullptr);
     nav->ShowPage(4);
@@ -103,13 +103,13 @@ TEST_P(Gate, ActionsWithoutAWindowYetSayPlainlyAndErrorsDoNotEscape) {
     main->runAction("actInvoke");
     EXPECT_EQ(msgs.infos, QStringList{"“入库单”功能暂未开放。"});
     msgs.infos.clear();
-    registerAction("actCK", [] { throw DbError(QStringLiteral("连接已断开")); });
+    registerAction("actCK", [](Session&) { throw DbError(QStringLiteral("连接已断开")); });
     main->runAction("actCK");
     ASSERT_EQ(msgs.infos.size(), 1);
     EXPECT_TRUE(msgs.infos[0].contains(QStringLiteral("连接已断开"))) << msgs.infos[0].toStdString();
     // Backup and restore report a failure of theirs as a connection error.
     msgs.infos.clear();
-    registerAction("actBF", [] { throw DbError(QStringLiteral("could not connect")); });
+    registerAction("actBF", [](Session&) { throw DbError(QStringLiteral("could not connect")); });
     main->runAction("actBF");
     EXPECT_EQ(msgs.infos, QStringList{"连接服务器出现错误!"});
 }

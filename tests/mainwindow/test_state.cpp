@@ -6,7 +6,6 @@
 #include "data/database.h"
 #include "fixture.h"
 #include "mainwindow/mainstate.h"
-#include "mainwindow/procedures.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -23,14 +22,22 @@ protected:
     // Makes every UPDATE of 企业信息表 fail, as a broken connection would.
     void blockCompanyUpdates() {
         if (db().isPostgres()) {
-            db().exec("CREATE OR REPLACE FUNCTION lanyi_block() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'blocked'; END $$ "
-                      "LANGUAGE plpgsql");
-            db().exec("CREATE TRIGGER block_company BEFORE UPDATE ON 企业信息表 FOR EACH ROW EXECUTE FUNCTION lanyi_block()");
+            db().exec(
+                "CREATE OR REPLACE FUNCTION lanyi_block() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                "'blocked'; END $$ "
+                "LANGUAGE plpgsql");
+            db().exec(
+                "CREATE TRIGGER block_company BEFORE UPDATE ON 企业信息表 FOR EACH ROW EXECUTE FUNCTION "
+                "lanyi_block()");
         } else {
-            db().exec("CREATE TRIGGER block_company BEFORE UPDATE ON 企业信息表 BEGIN SELECT RAISE(ABORT, 'blocked'); END");
+            db().exec(
+                "CREATE TRIGGER block_company BEFORE UPDATE ON 企业信息表 BEGIN SELECT RAISE(ABORT, "
+                "'blocked'); END");
         }
     }
-    void unblockCompanyUpdates() { db().exec("DROP TRIGGER block_company" + QString(db().isPostgres() ? " ON 企业信息表" : "")); }
+    void unblockCompanyUpdates() {
+        db().exec("DROP TRIGGER block_company" + QString(db().isPostgres() ? " ON 企业信息表" : ""));
+    }
 };
 
 }  // namespace
@@ -44,7 +51,8 @@ TEST_P(MainState, FirstShowLogsInFillsTheStatusBarAndACancelledLogInWritesNothin
 
     nextUser = TUser{1, QStringLiteral("管理员"), 1};
     EXPECT_TRUE(main->startSession());
-    EXPECT_EQ(db().scalar("SELECT 模块 || '/' || 操作 || '/' || 用户 FROM 系统日志 ORDER BY ID DESC LIMIT 1").toString(),
+    EXPECT_EQ(db().scalar("SELECT 模块 || '/' || 操作 || '/' || 用户 FROM 系统日志 ORDER BY ID DESC LIMIT 1")
+                  .toString(),
               "系统/进入/管理员");
     const QStringList fresh = {"操作员：管理员", "操作帐套：演示帐套", "系统日期：2009年01月05日",
                                "帐套年度:",      "帐套期间:",          "系统状态：上线准备中"};
@@ -149,7 +157,7 @@ TEST_P(MainState, AFailedUpdateKeepsTheFlagAndAFailureAfterTheStartIsReportedAsS
     unblockCompanyUpdates();
 
     // The flag is set; the sheet fails to open: say that, not that the start failed.
-    registerAction("actBillPDD", [] { throw DbError(QStringLiteral("盘点单表不可用")); });
+    registerAction("actBillPDD", [](Session&) { throw DbError(QStringLiteral("盘点单表不可用")); });
     msgs.infos.clear();
     answer(msgs, {true, true});
     main->runAction("actStartPD");
@@ -193,11 +201,13 @@ TEST_P(MainState, AStartRacedByAnotherWorkstationIsRefused) {
 TEST_P(MainState, GoLiveMenuFollowsTheBookAndGatesTheMatchingModule) {
     const int clerk = addRole(QStringLiteral("会计"));
     grant(clerk, QStringLiteral("期初库存设置完成"));
-    CurrentUser = {2, QStringLiteral("张三"), clerk};
+    loginAs(TUser{2, QStringLiteral("张三"), clerk});
     main->RefreshGoLiveMenu();
     EXPECT_EQ(main->action("N18")->text(), "期初设置完成");
     // The go-live dialog goes live; afterwards the caption and the period follow.
-    registerAction("actQCOver", [this] { db().exec("UPDATE 企业信息表 SET 期初 = 1, 当前年度 = 2009, 当前期间 = 1"); });
+    registerAction("actQCOver", [this](Session&) {
+        db().exec("UPDATE 企业信息表 SET 期初 = 1, 当前年度 = 2009, 当前期间 = 1");
+    });
     main->action("N18")->trigger();
     EXPECT_EQ(flag("期初"), 1);
     EXPECT_EQ(main->action("N18")->text(), "取消期初设置完成");
@@ -205,7 +215,7 @@ TEST_P(MainState, GoLiveMenuFollowsTheBookAndGatesTheMatchingModule) {
     EXPECT_EQ(main->panelText(4), "帐套期间:1");
     // Cancelling needs its own right.
     bool cancelled = false;
-    registerAction("actCancelQcOver", [&] { cancelled = true; });
+    registerAction("actCancelQcOver", [&](Session&) { cancelled = true; });
     main->action("N18")->trigger();
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(msgs.infos, QStringList{kNoRightMessage});
@@ -234,17 +244,19 @@ TEST_P(MainState, PeriodProceduresReportTheirOutcomeAndTheYearEndEndsTheProgram)
     for (const auto& c : cases) {
         ended = false;
         msgs.infos.clear();
-        registerProcedure(QString::fromUtf8(c.action), [&, ok = c.ok] {
+        ActionRegistration r;
+        r.procedure = [&, ok = c.ok](Session&) {
             if (ok) db().exec("UPDATE 企业信息表 SET 当前年度 = 2009, 当前期间 = ?", {++period});
             return ok;
-        });
+        };
+        registerAction(QString::fromUtf8(c.action), r);
         main->runAction(QString::fromUtf8(c.action));
         EXPECT_EQ(msgs.infos, QStringList{QString::fromUtf8(c.message)}) << c.action << c.ok;
         EXPECT_EQ(ended, c.ends) << c.action << c.ok;
         if (c.ok && !c.ends) {
             EXPECT_EQ(main->panelText(4), QStringLiteral("帐套期间:%1").arg(period)) << c.action;
         }
-        registerProcedure(QString::fromUtf8(c.action), {});
+        unregisterAction(QString::fromUtf8(c.action));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "data/datamodule.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
 #include "mainwindow/frmmain.h"
@@ -118,29 +119,35 @@ TEST(WindowRegistry, CloseAllKeepsTheNavigationPanelAndAWindowThatRefuses) {
 
 TEST(WindowRegistry, ChangeOfUserClosesThePreviousUsersWindowsFirst) {
     test::ScriptedMessages msgs;
+    ConnectionParams memory;
+    memory.database = QStringLiteral(":memory:");
+    TDM books(std::make_unique<Database>(memory));
+    const auto loginAs = [&books](const TUser& u) { books.session().setUser(u); };
+    const auto session = [&books]() -> Session& { return books.session(); };
     TfrmMain m;
+    m.setDataModule(&books);
     m.show();
-    CurrentUser = {1, QStringLiteral("管理员"), 1};
+    loginAs(TUser{1, QStringLiteral("管理员"), 1});
     m.showChildWindow(window(QStringLiteral("用户设置")), QStringLiteral("TfrmListUser"));
     m.showChildWindow(window(QStringLiteral("系统日志")), QStringLiteral("TfrmListSysLog"));
     int openAtLogin = -1;
     bool accept = false;
     setLoginHandler([&](QWidget*) {
         openAtLogin = int(m.childWindows().size());
-        if (accept) CurrentUser = {2, QStringLiteral("张三"), 5};
+        if (accept) loginAs(TUser{2, QStringLiteral("张三"), 5});
         return accept;
     });
     // Cancelled: the user stays.
     m.action(QStringLiteral("ActChangeOperator"))->trigger();
     EXPECT_EQ(openAtLogin, 1) << "only the navigation panel is left when the log-in runs";
-    EXPECT_EQ(CurrentUser.UserName, "管理员");
+    EXPECT_EQ(session().user().UserName, "管理员");
     EXPECT_EQ(m.panelText(0), "");
 
     m.showChildWindow(window(QStringLiteral("角色权限")), QStringLiteral("TfrmListActor"));
     accept = true;
     m.action(QStringLiteral("ActChangeOperator"))->trigger();
     EXPECT_EQ(openAtLogin, 1);
-    EXPECT_EQ(CurrentUser.UserName, "张三");
+    EXPECT_EQ(session().user().UserName, "张三");
     EXPECT_EQ(m.panelText(0), "当前操作员：张三");
     EXPECT_EQ(tabs(m), QStringList{"系统导航"});
 

@@ -17,22 +17,21 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        DM = dm.get();
-        bank = int(db().insert("INSERT INTO 帐户表 (帐户代码, 帐户名称, 帐户类型, 排序) VALUES ('YH', '工行基本户', '银行', 2)"));
+        bank =
+            int(db().insert("INSERT INTO 帐户表 (帐户代码, 帐户名称, 帐户类型, 排序) VALUES ('YH', "
+                            "'工行基本户', '银行', 2)"));
         auto line = [&](const char* table, const char* date, double debit, double credit) {
-            return db().insert(QStringLiteral("INSERT INTO %1 (帐户ID, 日期, 摘要, 借方金额, 贷方金额) VALUES (?, ?, '货款', ?, ?)")
-                                   .arg(table),
-                               {bank, date, debit, credit});
+            return db().insert(
+                QStringLiteral(
+                    "INSERT INTO %1 (帐户ID, 日期, 摘要, 借方金额, 贷方金额) VALUES (?, ?, '货款', ?, ?)")
+                    .arg(table),
+                {bank, date, debit, credit});
         };
         j1 = line("日记帐", "2026-03-01", 100, 0);
         j2 = line("日记帐", "2026-03-02", 0, 30.5);
         j3 = line("日记帐", "2026-03-03", 50, 0);
         s1 = line("对帐单", "2026-03-01", 100, 0);
         s2 = line("对帐单", "2026-03-04", 0, 30.5);
-    }
-    void TearDown() override {
-        DM = nullptr;
-        DbTest::TearDown();
     }
     int ticked(const char* table) {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 已勾对 = 1").arg(table)).toInt();
@@ -58,8 +57,8 @@ TEST_P(BankCheck, TicksMatchingLinesOfBothSidesAndRefusesTheRest) {
         const char* message;
     } cases[] = {
         {{j3}, {}, "请同时选择"},
-        {{j3}, {s1}, "金额不相等"},        // 50 against 100
-        {{j1}, {s1}, "已经勾对"},          // both already ticked
+        {{j3}, {s1}, "金额不相等"},  // 50 against 100
+        {{j1}, {s1}, "已经勾对"},    // both already ticked
     };
     for (const Case& c : cases) {
         try {
@@ -70,7 +69,9 @@ TEST_P(BankCheck, TicksMatchingLinesOfBothSidesAndRefusesTheRest) {
         }
     }
     // A refusal half-way leaves nothing ticked: j3 stays open.
-    db().exec("INSERT INTO 对帐单 (帐户ID, 日期, 借方金额, 贷方金额, 已勾对) VALUES (?, '2026-03-05', 50, 0, 1)", {bank});
+    db().exec(
+        "INSERT INTO 对帐单 (帐户ID, 日期, 借方金额, 贷方金额, 已勾对) VALUES (?, '2026-03-05', 50, 0, 1)",
+        {bank});
     const qint64 s3 = db().scalar("SELECT MAX(ID) FROM 对帐单").toLongLong();
     EXPECT_THROW(logic.reconcile({j3}, {s3}, 2), Refusal);
     EXPECT_EQ(ticked("日记帐"), 2);
@@ -82,8 +83,7 @@ TEST_P(BankCheck, TicksMatchingLinesOfBothSidesAndRefusesTheRest) {
 
 TEST_P(BankCheck, WindowTicksTheChosenRows) {
     ScriptedMessages messages;
-    CurrentUser = TUser{1, "管理员", 1};
-    auto* frm = new TfrmBankCheck;
+    auto* frm = new TfrmBankCheck(session());
     frm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frm));
     EXPECT_EQ(frm->cbbAccount->currentText(), "工行基本户");
@@ -109,9 +109,9 @@ TEST_P(BankCheck, WindowTicksTheChosenRows) {
     EXPECT_EQ(frm->grdJournal->rowCount(), 3);
     EXPECT_EQ(frm->grdJournal->item(0, 6)->text(), "√");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '勾对'").toInt(), 1);
-    if (!qEnvironmentVariableIsEmpty("LANYI_KEEP_SHOTS")) frm->grab().save(qEnvironmentVariable("LANYI_KEEP_SHOTS") + "/bankcheck.png");
+    if (!qEnvironmentVariableIsEmpty("LANYI_KEEP_SHOTS"))
+        frm->grab().save(qEnvironmentVariable("LANYI_KEEP_SHOTS") + "/bankcheck.png");
     frm->close();
-    CurrentUser = TUser{};
 }
 
 LANYI_INSTANTIATE_ENGINES(BankCheck);

@@ -12,6 +12,8 @@
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
+#include "support/modal.h"
+#include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
 
@@ -19,21 +21,6 @@ using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
-
-// Runs f on the next modal dialog that opens (the test keeps going inside
-// the dialog's own event loop).
-void whenModal(std::function<void(QDialog*)> f, QWidget* notThis = nullptr) {
-    auto* t = new QTimer;
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, f, notThis] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || d == notThis) return;
-        t->stop();
-        t->deleteLater();
-        f(d);
-    });
-    t->start();
-}
 
 class FakeHost : public ChildHost {
 public:
@@ -58,12 +45,6 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        DM = dm.get();
-        CurrentUser = TUser{1, "管理员", 1};
-    }
-    void TearDown() override {
-        DM = nullptr;
-        DbTest::TearDown();
     }
     // Types into the edit dialog's boxes and saves.
     static void fillAndSave(QDialog* d, const QMap<QString, QString>& boxes) {
@@ -85,7 +66,7 @@ protected:
 };
 
 TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAndExported) {
-    TfrmListCode list(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
     list.show();
     EXPECT_EQ(list.lblTitle->text(), "部门");
     EXPECT_FALSE(list.btnSelect->isVisible());
@@ -123,7 +104,8 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
 
     // Reorder: the second row moves up, 排序 values exchanged.
     list.btnUP->click();
-    EXPECT_EQ(column("SELECT 部门名称 FROM 部门表 ORDER BY 排序"), QStringList({"销售一部", "O'Neil; 采购部"}));
+    EXPECT_EQ(column("SELECT 部门名称 FROM 部门表 ORDER BY 排序"),
+              QStringList({"销售一部", "O'Neil; 采购部"}));
     EXPECT_EQ(list.currentRow(), 0);
     EXPECT_EQ(list.model().data(list.model().index(1, 0)).toString(), "2");
 
@@ -169,7 +151,8 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     EXPECT_EQ(msgs.questions.last(), "导出完成，是否打开查阅导出文件？");
     QFile f(dir.filePath("部门.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString("\uFEFF序号,部门代码,部门名称\r\n1,01,O'Neil; 采购部\r\n"));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              QString("\uFEFF序号,部门代码,部门名称\r\n1,01,O'Neil; 采购部\r\n"));
 
     // Delete the filtered row: refused while an employee belongs to it; allowed after.
     list.Refresh();  // the filter stays
@@ -196,7 +179,7 @@ TEST_P(CodeTables, WarehouseWithOpeningStockCannotBeDeletedButOneUsedByPostingsC
     const int second = db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '二号库'").toInt();
     db().exec("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 排序) VALUES (?, 1, 5, 1)", {first});
     db().exec("INSERT INTO 库存明细表 (仓库ID, 货品ID, IOFlag, 单号) VALUES (?, 1, 1, 'YK1')", {second});
-    TfrmListCode list(codeTable("CK"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("CK"), TfrmBaseList::BrowseMode);
     list.show();
     msgs.answers << true << true;
     list.setCurrentRow(0);
@@ -212,18 +195,20 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
     db().exec("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('002', '库管', 2)");
     db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('一号库', 1)");
     db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('二号库', 2)");
-    CurrentUser = TUser{2, "李四", 2};
+    loginAs(TUser{2, "李四", 2});
     {
-        TfrmListCode picker(codeTable("CK"), TfrmBaseList::SelectMode);
+        TfrmListCode picker(session(), codeTable("CK"), TfrmBaseList::SelectMode);
         picker.show();
         EXPECT_TRUE(picker.btnSelect->isVisible());
         EXPECT_FALSE(picker.btnAddNew->isEnabled());
         EXPECT_FALSE(picker.btnDelete->isEnabled());
         bool opened = false;
-        whenModal([&](QDialog* d) {
-            opened = true;
-            d->done(0);
-        }, &picker);
+        whenModal(
+            [&](QDialog* d) {
+                opened = true;
+                d->done(0);
+            },
+            &picker);
         picker.AddNew();
         picker.Delete();
         picker.MoveDown();
@@ -236,11 +221,12 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
         picker.setCurrentRow(1);
         QTest::keyClick(picker.grid(), Qt::Key_Return);
         EXPECT_EQ(picker.result(), QDialog::Accepted);
-        EXPECT_EQ(picker.SelectedID, db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '二号库'").toLongLong());
+        EXPECT_EQ(picker.SelectedID,
+                  db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '二号库'").toLongLong());
         EXPECT_EQ(picker.SelectedName, "二号库");
     }
     db().exec("INSERT INTO 权限表 (角色ID, 模块名称, 有权限) VALUES (2, '仓库', 1)");
-    TfrmListCode allowed(codeTable("CK"), TfrmBaseList::SelectMode);
+    TfrmListCode allowed(session(), codeTable("CK"), TfrmBaseList::SelectMode);
     EXPECT_TRUE(allowed.btnAddNew->isEnabled());
 }
 
@@ -254,23 +240,23 @@ TEST_P(CodeTables, PickerReturnsTheChosenRowAndRemembersItsPlace) {
         list->resize(700, 450);
         list->btnSelect->click();
     });
-    ASSERT_TRUE(SelectDepart(nullptr, id, name));
+    ASSERT_TRUE(SelectDepart(session(), nullptr, id, name));
     EXPECT_EQ(name, "采购部");
     EXPECT_EQ(id, db().scalar("SELECT ID FROM 部门表").toInt());
     const auto place = FormPlacementStore(db()).load("frmListDepart");
     ASSERT_TRUE(place);
     EXPECT_EQ(place->size(), QSize(700, 450));
-    TfrmListCode again(codeTable("Depart"), TfrmBaseList::SelectMode);
+    TfrmListCode again(session(), codeTable("Depart"), TfrmBaseList::SelectMode);
     EXPECT_EQ(again.size(), QSize(700, 450));
 
     whenModal([](QDialog* d) { static_cast<TfrmBaseList*>(d)->btnexit->click(); });
-    EXPECT_FALSE(SelectDepart(nullptr, id, name));
+    EXPECT_FALSE(SelectDepart(session(), nullptr, id, name));
 }
 
 TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmployee) {
     db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('A01', '采购部', 1)");
     db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('B02', '销售部', 2)");
-    TfrmListCode list(codeTable("Employee"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Employee"), TfrmBaseList::BrowseMode);
     list.show();
     ASSERT_NE(list.searchBar, nullptr);
     EXPECT_TRUE(list.btnFilter->isVisible());
@@ -294,7 +280,8 @@ TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmploye
         fillAndSave(d, {{"edtNumber", "E2"}, {"edtName", "赵六"}});
     });
     list.AddNew();
-    EXPECT_EQ(column("SELECT 员工姓名 || '/' || 部门ID FROM 员工表 ORDER BY ID"), QStringList({"王五/2", "赵六/2"}));
+    EXPECT_EQ(column("SELECT 员工姓名 || '/' || 部门ID FROM 员工表 ORDER BY ID"),
+              QStringList({"王五/2", "赵六/2"}));
     EXPECT_EQ(list.model().value(0, "所属部门").toString(), "销售部");
 
     // Editing loads the department from the view.
@@ -314,14 +301,16 @@ TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmploye
 }
 
 TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
-    TfrmListCode money(codeTable("MoneyType"), TfrmBaseList::BrowseMode);
-    whenModal([&](QDialog* d) { fillAndSave(d, {{"edtNumber", "USD"}, {"edtName", "美元"}, {"edtFlag", "$"}}); });
+    TfrmListCode money(session(), codeTable("MoneyType"), TfrmBaseList::BrowseMode);
+    whenModal([&](QDialog* d) {
+        fillAndSave(d, {{"edtNumber", "USD"}, {"edtName", "美元"}, {"edtFlag", "$"}});
+    });
     money.AddNew();
     EXPECT_EQ(db().scalar("SELECT 货币汇率 FROM 币种表 WHERE 货币代码 = 'USD'").toDouble(), 0.0);
     EXPECT_EQ(db().scalar("SELECT 排序 FROM 币种表 WHERE 货币代码 = 'USD'").toInt(), 2);
 
     db().exec("UPDATE 出入库类型表 SET 出入库 = '其他' WHERE 出入库类型 = '采购入库'");
-    TfrmListCode io(codeTable("IOType"), TfrmBaseList::BrowseMode);
+    TfrmListCode io(session(), codeTable("IOType"), TfrmBaseList::BrowseMode);
     EXPECT_FALSE(io.btnAsSave->isVisible());
     EXPECT_FALSE(io.btnSelect->isVisible());
     io.setCurrentRow(0);
@@ -332,11 +321,12 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
         QTest::mouseClick(e->Button1, Qt::LeftButton);
     });
     io.Edit();
-    EXPECT_EQ(db().scalar("SELECT 出入库 FROM 出入库类型表 WHERE 出入库类型 = '采购入库'").toString(), "入库");
+    EXPECT_EQ(db().scalar("SELECT 出入库 FROM 出入库类型表 WHERE 出入库类型 = '采购入库'").toString(),
+              "入库");
 }
 
 TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
-    TfrmListCode list(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
     list.show();
     whenModal([&](QDialog* d) {
         auto* setup = static_cast<TfrmGridSetup*>(d);
@@ -345,15 +335,17 @@ TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
         setup->btnEdit->click();
         EXPECT_EQ(msgs.infos.last(), "系统字段不允许修改！");
         setup->grid->setCurrentCell(1, 0);
-        whenModal([&](QDialog* row) {
-            auto* col = static_cast<TfrmEditCol*>(row);
-            col->edtDisplayLabel->clear();
-            col->btnOK->click();
-            EXPECT_EQ(msgs.infos.last(), "显示名称不能为空！");
-            col->edtDisplayLabel->setText("代码");
-            col->chk1->setChecked(false);
-            col->btnOK->click();
-        }, setup);
+        whenModal(
+            [&](QDialog* row) {
+                auto* col = static_cast<TfrmEditCol*>(row);
+                col->edtDisplayLabel->clear();
+                col->btnOK->click();
+                EXPECT_EQ(msgs.infos.last(), "显示名称不能为空！");
+                col->edtDisplayLabel->setText("代码");
+                col->chk1->setChecked(false);
+                col->btnOK->click();
+            },
+            setup);
         setup->btnEdit->click();
         EXPECT_EQ(setup->grid->item(1, 2)->text(), "代码");
         setup->btnExit->click();
@@ -363,7 +355,7 @@ TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
     EXPECT_TRUE(list.grid()->isColumnHidden(3));  // 排序 is hidden by the shipped layout
     list.grid()->setColumnWidth(2, 333);
     list.close();
-    TfrmListCode again(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode again(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
     EXPECT_TRUE(again.grid()->isColumnHidden(1));
     EXPECT_EQ(again.model().headerData(1, Qt::Horizontal).toString(), "代码");
     // Widths were stored when the first window closed.
@@ -374,14 +366,23 @@ TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
 TEST_P(CodeTables, ActionsOpenOneBrowseWindow) {
     FakeHost host;
     setChildHost(&host);
-    registerAllActions();
-    for (const CodeTableDecl& s : codeTables()) EXPECT_TRUE(actionHandler(s.actionName)) << s.actionName.toStdString();
-    actionHandler("actDepart")();
-    actionHandler("actDepart")();
+    ScopedActions actions;
+    registerCodeTableActions();
+    const auto run = [this](const QString& name) {
+        const ActionRegistration* r = actionRegistration(name);
+        ASSERT_TRUE(r && r->handler) << name.toStdString();
+        r->handler(session());
+    };
+    for (const CodeTableDecl& s : codeTables()) {
+        const ActionRegistration* r = actionRegistration(s.actionName);
+        EXPECT_TRUE(r && r->handler) << s.actionName.toStdString();
+    }
+    run("actDepart");
+    run("actDepart");
     EXPECT_EQ(host.windows.size(), 1);
     EXPECT_EQ(host.activated.size(), 1);
     EXPECT_TRUE(host.gated.isEmpty());  // the main window gates this one
-    actionHandler("actSZType")();
+    run("actSZType");
     EXPECT_TRUE(host.windows.contains("TfrmListSZType"));
     for (auto& w : host.windows) {
         if (w) w->close();

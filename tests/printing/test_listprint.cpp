@@ -23,7 +23,8 @@ protected:
 };
 
 TEST_P(ListPrint, ListWindowPrintsItsRowsThroughTheTablesTemplate) {
-    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '采购部', 1), ('02', '销售部', 2)");
+    db().exec(
+        "INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '采购部', 1), ('02', '销售部', 2)");
     QList<PrintDocument> printed;
     setPrintSink([&](const PrintDocument& doc, const QString&) {
         printed << doc;
@@ -36,11 +37,11 @@ TEST_P(ListPrint, ListWindowPrintsItsRowsThroughTheTablesTemplate) {
         frm->close();
     });
 
-    TfrmListCode plain(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode plain(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
     EXPECT_FALSE(plain.btnPrint->isVisibleTo(&plain));  // nothing wired yet
 
     installListPrinting();
-    TfrmListCode list(codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     ASSERT_TRUE(list.btnPrint->isVisible());

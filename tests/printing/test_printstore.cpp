@@ -5,18 +5,20 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "printfixture.h"
 #include "printing/gfx_printrender.h"
 #include "printing/printsession.h"
 #include "printing/printstore.h"
 #include "printing/systemtemplates.h"
-#include "printfixture.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
 
-QString keepDir() { return qEnvironmentVariable("LANYI_KEEP_PRINTS"); }
+QString keepDir() {
+    return qEnvironmentVariable("LANYI_KEEP_PRINTS");
+}
 
 }  // namespace
 
@@ -31,9 +33,10 @@ class PrintStoreTest : public PrintDbTest {};
 
 TEST_P(PrintStoreTest, EveryPrintedCategoryHasAReadableSystemStyle) {
     PrintStore store(db());
-    for (const char* c : {"入库单", "出库单", "调拨单", "组装拆卸单", "盘点单", "采购收货单", "采购退货单", "销售出货单",
-                               "销售退货单", "付款单", "收款单", "POS单", "部门表", "货品表", "往来单位表", "当前库存表",
-                               "入库单查询", "库存汇总表", "系统日志", "通用列表", "通用单据"}) {
+    for (const char* c :
+         {"入库单",     "出库单",     "调拨单",     "组装拆卸单", "盘点单",   "采购收货单", "采购退货单",
+          "销售出货单", "销售退货单", "付款单",     "收款单",     "POS单",    "部门表",     "货品表",
+          "往来单位表", "当前库存表", "入库单查询", "库存汇总表", "系统日志", "通用列表",   "通用单据"}) {
         const QString cat = QString::fromUtf8(c);
         SCOPED_TRACE(c);
         const QList<PrintStyle> styles = store.styles(cat);
@@ -156,7 +159,7 @@ TEST_P(PrintStoreTest, SessionSelectsTheLastStyleAndFallsBackToTheGenericOne) {
     store.addStyle(s, "garbage");
     const RowListDataSet rows({"部门代码", "部门名称"}, {{"01", "采购部"}});
 
-    PrintSession session(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}});
+    PrintSession session(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
     session.loadStyles();
     EXPECT_EQ(session.styleNames(), (QStringList{"系统样式", "第二", "第三"}));
     EXPECT_EQ(session.selected(), 2);
@@ -166,7 +169,7 @@ TEST_P(PrintStoreTest, SessionSelectsTheLastStyleAndFallsBackToTheGenericOne) {
     EXPECT_TRUE(session.prepare(false).pageTexts(0).contains("采购部"));
 
     // A category nobody made a style for prints through the generic one, titled with the category.
-    PrintSession other(db(), {"新报表", &rows, nullptr, {}, {}, {}, {}, {}});
+    PrintSession other(db(), {"新报表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
     other.loadStyles();
     ASSERT_EQ(other.styleNames(), QStringList{"系统样式"});
     ASSERT_TRUE(other.loadTemplate());
@@ -181,7 +184,7 @@ TEST_P(PrintStoreTest, DocumentAndListPdfsThroughTheirSystemStyles) {
     QTemporaryDir dir;
     const RowListDataSet head = billHeader();
     const RowListDataSet lines = billLines(30);
-    PrintSession bill(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}});
+    PrintSession bill(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}, identity()});
     bill.loadStyles();
     ASSERT_TRUE(bill.loadTemplate());
     FontMeasurer fonts;
@@ -193,9 +196,9 @@ TEST_P(PrintStoreTest, DocumentAndListPdfsThroughTheirSystemStyles) {
     const QString text = pdfText(pdf).remove(' ');
     const QStringList pages = text.split('\f');
     ASSERT_GE(pages.size(), 2);
-    for (const char* w : {"岚驿商贸有限公司", "入库单", "单号：RK20090305001", "日期：2009-03-05", "往来单位：东方贸易",
-                             "办公用纸1号", "办公用纸30号", "合计", "465.00", "5812.50", "制单：管理员",
-                             "审核：张会计", "第1页共2页"}) {
+    for (const char* w : {"岚驿商贸有限公司", "入库单", "单号：RK20090305001", "日期：2009-03-05",
+                          "往来单位：东方贸易", "办公用纸1号", "办公用纸30号", "合计", "465.00", "5812.50",
+                          "制单：管理员", "审核：张会计", "第1页共2页"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(w))) << w;
     }
     // Headings on both pages; the total on the last.
@@ -209,11 +212,19 @@ TEST_P(PrintStoreTest, DocumentAndListPdfsThroughTheirSystemStyles) {
     // A list: the current stock, with its totals.
     QList<QVariantList> rows;
     for (int i = 1; i <= 60; ++i) {
-        rows << QVariantList{i, "一号库", QStringLiteral("HP%1").arg(i), QStringLiteral("货品%1").arg(i), "", "个", "纸品",
-                             double(i), i * 1.5};
+        rows << QVariantList{i,
+                             "一号库",
+                             QStringLiteral("HP%1").arg(i),
+                             QStringLiteral("货品%1").arg(i),
+                             "",
+                             "个",
+                             "纸品",
+                             double(i),
+                             i * 1.5};
     }
-    const RowListDataSet stock({"ID", "仓库名称", "货品编号", "货品名称", "规格", "单位", "类别", "数量", "金额"}, rows);
-    PrintSession list(db(), {"当前库存表", &stock, nullptr, {}, {}, {}, {}, {}});
+    const RowListDataSet stock(
+        {"ID", "仓库名称", "货品编号", "货品名称", "规格", "单位", "类别", "数量", "金额"}, rows);
+    PrintSession list(db(), {"当前库存表", &stock, nullptr, {}, {}, {}, {}, {}, identity()});
     list.loadStyles();
     ASSERT_TRUE(list.loadTemplate());
     const PrintDocument ldoc = list.prepare(false, &fonts);

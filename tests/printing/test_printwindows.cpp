@@ -4,18 +4,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QListWidget>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "printfixture.h"
 #include "printing/frmprint.h"
 #include "printing/frmprintdesigner.h"
 #include "printing/frmprintstyle.h"
-#include "printfixture.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -32,7 +32,8 @@ void drag(QWidget* viewport, QPoint from, QPoint to) {
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     for (int i = 1; i <= 4; ++i) {
         const QPoint p = from + (to - from) * i / 4;
-        QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
@@ -71,7 +72,7 @@ TEST_P(PrintWindowTest, PrintsEveryPageWithoutDialogAndTheChosenRecords) {
 
     const RowListDataSet head = billHeader();
     const RowListDataSet lines = billLines(12);
-    TfrmPrint frm(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}});
+    TfrmPrint frm(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}, identity()});
     frm.LoadStyles();
     frm.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
@@ -96,8 +97,9 @@ TEST_P(PrintWindowTest, PrintsEveryPageWithoutDialogAndTheChosenRecords) {
 }
 
 TEST_P(PrintWindowTest, OnlyTheCurrentRecordOfAList) {
-    const RowListDataSet rows({"部门代码", "部门名称"}, {{"01", "采购部"}, {"02", "销售部"}, {"03", "仓储部"}}, 1);
-    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}});
+    const RowListDataSet rows({"部门代码", "部门名称"},
+                              {{"01", "采购部"}, {"02", "销售部"}, {"03", "仓储部"}}, 1);
+    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
     frm.LoadStyles();
     frm.rb2->setChecked(true);
     ASSERT_TRUE(frm.Run(1));
@@ -114,7 +116,7 @@ TEST_P(PrintWindowTest, OnlyTheCurrentRecordOfAList) {
 
 TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
     const RowListDataSet rows({"部门代码", "部门名称"}, {{"01", "采购部"}});
-    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}});
+    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
     frm.LoadStyles();
     int dialogs = 0;
     QPointF placed;
@@ -162,7 +164,7 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
     EXPECT_TRUE(messages.questions.isEmpty());  // nothing unsaved on leaving
 
     // The next print, from a fresh window, shows the change where it was put.
-    TfrmPrint again(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}});
+    TfrmPrint again(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
     again.LoadStyles();
     ASSERT_TRUE(again.Run(1));
     ASSERT_EQ(printed.size(), 1);

@@ -3,7 +3,15 @@
 #include <QApplication>
 
 #include "documents/documenttables.h"
+#include "support/modal.h"
 #include "support/testdb.h"
+
+namespace {
+// Whatever a test left waiting for a dialog goes with it.
+class DropLeftovers : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { lanyi::test::cancelPendingModalHandlers(); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -13,5 +21,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     lanyi::test::checkEnginesConfigured();
     lanyi::registerDocumentTables();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropLeftovers);
     return RUN_ALL_TESTS();
 }

@@ -10,18 +10,23 @@ namespace lanyi::test {
 namespace {
 
 // LANYI_TEST_PG: "host=H port=P user=U password=W"
-ServerConfig pgConfigFromEnv() { return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")); }
+ServerConfig pgConfigFromEnv() {
+    return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
+}
 
 }  // namespace
 
-std::vector<Dialect> engines() { return {Dialect::SQLite, Dialect::PostgreSQL}; }
+std::vector<Dialect> engines() {
+    return {Dialect::SQLite, Dialect::PostgreSQL};
+}
 
 bool engineAvailable(Dialect engine) {
     return engine == Dialect::SQLite || !qEnvironmentVariableIsEmpty("LANYI_TEST_PG");
 }
 
 void checkEnginesConfigured() {
-    if (!qEnvironmentVariableIsEmpty("LANYI_TEST_REQUIRE_PG") && qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
+    if (!qEnvironmentVariableIsEmpty("LANYI_TEST_REQUIRE_PG") &&
+        qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
         fprintf(stderr, "LANYI_TEST_REQUIRE_PG is set but LANYI_TEST_PG names no server\n");
         std::exit(3);
     }
@@ -62,7 +67,9 @@ QString TestServer::uniqueName(const QString& stem) {
     return n;
 }
 
-void TestServer::forget(const QString& database) { m_made.removeAll(database); }
+void TestServer::forget(const QString& database) {
+    m_made.removeAll(database);
+}
 
 std::unique_ptr<Database> TestServer::newAccountDatabase(const QString& stem, QString* nameOut) {
     const QString name = uniqueName(stem);

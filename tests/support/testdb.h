@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/qtprint.h"
 #include "data/database.h"
 #include "data/datamodule.h"
 #include "data/serveradmin.h"
+#include "support/qtprint.h"
 
 namespace lanyi::test {
 
@@ -33,7 +33,8 @@ public:
     // A database name unique to this test.
     QString uniqueName(const QString& stem);
     // Creates a complete account set database (schema, seeds, layouts) without the catalog.
-    std::unique_ptr<Database> newAccountDatabase(const QString& stem = QStringLiteral("acct"), QString* name = nullptr);
+    std::unique_ptr<Database> newAccountDatabase(const QString& stem = QStringLiteral("acct"),
+                                                 QString* name = nullptr);
     void forget(const QString& database);  // already dropped by the test
 
 private:
@@ -60,17 +61,18 @@ protected:
 };
 
 // First line of a SetUp (or test) that needs a server of the engine.
-#define LANYI_REQUIRE_ENGINE(engine)                                                      \
-    do {                                                                                   \
-        if (!::lanyi::test::engineAvailable(engine)) {                                     \
-            if (!qEnvironmentVariableIsEmpty("LANYI_TEST_REQUIRE_PG")) {                   \
+#define LANYI_REQUIRE_ENGINE(engine)                                                        \
+    do {                                                                                    \
+        if (!::lanyi::test::engineAvailable(engine)) {                                      \
+            if (!qEnvironmentVariableIsEmpty("LANYI_TEST_REQUIRE_PG")) {                    \
                 FAIL() << "LANYI_TEST_REQUIRE_PG is set but LANYI_TEST_PG names no server"; \
-            }                                                                              \
-            GTEST_SKIP() << "no PostgreSQL server (set LANYI_TEST_PG)";                    \
-        }                                                                                  \
+            }                                                                               \
+            GTEST_SKIP() << "no PostgreSQL server (set LANYI_TEST_PG)";                     \
+        }                                                                                   \
     } while (0)
 
-#define LANYI_INSTANTIATE_ENGINES(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::lanyi::test::engines()), ::lanyi::test::engineName)
+#define LANYI_INSTANTIATE_ENGINES(Suite)                                                    \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::lanyi::test::engines()), \
+                             ::lanyi::test::engineName)
 
 }  // namespace lanyi::test
