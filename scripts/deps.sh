@@ -13,6 +13,7 @@ PACKAGES=(
     libgtest-dev libbenchmark-dev
     postgresql postgresql-client
     xvfb xauth poppler-utils sqlite3
+    dpkg-dev desktop-file-utils groff-base
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "admin/backupservice.h"
 #include "app/accountsets.h"
 #include "app/clicommand.h"
+#include "app/version.h"
 #include "data/refusal.h"
 #include "data/serveradmin.h"
 #include "printing/systemtemplates.h"
@@ -204,6 +205,65 @@ QString usageText(const QCommandLineParser& p) {
     return s;
 }
 
+// The manual page lanyi-cli(1) in troff: the options as the parser describes
+// them and every command of the table above, so the page and the usage text
+// never disagree. The build installs what this writes.
+QString manPage(const QCommandLineParser& p) {
+    // One line of text for troff: backslashes, minus signs and apostrophes
+    // printed as typed, and no request (a leading dot) at its start.
+    const auto roff = [](QString t) {
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\e")).replace(QLatin1Char('-'), QStringLiteral("\\-"));
+        t.replace(QLatin1Char('\''), QStringLiteral("\\(aq"));
+        if (t.startsWith(QLatin1Char('.'))) t.prepend(QStringLiteral("\\&"));
+        return t;
+    };
+    const auto item = [&](const QString& term, const QString& text) {
+        return QStringLiteral(".TP\n\\fB%1\\fR\n%2\n").arg(roff(term), roff(text));
+    };
+    QString s = QStringLiteral(".TH LANYI\\-CLI 1 \"\" \"lanyi %1\" \"岚驿进销存\"\n.nh\n.ad l\n").arg(kVersion);
+    s += QStringLiteral(".SH NAME\nlanyi\\-cli \\- ") + roff(p.applicationDescription()) + QLatin1Char('\n');
+    s += QStringLiteral(
+        ".SH SYNOPSIS\n.B lanyi\\-cli\n[\\fIOPTIONS\\fR] \\fICOMMAND\\fR [\\fIARGUMENTS\\fR]\n"
+        ".SH DESCRIPTION\n"
+        "The logic of the program without windows, for administrators and their scripts. "
+        "It works on the embedded SQLite engine (the default, files under ~/.local/share/lanyi) "
+        "or on a PostgreSQL server.\n");
+
+    // The options: the block the parser's help text gives them in, one entry
+    // per line that starts with a dash, wrapped descriptions joined again.
+    s += QStringLiteral(".SH OPTIONS\n");
+    const QString help = p.helpText();
+    const qsizetype start = help.indexOf(QStringLiteral("\nOptions:\n"));
+    QList<std::pair<QString, QString>> options;
+    if (start >= 0) {
+        const QString block = help.mid(start + 10).section(QStringLiteral("\n\n"), 0, 0);
+        for (const QString& line : block.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QLatin1Char('-'))) {
+                const qsizetype gap = t.indexOf(QStringLiteral("  "));
+                options.append({gap < 0 ? t : t.left(gap), gap < 0 ? QString() : t.mid(gap).trimmed()});
+            } else if (!options.isEmpty() && !t.isEmpty()) {
+                options.last().second += QLatin1Char(' ') + t;
+            }
+        }
+    }
+    for (const auto& [names, text] : options) s += item(names, text);
+
+    s += QStringLiteral(".SH COMMANDS\n");
+    for (const CliCommand& c : commands()) s += item(c.usage, c.summary);
+
+    s += QStringLiteral(
+        ".SH ENVIRONMENT\n.TP\n.B PGPASSWORD\n"
+        "The password of the PostgreSQL user; otherwise libpq reads ~/.pgpass. "
+        "It is never given on the command line.\n"
+        ".TP\n.B LANYI_PASSWORD\n"
+        "The password of the program user (\\-\\-as) for the commands on the books.\n"
+        ".SH EXIT STATUS\n"
+        "0 success, 1 refusal or failure (the reason on standard error), 2 usage error.\n"
+        ".SH SEE ALSO\n.BR lanyi (1)\n");
+    return s;
+}
+
 }  // namespace
 
 int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -233,6 +293,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
             }
         }
     }
+    p.addOption({"version", "print the version"});
+    p.addOption({"man", "write this manual page (troff) to standard output"});
     p.addPositionalArgument("command", "what to do");
     if (!p.parse(args)) {
         err << p.errorText() << Qt::endl << usageText(p);
@@ -240,6 +302,14 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     if (p.isSet("help")) {
         out << usageText(p);
+        return 0;
+    }
+    if (p.isSet("version")) {
+        out << "lanyi-cli " << kVersion << Qt::endl;
+        return 0;
+    }
+    if (p.isSet("man")) {
+        out << manPage(p);
         return 0;
     }
     Context c;

@@ -23,7 +23,6 @@
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmdh.h"
 #include "mainwindow/frmhelp.h"
-#include "mainwindow/gfx_navpictures.h"
 #include "mainwindow/helpindex.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/navtable.h"
@@ -51,8 +50,9 @@ QString errorText(const std::exception& e) {
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("岚驿库管2009"));
     setObjectName(QStringLiteral("frmMain"));
-    // The child windows take it too (instead of the toolkit's logo in the corner).
-    setWindowIcon(QIcon(navPicturePath(QStringLiteral("warehouse"))));
+    // The program's icon, as in the desktop menu; the child windows take it too
+    // (instead of the toolkit's logo in the corner).
+    setWindowIcon(QIcon(QStringLiteral(":/images/lanyi.svg")));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kFrame);
     setPalette(pal);
