@@ -10,7 +10,9 @@
 #include "app/accountsets.h"
 #include "app/clicommand.h"
 #include "app/version.h"
+#include "data/datamodule.h"
 #include "data/refusal.h"
+#include "data/schemaupgrade.h"
 #include "data/serveradmin.h"
 #include "printing/systemtemplates.h"
 
@@ -129,6 +131,13 @@ int cmdRestore(Context& c) {
     return 0;
 }
 
+int cmdUpgrade(Context& c) {
+    // Opening the books upgrades them (and refuses a newer set).
+    BookSession books = openBookSession(c);
+    *c.out << QStringLiteral("帐套数据库版本：%1").arg(storedSchemaVersion(books.session().db())) << Qt::endl;
+    return 0;
+}
+
 }  // namespace
 
 QList<CliCommand> adminCliCommands() {
@@ -168,6 +177,13 @@ QList<CliCommand> adminCliCommands() {
          2,
          cmdBackup,
          {remark, password}},
+        {"upgrade",
+         "upgrade [--database NAME]",
+         "bring an account set made by an older release up to this program's schema version",
+         0,
+         0,
+         cmdUpgrade,
+         {}},
         {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
         {"restore",
          "restore DATABASE FILE [--id N] [--password PW]",
@@ -220,7 +236,8 @@ QString manPage(const QCommandLineParser& p) {
     const auto item = [&](const QString& term, const QString& text) {
         return QStringLiteral(".TP\n\\fB%1\\fR\n%2\n").arg(roff(term), roff(text));
     };
-    QString s = QStringLiteral(".TH LANYI\\-CLI 1 \"\" \"lanyi %1\" \"岚驿进销存\"\n.nh\n.ad l\n").arg(kVersion);
+    QString s =
+        QStringLiteral(".TH LANYI\\-CLI 1 \"\" \"lanyi %1\" \"岚驿进销存\"\n.nh\n.ad l\n").arg(kVersion);
     s += QStringLiteral(".SH NAME\nlanyi\\-cli \\- ") + roff(p.applicationDescription()) + QLatin1Char('\n');
     s += QStringLiteral(
         ".SH SYNOPSIS\n.B lanyi\\-cli\n[\\fIOPTIONS\\fR] \\fICOMMAND\\fR [\\fIARGUMENTS\\fR]\n"

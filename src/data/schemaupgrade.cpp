@@ -1,0 +1,95 @@
+#include "data/schemaupgrade.h"
+
+#include "data/database.h"
+#include "data/refusal.h"
+#include "data/script.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kVersionTable = QStringLiteral("数据库版本");
+
+// The version table itself: the first step of both kinds of database.
+void createVersionTable(Database& db) {
+    db.exec(
+        applyDialect(QStringLiteral("CREATE TABLE IF NOT EXISTS 数据库版本 (ID {ID}, 版本 INTEGER NOT NULL)"),
+                     db.dialect()));
+}
+
+bool hasVersionTable(Database& db) {
+    return db.tables().contains(kVersionTable, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
+    static const QList<UpgradeStep> account = {
+        {1, QStringLiteral("记录数据库版本"), createVersionTable},
+    };
+    static const QList<UpgradeStep> catalog = {
+        {1, QStringLiteral("记录数据库版本"), createVersionTable},
+    };
+    return kind == SchemaKind::Account ? account : catalog;
+}
+
+int currentSchemaVersion(SchemaKind kind) {
+    const QList<UpgradeStep>& steps = upgradeSteps(kind);
+    return steps.isEmpty() ? 0 : steps.last().version;
+}
+
+int storedSchemaVersion(Database& db) {
+    if (!hasVersionTable(db)) return 0;
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(版本), 0) FROM 数据库版本")).toInt();
+}
+
+void recordSchemaVersion(Database& db, int version) {
+    db.exec(QStringLiteral("DELETE FROM 数据库版本"));
+    db.exec(QStringLiteral("INSERT INTO 数据库版本 (版本) VALUES (?)"), {version});
+}
+
+SchemaUpgrade::SchemaUpgrade(Database& db, SchemaKind kind) : m_db(db), m_kind(kind) {
+    m_stored = storedSchemaVersion(db);
+}
+
+QString SchemaUpgrade::newerMessage() const {
+    return QStringLiteral("%1的版本(%2)比本程序支持的版本(%3)新，请先升级程序！")
+        .arg(m_kind == SchemaKind::Account ? QStringLiteral("帐套数据库") : QStringLiteral("系统数据库"))
+        .arg(m_stored)
+        .arg(target());
+}
+
+QStringList SchemaUpgrade::pendingDescriptions() const {
+    QStringList out;
+    for (const UpgradeStep& s : upgradeSteps(m_kind)) {
+        if (s.version > m_stored) out << s.description;
+    }
+    return out;
+}
+
+void SchemaUpgrade::run(const std::function<void(int, int, const QString&)>& progress) {
+    if (isNewer()) throw Refusal(newerMessage());
+    const QStringList pending = pendingDescriptions();
+    int done = 0;
+    for (const UpgradeStep& s : upgradeSteps(m_kind)) {
+        if (s.version <= m_stored) continue;
+        Transaction t(m_db);
+        // Workstations upgrading at once queue here (SQLite's BEGIN IMMEDIATE
+        // already does).
+        if (m_db.isPostgres())
+            m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('lanyi:schema'))"));
+        // Another workstation may have upgraded meanwhile: read again inside.
+        if (hasVersionTable(m_db) && storedSchemaVersion(m_db) >= s.version) {
+            t.commit();
+            m_stored = storedSchemaVersion(m_db);
+            continue;
+        }
+        s.run(m_db);
+        recordSchemaVersion(m_db, s.version);
+        t.commit();
+        m_stored = s.version;
+        if (progress) progress(++done, int(pending.size()), s.description);
+    }
+}
+
+}  // namespace lanyi
