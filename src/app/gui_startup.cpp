@@ -101,8 +101,6 @@ int runProgram(QApplication& app) {
         QTimer::singleShot(splashMilliseconds(), &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    QApplication::setApplicationDisplayName(QStringLiteral("岚驿进销存管理系统2009"));
-
     auto mainWindow = std::make_unique<TfrmMain>();
     auto dm = std::make_unique<TDM>();
     if (!dm->ConnectAccountSet(*server.admin, database)) {
