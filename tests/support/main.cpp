@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "documents/documenttables.h"
+#include "app/booktypes.h"
 #include "support/testdb.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("lanyi-test"));
     ::testing::InitGoogleTest(&argc, argv);
     lanyi::test::checkEnginesConfigured();
-    lanyi::registerDocumentTables();
+    lanyi::registerBookTypes();
     return RUN_ALL_TESTS();
 }
