@@ -8,6 +8,7 @@
 
 #include "admin/backupservice.h"
 #include "app/accountsets.h"
+#include "app/booktypes.h"
 #include "app/clicommand.h"
 #include "data/refusal.h"
 #include "data/serveradmin.h"
@@ -156,6 +157,7 @@ const QList<CliCommand>& commands() {
     static const QList<CliCommand> all = [] {
         QList<CliCommand> c;
         c += adminCliCommands();
+        c += bookCliCommands();
         return c;
     }();
     return all;
@@ -178,6 +180,7 @@ QString usageText(const QCommandLineParser& p) {
 }  // namespace
 
 int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    registerBookTypes();
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("岚驿进销存 command-line tool"));
     p.addHelpOption();

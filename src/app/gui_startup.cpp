@@ -12,6 +12,7 @@
 #include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "app/booktypes.h"
 #include "app/gui_registerall.h"
 #include "framework/gui_host.h"
 #include "mainwindow/frmmain.h"
@@ -69,6 +70,7 @@ int runProgram(QApplication& app) {
     program.backup.openDatabase = database;
     program.backup.reconnect = [books] { books->EnsureConnected(); };
     program.backup.exitProgram = terminateProgram;
+    registerBookTypes();
     registerAllActions(program);
     // A misspelt action name would otherwise only ever say "not available yet".
     const QStringList misspelt = misspeltActionNames();

@@ -10,7 +10,7 @@ namespace {
 QList<HeaderField> slipFields(bool incoming) {
     const auto warehouse =
         HeaderField::reference("仓库ID", FieldKind::Warehouse, "仓库：", "仓库", "warehouse", "请输入仓库！");
-    auto type = HeaderField::text("业务类型", "类型：", "type", incoming ? "请输入入库类型!" : "请输入出库类型!");
+    auto type = HeaderField::text("业务类型", "类型：", "iotype", incoming ? "请输入入库类型!" : "请输入出库类型!");
     type.offered = [incoming](Database& db) {
         return StockQueries(db).LoadIOTypes(incoming ? Direction::In : Direction::Out);
     };
