@@ -53,38 +53,38 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
         if (text.isEmpty()) continue;
         std::optional<Found> hit;
         switch (f.kind) {
-        case FieldKind::Warehouse:
-            hit = look.FindWarehouse(text);
-            if (!hit) throw Refusal(QStringLiteral("无此仓库请检查输入！（%1）").arg(text));
-            break;
-        case FieldKind::Department:
-            hit = look.FindDepartment(text);
-            if (!hit) throw Refusal(QStringLiteral("无此部门请检查输入！（%1）").arg(text));
-            break;
-        case FieldKind::Partner:
-            hit = look.FindPartner(text);
-            if (!hit) throw Refusal(QStringLiteral("无此单位请检查输入！（%1）").arg(text));
-            break;
-        case FieldKind::Employee:
-            hit = look.FindEmployee(text);
-            if (!hit) throw Refusal(QStringLiteral("无此员工请检查输入！（%1）").arg(text));
-            break;
-        case FieldKind::Account:
-            hit = look.FindAccount(text);
-            if (!hit) throw Refusal(QStringLiteral("无此帐户请检查输入！（%1）").arg(text));
-            break;
-        case FieldKind::Product: {
-            const auto p = look.FindProduct(text);
-            if (!p) throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(text));
-            hit = Found{p->id, p->name};
-            break;
-        }
-        case FieldKind::Text:
-            d.set(f.column, text);
-            break;
-        case FieldKind::Number:
-            d.set(f.column, o.value(f.jsonKey).toDouble());
-            break;
+            case FieldKind::Warehouse:
+                hit = look.FindWarehouse(text);
+                if (!hit) throw Refusal(QStringLiteral("无此仓库请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Department:
+                hit = look.FindDepartment(text);
+                if (!hit) throw Refusal(QStringLiteral("无此部门请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Partner:
+                hit = look.FindPartner(text);
+                if (!hit) throw Refusal(QStringLiteral("无此单位请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Employee:
+                hit = look.FindEmployee(text);
+                if (!hit) throw Refusal(QStringLiteral("无此员工请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Account:
+                hit = look.FindAccount(text);
+                if (!hit) throw Refusal(QStringLiteral("无此帐户请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Product: {
+                const auto p = look.FindProduct(text);
+                if (!p) throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(text));
+                hit = Found{p->id, p->name};
+                break;
+            }
+            case FieldKind::Text:
+                d.set(f.column, text);
+                break;
+            case FieldKind::Number:
+                d.set(f.column, o.value(f.jsonKey).toDouble());
+                break;
         }
         if (hit) d.set(f.column, hit->id, hit->name);
     }
@@ -92,7 +92,8 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
     for (const QJsonValue& v : o.value("lines").toArray()) {
         const QJsonObject l = v.toObject();
         const auto product = look.FindProduct(l.value("product").toString().trimmed());
-        if (!product) throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(l.value("product").toString()));
+        if (!product)
+            throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(l.value("product").toString()));
         DocumentLine line;
         line.productID = product->id;
         line.productNumber = product->number;
@@ -102,7 +103,8 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
         if (line.quantity < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
         if (l.contains("price")) {
             line.price = p.round(l.value("price").toDouble());
-            line.amount = l.contains("amount") ? p.round(l.value("amount").toDouble()) : p.round(line.quantity * line.price);
+            line.amount = l.contains("amount") ? p.round(l.value("amount").toDouble())
+                                               : p.round(line.quantity * line.price);
         } else if (l.contains("amount")) {
             line.amount = p.round(l.value("amount").toDouble());
             line.price = line.quantity != 0 ? p.round(line.amount / line.quantity) : 0;
@@ -153,11 +155,14 @@ int cmdBill(CliContext& c) {
         int failed = 0;
         for (const QString& no : args) {
             const DocumentType& t = typeOfNumber(no);
-            const Outcome o = sub == "approve" ? svc.approve(t, no) : sub == "unapprove" ? svc.unapprove(t, no) : svc.remove(t, no);
+            const Outcome o = sub == "approve"     ? svc.approve(t, no)
+                              : sub == "unapprove" ? svc.unapprove(t, no)
+                                                   : svc.remove(t, no);
             if (o.ok) {
                 *c.out << no << '\t'
-                       << (sub == "approve" ? QStringLiteral("审核成功！") : sub == "unapprove" ? QStringLiteral("反审核成功！")
-                                                                                          : QStringLiteral("单据删除完成！"))
+                       << (sub == "approve"     ? QStringLiteral("审核成功！")
+                           : sub == "unapprove" ? QStringLiteral("反审核成功！")
+                                                : QStringLiteral("单据删除完成！"))
                        << Qt::endl;
             } else {
                 ++failed;
@@ -201,14 +206,17 @@ int cmdBill(CliContext& c) {
             return 0;
         }
         *c.out << t.caption << ' ' << d->billNo << ' ' << d->date.toString(Qt::ISODate) << ' '
-               << (d->approved ? QStringLiteral("已审核 ") + d->approver : QStringLiteral("未审核")) << Qt::endl;
+               << (d->approved ? QStringLiteral("已审核 ") + d->approver : QStringLiteral("未审核"))
+               << Qt::endl;
         for (const HeaderField& f : t.fields) {
-            *c.out << f.label << (f.kind == FieldKind::Text ? d->text(f.column) : d->name(f.column)) << Qt::endl;
+            *c.out << f.label << (f.kind == FieldKind::Text ? d->text(f.column) : d->name(f.column))
+                   << Qt::endl;
         }
         int i = 0;
         for (const DocumentLine& l : d->lines) {
-            *c.out << ++i << '\t' << l.productNumber << '\t' << l.productName << '\t' << figureText(l.quantity) << '\t'
-                   << figureText(l.price) << '\t' << figureText(l.amount) << Qt::endl;
+            *c.out << ++i << '\t' << l.productNumber << '\t' << l.productName << '\t'
+                   << figureText(l.quantity) << '\t' << figureText(l.price) << '\t' << figureText(l.amount)
+                   << Qt::endl;
         }
         *c.out << QStringLiteral("总金额：") << figureText(d->total(p)) << Qt::endl;
         return 0;
@@ -237,26 +245,38 @@ int cmdStock(CliContext& c) {
         binds << p->id;
     }
     const auto rows = db.rows(
-        QStringLiteral("SELECT c.仓库名称, c.货品编号, c.货品名称, c.数量, c.金额, COALESCE(s.期初数量, 0), COALESCE(s.期初金额, 0), "
-                       "COALESCE(s.入库数量, 0), COALESCE(s.入库金额, 0), COALESCE(s.出库数量, 0), COALESCE(s.出库金额, 0) "
-                       "FROM view当前库存表 c LEFT JOIN 库存汇总表 s ON s.仓库ID = c.仓库ID AND s.货品ID = c.货品ID "
-                       "AND s.年度 = ? AND s.期间 = ? WHERE 1 = 1%1 ORDER BY c.仓库ID, c.货品ID")
+        QStringLiteral(
+            "SELECT c.仓库名称, c.货品编号, c.货品名称, c.数量, c.金额, COALESCE(s.期初数量, 0), "
+            "COALESCE(s.期初金额, 0), "
+            "COALESCE(s.入库数量, 0), COALESCE(s.入库金额, 0), COALESCE(s.出库数量, 0), COALESCE(s.出库金额, "
+            "0) "
+            "FROM view当前库存表 c LEFT JOIN 库存汇总表 s ON s.仓库ID = c.仓库ID AND s.货品ID = c.货品ID "
+            "AND s.年度 = ? AND s.期间 = ? WHERE 1 = 1%1 ORDER BY c.仓库ID, c.货品ID")
             .arg(where),
         binds);
     if (c.isSet("json")) {
         QJsonArray out;
         for (const QSqlRecord& r : rows) {
-            out.append(QJsonObject{{"warehouse", r.value(0).toString()},  {"product", r.value(1).toString()},
-                                   {"name", r.value(2).toString()},       {"quantity", r.value(3).toDouble()},
-                                   {"amount", r.value(4).toDouble()},     {"openingQuantity", r.value(5).toDouble()},
-                                   {"openingAmount", r.value(6).toDouble()}, {"inQuantity", r.value(7).toDouble()},
-                                   {"inAmount", r.value(8).toDouble()},   {"outQuantity", r.value(9).toDouble()},
+            out.append(QJsonObject{{"warehouse", r.value(0).toString()},
+                                   {"product", r.value(1).toString()},
+                                   {"name", r.value(2).toString()},
+                                   {"quantity", r.value(3).toDouble()},
+                                   {"amount", r.value(4).toDouble()},
+                                   {"openingQuantity", r.value(5).toDouble()},
+                                   {"openingAmount", r.value(6).toDouble()},
+                                   {"inQuantity", r.value(7).toDouble()},
+                                   {"inAmount", r.value(8).toDouble()},
+                                   {"outQuantity", r.value(9).toDouble()},
                                    {"outAmount", r.value(10).toDouble()}});
         }
-        *c.out << QJsonDocument(QJsonObject{{"year", year}, {"period", period}, {"stock", out}}).toJson(QJsonDocument::Indented);
+        *c.out << QJsonDocument(QJsonObject{{"year", year}, {"period", period}, {"stock", out}})
+                      .toJson(QJsonDocument::Indented);
         return 0;
     }
-    *c.out << QStringLiteral("仓库\t货品编号\t货品名称\t数量\t金额\t期初数量\t期初金额\t入库数量\t入库金额\t出库数量\t出库金额") << Qt::endl;
+    *c.out << QStringLiteral(
+                  "仓库\t货品编号\t货品名称\t数量\t金额\t期初数量\t期初金额\t入库数量\t入库金额\t出库数量\t出"
+                  "库金额")
+           << Qt::endl;
     for (const QSqlRecord& r : rows) {
         QStringList v{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
         for (int i = 3; i < 11; ++i) v << figureText(r.value(i).toDouble());
@@ -266,7 +286,8 @@ int cmdStock(CliContext& c) {
 }
 
 int cmdOpening(CliContext& c) {
-    if (c.arg(1) != "import" || c.positional.size() != 3) throw Refusal(QStringLiteral("用法：opening import FILE"));
+    if (c.arg(1) != "import" || c.positional.size() != 3)
+        throw Refusal(QStringLiteral("用法：opening import FILE"));
     BookSession b = openBookSession(c);
     int n = 0;
     const Outcome o = GoLive(b.session()).importOpening(QString::fromUtf8(readFile(c.arg(2))), &n);
@@ -284,8 +305,11 @@ int cmdGoLive(CliContext& c) {
     bool ok1 = false, ok2 = false;
     const int year = c.value("year").toInt(&ok1), period = c.value("period").toInt(&ok2);
     const QDate date = QDate::fromString(c.value("date"), Qt::ISODate);
-    if (!ok1 || !ok2 || !date.isValid()) throw Refusal(QStringLiteral("用法：go-live --year Y --period P --date YYYY-MM-DD"));
-    const Outcome o = GoLive(b.session()).complete(year, period, date, [&](const QString& s, int p) { printProgress(c, s, p); });
+    if (!ok1 || !ok2 || !date.isValid())
+        throw Refusal(QStringLiteral("用法：go-live --year Y --period P --date YYYY-MM-DD"));
+    const Outcome o = GoLive(b.session()).complete(year, period, date, [&](const QString& s, int p) {
+        printProgress(c, s, p);
+    });
     if (!o.ok) throw Refusal(o.message);
     *c.out << QStringLiteral("期初已完成！可以开始录入日常单据了") << Qt::endl;
     return 0;
@@ -296,7 +320,9 @@ int cmdCancelGoLive(CliContext& c) {
         throw Refusal(QStringLiteral("用法：cancel-go-live --keep-bills|--delete-bills"));
     }
     BookSession b = openBookSession(c);
-    const Outcome o = GoLive(b.session()).cancel(c.isSet("keep-bills"), [&](const QString& s, int p) { printProgress(c, s, p); });
+    const Outcome o = GoLive(b.session()).cancel(c.isSet("keep-bills"), [&](const QString& s, int p) {
+        printProgress(c, s, p);
+    });
     if (!o.ok) throw Refusal(o.message);
     *c.out << QStringLiteral("取消期初设置已完成！系统已回滚到初始状态") << Qt::endl;
     return 0;
@@ -313,7 +339,8 @@ int cmdCheck(CliContext& c) {
     if (c.isSet("json")) {
         QJsonArray out;
         for (const LedgerIssue& i : issues) out.append(QJsonObject{{"rule", i.rule}, {"detail", i.detail}});
-        *c.out << QJsonDocument(QJsonObject{{"consistent", issues.isEmpty()}, {"issues", out}}).toJson(QJsonDocument::Indented);
+        *c.out << QJsonDocument(QJsonObject{{"consistent", issues.isEmpty()}, {"issues", out}})
+                      .toJson(QJsonDocument::Indented);
     } else if (issues.isEmpty()) {
         *c.out << QStringLiteral("库存帐一致") << Qt::endl;
     } else {
@@ -334,17 +361,47 @@ QList<CliCommand> bookCliCommands() {
     const CliOption keep{"keep-bills", "cancel-go-live: keep the documents, unapproved", QString()};
     const CliOption drop{"delete-bills", "cancel-go-live: delete the documents", QString()};
     return {
-        {"bill", "bill import FILE | approve NO... | unapprove NO... | delete NO... | show NO [--json]",
-         "documents: import from JSON (prints the new numbers), approve, un-approve, delete, show", 2, 1000, cmdBill,
+        {"bill",
+         "bill import FILE | approve NO... | unapprove NO... | delete NO... | show NO [--json]",
+         "documents: import from JSON (prints the new numbers), approve, un-approve, delete, show",
+         2,
+         1000,
+         cmdBill,
          {json}},
-        {"stock", "stock [--warehouse W] [--product P] [--json]", "current stock and the open period's summary", 0, 0,
-         cmdStock, {warehouse, product, json}},
-        {"opening", "opening import FILE", "opening stock from CSV: 仓库,货品编号,数量,成本价[,金额]", 2, 2, cmdOpening, {}},
-        {"go-live", "go-live --year Y --period P --date D", "complete the opening setup (期初设置完成)", 0, 0, cmdGoLive,
+        {"stock",
+         "stock [--warehouse W] [--product P] [--json]",
+         "current stock and the open period's summary",
+         0,
+         0,
+         cmdStock,
+         {warehouse, product, json}},
+        {"opening",
+         "opening import FILE",
+         "opening stock from CSV: 仓库,货品编号,数量,成本价[,金额]",
+         2,
+         2,
+         cmdOpening,
+         {}},
+        {"go-live",
+         "go-live --year Y --period P --date D",
+         "complete the opening setup (期初设置完成)",
+         0,
+         0,
+         cmdGoLive,
          {year, period, date}},
-        {"cancel-go-live", "cancel-go-live --keep-bills|--delete-bills", "cancel the opening setup", 0, 0,
-         cmdCancelGoLive, {keep, drop}},
-        {"check", "check [--json]", "the ledger consistency check; exit 1 listing every broken invariant", 0, 0, cmdCheck,
+        {"cancel-go-live",
+         "cancel-go-live --keep-bills|--delete-bills",
+         "cancel the opening setup",
+         0,
+         0,
+         cmdCancelGoLive,
+         {keep, drop}},
+        {"check",
+         "check [--json]",
+         "the ledger consistency check; exit 1 listing every broken invariant",
+         0,
+         0,
+         cmdCheck,
          {json}},
     };
 }

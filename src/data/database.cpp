@@ -7,7 +7,9 @@
 
 namespace lanyi {
 
-QString dialectName(Dialect d) { return d == Dialect::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"); }
+QString dialectName(Dialect d) {
+    return d == Dialect::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+}
 
 std::optional<Dialect> dialectFromName(const QString& name) {
     const QString n = name.trimmed().toLower();
@@ -37,7 +39,8 @@ Database::Database(const ConnectionParams& params) : m_params(params) {
 
 void Database::open() {
     const ConnectionParams& params = m_params;
-    const QString driver = params.dialect == Dialect::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    const QString driver =
+        params.dialect == Dialect::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         throw DbError(QStringLiteral("数据库驱动 %1 不可用").arg(driver));
     }
@@ -101,7 +104,9 @@ Database::~Database() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase Database::handle() const {
+    return QSqlDatabase::database(m_connectionName, false);
+}
 
 void Database::fail(QSqlQuery& q, const QString& sql) {
     const QSqlError e = q.lastError();
@@ -208,7 +213,8 @@ void Database::rollback() {
 }
 
 QString Database::likeExpr(const QString& column) const {
-    return column + (isPostgres() ? QStringLiteral(" ILIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE ? ESCAPE '\\'"));
+    return column +
+           (isPostgres() ? QStringLiteral(" ILIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE ? ESCAPE '\\'"));
 }
 
 QString Database::escapeLike(const QString& text) {
@@ -221,7 +227,9 @@ QString Database::escapeLike(const QString& text) {
     return out;
 }
 
-QString Database::containsPattern(const QString& text) { return '%' + escapeLike(text) + '%'; }
+QString Database::containsPattern(const QString& text) {
+    return '%' + escapeLike(text) + '%';
+}
 
 QString Database::quoteName(const QString& name) const {
     static const QStringList reserved = {"left", "top", "user", "order", "group"};
@@ -243,7 +251,9 @@ QStringList Database::tables() const {
     return t;
 }
 
-Transaction::Transaction(Database& db, bool immediate) : m_db(db) { m_db.begin(immediate); }
+Transaction::Transaction(Database& db, bool immediate) : m_db(db) {
+    m_db.begin(immediate);
+}
 
 Transaction::~Transaction() {
     if (!m_done) m_db.rollback();
@@ -277,13 +287,19 @@ QString dateText(const QVariant& v) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-int fieldInt(const QSqlRecord& r, const QString& name) { return r.value(name).toInt(); }
-double fieldDouble(const QSqlRecord& r, const QString& name) { return r.value(name).toDouble(); }
+int fieldInt(const QSqlRecord& r, const QString& name) {
+    return r.value(name).toInt();
+}
+double fieldDouble(const QSqlRecord& r, const QString& name) {
+    return r.value(name).toDouble();
+}
 QString fieldText(const QSqlRecord& r, const QString& name) {
     const QVariant v = r.value(name);
     if (v.typeId() == QMetaType::QDate) return dateText(v);
     return v.toString();
 }
-bool fieldBool(const QSqlRecord& r, const QString& name) { return r.value(name).toInt() != 0; }
+bool fieldBool(const QSqlRecord& r, const QString& name) {
+    return r.value(name).toInt() != 0;
+}
 
 }  // namespace lanyi

@@ -135,7 +135,7 @@ private:
 };
 
 // Values as they are bound and read.
-QVariant sqlDate(const QDate& d);          // 'YYYY-MM-DD' text, NULL for an invalid date
+QVariant sqlDate(const QDate& d);           // 'YYYY-MM-DD' text, NULL for an invalid date
 QVariant sqlTimestamp(const QDateTime& t);  // 'YYYY-MM-DD HH:MM:SS' text
 QDate toDate(const QVariant& v);            // from either engine's representation
 QString dateText(const QVariant& v);        // 'YYYY-MM-DD' or empty

@@ -25,12 +25,12 @@ void Document::set(const QString& column, const QVariant& value, const QString& 
 QVariant Document::stored(const HeaderField& f) const {
     const QVariant v = m_values.value(f.column);
     switch (f.kind) {
-    case FieldKind::Text:
-        return v.isValid() ? v.toString() : QString();
-    case FieldKind::Number:
-        return v.toDouble();
-    default:
-        return id(f.column) > 0 ? QVariant(id(f.column)) : f.emptyValue;
+        case FieldKind::Text:
+            return v.isValid() ? v.toString() : QString();
+        case FieldKind::Number:
+            return v.toDouble();
+        default:
+            return id(f.column) > 0 ? QVariant(id(f.column)) : f.emptyValue;
     }
 }
 
@@ -40,7 +40,9 @@ double Document::total(const Parameters& params) const {
     return params.round(sum);
 }
 
-QString figureText(double v) { return QString::number(v, 'g', 15); }
+QString figureText(double v) {
+    return QString::number(v, 'g', 15);
+}
 
 LineDraft::LineDraft(Database& db, const Document& doc, const Parameters& params)
     : m_db(db), m_doc(doc), m_params(params) {}
@@ -62,21 +64,23 @@ void LineDraft::startEdit(const DocumentLine& line) {
 double LineDraft::proposedPrice(int productID) const {
     StockQueries q(m_db, m_params.decimals);
     switch (m_doc.type().priceMode) {
-    case 2:
-        return q.GetWholesalePrice(productID);
-    case 3:
-        return q.GetPurchasePrice(productID);
-    default: {
-        const int w = m_doc.type().lineWarehouseField.isEmpty() ? 0 : m_doc.id(m_doc.type().lineWarehouseField);
-        return stockUnitCost(m_db, m_params, w, productID);
-    }
+        case 2:
+            return q.GetWholesalePrice(productID);
+        case 3:
+            return q.GetPurchasePrice(productID);
+        default: {
+            const int w =
+                m_doc.type().lineWarehouseField.isEmpty() ? 0 : m_doc.id(m_doc.type().lineWarehouseField);
+            return stockUnitCost(m_db, m_params, w, productID);
+        }
     }
 }
 
 bool LineDraft::setProductText(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return true;
-    if (m_line.productID != 0 && t == m_line.productNumber) return true;  // unchanged: keep quantity and price
+    if (m_line.productID != 0 && t == m_line.productNumber)
+        return true;  // unchanged: keep quantity and price
     const auto hit = Lookups(m_db).FindProduct(t);
     if (!hit) {
         m_productText.clear();
@@ -111,7 +115,9 @@ void LineDraft::setPriceText(const QString& text) {
     recalc();
 }
 
-bool LineDraft::priceEditable() const { return m_doc.type().priceMode != 0 || m_params.allowEditOutPrice; }
+bool LineDraft::priceEditable() const {
+    return m_doc.type().priceMode != 0 || m_params.allowEditOutPrice;
+}
 
 void LineDraft::recalc() {
     const double q = m_params.round(m_qtyText.trimmed().isEmpty() ? 0 : m_qtyText.toDouble());

@@ -6,8 +6,9 @@
 
 namespace lanyi {
 
-HeaderField HeaderField::reference(const QString& column, FieldKind kind, const QString& label, const QString& nameColumn,
-                                   const QString& jsonKey, const QString& requiredMessage) {
+HeaderField HeaderField::reference(const QString& column, FieldKind kind, const QString& label,
+                                   const QString& nameColumn, const QString& jsonKey,
+                                   const QString& requiredMessage) {
     HeaderField f;
     f.column = column;
     f.kind = kind;
@@ -62,14 +63,16 @@ void DocumentTypes::add(const DocumentType& type) {
     registerBillTable(type.headerTable);
 }
 
-const DocumentType* DocumentTypes::find(const QString& name) { return registry().value(name); }
+const DocumentType* DocumentTypes::find(const QString& name) {
+    return registry().value(name);
+}
 
 const DocumentType* DocumentTypes::forNumber(const QString& billNo) {
     const DocumentType* best = nullptr;
     for (const DocumentType* t : registry()) {
         // The longest prefix wins, and the rest must be the date and sequence.
-        if (billNo.startsWith(t->prefix) && billNo.size() > t->prefix.size() && billNo.at(t->prefix.size()).isDigit() &&
-            (!best || t->prefix.size() > best->prefix.size())) {
+        if (billNo.startsWith(t->prefix) && billNo.size() > t->prefix.size() &&
+            billNo.at(t->prefix.size()).isDigit() && (!best || t->prefix.size() > best->prefix.size())) {
             best = t;
         }
     }

@@ -34,20 +34,21 @@ enum class FieldKind {
 };
 
 struct HeaderField {
-    QString column;       // stored column: "仓库ID", "业务类型"
+    QString column;  // stored column: "仓库ID", "业务类型"
     FieldKind kind = FieldKind::Text;
-    QString label;        // caption in the window: "仓库："
-    QString nameColumn;   // the view's name for an ID: "仓库"
-    QString jsonKey;      // key in the import format: "warehouse"
-    QString requiredMessage;  // empty: optional
+    QString label;             // caption in the window: "仓库："
+    QString nameColumn;        // the view's name for an ID: "仓库"
+    QString jsonKey;           // key in the import format: "warehouse"
+    QString requiredMessage;   // empty: optional
     QVariant emptyValue = -1;  // stored when an optional ID is left empty
     QStringList choices;       // fixed list of texts ("组装", "拆卸"); empty: free
     // The list of texts offered, read from a code table (出入库类型表 …).
     std::function<QStringList(Database&)> offered;
 
     // A reference to master data, optional unless a message is given.
-    static HeaderField reference(const QString& column, FieldKind kind, const QString& label, const QString& nameColumn,
-                                 const QString& jsonKey, const QString& requiredMessage = QString());
+    static HeaderField reference(const QString& column, FieldKind kind, const QString& label,
+                                 const QString& nameColumn, const QString& jsonKey,
+                                 const QString& requiredMessage = QString());
     static HeaderField text(const QString& column, const QString& label, const QString& jsonKey,
                             const QString& requiredMessage = QString());
 };
@@ -75,9 +76,9 @@ struct DocumentType {
     QString module;       // the right that guards it: "入库单"
     QString caption;      // window caption and log module: "入库单"
     QString helpTopic;
-    int priceMode = 1;    // the line dialog's price proposal, 0–3
-    bool hasTotal = true;  // the header keeps 总金额
-    bool stocktaking = false;  // approvable only while stocktaking runs
+    int priceMode = 1;          // the line dialog's price proposal, 0–3
+    bool hasTotal = true;       // the header keeps 总金额
+    bool stocktaking = false;   // approvable only while stocktaking runs
     QList<HeaderField> fields;  // in the order they are checked
     QList<LineColumn> lineColumns;
     QString lineWarehouseField;  // the field whose warehouse prices the lines: "仓库ID"

@@ -10,12 +10,15 @@ namespace {
 QList<HeaderField> slipFields(bool incoming) {
     const auto warehouse =
         HeaderField::reference("仓库ID", FieldKind::Warehouse, "仓库：", "仓库", "warehouse", "请输入仓库！");
-    auto type = HeaderField::text("业务类型", "类型：", "iotype", incoming ? "请输入入库类型!" : "请输入出库类型!");
+    auto type =
+        HeaderField::text("业务类型", "类型：", "iotype", incoming ? "请输入入库类型!" : "请输入出库类型!");
     type.offered = [incoming](Database& db) {
         return StockQueries(db).LoadIOTypes(incoming ? Direction::In : Direction::Out);
     };
-    const auto department = HeaderField::reference("部门ID", FieldKind::Department, "部门：", "部门", "department");
-    const auto partner = HeaderField::reference("往来单位ID", FieldKind::Partner, "往来单位：", "往来单位", "partner");
+    const auto department =
+        HeaderField::reference("部门ID", FieldKind::Department, "部门：", "部门", "department");
+    const auto partner =
+        HeaderField::reference("往来单位ID", FieldKind::Partner, "往来单位：", "往来单位", "partner");
     return {warehouse, type, department, partner};
 }
 
@@ -48,7 +51,8 @@ PostingRule slipRule(bool incoming) {
 
 DocumentType slip(bool incoming) {
     DocumentType t;
-    t.name = t.headerTable = t.module = t.caption = incoming ? QStringLiteral("入库单") : QStringLiteral("出库单");
+    t.name = t.headerTable = t.module = t.caption =
+        incoming ? QStringLiteral("入库单") : QStringLiteral("出库单");
     t.detailTable = t.headerTable + QStringLiteral("子表");
     t.prefix = incoming ? QStringLiteral("YK") : QStringLiteral("CK");
     t.helpTopic = QStringLiteral("库房管理\\单据操作.html");

@@ -12,8 +12,12 @@ void runChunks(Database& db, const QString& head, const QString& tail, const QSt
                const QList<QVariantList>& rows) {
     if (rows.isEmpty()) return;
     const int columns = int(rows.first().size());
-    // SQLite takes at most 32,766 bound values per statement, PostgreSQL 65,535.
-    const int perChunk = std::max(1, std::min(500, 30000 / std::max(1, columns)));
+    // PostgreSQL: as many rows as it takes (up to 65,535 values) to save round
+    // trips. SQLite has no round trips, but the driver looks every bound value
+    // up by its position in a list, which grows with the square of the values
+    // in one statement: small statements are fastest there.
+    const int limit = db.isPostgres() ? 30000 : 256;
+    const int perChunk = std::max(1, std::min(500, limit / std::max(1, columns)));
     for (int start = 0; start < rows.size(); start += perChunk) {
         const int n = std::min(perChunk, int(rows.size()) - start);
         QString sql = head;

@@ -19,8 +19,8 @@ void batchInsert(Database& db, const QString& head, const QString& tail, const Q
 // (UPDATE … FROM, INSERT … SELECT), where each value needs its type named.
 void batchUpdate(Database& db, const QString& head, const QString& tail, const QStringList& types,
                  const QList<QVariantList>& rows);
-inline void batchSelectInsert(Database& db, const QString& head, const QString& tail, const QStringList& types,
-                              const QList<QVariantList>& rows) {
+inline void batchSelectInsert(Database& db, const QString& head, const QString& tail,
+                              const QStringList& types, const QList<QVariantList>& rows) {
     batchUpdate(db, head, tail, types, rows);
 }
 

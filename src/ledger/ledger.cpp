@@ -18,13 +18,18 @@ PostingHook& hookSlot() {
     return h;
 }
 
-QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
+QVariant nullText() {
+    return QVariant(QMetaType(QMetaType::QString));
+}
 
-const QString kSummaryColumns = QStringLiteral("ID, 仓库ID, 货品ID, 期初数量, 期初金额, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存金额");
+const QString kSummaryColumns = QStringLiteral(
+    "ID, 仓库ID, 货品ID, 期初数量, 期初金额, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存金额");
 
 }  // namespace
 
-void setPostingHook(PostingHook hook) { hookSlot() = std::move(hook); }
+void setPostingHook(PostingHook hook) {
+    hookSlot() = std::move(hook);
+}
 
 void postingStep(const QString& step, Database& db) {
     if (hookSlot()) hookSlot()(step, db);
@@ -33,7 +38,9 @@ void postingStep(const QString& step, Database& db) {
 Ledger::Ledger(Database& db, const Parameters& params, int year, int period)
     : m_db(db), m_params(params), m_year(year), m_period(period), m_date(QDate::currentDate()) {}
 
-bool Ledger::isZero(double v) const { return r(v) == 0.0; }
+bool Ledger::isZero(double v) const {
+    return r(v) == 0.0;
+}
 
 void Ledger::lock(QList<Key> keys) {
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -52,7 +59,9 @@ void Ledger::lock(QList<Key> keys) {
         QVariantList binds{m_year, m_period, w};
         QStringList marks;
         int j = i;
-        while (j < missing.size() && missing[j].warehouseID == w && marks.size() < 500) {
+        // Short lists on SQLite, whose driver is slow with many values in one statement.
+        const int most = m_db.isPostgres() ? 1000 : 64;
+        while (j < missing.size() && missing[j].warehouseID == w && marks.size() < most) {
             binds << missing[j].productID;
             marks << QStringLiteral("?");
             ++j;
@@ -62,9 +71,11 @@ void Ledger::lock(QList<Key> keys) {
             s.key = missing[k];
             m_states.insert(missing[k], s);
         }
-        const QString sql = QStringLiteral("SELECT %1 FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ? AND 仓库ID = ? AND 货品ID IN (%2) "
-                                           "ORDER BY 货品ID%3")
-                                .arg(kSummaryColumns, marks.join(','), forUpdate);
+        const QString sql =
+            QStringLiteral(
+                "SELECT %1 FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ? AND 仓库ID = ? AND 货品ID IN (%2) "
+                "ORDER BY 货品ID%3")
+                .arg(kSummaryColumns, marks.join(','), forUpdate);
         for (const QSqlRecord& rec : m_db.runRows(sql, binds)) {
             State& s = m_states[Key{rec.value(1).toInt(), rec.value(2).toInt()}];
             s.summaryID = rec.value(0).toLongLong();
@@ -164,7 +175,8 @@ void Ledger::post(const PostingPlan& plan) {
             a = r(q * price);
             m_costs << CostWrite{m.costTable, m.costLineID, price, a};
         }
-        if (m.direction == StockDirection::Out && s.summaryID == 0 && m.refusable && !m_params.allowNegativeStock) {
+        if (m.direction == StockDirection::Out && s.summaryID == 0 && m.refusable &&
+            !m_params.allowNegativeStock) {
             throw Refusal(QStringLiteral("系统不允许产生负库存，审核失败！"));
         }
         if (s.summaryID == 0) firstMovement(s, m);
@@ -231,9 +243,11 @@ void Ledger::takeBack(const QString& billNo, const QList<int>& ioFlags, const Po
         binds << c;
     }
     const QString where = QStringLiteral("单号 = ? AND IOFlag IN (%1)").arg(marks.join(','));
-    const QList<QSqlRecord> rows = m_db.runRows(
-        QStringLiteral("SELECT 仓库ID, 货品ID, 入库数量, 入库金额, 出库数量, 出库金额 FROM 库存明细表 WHERE %1 ORDER BY ID").arg(where),
-        binds);
+    const QList<QSqlRecord> rows =
+        m_db.runRows(QStringLiteral("SELECT 仓库ID, 货品ID, 入库数量, 入库金额, 出库数量, 出库金额 FROM "
+                                    "库存明细表 WHERE %1 ORDER BY ID")
+                         .arg(where),
+                     binds);
     QList<Key> keys;
     for (const QSqlRecord& rec : rows) keys << Key{rec.value(0).toInt(), rec.value(1).toInt()};
     lock(keys);
@@ -283,7 +297,8 @@ void Ledger::takeBack(const QString& billNo, const QList<int>& ioFlags, const Po
     write();
     applyPartners(balances.partners, -1);
     applyAccounts(balances.accounts, -1);
-    if (!balances.money.isEmpty()) m_db.run(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 单号 = ?"), {billNo});
+    if (!balances.money.isEmpty())
+        m_db.run(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 单号 = ?"), {billNo});
 }
 
 void Ledger::write() {
@@ -302,10 +317,12 @@ void Ledger::write() {
         current << QVariantList{k.warehouseID, k.productID, r(s.closeQty), r(s.closeAmt)};
     }
     if (!inserts.isEmpty()) {
-        batchInsert(m_db,
-                    QStringLiteral("INSERT INTO 库存汇总表 (年度, 期间, 仓库ID, 货品ID, 期初数量, 期初金额, 入库数量, 入库金额, "
-                                   "出库数量, 出库金额, 结存数量, 结存金额) VALUES "),
-                    QString(), inserts);
+        batchInsert(
+            m_db,
+            QStringLiteral(
+                "INSERT INTO 库存汇总表 (年度, 期间, 仓库ID, 货品ID, 期初数量, 期初金额, 入库数量, 入库金额, "
+                "出库数量, 出库金额, 结存数量, 结存金额) VALUES "),
+            QString(), inserts);
         // A zero opening-stock entry for each first movement, unless the entry is there.
         int sort = 0;
         {
@@ -315,27 +332,32 @@ void Ledger::write() {
         }
         QList<QVariantList> rows;
         for (const QVariantList& o : openings) rows << QVariantList{o[0], o[1], ++sort};
-        batchSelectInsert(m_db,
-                          QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) "
-                                         "SELECT v.column1, v.column2, 0, 0, 0, v.column3 FROM (VALUES "),
-                          QStringLiteral(") AS v WHERE NOT EXISTS (SELECT 1 FROM 期初库存表 o WHERE o.仓库ID = v.column1 "
-                                         "AND o.货品ID = v.column2)"),
-                          {QStringLiteral("INTEGER"), QStringLiteral("INTEGER"), QStringLiteral("INTEGER")}, rows);
+        batchSelectInsert(
+            m_db,
+            QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) "
+                           "SELECT v.column1, v.column2, 0, 0, 0, v.column3 FROM (VALUES "),
+            QStringLiteral(") AS v WHERE NOT EXISTS (SELECT 1 FROM 期初库存表 o WHERE o.仓库ID = v.column1 "
+                           "AND o.货品ID = v.column2)"),
+            {QStringLiteral("INTEGER"), QStringLiteral("INTEGER"), QStringLiteral("INTEGER")}, rows);
     }
     if (!updates.isEmpty()) {
-        batchUpdate(m_db,
-                    QStringLiteral("UPDATE 库存汇总表 SET 入库数量 = v.column2, 入库金额 = v.column3, 出库数量 = v.column4, "
-                                   "出库金额 = v.column5, 结存数量 = v.column6, 结存金额 = v.column7 FROM (VALUES "),
-                    QStringLiteral(") AS v WHERE 库存汇总表.ID = v.column1"),
-                    {QStringLiteral("BIGINT"), QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION"),
-                     QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION"),
-                     QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION")},
-                    updates);
+        batchUpdate(
+            m_db,
+            QStringLiteral(
+                "UPDATE 库存汇总表 SET 入库数量 = v.column2, 入库金额 = v.column3, 出库数量 = v.column4, "
+                "出库金额 = v.column5, 结存数量 = v.column6, 结存金额 = v.column7 FROM (VALUES "),
+            QStringLiteral(") AS v WHERE 库存汇总表.ID = v.column1"),
+            {QStringLiteral("BIGINT"), QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION"),
+             QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION"),
+             QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION")},
+            updates);
     }
     if (!current.isEmpty()) {
-        batchInsert(m_db, QStringLiteral("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) VALUES "),
-                    QStringLiteral(" ON CONFLICT (仓库ID, 货品ID) DO UPDATE SET 数量 = excluded.数量, 金额 = excluded.金额"),
-                    current);
+        batchInsert(
+            m_db, QStringLiteral("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) VALUES "),
+            QStringLiteral(
+                " ON CONFLICT (仓库ID, 货品ID) DO UPDATE SET 数量 = excluded.数量, 金额 = excluded.金额"),
+            current);
     }
     if (!m_journal.isEmpty()) {
         QList<QVariantList> rows;
@@ -343,23 +365,60 @@ void Ledger::write() {
         const QVariant date = sqlDate(m_date);
         for (const JournalRow& j : m_journal) {
             if (j.marker) {
-                rows << QVariantList{m_year, m_period, 0, 0, j.ioFlag, j.businessType, nullText(), sqlDate(QDate()),
-                                     0, j.warehouseID, 0, 0, j.productID, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                rows << QVariantList{m_year,      m_period,
+                                     0,           0,
+                                     j.ioFlag,    j.businessType,
+                                     nullText(),  sqlDate(QDate()),
+                                     0,           j.warehouseID,
+                                     0,           0,
+                                     j.productID, 0,
+                                     0,           0,
+                                     0,           0,
+                                     0,           0,
+                                     0,           0,
+                                     0,           0,
+                                     0,           0,
+                                     0,           0};
                 continue;
             }
-            rows << QVariantList{m_year,        m_period,      j.headerID,   j.lineID,      j.ioFlag,
-                                 j.businessType, j.billNo.isEmpty() ? nullText() : QVariant(j.billNo),
-                                 date,          j.departmentID, j.warehouseID, j.operatorID, j.partnerID,
-                                 j.productID,   j.salesmanID,  j.inQty,      j.inPrice,     j.inAmt,
-                                 j.outQty,      j.outPrice,    j.outAmt,     j.salePrice,   j.saleAmt,
-                                 j.saleDiscount, j.returnPrice, j.returnAmt, 0,             0,
+            rows << QVariantList{m_year,
+                                 m_period,
+                                 j.headerID,
+                                 j.lineID,
+                                 j.ioFlag,
+                                 j.businessType,
+                                 j.billNo.isEmpty() ? nullText() : QVariant(j.billNo),
+                                 date,
+                                 j.departmentID,
+                                 j.warehouseID,
+                                 j.operatorID,
+                                 j.partnerID,
+                                 j.productID,
+                                 j.salesmanID,
+                                 j.inQty,
+                                 j.inPrice,
+                                 j.inAmt,
+                                 j.outQty,
+                                 j.outPrice,
+                                 j.outAmt,
+                                 j.salePrice,
+                                 j.saleAmt,
+                                 j.saleDiscount,
+                                 j.returnPrice,
+                                 j.returnAmt,
+                                 0,
+                                 0,
                                  0};
         }
-        batchInsert(m_db,
-                    QStringLiteral("INSERT INTO 库存明细表 (年度, 期间, 主表ID, 子表ID, IOFlag, 业务类型, 单号, 日期, 部门ID, 仓库ID, "
-                                   "操作员ID, 往来单位ID, 货品ID, 业务员ID, 入库数量, 入库单价, 入库金额, 出库数量, 出库单价, 出库金额, "
-                                   "销售单价, 销售金额, 销售折扣, 退货单价, 退货金额, 结存数量, 结存单价, 结存金额) VALUES "),
-                    QString(), rows);
+        batchInsert(
+            m_db,
+            QStringLiteral(
+                "INSERT INTO 库存明细表 (年度, 期间, 主表ID, 子表ID, IOFlag, 业务类型, 单号, 日期, 部门ID, "
+                "仓库ID, "
+                "操作员ID, 往来单位ID, 货品ID, 业务员ID, 入库数量, 入库单价, 入库金额, 出库数量, 出库单价, "
+                "出库金额, "
+                "销售单价, 销售金额, 销售折扣, 退货单价, 退货金额, 结存数量, 结存单价, 结存金额) VALUES "),
+            QString(), rows);
     }
     for (const CostWrite& c : m_costs) {
         if (c.table.isEmpty()) continue;
@@ -389,8 +448,9 @@ void Ledger::applyPartners(const QList<PartnerMove>& moves, double sign) {
     }
     const QString forUpdate = m_db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
     for (const PartnerMove& m : merged) {
-        auto rows = m_db.runRows(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?") + forUpdate,
-                                 {m.partnerID});
+        auto rows = m_db.runRows(
+            QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?") + forUpdate,
+            {m.partnerID});
         if (rows.isEmpty()) {
             m_db.run(QStringLiteral("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, ?, ?)"),
                      {m.partnerID, r(sign * m.receivable), r(sign * m.payable)});
@@ -407,9 +467,11 @@ void Ledger::applyAccounts(const QList<AccountMove>& moves, double sign) {
     for (const AccountMove& m : moves) merged[m.accountID] += m.amount;
     const QString forUpdate = m_db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
     for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
-        auto rows = m_db.runRows(QStringLiteral("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?") + forUpdate, {it.key()});
+        auto rows = m_db.runRows(QStringLiteral("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?") + forUpdate,
+                                 {it.key()});
         if (rows.isEmpty()) {
-            m_db.run(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, ?)"), {it.key(), r(sign * it.value())});
+            m_db.run(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, ?)"),
+                     {it.key(), r(sign * it.value())});
         } else {
             m_db.run(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
                      {r(rows[0].value(0).toDouble() + sign * it.value()), it.key()});
@@ -419,10 +481,13 @@ void Ledger::applyAccounts(const QList<AccountMove>& moves, double sign) {
 
 void Ledger::insertMoney(const PostingPlan& plan) {
     for (const MoneyRow& m : plan.money) {
-        m_db.run(QStringLiteral("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 日期, 部门ID, 帐户ID, 往来单位ID, 操作员ID, 收支, "
-                                "收支类型, 收入金额, 支出金额, 收入抹零, 支出抹零, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {m_year, m_period, plan.billNo, sqlDate(m_date), m.departmentID, m.accountID, m.partnerID, m.operatorID,
-                  m.direction, m.kind, r(m.income), r(m.expense), r(m.incomeRoundOff), r(m.expenseRoundOff), m.memo});
+        m_db.run(QStringLiteral("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 日期, 部门ID, 帐户ID, "
+                                "往来单位ID, 操作员ID, 收支, "
+                                "收支类型, 收入金额, 支出金额, 收入抹零, 支出抹零, 备注) VALUES (?, ?, ?, ?, "
+                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {m_year, m_period, plan.billNo, sqlDate(m_date), m.departmentID, m.accountID, m.partnerID,
+                  m.operatorID, m.direction, m.kind, r(m.income), r(m.expense), r(m.incomeRoundOff),
+                  r(m.expenseRoundOff), m.memo});
     }
 }
 

@@ -50,7 +50,9 @@ private:
     struct Key {
         int warehouseID = 0;
         int productID = 0;
-        bool operator==(const Key& o) const { return warehouseID == o.warehouseID && productID == o.productID; }
+        bool operator==(const Key& o) const {
+            return warehouseID == o.warehouseID && productID == o.productID;
+        }
     };
     friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.warehouseID, k.productID); }
 
@@ -59,7 +61,8 @@ private:
         qint64 summaryID = 0;  // 0: no summary row in the period yet
         bool created = false;  // its first movement happens in this posting
         bool dirty = false;
-        double openQty = 0, openAmt = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0, closeQty = 0, closeAmt = 0;
+        double openQty = 0, openAmt = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0, closeQty = 0,
+               closeAmt = 0;
         std::optional<double> lastInCost;  // the cost of the latest receipt posted here
     };
 
@@ -67,8 +70,8 @@ private:
         int ioFlag = 0;
         QString businessType;
         QString billNo;  // empty: NULL
-        int headerID = 0, lineID = 0, departmentID = 0, warehouseID = 0, operatorID = 0, partnerID = 0, productID = 0,
-            salesmanID = 0;
+        int headerID = 0, lineID = 0, departmentID = 0, warehouseID = 0, operatorID = 0, partnerID = 0,
+            productID = 0, salesmanID = 0;
         double inQty = 0, inPrice = 0, inAmt = 0, outQty = 0, outPrice = 0, outAmt = 0;
         double salePrice = 0, saleAmt = 0, saleDiscount = 0, returnPrice = 0, returnAmt = 0;
         bool marker = false;

@@ -51,10 +51,13 @@ Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
             return Outcome::refused(QStringLiteral("该商品已存于仓库中，请重新核对！"));
         }
         if (rowID == 0) {
-            db.exec(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES (?, ?, ?, ?, ?, ?)"),
-                    {e.warehouseID, e.productID, q, c, a, Numbering(db).GetNextSort(QStringLiteral("期初库存表"))});
+            db.exec(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES "
+                                   "(?, ?, ?, ?, ?, ?)"),
+                    {e.warehouseID, e.productID, q, c, a,
+                     Numbering(db).GetNextSort(QStringLiteral("期初库存表"))});
         } else {
-            db.exec(QStringLiteral("UPDATE 期初库存表 SET 仓库ID = ?, 货品ID = ?, 数量 = ?, 成本价 = ?, 金额 = ? WHERE ID = ?"),
+            db.exec(QStringLiteral("UPDATE 期初库存表 SET 仓库ID = ?, 货品ID = ?, 数量 = ?, 成本价 = ?, 金额 "
+                                   "= ? WHERE ID = ?"),
                     {e.warehouseID, e.productID, q, c, a, rowID});
         }
         tx.commit();
@@ -77,12 +80,16 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         line = line.trimmed();
         if (line.isEmpty()) continue;
         const QStringList f = line.split(',');
-        auto bad = [&](const QString& why) { return Outcome::refused(QStringLiteral("第%1行：%2").arg(lineNo).arg(why)); };
+        auto bad = [&](const QString& why) {
+            return Outcome::refused(QStringLiteral("第%1行：%2").arg(lineNo).arg(why));
+        };
         if (f.value(0).trimmed() == QStringLiteral("仓库")) continue;  // the heading
         if (f.size() < 4 || f.size() > 5) return bad(QStringLiteral("应为 仓库,货品编号,数量,成本价[,金额]"));
         OpeningEntry e;
         const QString wh = f[0].trimmed();
-        if (auto id = db.scalar(QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {wh}); id.isValid()) {
+        if (auto id = db.scalar(
+                QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {wh});
+            id.isValid()) {
             e.warehouseID = id.toInt();
         } else if (auto w = look.FindWarehouse(wh); w && !wh.isEmpty()) {
             e.warehouseID = w->id;
@@ -97,9 +104,11 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         e.cost = p.round(f[3].trimmed().toDouble(&ok2));
         e.amount = f.size() == 5 ? p.round(f[4].trimmed().toDouble(&ok3)) : p.round(e.quantity * e.cost);
         if (!ok1 || !ok2 || !ok3) return bad(QStringLiteral("数量、成本价或金额不是数字"));
-        if (e.quantity < 0 || e.cost < 0 || e.amount < 0) return bad(QStringLiteral("数量、成本价和金额不能为负数！"));
+        if (e.quantity < 0 || e.cost < 0 || e.amount < 0)
+            return bad(QStringLiteral("数量、成本价和金额不能为负数！"));
         if (e.quantity == 0 && e.amount != 0) return bad(QStringLiteral("数量为0的期初库存不能有金额！"));
-        if (keys.contains({e.warehouseID, e.productID})) return bad(QStringLiteral("该商品已存于仓库中，请重新核对！"));
+        if (keys.contains({e.warehouseID, e.productID}))
+            return bad(QStringLiteral("该商品已存于仓库中，请重新核对！"));
         keys.insert({e.warehouseID, e.productID});
         entries << e;
     }
@@ -108,10 +117,12 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         if (BookState(db).IsQcOver()) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         int sort = Numbering(db).GetNextSort(QStringLiteral("期初库存表"));
         for (const OpeningEntry& e : entries) {
-            if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"), {e.warehouseID, e.productID})) {
+            if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
+                          {e.warehouseID, e.productID})) {
                 return Outcome::refused(QStringLiteral("该商品已存于仓库中，请重新核对！"));
             }
-            db.run(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES (?, ?, ?, ?, ?, ?)"),
+            db.run(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES "
+                                  "(?, ?, ?, ?, ?, ?)"),
                    {e.warehouseID, e.productID, e.quantity, e.cost, e.amount, sort++});
         }
         tx.commit();
@@ -131,32 +142,40 @@ Outcome GoLive::complete(int year, int period, const QDate& start, const Progres
     try {
         Transaction tx(db);
         // Claims the change first: a second run waits here and then finds nothing to do.
-        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 期初 = 1, 当前年度 = ?, 当前期间 = ?, 盘点 = 0 WHERE 期初 = 0"),
-                       {year, period}) != 1) {
+        if (db.execute(
+                QStringLiteral(
+                    "UPDATE 企业信息表 SET 期初 = 1, 当前年度 = ?, 当前期间 = ?, 盘点 = 0 WHERE 期初 = 0"),
+                {year, period}) != 1) {
             return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         }
         if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 数量 = 0 AND 金额 <> 0"))) {
             return Outcome::refused(QStringLiteral("数量为0的期初库存不能有金额！"));
         }
         step(progress, "导入当前库存表......");
-        db.exec(QStringLiteral("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) SELECT 仓库ID, 货品ID, SUM(数量), SUM(金额) "
-                               "FROM 期初库存表 GROUP BY 仓库ID, 货品ID"));
+        db.exec(QStringLiteral(
+            "INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) SELECT 仓库ID, 货品ID, SUM(数量), SUM(金额) "
+            "FROM 期初库存表 GROUP BY 仓库ID, 货品ID"));
         step(progress, "导入库存汇总表......", 20);
-        db.exec(QStringLiteral("INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, 入库数量, 入库金额, 出库数量, "
-                               "出库金额, 结存数量, 结存金额) SELECT ?, ?, 货品ID, 仓库ID, SUM(数量), SUM(金额), 0, 0, 0, 0, SUM(数量), "
+        db.exec(QStringLiteral("INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, "
+                               "入库数量, 入库金额, 出库数量, "
+                               "出库金额, 结存数量, 结存金额) SELECT ?, ?, 货品ID, 仓库ID, SUM(数量), "
+                               "SUM(金额), 0, 0, 0, 0, SUM(数量), "
                                "SUM(金额) FROM 期初库存表 GROUP BY 仓库ID, 货品ID"),
                 {year, period});
         step(progress, "导入库存明细表......");
-        db.exec(QStringLiteral("INSERT INTO 库存明细表 (年度, 期间, IOFlag, 货品ID, 仓库ID, 业务类型, 结存数量, 结存单价, 结存金额) "
-                               "SELECT ?, ?, ?, 货品ID, 仓库ID, ?, SUM(数量), MAX(成本价), SUM(金额) FROM 期初库存表 "
-                               "GROUP BY 仓库ID, 货品ID"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO 库存明细表 (年度, 期间, IOFlag, 货品ID, 仓库ID, 业务类型, 结存数量, "
+                    "结存单价, 结存金额) "
+                    "SELECT ?, ?, ?, 货品ID, 仓库ID, ?, SUM(数量), MAX(成本价), SUM(金额) FROM 期初库存表 "
+                    "GROUP BY 仓库ID, 货品ID"),
                 {year, period, ioflag::OpeningMarker, QString::fromUtf8(kOpeningType)});
         step(progress, "更新企业信息表......", 60);
         // The balances typed before go-live are the openings the ledger check starts from.
         db.exec(QStringLiteral("UPDATE 当前应收应付表 SET 期初应收 = 应收款, 期初应付 = 应付款"));
         db.exec(QStringLiteral("UPDATE 当前帐户表 SET 期初金额 = 金额"));
         step(progress, "更新帐套信息表......", 80);
-        db.exec(QStringLiteral("INSERT INTO 帐套信息表 (期间, 年度, 起始日期) VALUES (?, ?, ?)"), {period, year, sqlDate(start)});
+        db.exec(QStringLiteral("INSERT INTO 帐套信息表 (期间, 年度, 起始日期) VALUES (?, ?, ?)"),
+                {period, year, sqlDate(start)});
         tx.commit();
         step(progress, "更新帐套信息表......", 100);
     } catch (const DbError&) {
@@ -172,16 +191,20 @@ Outcome GoLive::cancel(bool keepBills, const Progress& progress) const {
     const Parameters p = m_session.parameters();
     try {
         Transaction tx(db);
-        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 期初 = 0, 当前年度 = 0, 当前期间 = 0, 盘点 = 0 WHERE 期初 = 1")) != 1) {
+        if (db.execute(QStringLiteral(
+                "UPDATE 企业信息表 SET 期初 = 0, 当前年度 = 0, 当前期间 = 0, 盘点 = 0 WHERE 期初 = 1")) !=
+            1) {
             return Outcome::refused(QStringLiteral("期初设置尚未完成！"));
         }
         step(progress, "更新应收应付表......");
         const QMap<int, PartnerEffect> partners = partnerEffects(db);
         for (auto it = partners.cbegin(); it != partners.cend(); ++it) {
-            auto r = db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"), {it.key()});
+            auto r = db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"),
+                            {it.key()});
             if (!r) continue;
             db.exec(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
-                    {p.round(r->value(0).toDouble() - it->receivable), p.round(r->value(1).toDouble() - it->payable), it.key()});
+                    {p.round(r->value(0).toDouble() - it->receivable),
+                     p.round(r->value(1).toDouble() - it->payable), it.key()});
         }
         step(progress, "更新帐户余额表......", 10);
         const QMap<int, double> accounts = accountEffects(db);
@@ -273,10 +296,13 @@ Outcome GoLive::initialize(const Progress& progress) const {
         }
         step(progress, "删除帐户表......", 85);
         // Money rows and parked tickets that name master data which is gone go with it.
-        db.exec(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 帐户ID NOT IN (SELECT ID FROM 帐户表) "
-                               "OR (往来单位ID > 0 AND 往来单位ID NOT IN (SELECT ID FROM 往来单位表))"));
-        db.exec(QStringLiteral("DELETE FROM POS单 WHERE 仓库ID NOT IN (SELECT ID FROM 仓库表) OR 帐户ID NOT IN (SELECT ID FROM 帐户表) "
-                               "OR 单号 IN (SELECT 单号 FROM POS单子表 WHERE 货品ID NOT IN (SELECT ID FROM 货品表))"));
+        db.exec(
+            QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 帐户ID NOT IN (SELECT ID FROM 帐户表) "
+                           "OR (往来单位ID > 0 AND 往来单位ID NOT IN (SELECT ID FROM 往来单位表))"));
+        db.exec(QStringLiteral(
+            "DELETE FROM POS单 WHERE 仓库ID NOT IN (SELECT ID FROM 仓库表) OR 帐户ID NOT IN (SELECT ID FROM "
+            "帐户表) "
+            "OR 单号 IN (SELECT 单号 FROM POS单子表 WHERE 货品ID NOT IN (SELECT ID FROM 货品表))"));
         db.exec(QStringLiteral("DELETE FROM POS单子表 WHERE 单号 NOT IN (SELECT 单号 FROM POS单)"));
         step(progress, "更新企业信息表......", 90);
         step(progress, "删除帐套信息表......");

@@ -55,8 +55,9 @@ protected:
     void waitForLockWaiter() {
         Database watcher(server->admin().paramsFor(database));
         QDeadlineTimer deadline(20000);
-        while (watcher.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                              "AND wait_event_type = 'Lock'")
+        while (watcher
+                   .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                           "AND wait_event_type = 'Lock'")
                    .toInt() == 0) {
             ASSERT_FALSE(deadline.hasExpired()) << "the second workstation never waited for the first";
             QThread::msleep(2);

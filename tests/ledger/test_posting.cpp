@@ -14,7 +14,9 @@ namespace {
 
 class Posting : public BooksTest {};
 
-int count(Database& db, const char* sql, const QVariantList& binds = {}) { return db.scalar(sql, binds).toInt(); }
+int count(Database& db, const char* sql, const QVariantList& binds = {}) {
+    return db.scalar(sql, binds).toInt();
+}
 
 TEST_P(Posting, FirstMovementCreatesItsRowsOnceThenReceiptsAverage) {
     const int w = warehouse("总仓"), g = product("A01");
@@ -25,8 +27,14 @@ TEST_P(Posting, FirstMovementCreatesItsRowsOnceThenReceiptsAverage) {
     EXPECT_EQ(f.openQty, 0);
     EXPECT_EQ(f.closeQty, 10);
     EXPECT_EQ(f.curAmt, 10);
-    EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ? AND 数量 = 0", {w, g}), 1);
-    EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM 库存明细表 WHERE 业务类型 = '期初库存' AND 货品ID = ? AND 结存数量 = 0", {g}), 1);
+    EXPECT_EQ(
+        count(db(), "SELECT COUNT(*) FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ? AND 数量 = 0", {w, g}),
+        1);
+    EXPECT_EQ(
+        count(db(),
+              "SELECT COUNT(*) FROM 库存明细表 WHERE 业务类型 = '期初库存' AND 货品ID = ? AND 结存数量 = 0",
+              {g}),
+        1);
 
     receive(w, {{g, 5, 1.30}});
     f = figures(w, g);
@@ -94,7 +102,9 @@ TEST_P(Posting, IssuingTheLastUnitsClearsTheValueLeftAndTakesItBackWithTheDocume
         const char* name;
         double price;
         double adjustIn, adjustOut;
-    } cases[] = {{"rounded average", 1.01, 0.01, 0}, {"edited price", 2.00, 2.98, 0}, {"cheaper price", 1.00, 0, 0.02}};
+    } cases[] = {{"rounded average", 1.01, 0.01, 0},
+                 {"edited price", 2.00, 2.98, 0},
+                 {"cheaper price", 1.00, 0, 0.02}};
     const int w = warehouse("总仓");
     struct Run {
         const Case* c;
@@ -122,14 +132,17 @@ TEST_P(Posting, IssuingTheLastUnitsClearsTheValueLeftAndTakesItBackWithTheDocume
         EXPECT_EQ(f.closeQty, 0);
         EXPECT_EQ(f.closeAmt, 0);
         EXPECT_EQ(f.curAmt, 0);
-        auto adj = db().row("SELECT 入库金额, 出库金额, 入库数量, 出库数量 FROM 库存明细表 WHERE IOFlag = 11 AND 单号 = ?", {no});
+        auto adj = db().row(
+            "SELECT 入库金额, 出库金额, 入库数量, 出库数量 FROM 库存明细表 WHERE IOFlag = 11 AND 单号 = ?",
+            {no});
         ASSERT_TRUE(adj);
         EXPECT_DOUBLE_EQ(adj->value(0).toDouble(), c.adjustIn);
         EXPECT_DOUBLE_EQ(adj->value(1).toDouble(), c.adjustOut);
         EXPECT_EQ(adj->value(2).toDouble() + adj->value(3).toDouble(), 0.0);
         // The document's own row keeps the document's amount.
-        EXPECT_DOUBLE_EQ(db().scalar("SELECT 出库金额 FROM 库存明细表 WHERE IOFlag = 0 AND 单号 = ?", {no}).toDouble(),
-                         3 * c.price);
+        EXPECT_DOUBLE_EQ(
+            db().scalar("SELECT 出库金额 FROM 库存明细表 WHERE IOFlag = 0 AND 单号 = ?", {no}).toDouble(),
+            3 * c.price);
         expectConsistent();
         // Taking it back restores every figure to the cent.
         const Outcome u = unapprove(no);
@@ -149,7 +162,8 @@ TEST_P(Posting, ReceiptsIntoNegativeStockLeaveNoValueOnZeroQuantity) {
     Figures f = figures(w, g);
     EXPECT_EQ(f.closeQty, 0);
     EXPECT_EQ(f.closeAmt, 0);
-    EXPECT_DOUBLE_EQ(db().scalar("SELECT 出库金额 FROM 库存明细表 WHERE IOFlag = 11 AND 单号 = ?", {in1}).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(
+        db().scalar("SELECT 出库金额 FROM 库存明细表 WHERE IOFlag = 11 AND 单号 = ?", {in1}).toDouble(), 50);
     receive(w, {{g, 1, 10}});
     EXPECT_DOUBLE_EQ(figures(w, g).curAmt, 10);  // a unit cost of 10, not 60
 
@@ -216,7 +230,8 @@ TEST_P(Posting, UnapprovingAReceiptWhoseGoodsWereIssuedIsRefused) {
 TEST_P(Posting, CostAtApprovalFallsBackToTheLastKnownCost) {
     setNegativeStock(true);
     const int w = warehouse("总仓"), other = warehouse("分仓");
-    const int received = product("F01", 7), opened = product("F02", 7), bought = product("F03", 7), averaged = product("F04", 7);
+    const int received = product("F01", 7), opened = product("F02", 7), bought = product("F03", 7),
+              averaged = product("F04", 7);
     goLive({{w, opened, 2, 4.5}, {w, averaged, 4, 2.5}});
     receive(w, {{received, 3, 3.2}});
     issue(w, {{received, 3, 3.2}, {opened, 2, 4.5}});
@@ -255,15 +270,17 @@ TEST_P(Posting, CostAtApprovalFallsBackToTheLastKnownCost) {
         Ledger(db(), params, year, period).post(plan);
         tx.commit();
     }
-    const auto rows = db().rows("SELECT 入库单价, 出库单价, 入库金额, 出库金额 FROM 库存明细表 WHERE 单号 = ? AND IOFlag IN (7, 8) "
-                                "ORDER BY ID",
-                                {plan.billNo});
+    const auto rows = db().rows(
+        "SELECT 入库单价, 出库单价, 入库金额, 出库金额 FROM 库存明细表 WHERE 单号 = ? AND IOFlag IN (7, 8) "
+        "ORDER BY ID",
+        {plan.billNo});
     ASSERT_EQ(rows.size(), int(std::size(cases)));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         SCOPED_TRACE(cases[i].name);
         const double price = rows[i].value(0).toDouble() + rows[i].value(1).toDouble();
         EXPECT_DOUBLE_EQ(price, cases[i].cost);
-        EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble() + rows[i].value(3).toDouble(), cases[i].cost * cases[i].quantity);
+        EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble() + rows[i].value(3).toDouble(),
+                         cases[i].cost * cases[i].quantity);
     }
     // The summary moved by the costs, and nothing sits on zero quantity.
     EXPECT_DOUBLE_EQ(figures(w, averaged).closeAmt, 0);
@@ -276,7 +293,8 @@ TEST_P(Posting, ApprovalPreconditionsAndTheirMessages) {
     EXPECT_EQ(approve(early).message, QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
     goLive();
     db().exec("UPDATE 企业信息表 SET 盘点 = 1");
-    EXPECT_EQ(approve(early).message, QStringLiteral("系统处于盘点进行状态,不能进行审核与反审核,请先结束盘点!"));
+    EXPECT_EQ(approve(early).message,
+              QStringLiteral("系统处于盘点进行状态,不能进行审核与反审核,请先结束盘点!"));
     db().exec("UPDATE 企业信息表 SET 盘点 = 0");
     ASSERT_TRUE(approve(early).ok);
     EXPECT_EQ(approve(early).message, QStringLiteral("单据已被他人审核！"));
@@ -284,8 +302,10 @@ TEST_P(Posting, ApprovalPreconditionsAndTheirMessages) {
     EXPECT_EQ(h->value(0).toString(), QStringLiteral("管理员"));
     EXPECT_EQ(h->value(1).toInt(), year);
     EXPECT_EQ(h->value(2).toInt(), period);
-    EXPECT_EQ(service().remove(*DocumentTypes::find("入库单"), early).message, QStringLiteral("已审核单据不能删除！"));
-    EXPECT_EQ(service().openForChange(*DocumentTypes::find("入库单"), early).message, QStringLiteral("已审核单据不能修改！"));
+    EXPECT_EQ(service().remove(*DocumentTypes::find("入库单"), early).message,
+              QStringLiteral("已审核单据不能删除！"));
+    EXPECT_EQ(service().openForChange(*DocumentTypes::find("入库单"), early).message,
+              QStringLiteral("已审核单据不能修改！"));
 
     db().exec("UPDATE 企业信息表 SET 当前期间 = 7");
     EXPECT_EQ(unapprove(early).message, QStringLiteral("非本期单据不能反审核！"));
@@ -298,8 +318,8 @@ TEST_P(Posting, ApprovalPreconditionsAndTheirMessages) {
     const int role = db().scalar("SELECT MAX(ID) FROM 角色表").toInt();
     dm->session().setUser(TUser{2, QStringLiteral("李四"), role});
     const DocumentType& t = *DocumentTypes::find("入库单");
-    for (const Outcome& o : {service().approve(t, early), service().unapprove(t, early), service().remove(t, early),
-                             service().openForChange(t, early)}) {
+    for (const Outcome& o : {service().approve(t, early), service().unapprove(t, early),
+                             service().remove(t, early), service().openForChange(t, early)}) {
         EXPECT_EQ(o.message, QStringLiteral("无此项目操作权限！"));
     }
     EXPECT_EQ(db().scalar("SELECT 审核 FROM 入库单 WHERE 单号 = ?", {early}).toInt(), 0);

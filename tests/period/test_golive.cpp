@@ -25,7 +25,8 @@ TEST_P(Period, GoLiveTurnsTheOpeningEntriesIntoTheFirstLedgerRows) {
     const int w = warehouse("总仓"), g = product("A01"), h = product("A02");
     GoLive gl = golive();
     ASSERT_TRUE(gl.saveOpening(0, OpeningEntry{w, g, 4, 2.5, 10}).ok);
-    EXPECT_EQ(gl.saveOpening(0, OpeningEntry{w, g, 1, 1, 1}).message, QStringLiteral("该商品已存于仓库中，请重新核对！"));
+    EXPECT_EQ(gl.saveOpening(0, OpeningEntry{w, g, 1, 1, 1}).message,
+              QStringLiteral("该商品已存于仓库中，请重新核对！"));
     ASSERT_TRUE(gl.saveOpening(0, OpeningEntry{w, h, 2, 1.5, 3}).ok);
     QStringList steps;
     ASSERT_TRUE(gl.complete(2026, 6, QDate(2026, 6, 1), [&](const QString& s, int) { steps << s; }).ok);
@@ -35,11 +36,15 @@ TEST_P(Period, GoLiveTurnsTheOpeningEntriesIntoTheFirstLedgerRows) {
     EXPECT_EQ(f.openAmt, 10);
     EXPECT_EQ(f.closeAmt, 10);
     EXPECT_EQ(f.curAmt, 10);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM 库存明细表 WHERE 业务类型 = '期初库存' AND 结存金额 = 10 AND 结存单价 = 2.5"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐套信息表 WHERE 年度 = 2026 AND 期间 = 6 AND 终止日期 IS NULL"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 库存明细表 WHERE 业务类型 = '期初库存' AND 结存金额 = 10 AND "
+                    "结存单价 = 2.5"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐套信息表 WHERE 年度 = 2026 AND 期间 = 6 AND 终止日期 IS NULL"),
+              1);
     EXPECT_EQ(count("SELECT 期初 FROM 企业信息表"), 1);
     EXPECT_EQ(gl.complete(2026, 7, QDate(2026, 7, 1)).message, QStringLiteral("期初设置已经完成！"));
-    EXPECT_EQ(gl.saveOpening(0, OpeningEntry{w, product("A03"), 1, 1, 1}).message, QStringLiteral("期初设置已经完成！"));
+    EXPECT_EQ(gl.saveOpening(0, OpeningEntry{w, product("A03"), 1, 1, 1}).message,
+              QStringLiteral("期初设置已经完成！"));
     expectConsistent();
 }
 
@@ -67,17 +72,26 @@ TEST_P(Period, CancellingGoLiveTakesBackWhatDocumentsAddedKeepingOrDeletingThem)
         const QString approved = receive(w, {{g, 3, 2}});
         const QString open = slip(false, w, {{g, 1, 2}});
         // What a purchase receipt, a counter sale and a payment left behind.
-        db().exec("INSERT INTO 库存明细表 (年度, 期间, IOFlag, 单号, 往来单位ID, 仓库ID, 货品ID, 入库金额) VALUES (2026, 6, 5, 'CS1', ?, 0, 0, 30)",
-                  {partner});
-        db().exec("INSERT INTO 库存明细表 (年度, 期间, IOFlag, 单号, 往来单位ID, 仓库ID, 货品ID, 销售金额) VALUES (2026, 6, 9, 'POS1', 0, 0, 0, 20)");
-        db().exec("INSERT INTO 付款单 (单号, 审核, 往来单位ID, 帐户ID, 金额) VALUES ('FK1', 1, ?, ?, 50)", {partner, account});
-        db().exec("INSERT INTO 帐户收支明细表 (单号, 帐户ID, 往来单位ID, 收支, 支出金额) VALUES ('FK1', ?, ?, '支出', 50)", {account, partner});
+        db().exec(
+            "INSERT INTO 库存明细表 (年度, 期间, IOFlag, 单号, 往来单位ID, 仓库ID, 货品ID, 入库金额) VALUES "
+            "(2026, 6, 5, 'CS1', ?, 0, 0, 30)",
+            {partner});
+        db().exec(
+            "INSERT INTO 库存明细表 (年度, 期间, IOFlag, 单号, 往来单位ID, 仓库ID, 货品ID, 销售金额) VALUES "
+            "(2026, 6, 9, 'POS1', 0, 0, 0, 20)");
+        db().exec("INSERT INTO 付款单 (单号, 审核, 往来单位ID, 帐户ID, 金额) VALUES ('FK1', 1, ?, ?, 50)",
+                  {partner, account});
+        db().exec(
+            "INSERT INTO 帐户收支明细表 (单号, 帐户ID, 往来单位ID, 收支, 支出金额) VALUES ('FK1', ?, ?, "
+            "'支出', 50)",
+            {account, partner});
         db().exec("UPDATE 当前应收应付表 SET 应付款 = 100 + 30 - 50 WHERE 单位ID = ?", {partner});
         db().exec("UPDATE 当前帐户表 SET 金额 = 50 WHERE 帐户ID = ?", {account});
         db().exec("INSERT INTO POS单 (单号) VALUES ('POS2')");
 
         ASSERT_TRUE(golive().cancel(keep).ok);
-        EXPECT_EQ(db().scalar("SELECT 应付款 FROM 当前应收应付表 WHERE 单位ID = ?", {partner}).toDouble(), 100);
+        EXPECT_EQ(db().scalar("SELECT 应付款 FROM 当前应收应付表 WHERE 单位ID = ?", {partner}).toDouble(),
+                  100);
         EXPECT_EQ(db().scalar("SELECT 应收款 FROM 当前应收应付表 WHERE 单位ID = ?", {partner}).toDouble(), 5);
         EXPECT_EQ(db().scalar("SELECT 应收款 FROM 当前应收应付表 WHERE 单位ID = 0").toDouble(), 7);
         EXPECT_EQ(db().scalar("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?", {account}).toDouble(), 100);
@@ -88,7 +102,8 @@ TEST_P(Period, CancellingGoLiveTakesBackWhatDocumentsAddedKeepingOrDeletingThem)
         EXPECT_EQ(count("SELECT COUNT(*) FROM 入库单 WHERE 单号 IN (?, ?)", {approved, open}) +
                       count("SELECT COUNT(*) FROM 出库单 WHERE 单号 IN (?, ?)", {approved, open}),
                   keep ? 2 : 0);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM 入库单子表") + count("SELECT COUNT(*) FROM 出库单子表"), keep ? 2 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM 入库单子表") + count("SELECT COUNT(*) FROM 出库单子表"),
+                  keep ? 2 : 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM 入库单 WHERE 审核 = 1"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM POS单"), keep ? 1 : 0);
         EXPECT_EQ(golive().cancel(keep).message, QStringLiteral("期初设置尚未完成！"));
@@ -113,13 +128,15 @@ TEST_P(Period, SystemInitialisationEmptiesTheBooks) {
     goLive({{w, g, 2, 1}});
     receive(w, {{g, 1, 1}});
     slip(false, w, {{g, 1, 1}});
-    db().exec("INSERT INTO 帐户收支明细表 (单号, 帐户ID, 收支, 收入金额) VALUES ('POS1', ?, '收入', 9)", {account});
+    db().exec("INSERT INTO 帐户收支明细表 (单号, 帐户ID, 收支, 收入金额) VALUES ('POS1', ?, '收入', 9)",
+              {account});
     db().exec("INSERT INTO POS单 (单号, 仓库ID, 帐户ID) VALUES ('POS2', ?, ?)", {w, account});
     db().exec("INSERT INTO POS单子表 (单号, 货品ID) VALUES ('POS2', ?)", {g});
     db().exec("UPDATE 企业信息表 SET 盘点 = 1");
     ASSERT_TRUE(golive().initialize().ok);
-    for (const char* t : {"当前库存表", "库存汇总表", "库存明细表", "期初库存表", "入库单", "入库单子表", "出库单", "出库单子表",
-                          "货品表", "仓库表", "帐户表", "帐户收支明细表", "POS单", "POS单子表", "帐套信息表"}) {
+    for (const char* t :
+         {"当前库存表", "库存汇总表", "库存明细表", "期初库存表", "入库单", "入库单子表", "出库单",
+          "出库单子表", "货品表", "仓库表", "帐户表", "帐户收支明细表", "POS单", "POS单子表", "帐套信息表"}) {
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(t))), 0) << t;
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM 往来单位表 WHERE ID = 0"), 1);
@@ -143,7 +160,8 @@ TEST_P(Period, OpeningImportTakesAllLinesOrNone) {
         {"总仓,A01,x,1.5\n", "第1行：数量、成本价或金额不是数字"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(golive().importOpening(QString::fromUtf8(c.csv)).message, QString::fromUtf8(c.refusal)) << c.csv;
+        EXPECT_EQ(golive().importOpening(QString::fromUtf8(c.csv)).message, QString::fromUtf8(c.refusal))
+            << c.csv;
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 0);
     int n = 0;
@@ -159,11 +177,15 @@ TEST_P(Period, TheBooksThroughTheCommandLine) {
     const ServerConfig cfg = server->config();
     QStringList base{"lanyi-cli"};
     if (cfg.engine == Dialect::SQLite) {
-        base << "--engine" << "sqlite" << "--data-dir" << cfg.dataDir;
+        base << "--engine"
+             << "sqlite"
+             << "--data-dir" << cfg.dataDir;
     } else {
         qputenv("PGPASSWORD", cfg.password.toUtf8());
-        base << "--engine" << "postgres" << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user"
-             << cfg.user << "--catalog" << cfg.catalogName;
+        base << "--engine"
+             << "postgres"
+             << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
+             << "--catalog" << cfg.catalogName;
     }
     const QString books = server->uniqueName("books");
     auto run = [&](const QStringList& args, QString* outText = nullptr) {
@@ -188,9 +210,11 @@ TEST_P(Period, TheBooksThroughTheCommandLine) {
         return f.fileName();
     };
     const QStringList db{"--database", books};
-    ASSERT_EQ(run(db + QStringList{"opening", "import", write("o.csv", "总仓,A01,3,1.01,3.02\n")}, &out), 0) << out.toStdString();
+    ASSERT_EQ(run(db + QStringList{"opening", "import", write("o.csv", "总仓,A01,3,1.01,3.02\n")}, &out), 0)
+        << out.toStdString();
     EXPECT_NE(run(db + QStringList{"bill", "approve", "YK202606150001"}, &out), 0);
-    ASSERT_EQ(run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out), 0)
+    ASSERT_EQ(
+        run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out), 0)
         << out.toStdString();
     const QByteArray json = R"([
         {"type": "出库单", "date": "2026-06-15", "warehouse": "总仓", "iotype": "领用", "lines": [{"product": "A01", "quantity": 3}]},
@@ -208,7 +232,8 @@ TEST_P(Period, TheBooksThroughTheCommandLine) {
     EXPECT_EQ(shown.value("warehouse").toString(), QStringLiteral("总仓"));
     EXPECT_EQ(shown.value("lines").toArray().first().toObject().value("price").toDouble(), 2.5);
     ASSERT_EQ(run(db + QStringList{"stock", "--json", "--product", "A01"}, &out), 0);
-    const QJsonObject stock = QJsonDocument::fromJson(out.toUtf8()).object().value("stock").toArray().first().toObject();
+    const QJsonObject stock =
+        QJsonDocument::fromJson(out.toUtf8()).object().value("stock").toArray().first().toObject();
     EXPECT_EQ(stock.value("quantity").toDouble(), 2);
     EXPECT_EQ(stock.value("amount").toDouble(), 5);
     EXPECT_EQ(run(db + QStringList{"check"}, &out), 0) << out.toStdString();

@@ -25,11 +25,14 @@ int BooksTest::warehouse(const QString& name) {
 }
 
 int BooksTest::product(const QString& number, double purchasePrice) {
-    return int(db().insert("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 采购价, 排序) VALUES (?, ?, '个', ?, 1)",
-                           {number, QStringLiteral("货品") + number, purchasePrice}));
+    return int(
+        db().insert("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 采购价, 排序) VALUES (?, ?, '个', ?, 1)",
+                    {number, QStringLiteral("货品") + number, purchasePrice}));
 }
 
-void BooksTest::setNegativeStock(bool allowed) { db().exec("UPDATE 参数表 SET 允许负库存 = ?", {allowed ? 1 : 0}); }
+void BooksTest::setNegativeStock(bool allowed) {
+    db().exec("UPDATE 参数表 SET 允许负库存 = ?", {allowed ? 1 : 0});
+}
 
 void BooksTest::goLive(const QList<std::tuple<int, int, double, double>>& entries) {
     GoLive g(dm->session());
@@ -61,8 +64,12 @@ QString BooksTest::slip(bool incoming, int w, const QList<SlipLine>& lines) {
     return o.billNo;
 }
 
-Outcome BooksTest::approve(const QString& no) { return service().approve(*DocumentTypes::forNumber(no), no); }
-Outcome BooksTest::unapprove(const QString& no) { return service().unapprove(*DocumentTypes::forNumber(no), no); }
+Outcome BooksTest::approve(const QString& no) {
+    return service().approve(*DocumentTypes::forNumber(no), no);
+}
+Outcome BooksTest::unapprove(const QString& no) {
+    return service().unapprove(*DocumentTypes::forNumber(no), no);
+}
 
 QString BooksTest::receive(int w, const QList<SlipLine>& lines) {
     const QString no = slip(true, w, lines);
@@ -80,9 +87,11 @@ QString BooksTest::issue(int w, const QList<SlipLine>& lines) {
 
 Figures BooksTest::figures(int w, int g) {
     Figures f;
-    auto r = db().row("SELECT 期初数量, 期初金额, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存金额 FROM 库存汇总表 "
-                      "WHERE 年度 = ? AND 期间 = ? AND 仓库ID = ? AND 货品ID = ?",
-                      {year, period, w, g});
+    auto r = db().row(
+        "SELECT 期初数量, 期初金额, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存金额 FROM "
+        "库存汇总表 "
+        "WHERE 年度 = ? AND 期间 = ? AND 仓库ID = ? AND 货品ID = ?",
+        {year, period, w, g});
     if (r) {
         f.exists = true;
         f.openQty = r->value(0).toDouble();
@@ -105,7 +114,8 @@ QString BooksTest::ledgerSnapshot() {
     QString out;
     const char* queries[] = {
         "SELECT 仓库ID, 货品ID, 数量, 金额 FROM 当前库存表 ORDER BY 仓库ID, 货品ID",
-        "SELECT 年度, 期间, 仓库ID, 货品ID, 期初数量, 期初金额, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存金额 "
+        "SELECT 年度, 期间, 仓库ID, 货品ID, 期初数量, 期初金额, 入库数量, 入库金额, 出库数量, 出库金额, "
+        "结存数量, 结存金额 "
         "FROM 库存汇总表 ORDER BY 仓库ID, 货品ID",
         "SELECT 单号, IOFlag, 仓库ID, 货品ID, 入库数量, 入库金额, 出库数量, 出库金额 FROM 库存明细表 "
         "ORDER BY 仓库ID, 货品ID, IOFlag, COALESCE(单号, ''), 入库数量, 出库数量, 入库金额, 出库金额",
@@ -125,7 +135,8 @@ QString BooksTest::ledgerSnapshot() {
 
 void BooksTest::expectConsistent() {
     const QList<LedgerIssue> issues = checkLedger(db(), postingSources());
-    for (const LedgerIssue& i : issues) ADD_FAILURE() << i.rule.toStdString() << ": " << i.detail.toStdString();
+    for (const LedgerIssue& i : issues)
+        ADD_FAILURE() << i.rule.toStdString() << ": " << i.detail.toStdString();
 }
 
 }  // namespace lanyi::test
