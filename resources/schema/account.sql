@@ -350,6 +350,10 @@ GO
 CREATE INDEX IX_库存明细表_期间 ON 库存明细表 (年度, 期间, 货品ID)
 GO
 
+-- The last known cost of a product in a warehouse is its latest receipt there.
+CREATE INDEX IX_库存明细表_库存 ON 库存明细表 (仓库ID, 货品ID)
+GO
+
 CREATE TABLE 期初库存表 (
     ID {ID},
     仓库ID INTEGER NOT NULL,
@@ -361,10 +365,15 @@ CREATE TABLE 期初库存表 (
 )
 GO
 
+CREATE INDEX IX_期初库存表_1 ON 期初库存表 (仓库ID, 货品ID)
+GO
+
 CREATE TABLE 当前帐户表 (
     ID {ID},
     帐户ID INTEGER NOT NULL,
-    金额 {MONEY} NOT NULL DEFAULT 0
+    金额 {MONEY} NOT NULL DEFAULT 0,
+    -- the balance at go-live; the ledger check compares 金额 with it plus the money journal
+    期初金额 {MONEY} NOT NULL DEFAULT 0
 )
 GO
 
@@ -375,7 +384,10 @@ CREATE TABLE 当前应收应付表 (
     ID {ID},
     单位ID INTEGER NOT NULL,
     应收款 {MONEY} NOT NULL DEFAULT 0,
-    应付款 {MONEY} NOT NULL DEFAULT 0
+    应付款 {MONEY} NOT NULL DEFAULT 0,
+    -- the balances at go-live, for the ledger check
+    期初应收 {MONEY} NOT NULL DEFAULT 0,
+    期初应付 {MONEY} NOT NULL DEFAULT 0
 )
 GO
 

@@ -8,6 +8,7 @@
 
 #include "admin/backupservice.h"
 #include "app/accountsets.h"
+#include "app/booktypes.h"
 #include "app/clicommand.h"
 #include "app/version.h"
 #include "data/datamodule.h"
@@ -202,6 +203,7 @@ const QList<CliCommand>& commands() {
     static const QList<CliCommand> all = [] {
         QList<CliCommand> c;
         c += adminCliCommands();
+        c += bookCliCommands();
         return c;
     }();
     return all;
@@ -284,6 +286,7 @@ QString manPage(const QCommandLineParser& p) {
 }  // namespace
 
 int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    registerBookTypes();
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("岚驿进销存 command-line tool"));
     p.addHelpOption();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "admin/backupservice.h"
+#include "app/booktypes.h"
 #include "app/frmdbserverinfo.h"
 #include "app/frmlogin.h"
 #include "app/frmselectaccount.h"
@@ -118,6 +119,7 @@ int runProgram(QApplication& app) {
     program.backup.openDatabase = database;
     program.backup.reconnect = [books] { books->EnsureConnected(); };
     program.backup.exitProgram = terminateProgram;
+    registerBookTypes();
     registerAllActions(program);
     // A misspelt action name would otherwise only ever say "not available yet".
     const QStringList misspelt = misspeltActionNames();

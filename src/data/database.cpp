@@ -65,10 +65,19 @@ void Database::open() {
     }
     if (params.dialect == Dialect::PostgreSQL) {
         exec("SET client_min_messages TO warning");
+    } else {
+        // Readers go on while a workstation posts; writers queue through BEGIN IMMEDIATE.
+        exec("PRAGMA journal_mode=WAL");
     }
 }
 
+void Database::dropCache() {
+    for (auto& q : m_cache) q->finish();
+    m_cache.clear();
+}
+
 void Database::reopen() {
+    dropCache();
     m_inTransaction = false;
     m_failedInTransaction.clear();
     {
@@ -80,6 +89,8 @@ void Database::reopen() {
 }
 
 Database::~Database() {
+    dropCache();
+    m_failedInTransaction.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
@@ -117,6 +128,31 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) {
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
     if (!q.exec()) fail(q, sql);
     return q;
+}
+
+QSqlQuery& Database::run(const QString& sql, const QVariantList& binds) {
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        auto q = std::make_shared<QSqlQuery>(handle());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) fail(*q, sql);
+        it = m_cache.insert(sql, q);
+    }
+    std::shared_ptr<QSqlQuery> q = *it;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        m_cache.erase(it);
+        fail(*q, sql);
+    }
+    return *q;
+}
+
+QList<QSqlRecord> Database::runRows(const QString& sql, const QVariantList& binds) {
+    QSqlQuery& q = run(sql, binds);
+    QList<QSqlRecord> out;
+    while (q.next()) out.append(q.record());
+    q.finish();
+    return out;
 }
 
 int Database::execute(const QString& sql, const QVariantList& binds) {

@@ -4,12 +4,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -75,6 +77,14 @@ public:
     // Runs an INSERT and returns the new row's ID.
     qint64 insert(const QString& sql, const QVariantList& binds = {});
 
+    // Runs a statement through a prepared statement kept for the life of the
+    // connection, for hot paths (posting): no parse per run and, on
+    // PostgreSQL, no PREPARE/DEALLOCATE round trips. The query stays valid
+    // until the same text runs again; read it before that. Throws DbError.
+    QSqlQuery& run(const QString& sql, const QVariantList& binds = {});
+    // Rows of run(), read at once.
+    QList<QSqlRecord> runRows(const QString& sql, const QVariantList& binds = {});
+
     // Transactions never nest; use the Transaction guard rather than these.
     void begin(bool immediate);
     void commit();
@@ -97,8 +107,11 @@ private:
     [[noreturn]] void fail(QSqlQuery& q, const QString& sql);
     void open();
 
+    void dropCache();
+
     ConnectionParams m_params;
     QString m_connectionName;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;
     bool m_inTransaction = false;
     // A failed prepared statement inside a PostgreSQL transaction can only be
     // freed after the rollback; it waits here until then.

@@ -17,6 +17,23 @@ void createVersionTable(Database& db) {
                      db.dialect()));
 }
 
+// The ledger check compares balances with their state at go-live, and the
+// last known cost is looked up by warehouse and product. Sets of the older
+// release had no documents to post, so their balances are their opening ones.
+void recordOpeningBalances(Database& db) {
+    for (const char* sql : {
+             "ALTER TABLE 当前帐户表 ADD COLUMN 期初金额 {MONEY} NOT NULL DEFAULT 0",
+             "ALTER TABLE 当前应收应付表 ADD COLUMN 期初应收 {MONEY} NOT NULL DEFAULT 0",
+             "ALTER TABLE 当前应收应付表 ADD COLUMN 期初应付 {MONEY} NOT NULL DEFAULT 0",
+             "UPDATE 当前帐户表 SET 期初金额 = 金额",
+             "UPDATE 当前应收应付表 SET 期初应收 = 应收款, 期初应付 = 应付款",
+             "CREATE INDEX IX_库存明细表_库存 ON 库存明细表 (仓库ID, 货品ID)",
+             "CREATE INDEX IX_期初库存表_1 ON 期初库存表 (仓库ID, 货品ID)",
+         }) {
+        db.exec(applyDialect(QString::fromUtf8(sql), db.dialect()));
+    }
+}
+
 bool hasVersionTable(Database& db) {
     return db.tables().contains(kVersionTable, Qt::CaseInsensitive);
 }
@@ -26,6 +43,7 @@ bool hasVersionTable(Database& db) {
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
     static const QList<UpgradeStep> account = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable},
+        {2, QStringLiteral("记录上线时的往来与帐户余额，增加库存明细的索引"), recordOpeningBalances},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable},

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "documents/documenttables.h"
+#include "app/booktypes.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("lanyi-test"));
     ::testing::InitGoogleTest(&argc, argv);
     lanyi::test::checkEnginesConfigured();
-    lanyi::registerDocumentTables();
+    lanyi::registerBookTypes();
     ::testing::UnitTest::GetInstance()->listeners().Append(new DropLeftovers);
     return RUN_ALL_TESTS();
 }

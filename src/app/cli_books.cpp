@@ -1,0 +1,409 @@
+// lanyi-cli commands on the books: documents, stock, opening stock, go-live,
+// and the ledger consistency check.
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/booktypes.h"
+#include "app/clicommand.h"
+#include "data/bookstate.h"
+#include "data/datamodule.h"
+#include "data/lookups.h"
+#include "data/parameters.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "documents/documentservice.h"
+#include "ledger/consistency.h"
+#include "period/golive.h"
+
+namespace lanyi {
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("不能读取文件 %1").arg(path));
+    return f.readAll();
+}
+
+const DocumentType& typeOfNumber(const QString& no) {
+    const DocumentType* t = DocumentTypes::forNumber(no);
+    if (!t) throw Refusal(QStringLiteral("单号“%1”不属于任何单据类型！").arg(no));
+    return *t;
+}
+
+// One document of the import format, resolved as the windows resolve typed names.
+Document documentFromJson(const Session& s, const QJsonObject& o) {
+    const QString typeName = o.value("type").toString();
+    const DocumentType* t = DocumentTypes::find(typeName);
+    if (!t) throw Refusal(QStringLiteral("未知的单据类型“%1”").arg(typeName));
+    DocumentService svc(s);
+    Document d = svc.create(*t);
+    if (o.contains("date")) {
+        d.date = QDate::fromString(o.value("date").toString(), Qt::ISODate);
+        if (!d.date.isValid()) throw Refusal(QStringLiteral("日期“%1”无效").arg(o.value("date").toString()));
+    }
+    d.memo = o.value("memo").toString();
+    Database& db = s.db();
+    Lookups look(db);
+    for (const HeaderField& f : t->fields) {
+        const QString text = o.value(f.jsonKey).toString().trimmed();
+        if (text.isEmpty()) continue;
+        std::optional<Found> hit;
+        switch (f.kind) {
+            case FieldKind::Warehouse:
+                hit = look.FindWarehouse(text);
+                if (!hit) throw Refusal(QStringLiteral("无此仓库请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Department:
+                hit = look.FindDepartment(text);
+                if (!hit) throw Refusal(QStringLiteral("无此部门请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Partner:
+                hit = look.FindPartner(text);
+                if (!hit) throw Refusal(QStringLiteral("无此单位请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Employee:
+                hit = look.FindEmployee(text);
+                if (!hit) throw Refusal(QStringLiteral("无此员工请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Account:
+                hit = look.FindAccount(text);
+                if (!hit) throw Refusal(QStringLiteral("无此帐户请检查输入！（%1）").arg(text));
+                break;
+            case FieldKind::Product: {
+                const auto p = look.FindProduct(text);
+                if (!p) throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(text));
+                hit = Found{p->id, p->name};
+                break;
+            }
+            case FieldKind::Text:
+                d.set(f.column, text);
+                break;
+            case FieldKind::Number:
+                d.set(f.column, o.value(f.jsonKey).toDouble());
+                break;
+        }
+        if (hit) d.set(f.column, hit->id, hit->name);
+    }
+    const Parameters p = s.parameters();
+    for (const QJsonValue& v : o.value("lines").toArray()) {
+        const QJsonObject l = v.toObject();
+        const auto product = look.FindProduct(l.value("product").toString().trimmed());
+        if (!product)
+            throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(l.value("product").toString()));
+        DocumentLine line;
+        line.productID = product->id;
+        line.productNumber = product->number;
+        line.productName = product->name;
+        line.unit = product->unit;
+        line.quantity = p.round(l.value("quantity").toDouble());
+        if (line.quantity < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
+        if (l.contains("price")) {
+            line.price = p.round(l.value("price").toDouble());
+            line.amount = l.contains("amount") ? p.round(l.value("amount").toDouble())
+                                               : p.round(line.quantity * line.price);
+        } else if (l.contains("amount")) {
+            line.amount = p.round(l.value("amount").toDouble());
+            line.price = line.quantity != 0 ? p.round(line.amount / line.quantity) : 0;
+        } else {
+            // No price: what the line dialog proposes.
+            LineDraft draft(db, d, p);
+            draft.startNew();
+            draft.setProduct(*product);
+            line.price = draft.line().price;
+            line.amount = p.round(line.quantity * line.price);
+        }
+        line.memo = l.value("memo").toString();
+        d.lines << line;
+    }
+    return d;
+}
+
+int cmdBill(CliContext& c) {
+    registerBookTypes();
+    BookSession b = openBookSession(c);
+    const Session& s = b.session();
+    DocumentService svc(s);
+    const QString sub = c.arg(1);
+    const QStringList args = c.positional.mid(2);
+    if (sub == "import") {
+        if (args.size() != 1) throw Refusal(QStringLiteral("用法：bill import FILE"));
+        QJsonParseError err;
+        const QJsonDocument json = QJsonDocument::fromJson(readFile(args[0]), &err);
+        if (json.isNull()) throw Refusal(QStringLiteral("JSON 格式错误：%1").arg(err.errorString()));
+        QJsonArray docs = json.isArray() ? json.array() : QJsonArray{json.object()};
+        int failed = 0;
+        for (int i = 0; i < docs.size(); ++i) {
+            try {
+                Document d = documentFromJson(s, docs[i].toObject());
+                const Outcome o = svc.save(d);
+                if (!o.ok) throw Refusal(o.message);
+                s.log(d.type().caption, QStringLiteral("新增并保存单据"));
+                *c.out << o.billNo << Qt::endl;
+            } catch (const Refusal& r) {
+                ++failed;
+                *c.err << QStringLiteral("第%1张单据：%2").arg(i + 1).arg(r.message()) << Qt::endl;
+            }
+        }
+        return failed ? 1 : 0;
+    }
+    if (sub == "approve" || sub == "unapprove" || sub == "delete") {
+        if (args.isEmpty()) throw Refusal(QStringLiteral("用法：bill %1 NO...").arg(sub));
+        int failed = 0;
+        for (const QString& no : args) {
+            const DocumentType& t = typeOfNumber(no);
+            const Outcome o = sub == "approve"     ? svc.approve(t, no)
+                              : sub == "unapprove" ? svc.unapprove(t, no)
+                                                   : svc.remove(t, no);
+            if (o.ok) {
+                *c.out << no << '\t'
+                       << (sub == "approve"     ? QStringLiteral("审核成功！")
+                           : sub == "unapprove" ? QStringLiteral("反审核成功！")
+                                                : QStringLiteral("单据删除完成！"))
+                       << Qt::endl;
+            } else {
+                ++failed;
+                *c.err << no << '\t' << o.message << Qt::endl;
+            }
+        }
+        return failed ? 1 : 0;
+    }
+    if (sub == "show") {
+        if (args.size() != 1) throw Refusal(QStringLiteral("用法：bill show NO [--json]"));
+        const DocumentType& t = typeOfNumber(args[0]);
+        const auto d = svc.load(t, args[0]);
+        if (!d) throw Refusal(QStringLiteral("单据不存在！"));
+        const Parameters p = s.parameters();
+        QJsonObject o{{"type", t.name},
+                      {"number", d->billNo},
+                      {"date", d->date.toString(Qt::ISODate)},
+                      {"operator", d->operatorName},
+                      {"memo", d->memo},
+                      {"approved", d->approved},
+                      {"approver", d->approver},
+                      {"year", d->year},
+                      {"period", d->period},
+                      {"total", d->total(p)}};
+        for (const HeaderField& f : t.fields) {
+            o.insert(f.jsonKey, f.kind == FieldKind::Text ? d->text(f.column) : d->name(f.column));
+        }
+        QJsonArray lines;
+        for (const DocumentLine& l : d->lines) {
+            lines.append(QJsonObject{{"product", l.productNumber},
+                                     {"name", l.productName},
+                                     {"unit", l.unit},
+                                     {"quantity", l.quantity},
+                                     {"price", l.price},
+                                     {"amount", l.amount},
+                                     {"memo", l.memo}});
+        }
+        o.insert("lines", lines);
+        if (c.isSet("json")) {
+            *c.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+            return 0;
+        }
+        *c.out << t.caption << ' ' << d->billNo << ' ' << d->date.toString(Qt::ISODate) << ' '
+               << (d->approved ? QStringLiteral("已审核 ") + d->approver : QStringLiteral("未审核"))
+               << Qt::endl;
+        for (const HeaderField& f : t.fields) {
+            *c.out << f.label << (f.kind == FieldKind::Text ? d->text(f.column) : d->name(f.column))
+                   << Qt::endl;
+        }
+        int i = 0;
+        for (const DocumentLine& l : d->lines) {
+            *c.out << ++i << '\t' << l.productNumber << '\t' << l.productName << '\t'
+                   << figureText(l.quantity) << '\t' << figureText(l.price) << '\t' << figureText(l.amount)
+                   << Qt::endl;
+        }
+        *c.out << QStringLiteral("总金额：") << figureText(d->total(p)) << Qt::endl;
+        return 0;
+    }
+    throw Refusal(QStringLiteral("用法：bill import|approve|unapprove|delete|show ..."));
+}
+
+int cmdStock(CliContext& c) {
+    BookSession b = openBookSession(c);
+    Database& db = b.session().db();
+    int year = 0, period = 0;
+    BookState(db).GetCurrentPeriod(year, period);
+    QString where;
+    QVariantList binds{year, period};
+    Lookups look(db);
+    if (c.isSet("warehouse")) {
+        const auto w = look.FindWarehouse(c.value("warehouse"));
+        if (!w) throw Refusal(QStringLiteral("无此仓库请检查输入！"));
+        where += QStringLiteral(" AND c.仓库ID = ?");
+        binds << w->id;
+    }
+    if (c.isSet("product")) {
+        const auto p = look.FindProduct(c.value("product"));
+        if (!p) throw Refusal(QStringLiteral("无此商品编号！"));
+        where += QStringLiteral(" AND c.货品ID = ?");
+        binds << p->id;
+    }
+    const auto rows = db.rows(
+        QStringLiteral(
+            "SELECT c.仓库名称, c.货品编号, c.货品名称, c.数量, c.金额, COALESCE(s.期初数量, 0), "
+            "COALESCE(s.期初金额, 0), "
+            "COALESCE(s.入库数量, 0), COALESCE(s.入库金额, 0), COALESCE(s.出库数量, 0), COALESCE(s.出库金额, "
+            "0) "
+            "FROM view当前库存表 c LEFT JOIN 库存汇总表 s ON s.仓库ID = c.仓库ID AND s.货品ID = c.货品ID "
+            "AND s.年度 = ? AND s.期间 = ? WHERE 1 = 1%1 ORDER BY c.仓库ID, c.货品ID")
+            .arg(where),
+        binds);
+    if (c.isSet("json")) {
+        QJsonArray out;
+        for (const QSqlRecord& r : rows) {
+            out.append(QJsonObject{{"warehouse", r.value(0).toString()},
+                                   {"product", r.value(1).toString()},
+                                   {"name", r.value(2).toString()},
+                                   {"quantity", r.value(3).toDouble()},
+                                   {"amount", r.value(4).toDouble()},
+                                   {"openingQuantity", r.value(5).toDouble()},
+                                   {"openingAmount", r.value(6).toDouble()},
+                                   {"inQuantity", r.value(7).toDouble()},
+                                   {"inAmount", r.value(8).toDouble()},
+                                   {"outQuantity", r.value(9).toDouble()},
+                                   {"outAmount", r.value(10).toDouble()}});
+        }
+        *c.out << QJsonDocument(QJsonObject{{"year", year}, {"period", period}, {"stock", out}})
+                      .toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    *c.out << QStringLiteral(
+                  "仓库\t货品编号\t货品名称\t数量\t金额\t期初数量\t期初金额\t入库数量\t入库金额\t出库数量\t出"
+                  "库金额")
+           << Qt::endl;
+    for (const QSqlRecord& r : rows) {
+        QStringList v{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
+        for (int i = 3; i < 11; ++i) v << figureText(r.value(i).toDouble());
+        *c.out << v.join('\t') << Qt::endl;
+    }
+    return 0;
+}
+
+int cmdOpening(CliContext& c) {
+    if (c.arg(1) != "import" || c.positional.size() != 3)
+        throw Refusal(QStringLiteral("用法：opening import FILE"));
+    BookSession b = openBookSession(c);
+    int n = 0;
+    const Outcome o = GoLive(b.session()).importOpening(QString::fromUtf8(readFile(c.arg(2))), &n);
+    if (!o.ok) throw Refusal(o.message);
+    *c.out << QStringLiteral("已导入期初库存 %1 条").arg(n) << Qt::endl;
+    return 0;
+}
+
+void printProgress(CliContext& c, const QString& step, int percent) {
+    if (percent < 0) *c.out << step << Qt::endl;
+}
+
+int cmdGoLive(CliContext& c) {
+    BookSession b = openBookSession(c);
+    bool ok1 = false, ok2 = false;
+    const int year = c.value("year").toInt(&ok1), period = c.value("period").toInt(&ok2);
+    const QDate date = QDate::fromString(c.value("date"), Qt::ISODate);
+    if (!ok1 || !ok2 || !date.isValid())
+        throw Refusal(QStringLiteral("用法：go-live --year Y --period P --date YYYY-MM-DD"));
+    const Outcome o = GoLive(b.session()).complete(year, period, date, [&](const QString& s, int p) {
+        printProgress(c, s, p);
+    });
+    if (!o.ok) throw Refusal(o.message);
+    *c.out << QStringLiteral("期初已完成！可以开始录入日常单据了") << Qt::endl;
+    return 0;
+}
+
+int cmdCancelGoLive(CliContext& c) {
+    if (c.isSet("keep-bills") == c.isSet("delete-bills")) {
+        throw Refusal(QStringLiteral("用法：cancel-go-live --keep-bills|--delete-bills"));
+    }
+    BookSession b = openBookSession(c);
+    const Outcome o = GoLive(b.session()).cancel(c.isSet("keep-bills"), [&](const QString& s, int p) {
+        printProgress(c, s, p);
+    });
+    if (!o.ok) throw Refusal(o.message);
+    *c.out << QStringLiteral("取消期初设置已完成！系统已回滚到初始状态") << Qt::endl;
+    return 0;
+}
+
+int cmdCheck(CliContext& c) {
+    registerBookTypes();
+    BookSession b = openBookSession(c);
+    QList<PostingSource> sources;
+    for (const DocumentType* t : DocumentTypes::all()) {
+        sources << PostingSource{t->headerTable, t->detailTable, t->ioFlags, t->journalRowsPerLine};
+    }
+    const QList<LedgerIssue> issues = checkLedger(b.session().db(), sources);
+    if (c.isSet("json")) {
+        QJsonArray out;
+        for (const LedgerIssue& i : issues) out.append(QJsonObject{{"rule", i.rule}, {"detail", i.detail}});
+        *c.out << QJsonDocument(QJsonObject{{"consistent", issues.isEmpty()}, {"issues", out}})
+                      .toJson(QJsonDocument::Indented);
+    } else if (issues.isEmpty()) {
+        *c.out << QStringLiteral("库存帐一致") << Qt::endl;
+    } else {
+        for (const LedgerIssue& i : issues) *c.out << i.rule << '\t' << i.detail << Qt::endl;
+    }
+    return issues.isEmpty() ? 0 : 1;
+}
+
+}  // namespace
+
+QList<CliCommand> bookCliCommands() {
+    const CliOption json{"json", "bill show, stock, check: JSON output", QString()};
+    const CliOption warehouse{"warehouse", "stock: only this warehouse", "name"};
+    const CliOption product{"product", "stock: only this product", "number"};
+    const CliOption year{"year", "go-live: the first open year", "year"};
+    const CliOption period{"period", "go-live: the first open period", "period"};
+    const CliOption date{"date", "go-live: the first day of the open period (YYYY-MM-DD)", "date"};
+    const CliOption keep{"keep-bills", "cancel-go-live: keep the documents, unapproved", QString()};
+    const CliOption drop{"delete-bills", "cancel-go-live: delete the documents", QString()};
+    return {
+        {"bill",
+         "bill import FILE | approve NO... | unapprove NO... | delete NO... | show NO [--json]",
+         "documents: import from JSON (prints the new numbers), approve, un-approve, delete, show",
+         2,
+         1000,
+         cmdBill,
+         {json}},
+        {"stock",
+         "stock [--warehouse W] [--product P] [--json]",
+         "current stock and the open period's summary",
+         0,
+         0,
+         cmdStock,
+         {warehouse, product, json}},
+        {"opening",
+         "opening import FILE",
+         "opening stock from CSV: 仓库,货品编号,数量,成本价[,金额]",
+         2,
+         2,
+         cmdOpening,
+         {}},
+        {"go-live",
+         "go-live --year Y --period P --date D",
+         "complete the opening setup (期初设置完成)",
+         0,
+         0,
+         cmdGoLive,
+         {year, period, date}},
+        {"cancel-go-live",
+         "cancel-go-live --keep-bills|--delete-bills",
+         "cancel the opening setup",
+         0,
+         0,
+         cmdCancelGoLive,
+         {keep, drop}},
+        {"check",
+         "check [--json]",
+         "the ledger consistency check; exit 1 listing every broken invariant",
+         0,
+         0,
+         cmdCheck,
+         {json}},
+    };
+}
+
+}  // namespace lanyi

@@ -1,0 +1,139 @@
+#include "documents/document.h"
+
+#include "data/database.h"
+#include "data/stockqueries.h"
+#include "ledger/costing.h"
+
+namespace lanyi {
+
+int Document::id(const QString& column) const {
+    const QVariant v = m_values.value(column);
+    if (v.isNull() || !v.isValid()) return 0;
+    const int i = v.toInt();
+    return i < 0 ? 0 : i;
+}
+
+void Document::set(const QString& column, const QVariant& value, const QString& name) {
+    m_values.insert(column, value);
+    if (name.isNull()) {
+        m_names.remove(column);
+    } else {
+        m_names.insert(column, name);
+    }
+}
+
+QVariant Document::stored(const HeaderField& f) const {
+    const QVariant v = m_values.value(f.column);
+    switch (f.kind) {
+        case FieldKind::Text:
+            return v.isValid() ? v.toString() : QString();
+        case FieldKind::Number:
+            return v.toDouble();
+        default:
+            return id(f.column) > 0 ? QVariant(id(f.column)) : f.emptyValue;
+    }
+}
+
+double Document::total(const Parameters& params) const {
+    double sum = 0;
+    for (const DocumentLine& l : lines) sum += l.amount;
+    return params.round(sum);
+}
+
+QString figureText(double v) {
+    return QString::number(v, 'g', 15);
+}
+
+LineDraft::LineDraft(Database& db, const Document& doc, const Parameters& params)
+    : m_db(db), m_doc(doc), m_params(params) {}
+
+void LineDraft::startNew() {
+    m_line = DocumentLine{};
+    m_productText.clear();
+    m_qtyText.clear();
+    m_priceText.clear();
+}
+
+void LineDraft::startEdit(const DocumentLine& line) {
+    m_line = line;
+    m_productText = line.productNumber;
+    m_qtyText = figureText(line.quantity);
+    m_priceText = figureText(line.price);
+}
+
+double LineDraft::proposedPrice(int productID) const {
+    StockQueries q(m_db, m_params.decimals);
+    switch (m_doc.type().priceMode) {
+        case 2:
+            return q.GetWholesalePrice(productID);
+        case 3:
+            return q.GetPurchasePrice(productID);
+        default: {
+            const int w =
+                m_doc.type().lineWarehouseField.isEmpty() ? 0 : m_doc.id(m_doc.type().lineWarehouseField);
+            return stockUnitCost(m_db, m_params, w, productID);
+        }
+    }
+}
+
+bool LineDraft::setProductText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return true;
+    if (m_line.productID != 0 && t == m_line.productNumber)
+        return true;  // unchanged: keep quantity and price
+    const auto hit = Lookups(m_db).FindProduct(t);
+    if (!hit) {
+        m_productText.clear();
+        return false;
+    }
+    if (hit->id == m_line.productID) {
+        m_productText = hit->number;
+        return true;
+    }
+    setProduct(*hit);
+    return true;
+}
+
+void LineDraft::setProduct(const ProductHit& p) {
+    m_line.productID = p.id;
+    m_line.productNumber = p.number;
+    m_line.productName = p.name;
+    m_line.unit = p.unit;
+    m_productText = p.number;
+    m_qtyText = QStringLiteral("1");
+    m_priceText = figureText(m_params.round(proposedPrice(p.id)));
+    recalc();
+}
+
+void LineDraft::setQuantityText(const QString& text) {
+    m_qtyText = text;
+    recalc();
+}
+
+void LineDraft::setPriceText(const QString& text) {
+    m_priceText = text;
+    recalc();
+}
+
+bool LineDraft::priceEditable() const {
+    return m_doc.type().priceMode != 0 || m_params.allowEditOutPrice;
+}
+
+void LineDraft::recalc() {
+    const double q = m_params.round(m_qtyText.trimmed().isEmpty() ? 0 : m_qtyText.toDouble());
+    const double p = m_params.round(m_priceText.trimmed().isEmpty() ? 0 : m_priceText.toDouble());
+    m_line.quantity = q;
+    m_line.price = p;
+    m_line.amount = m_params.round(q * p);
+    if (!m_qtyText.trimmed().isEmpty()) m_qtyText = figureText(q);
+    if (!m_priceText.trimmed().isEmpty()) m_priceText = figureText(p);
+}
+
+std::optional<QString> LineDraft::validate() const {
+    if (m_line.productID == 0 || m_productText.trimmed().isEmpty()) return QStringLiteral("请输入货品");
+    if (m_qtyText.trimmed().isEmpty()) return QStringLiteral("请输入货品数量");
+    if (m_priceText.trimmed().isEmpty()) return QStringLiteral("请输入货品单价");
+    return std::nullopt;
+}
+
+}  // namespace lanyi

@@ -1,0 +1,362 @@
+#include "documents/documentservice.h"
+
+#include "data/bookstate.h"
+#include "data/database.h"
+#include "data/numbering.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "ledger/batch.h"
+#include "ledger/ledger.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kNoRight = QStringLiteral("无此项目操作权限！");
+const QString kMissing = QStringLiteral("单据不存在！");
+
+struct BookRow {
+    int year = 0;
+    int period = 0;
+    bool live = false;
+    bool counting = false;
+    Parameters params;
+};
+
+// The book state and the parameters, read once inside the posting's
+// transaction; on PostgreSQL the company row is held so that go-live, its
+// cancellation or a month-end cannot change it meanwhile.
+BookRow readBook(Database& db) {
+    const QString sql =
+        QStringLiteral(
+            "SELECT e.当前年度, e.当前期间, e.期初, e.盘点, p.允许负库存, p.允许修改出库价, p.小数点位数 "
+            "FROM 企业信息表 e CROSS JOIN 参数表 p ORDER BY e.ID, p.ID LIMIT 1") +
+        (db.isPostgres() ? QStringLiteral(" FOR SHARE OF e") : QString());
+    BookRow b;
+    const auto rows = db.runRows(sql);
+    if (rows.isEmpty()) return b;
+    const QSqlRecord& r = rows[0];
+    b.year = r.value(0).toInt();
+    b.period = r.value(1).toInt();
+    b.live = r.value(2).toInt() != 0;
+    b.counting = r.value(3).toInt() != 0;
+    b.params.allowNegativeStock = r.value(4).toInt() != 0;
+    b.params.allowEditOutPrice = r.value(5).toInt() != 0;
+    if (!r.value(6).isNull()) b.params.decimals = r.value(6).toInt();
+    return b;
+}
+
+// Another workstation got in between (a number taken, a first movement of the
+// same product, a deadlock the server broke): the whole unit runs again.
+bool worthRetrying(const DbError& e) {
+    return e.isUniqueViolation() || e.nativeCode() == QStringLiteral("40P01") ||
+           e.nativeCode() == QStringLiteral("40001");
+}
+
+QVariant nullDate() {
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+}  // namespace
+
+Document DocumentService::create(const DocumentType& type) const {
+    Document d(type);
+    d.date = QDate::currentDate();
+    d.billNo = proposeNumber(type, d.date);
+    d.operatorID = m_session.user().UserID;
+    d.operatorName = m_session.user().UserName;
+    return d;
+}
+
+QString DocumentService::proposeNumber(const DocumentType& type, const QDate& date) const {
+    return Numbering(m_session.db()).NewBillNo(type.headerTable, type.prefix, date);
+}
+
+std::optional<Document> DocumentService::load(const DocumentType& type, const QString& billNo) const {
+    return loadIn(type, billNo);
+}
+
+namespace {
+
+// A document from its header row (the base table's or the view's columns).
+Document fromHeader(const DocumentType& type, const QSqlRecord& h) {
+    Document d(type);
+    d.headerID = fieldInt(h, "ID");
+    d.billNo = fieldText(h, "单号");
+    d.date = toDate(h.value("日期"));
+    d.operatorID = fieldInt(h, "操作员ID");
+    d.operatorName = fieldText(h, "操作员");
+    d.memo = fieldText(h, "备注");
+    d.approved = fieldBool(h, "审核");
+    d.approver = fieldText(h, "审核人");
+    d.approvedOn = toDate(h.value("审核日期"));
+    d.year = fieldInt(h, "年度");
+    d.period = fieldInt(h, "期间");
+    if (type.hasTotal) d.storedTotal = fieldDouble(h, "总金额");
+    for (const HeaderField& f : type.fields) {
+        d.set(f.column, h.value(f.column), f.nameColumn.isEmpty() ? QString() : fieldText(h, f.nameColumn));
+    }
+    return d;
+}
+
+void loadLines(Database& db, Document& d) {
+    const DocumentType& type = d.type();
+    if (type.detailTable.isEmpty()) return;
+    for (const QSqlRecord& r :
+         db.runRows(QStringLiteral("SELECT * FROM view%1 WHERE 单号 = ? ORDER BY ID").arg(type.detailTable),
+                    {d.billNo})) {
+        DocumentLine l;
+        l.id = fieldInt(r, "ID");
+        l.productID = fieldInt(r, "货品ID");
+        l.productNumber = fieldText(r, "货品编号");
+        l.productName = fieldText(r, "货品名称");
+        l.unit = fieldText(r, "单位");
+        l.quantity = fieldDouble(r, "数量");
+        l.price = fieldDouble(r, "单价");
+        l.amount = fieldDouble(r, "金额");
+        l.memo = fieldText(r, "备注");
+        for (const LineColumn& c : type.lineColumns) l.extra.insert(c.column, r.value(c.column));
+        d.lines << l;
+    }
+}
+
+}  // namespace
+
+std::optional<Document> DocumentService::loadIn(const DocumentType& type, const QString& billNo) const {
+    Database& db = m_session.db();
+    const auto headers =
+        db.runRows(QStringLiteral("SELECT * FROM view%1 WHERE 单号 = ?").arg(type.headerTable), {billNo});
+    if (headers.isEmpty()) return std::nullopt;
+    Document d = fromHeader(type, headers.first());
+    loadLines(db, d);
+    return d;
+}
+
+Outcome DocumentService::openForChange(const DocumentType& type, const QString& billNo) const {
+    if (!m_session.hasRight(type.module)) return Outcome::refused(kNoRight);
+    if (billNo.isEmpty()) return Outcome::success();
+    const auto approved = m_session.db().scalar(
+        QStringLiteral("SELECT 审核 FROM %1 WHERE 单号 = ?").arg(type.headerTable), {billNo});
+    if (!approved.isValid()) return Outcome::refused(kMissing);
+    if (approved.toInt() != 0) return Outcome::refused(QStringLiteral("已审核单据不能修改！"));
+    return Outcome::success(billNo);
+}
+
+std::optional<QString> DocumentService::check(const Document& doc) const {
+    const DocumentType& t = doc.type();
+    if (doc.billNo.trimmed().isEmpty()) return QStringLiteral("请输入单号!");
+    for (const HeaderField& f : t.fields) {
+        if (f.requiredMessage.isEmpty()) continue;
+        const bool empty = (f.kind == FieldKind::Text)     ? doc.text(f.column).trimmed().isEmpty()
+                           : (f.kind == FieldKind::Number) ? false
+                                                           : doc.id(f.column) == 0;
+        if (empty) return f.requiredMessage;
+        if (f.kind == FieldKind::Text && !f.choices.isEmpty() && !f.choices.contains(doc.text(f.column))) {
+            return f.requiredMessage;
+        }
+    }
+    if (!t.detailTable.isEmpty()) {
+        if (doc.lines.isEmpty()) return t.noLinesMessage;
+        for (const DocumentLine& l : doc.lines) {
+            if (l.productID == 0) return QStringLiteral("请输入货品");
+        }
+    }
+    return std::nullopt;
+}
+
+void DocumentService::writeLines(const Document& doc, const QString& billNo) const {
+    const DocumentType& t = doc.type();
+    if (t.detailTable.isEmpty()) return;
+    Database& db = m_session.db();
+    db.run(QStringLiteral("DELETE FROM %1 WHERE 单号 = ?").arg(t.detailTable), {billNo});
+    if (doc.lines.isEmpty()) return;
+    QStringList columns{"单号", "货品ID", "数量", "单价", "金额", "备注", "排序"};
+    for (const LineColumn& c : t.lineColumns) {
+        if (c.writtenOnSave) columns << c.column;
+    }
+    const Parameters p = m_session.parameters();
+    QList<QVariantList> rows;
+    int sort = 0;
+    for (const DocumentLine& l : doc.lines) {
+        QVariantList row{billNo, l.productID, p.round(l.quantity), p.round(l.price), p.round(l.amount),
+                         l.memo, ++sort};
+        for (const LineColumn& c : t.lineColumns) {
+            if (c.writtenOnSave) row << p.round(l.extra.value(c.column).toDouble());
+        }
+        rows << row;
+    }
+    batchInsert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(t.detailTable, columns.join(", ")),
+                QString(), rows);
+}
+
+Outcome DocumentService::save(Document& doc) const {
+    const DocumentType& t = doc.type();
+    Database& db = m_session.db();
+    if (!m_session.hasRight(t.module)) return Outcome::refused(kNoRight);
+    if (!BookState(db).IsOnOrAfterPeriodStart(doc.date)) {
+        return Outcome::refused(QStringLiteral("单据日期不在本期间内，请重新输入日期!"));
+    }
+    if (t.extraCheck) {
+        if (auto m = t.extraCheck(doc)) return Outcome::refused(*m);
+    }
+    if (auto m = check(doc)) return Outcome::refused(*m);
+
+    const Parameters p = m_session.parameters();
+    const double total = doc.total(p);
+    QStringList columns{"日期", "备注"};
+    QVariantList values{sqlDate(doc.date), doc.memo};
+    for (const HeaderField& f : t.fields) {
+        columns << f.column;
+        values << doc.stored(f);
+    }
+    if (t.hasTotal) {
+        columns << QStringLiteral("总金额");
+        values << total;
+    }
+    QString billNo = doc.billNo;
+    try {
+        if (doc.headerID == 0) {
+            int year = 0, period = 0;
+            BookState(db).GetCurrentPeriod(year, period);
+            QStringList insertColumns = columns;
+            insertColumns << QStringLiteral("单号") << QStringLiteral("操作员ID") << QStringLiteral("年度")
+                          << QStringLiteral("期间");
+            QStringList marks;
+            for (int i = 0; i < insertColumns.size(); ++i) marks << QStringLiteral("?");
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(t.headerTable, insertColumns.join(", "), marks.join(", "));
+            billNo =
+                Numbering(db).SaveWithNewBillNo(t.headerTable, t.prefix, doc.date, [&](const QString& no) {
+                    db.run(sql, values + QVariantList{no, m_session.user().UserID, year, period});
+                    writeLines(doc, no);
+                });
+        } else {
+            Transaction tx(db);
+            QStringList sets;
+            for (const QString& c : columns) sets << c + QStringLiteral(" = ?");
+            // Only an unapproved document changes, checked in the same statement.
+            const int n = db.run(QStringLiteral("UPDATE %1 SET %2 WHERE 单号 = ? AND 审核 = 0")
+                                     .arg(t.headerTable, sets.join(", ")),
+                                 values + QVariantList{billNo})
+                              .numRowsAffected();
+            if (n != 1) return Outcome::refused(QStringLiteral("已审核单据不能修改！"));
+            writeLines(doc, billNo);
+            tx.commit();
+        }
+    } catch (const DbError&) {
+        return Outcome::refused(QStringLiteral("保存出现错误!"));
+    }
+    if (auto reloaded = loadIn(t, billNo)) doc = *reloaded;
+    return Outcome::success(billNo);
+}
+
+Outcome DocumentService::remove(const DocumentType& type, const QString& billNo) const {
+    if (!m_session.hasRight(type.module)) return Outcome::refused(kNoRight);
+    Database& db = m_session.db();
+    try {
+        Transaction tx(db);
+        const int n =
+            db.run(QStringLiteral("DELETE FROM %1 WHERE 单号 = ? AND 审核 = 0").arg(type.headerTable),
+                   {billNo})
+                .numRowsAffected();
+        if (n != 1) {
+            const bool exists =
+                db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 单号 = ?").arg(type.headerTable), {billNo});
+            return Outcome::refused(exists ? QStringLiteral("已审核单据不能删除！") : kMissing);
+        }
+        if (!type.detailTable.isEmpty())
+            db.run(QStringLiteral("DELETE FROM %1 WHERE 单号 = ?").arg(type.detailTable), {billNo});
+        tx.commit();
+    } catch (const DbError&) {
+        return Outcome::refused(QStringLiteral("单据删除失败！"));
+    }
+    return Outcome::success(billNo);
+}
+
+Outcome DocumentService::approve(const DocumentType& type, const QString& billNo) const {
+    return post(type, billNo, true);
+}
+
+Outcome DocumentService::unapprove(const DocumentType& type, const QString& billNo) const {
+    return post(type, billNo, false);
+}
+
+Outcome DocumentService::post(const DocumentType& type, const QString& billNo, bool approving) const {
+    if (!m_session.hasRight(type.module)) return Outcome::refused(kNoRight);
+    Database& db = m_session.db();
+    const QString logText = approving ? QStringLiteral("审核单据") : QStringLiteral("反审核单据");
+    for (int attempt = 1;; ++attempt) {
+        try {
+            postingStep(QStringLiteral("before-begin"), db);
+            Transaction tx(db);
+            const BookRow book = readBook(db);
+            const Parameters& params = book.params;
+            if (!book.live) return Outcome::refused(QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
+            if (book.counting && !type.stocktaking) {
+                return Outcome::refused(
+                    QStringLiteral("系统处于盘点进行状态,不能进行审核与反审核,请先结束盘点!"));
+            }
+            if (!book.counting && type.stocktaking) {
+                return Outcome::refused(
+                    QStringLiteral("系统处于非盘点进行状态,不能进行审核与反审核,请先启动盘点!"));
+            }
+            // The header changes state in one statement that must find exactly one
+            // row, and hands back what the rule needs.
+            const QList<QSqlRecord> head =
+                approving
+                    ? db.runRows(QStringLiteral(
+                                     "UPDATE %1 SET 审核 = 1, 审核人 = ?, 审核日期 = ?, 年度 = ?, 期间 = ? "
+                                     "WHERE 单号 = ? AND 审核 = 0 RETURNING *")
+                                     .arg(type.headerTable),
+                                 {m_session.user().UserName, sqlDate(QDate::currentDate()), book.year,
+                                  book.period, billNo})
+                    : db.runRows(
+                          QStringLiteral("UPDATE %1 SET 审核 = 0, 审核人 = '', 审核日期 = ? "
+                                         "WHERE 单号 = ? AND 审核 = 1 AND 年度 = ? AND 期间 = ? RETURNING *")
+                              .arg(type.headerTable),
+                          {nullDate(), billNo, book.year, book.period});
+            if (head.size() != 1) {
+                const auto now = db.runRows(
+                    QStringLiteral("SELECT 审核, 年度, 期间 FROM %1 WHERE 单号 = ?").arg(type.headerTable),
+                    {billNo});
+                if (now.isEmpty()) return Outcome::refused(kMissing);
+                if (!approving &&
+                    (now[0].value(1).toInt() != book.year || now[0].value(2).toInt() != book.period)) {
+                    return Outcome::refused(QStringLiteral("非本期单据不能反审核！"));
+                }
+                return Outcome::refused(approving ? QStringLiteral("单据已被他人审核！")
+                                                  : QStringLiteral("单据已被他人反审核！"));
+            }
+            postingStep(QStringLiteral("header-marked"), db);
+            std::optional<Document> doc = fromHeader(type, head.first());
+            loadLines(db, *doc);
+            const PostingContext ctx{db, params, book.year, book.period};
+            PostingPlan plan = type.rule ? type.rule(*doc, ctx) : PostingPlan{};
+            plan.billNo = billNo;
+            if (!plan.date.isValid()) plan.date = doc->date;
+            Ledger ledger(db, params, book.year, book.period);
+            if (approving) {
+                ledger.post(plan);
+            } else {
+                ledger.takeBack(billNo, type.ioFlags, plan);
+            }
+            postingStep(QStringLiteral("posted"), db);
+            // SQLite: the log entry rides in the posting's commit (one disk sync,
+            // not two); a failed insert there leaves the transaction usable.
+            if (!db.isPostgres()) m_session.log(type.caption, logText);
+            tx.commit();
+            break;
+        } catch (const Refusal& r) {
+            return Outcome::refused(r.message());
+        } catch (const DbError& e) {
+            if (attempt < 4 && worthRetrying(e)) continue;
+            return Outcome::refused(approving ? QStringLiteral("审核失败！")
+                                              : QStringLiteral("反审核失败！"));
+        }
+    }
+    // PostgreSQL: after the commit, so that a failed entry cannot undo the posting.
+    if (db.isPostgres()) m_session.log(type.caption, logText);
+    return Outcome::success(billNo);
+}
+
+}  // namespace lanyi

@@ -1,0 +1,109 @@
+#pragma once
+// A document type is a declaration: its tables, number prefix, right, caption,
+// header fields, line columns, price mode and the journal codes it writes,
+// plus a small posting rule that turns a loaded document into a plan of
+// stock, partner and account moves. Saving, loading, deleting, approving and
+// un-approving are the same code for every type (DocumentService); a new type
+// is a declaration and its rule, registered once at start.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "data/parameters.h"
+#include "ledger/postingplan.h"
+
+namespace lanyi {
+
+class Database;
+class Document;
+
+// What a header field holds and how a typed text is resolved.
+enum class FieldKind {
+    Warehouse,   // 仓库表 by name
+    Department,  // 部门表
+    Partner,     // 往来单位表
+    Employee,    // 员工表
+    Account,     // 帐户表
+    Product,     // 货品表 by number, bar code or name
+    Text,        // free text (业务类型 and the like)
+    Number       // a figure
+};
+
+struct HeaderField {
+    QString column;  // stored column: "仓库ID", "业务类型"
+    FieldKind kind = FieldKind::Text;
+    QString label;             // caption in the window: "仓库："
+    QString nameColumn;        // the view's name for an ID: "仓库"
+    QString jsonKey;           // key in the import format: "warehouse"
+    QString requiredMessage;   // empty: optional
+    QVariant emptyValue = -1;  // stored when an optional ID is left empty
+    QStringList choices;       // fixed list of texts ("组装", "拆卸"); empty: free
+    // The list of texts offered, read from a code table (出入库类型表 …).
+    std::function<QStringList(Database&)> offered;
+
+    // A reference to master data, optional unless a message is given.
+    static HeaderField reference(const QString& column, FieldKind kind, const QString& label,
+                                 const QString& nameColumn, const QString& jsonKey,
+                                 const QString& requiredMessage = QString());
+    static HeaderField text(const QString& column, const QString& label, const QString& jsonKey,
+                            const QString& requiredMessage = QString());
+};
+
+// Extra columns a type's lines carry beyond 货品ID, 数量, 单价, 金额, 备注, 排序.
+struct LineColumn {
+    QString column;  // "帐面数量", "成本价"
+    bool writtenOnSave = true;
+};
+
+struct PostingContext {
+    Database& db;
+    const Parameters& params;
+    int year = 0;
+    int period = 0;
+};
+
+using PostingRule = std::function<PostingPlan(const Document& doc, const PostingContext& ctx)>;
+
+struct DocumentType {
+    QString name;         // the document's name and its header table: "入库单"
+    QString headerTable;  // "入库单"
+    QString detailTable;  // "入库单子表"; empty: header only (vouchers)
+    QString prefix;       // number prefix: "YK"
+    QString module;       // the right that guards it: "入库单"
+    QString caption;      // window caption and log module: "入库单"
+    QString helpTopic;
+    int priceMode = 1;          // the line dialog's price proposal, 0–3
+    bool hasTotal = true;       // the header keeps 总金额
+    bool stocktaking = false;   // approvable only while stocktaking runs
+    QList<HeaderField> fields;  // in the order they are checked
+    QList<LineColumn> lineColumns;
+    QString lineWarehouseField;  // the field whose warehouse prices the lines: "仓库ID"
+    QString addLineWarning;      // shown when a line is added before it: "请输入收货仓库！"
+    QString noLinesMessage = QStringLiteral("请输入货品");
+    // Journal codes the approval writes, and rows per line (for the ledger check).
+    QList<int> ioFlags;
+    int journalRowsPerLine = 1;
+    PostingRule rule;
+    // Checks of its own after the fields (the transfer's two warehouses…): a message or nothing.
+    std::function<std::optional<QString>(const Document&)> extraCheck;
+
+    const HeaderField* field(const QString& column) const;
+    const HeaderField* fieldByKey(const QString& jsonKey) const;
+};
+
+// The registered types.
+class DocumentTypes {
+public:
+    // Registers a type (again: replaces it) and its header table with the book state.
+    static void add(const DocumentType& type);
+    static const DocumentType* find(const QString& name);
+    // The type whose numbers carry this prefix ("YK20260601…" → 入库单).
+    static const DocumentType* forNumber(const QString& billNo);
+    static QList<const DocumentType*> all();
+};
+
+}  // namespace lanyi

@@ -1,0 +1,79 @@
+#include "ledger/balances.h"
+
+#include "data/database.h"
+#include "ledger/postingplan.h"
+
+namespace lanyi {
+
+namespace {
+
+QString periodFilter(const std::optional<PeriodKey>& p, QVariantList& binds) {
+    if (!p) return QString();
+    binds << p->year << p->period;
+    return QStringLiteral(" AND 年度 = ? AND 期间 = ?");
+}
+
+}  // namespace
+
+QMap<int, PartnerEffect> partnerEffects(Database& db, std::optional<PeriodKey> period) {
+    QMap<int, PartnerEffect> out;
+    QVariantList b1{ioflag::PurchaseIn, ioflag::PurchaseReturn};
+    const QString f1 = periodFilter(period, b1);
+    for (const QSqlRecord& r : db.rows(
+             QStringLiteral(
+                 "SELECT COALESCE(往来单位ID, 0), COALESCE(SUM(入库金额), 0) - COALESCE(SUM(出库金额), 0) "
+                 "FROM 库存明细表 WHERE IOFlag IN (?, ?)%1 GROUP BY COALESCE(往来单位ID, 0)")
+                 .arg(f1),
+             b1)) {
+        out[r.value(0).toInt()].payable += r.value(1).toDouble();
+    }
+    QVariantList b2{ioflag::SalesOut, ioflag::SalesReturn};
+    const QString f2 = periodFilter(period, b2);
+    for (const QSqlRecord& r : db.rows(
+             QStringLiteral(
+                 "SELECT COALESCE(往来单位ID, 0), COALESCE(SUM(销售金额), 0) - COALESCE(SUM(退货金额), 0) "
+                 "FROM 库存明细表 WHERE IOFlag IN (?, ?)%1 GROUP BY COALESCE(往来单位ID, 0)")
+                 .arg(f2),
+             b2)) {
+        out[r.value(0).toInt()].receivable += r.value(1).toDouble();
+    }
+    // Vouchers only: the counter's rows name no partner's balance.
+    QVariantList b3;
+    const QString f3 = periodFilter(period, b3);
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT COALESCE(往来单位ID, 0), COALESCE(SUM(支出金额), 0) FROM "
+                                "帐户收支明细表 WHERE 收支 = '支出' "
+                                "AND 单号 IN (SELECT 单号 FROM 付款单)%1 GROUP BY COALESCE(往来单位ID, 0)")
+                     .arg(f3),
+                 b3)) {
+        out[r.value(0).toInt()].payable -= r.value(1).toDouble();
+    }
+    QVariantList b4;
+    const QString f4 = periodFilter(period, b4);
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT COALESCE(往来单位ID, 0), COALESCE(SUM(收入金额), 0) FROM "
+                                "帐户收支明细表 WHERE 收支 = '收入' "
+                                "AND 单号 IN (SELECT 单号 FROM 收款单)%1 GROUP BY COALESCE(往来单位ID, 0)")
+                     .arg(f4),
+                 b4)) {
+        out[r.value(0).toInt()].receivable -= r.value(1).toDouble();
+    }
+    out.remove(-1);  // a voucher without a partner moves no partner
+    return out;
+}
+
+QMap<int, double> accountEffects(Database& db, std::optional<PeriodKey> period) {
+    QMap<int, double> out;
+    QVariantList b;
+    const QString f = periodFilter(period, b);
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT 帐户ID, COALESCE(SUM(收入金额), 0) - COALESCE(SUM(支出金额), 0) "
+                                "FROM 帐户收支明细表 WHERE 1 = 1%1 GROUP BY 帐户ID")
+                     .arg(f),
+                 b)) {
+        out[r.value(0).toInt()] += r.value(1).toDouble();
+    }
+    return out;
+}
+
+}  // namespace lanyi

@@ -1,0 +1,319 @@
+#include "period/golive.h"
+
+#include <QSet>
+
+#include "data/bookstate.h"
+#include "data/database.h"
+#include "data/lookups.h"
+#include "data/numbering.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "ledger/balances.h"
+#include "ledger/postingplan.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kNoRight = QStringLiteral("无此项目操作权限！");
+
+void step(const Progress& p, const char* text, int percent = -1) {
+    if (p) p(QString::fromUtf8(text), percent);
+}
+
+// The header tables of the documents, each with its line table where it has one.
+QList<QPair<QString, QString>> documentTables(Database& db) {
+    const QStringList have = db.tables();
+    QList<QPair<QString, QString>> out;
+    for (const QString& h : approvableBillTables()) {
+        const QString d = h + QStringLiteral("子表");
+        out << qMakePair(h, have.contains(d, Qt::CaseInsensitive) ? d : QString());
+    }
+    return out;
+}
+
+}  // namespace
+
+Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
+    if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
+    Database& db = m_session.db();
+    if (e.warehouseID <= 0) return Outcome::refused(QStringLiteral("请输入仓库"));
+    if (e.productID <= 0) return Outcome::refused(QStringLiteral("请输入货品"));
+    const Parameters p = m_session.parameters();
+    const double q = p.round(e.quantity), c = p.round(e.cost), a = p.round(e.amount);
+    if (q < 0 || c < 0 || a < 0) return Outcome::refused(QStringLiteral("数量、成本价和金额不能为负数！"));
+    if (q == 0 && a != 0) return Outcome::refused(QStringLiteral("数量为0的期初库存不能有金额！"));
+    try {
+        Transaction tx(db);
+        if (BookState(db).IsQcOver()) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ? AND ID <> ?"),
+                      {e.warehouseID, e.productID, rowID})) {
+            return Outcome::refused(QStringLiteral("该商品已存于仓库中，请重新核对！"));
+        }
+        if (rowID == 0) {
+            db.exec(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES "
+                                   "(?, ?, ?, ?, ?, ?)"),
+                    {e.warehouseID, e.productID, q, c, a,
+                     Numbering(db).GetNextSort(QStringLiteral("期初库存表"))});
+        } else {
+            db.exec(QStringLiteral("UPDATE 期初库存表 SET 仓库ID = ?, 货品ID = ?, 数量 = ?, 成本价 = ?, 金额 "
+                                   "= ? WHERE ID = ?"),
+                    {e.warehouseID, e.productID, q, c, a, rowID});
+        }
+        tx.commit();
+    } catch (const DbError&) {
+        return Outcome::refused(QStringLiteral("保存出现错误!"));
+    }
+    return Outcome::success();
+}
+
+Outcome GoLive::importOpening(const QString& csv, int* imported) const {
+    if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
+    Database& db = m_session.db();
+    const Parameters p = m_session.parameters();
+    Lookups look(db);
+    QList<OpeningEntry> entries;
+    QSet<QPair<int, int>> keys;
+    int lineNo = 0;
+    for (QString line : csv.split('\n')) {
+        ++lineNo;
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        const QStringList f = line.split(',');
+        auto bad = [&](const QString& why) {
+            return Outcome::refused(QStringLiteral("第%1行：%2").arg(lineNo).arg(why));
+        };
+        if (f.value(0).trimmed() == QStringLiteral("仓库")) continue;  // the heading
+        if (f.size() < 4 || f.size() > 5) return bad(QStringLiteral("应为 仓库,货品编号,数量,成本价[,金额]"));
+        OpeningEntry e;
+        const QString wh = f[0].trimmed();
+        if (auto id = db.scalar(
+                QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {wh});
+            id.isValid()) {
+            e.warehouseID = id.toInt();
+        } else if (auto w = look.FindWarehouse(wh); w && !wh.isEmpty()) {
+            e.warehouseID = w->id;
+        } else {
+            return bad(QStringLiteral("无此仓库请检查输入！"));
+        }
+        const auto product = f[1].trimmed().isEmpty() ? std::nullopt : look.FindProduct(f[1].trimmed());
+        if (!product) return bad(QStringLiteral("无此商品编号！"));
+        e.productID = product->id;
+        bool ok1 = false, ok2 = false, ok3 = true;
+        e.quantity = p.round(f[2].trimmed().toDouble(&ok1));
+        e.cost = p.round(f[3].trimmed().toDouble(&ok2));
+        e.amount = f.size() == 5 ? p.round(f[4].trimmed().toDouble(&ok3)) : p.round(e.quantity * e.cost);
+        if (!ok1 || !ok2 || !ok3) return bad(QStringLiteral("数量、成本价或金额不是数字"));
+        if (e.quantity < 0 || e.cost < 0 || e.amount < 0)
+            return bad(QStringLiteral("数量、成本价和金额不能为负数！"));
+        if (e.quantity == 0 && e.amount != 0) return bad(QStringLiteral("数量为0的期初库存不能有金额！"));
+        if (keys.contains({e.warehouseID, e.productID}))
+            return bad(QStringLiteral("该商品已存于仓库中，请重新核对！"));
+        keys.insert({e.warehouseID, e.productID});
+        entries << e;
+    }
+    try {
+        Transaction tx(db);
+        if (BookState(db).IsQcOver()) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        int sort = Numbering(db).GetNextSort(QStringLiteral("期初库存表"));
+        for (const OpeningEntry& e : entries) {
+            if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
+                          {e.warehouseID, e.productID})) {
+                return Outcome::refused(QStringLiteral("该商品已存于仓库中，请重新核对！"));
+            }
+            db.run(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES "
+                                  "(?, ?, ?, ?, ?, ?)"),
+                   {e.warehouseID, e.productID, e.quantity, e.cost, e.amount, sort++});
+        }
+        tx.commit();
+    } catch (const DbError&) {
+        return Outcome::refused(QStringLiteral("保存出现错误!"));
+    }
+    if (imported) *imported = int(entries.size());
+    return Outcome::success();
+}
+
+Outcome GoLive::complete(int year, int period, const QDate& start, const Progress& progress) const {
+    if (!m_session.hasRight(QStringLiteral("期初库存设置完成"))) return Outcome::refused(kNoRight);
+    if (year < 1900 || year > 3000) return Outcome::refused(QStringLiteral("年度输入有误！"));
+    if (period < 1 || period > 100) return Outcome::refused(QStringLiteral("期间输入有误！"));
+    if (!start.isValid()) return Outcome::refused(QStringLiteral("开帐日期输入有误！"));
+    Database& db = m_session.db();
+    try {
+        Transaction tx(db);
+        // Claims the change first: a second run waits here and then finds nothing to do.
+        if (db.execute(
+                QStringLiteral(
+                    "UPDATE 企业信息表 SET 期初 = 1, 当前年度 = ?, 当前期间 = ?, 盘点 = 0 WHERE 期初 = 0"),
+                {year, period}) != 1) {
+            return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        }
+        if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 数量 = 0 AND 金额 <> 0"))) {
+            return Outcome::refused(QStringLiteral("数量为0的期初库存不能有金额！"));
+        }
+        step(progress, "导入当前库存表......");
+        db.exec(QStringLiteral(
+            "INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) SELECT 仓库ID, 货品ID, SUM(数量), SUM(金额) "
+            "FROM 期初库存表 GROUP BY 仓库ID, 货品ID"));
+        step(progress, "导入库存汇总表......", 20);
+        db.exec(QStringLiteral("INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, "
+                               "入库数量, 入库金额, 出库数量, "
+                               "出库金额, 结存数量, 结存金额) SELECT ?, ?, 货品ID, 仓库ID, SUM(数量), "
+                               "SUM(金额), 0, 0, 0, 0, SUM(数量), "
+                               "SUM(金额) FROM 期初库存表 GROUP BY 仓库ID, 货品ID"),
+                {year, period});
+        step(progress, "导入库存明细表......");
+        db.exec(QStringLiteral(
+                    "INSERT INTO 库存明细表 (年度, 期间, IOFlag, 货品ID, 仓库ID, 业务类型, 结存数量, "
+                    "结存单价, 结存金额) "
+                    "SELECT ?, ?, ?, 货品ID, 仓库ID, ?, SUM(数量), MAX(成本价), SUM(金额) FROM 期初库存表 "
+                    "GROUP BY 仓库ID, 货品ID"),
+                {year, period, ioflag::OpeningMarker, QString::fromUtf8(kOpeningType)});
+        step(progress, "更新企业信息表......", 60);
+        // The balances typed before go-live are the openings the ledger check starts from.
+        db.exec(QStringLiteral("UPDATE 当前应收应付表 SET 期初应收 = 应收款, 期初应付 = 应付款"));
+        db.exec(QStringLiteral("UPDATE 当前帐户表 SET 期初金额 = 金额"));
+        step(progress, "更新帐套信息表......", 80);
+        db.exec(QStringLiteral("INSERT INTO 帐套信息表 (期间, 年度, 起始日期) VALUES (?, ?, ?)"),
+                {period, year, sqlDate(start)});
+        tx.commit();
+        step(progress, "更新帐套信息表......", 100);
+    } catch (const DbError&) {
+        return Outcome::refused(QStringLiteral("出现异常错误,程序被中止!"));
+    }
+    m_session.log(QStringLiteral("系统"), QStringLiteral("期初库存设置完成"));
+    return Outcome::success();
+}
+
+Outcome GoLive::cancel(bool keepBills, const Progress& progress) const {
+    if (!m_session.hasRight(QStringLiteral("取消期初库存设置完成"))) return Outcome::refused(kNoRight);
+    Database& db = m_session.db();
+    const Parameters p = m_session.parameters();
+    try {
+        Transaction tx(db);
+        if (db.execute(QStringLiteral(
+                "UPDATE 企业信息表 SET 期初 = 0, 当前年度 = 0, 当前期间 = 0, 盘点 = 0 WHERE 期初 = 1")) !=
+            1) {
+            return Outcome::refused(QStringLiteral("期初设置尚未完成！"));
+        }
+        step(progress, "更新应收应付表......");
+        const QMap<int, PartnerEffect> partners = partnerEffects(db);
+        for (auto it = partners.cbegin(); it != partners.cend(); ++it) {
+            auto r = db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"),
+                            {it.key()});
+            if (!r) continue;
+            db.exec(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
+                    {p.round(r->value(0).toDouble() - it->receivable),
+                     p.round(r->value(1).toDouble() - it->payable), it.key()});
+        }
+        step(progress, "更新帐户余额表......", 10);
+        const QMap<int, double> accounts = accountEffects(db);
+        for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
+            auto r = db.row(QStringLiteral("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?"), {it.key()});
+            if (!r) continue;
+            db.exec(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
+                    {p.round(r->value(0).toDouble() - it.value()), it.key()});
+        }
+        step(progress, "删除当前库存表......", 20);
+        db.exec(QStringLiteral("DELETE FROM 当前库存表"));
+        step(progress, "删除库存汇总表......", 30);
+        db.exec(QStringLiteral("DELETE FROM 库存汇总表"));
+        step(progress, "删除库存明细表......");
+        db.exec(QStringLiteral("DELETE FROM 库存明细表"));
+        step(progress, "删除帐户收支明细表......");
+        db.exec(QStringLiteral("DELETE FROM 帐户收支明细表"));
+        step(progress, "更新企业信息表......", 60);
+        step(progress, "删除帐套信息表......", 70);
+        db.exec(QStringLiteral("DELETE FROM 帐套信息表"));
+        step(progress, "更新单据......");
+        for (const auto& [header, detail] : documentTables(db)) {
+            if (keepBills) {
+                db.exec(QStringLiteral("UPDATE %1 SET 审核 = 0").arg(header));
+            } else {
+                if (!detail.isEmpty()) db.exec(QStringLiteral("DELETE FROM %1").arg(detail));
+                db.exec(QStringLiteral("DELETE FROM %1").arg(header));
+            }
+        }
+        if (!keepBills) {
+            db.exec(QStringLiteral("DELETE FROM POS单子表"));
+            db.exec(QStringLiteral("DELETE FROM POS单"));
+        }
+        tx.commit();
+        step(progress, "更新单据......", 100);
+    } catch (const DbError&) {
+        m_session.log(QStringLiteral("系统"), QStringLiteral("取消期初库存出现错误!"));
+        return Outcome::refused(QStringLiteral("出现异常错误,程序被中止!"));
+    }
+    m_session.log(QStringLiteral("系统"), QStringLiteral("取消期初库存设置完成"));
+    return Outcome::success();
+}
+
+Outcome GoLive::initialize(const Progress& progress) const {
+    if (!m_session.hasRight(QStringLiteral("系统初始化"))) return Outcome::refused(kNoRight);
+    Database& db = m_session.db();
+    try {
+        Transaction tx(db);
+        // The company row first: a second run at the same moment waits here, then finds everything gone.
+        db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前期间 = 0, 当前年度 = 0, 期初 = 0, 盘点 = 0"));
+        const struct {
+            const char* text;
+            const char* sql;
+            int percent;
+        } steps[] = {
+            {"删除应收应付表......", "DELETE FROM 当前应收应付表", -1},
+            {"删除帐户余额表......", "DELETE FROM 当前帐户表", -1},
+            {"删除当前库存表......", "DELETE FROM 当前库存表", 20},
+            {"删除库存汇总表......", "DELETE FROM 库存汇总表", -1},
+            {"删除库存明细表......", "DELETE FROM 库存明细表", -1},
+            {"删除期初库存表......", "DELETE FROM 期初库存表", -1},
+        };
+        for (const auto& s : steps) {
+            step(progress, s.text);
+            db.exec(QString::fromUtf8(s.sql));
+            if (s.percent >= 0) step(progress, s.text, s.percent);
+        }
+        for (const auto& [header, detail] : documentTables(db)) {
+            if (progress) progress(QStringLiteral("删除%1......").arg(header), -1);
+            if (!detail.isEmpty()) db.exec(QStringLiteral("DELETE FROM %1").arg(detail));
+            db.exec(QStringLiteral("DELETE FROM %1").arg(header));
+        }
+        step(progress, "删除付款单......", 75);
+        const struct {
+            const char* text;
+            const char* sql;
+        } masters[] = {
+            {"删除货品表......", "DELETE FROM 货品表"},
+            {"删除货品类别表......", "DELETE FROM 货品类别表"},
+            {"删除员工表......", "DELETE FROM 员工表"},
+            {"删除部门表......", "DELETE FROM 部门表"},
+            {"删除仓库表......", "DELETE FROM 仓库表"},
+            {"删除往来单位表......", "DELETE FROM 往来单位表 WHERE ID <> 0"},
+            {"删除帐户表......", "DELETE FROM 帐户表"},
+        };
+        for (const auto& m : masters) {
+            step(progress, m.text);
+            db.exec(QString::fromUtf8(m.sql));
+        }
+        step(progress, "删除帐户表......", 85);
+        // Money rows and parked tickets that name master data which is gone go with it.
+        db.exec(
+            QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 帐户ID NOT IN (SELECT ID FROM 帐户表) "
+                           "OR (往来单位ID > 0 AND 往来单位ID NOT IN (SELECT ID FROM 往来单位表))"));
+        db.exec(QStringLiteral(
+            "DELETE FROM POS单 WHERE 仓库ID NOT IN (SELECT ID FROM 仓库表) OR 帐户ID NOT IN (SELECT ID FROM "
+            "帐户表) "
+            "OR 单号 IN (SELECT 单号 FROM POS单子表 WHERE 货品ID NOT IN (SELECT ID FROM 货品表))"));
+        db.exec(QStringLiteral("DELETE FROM POS单子表 WHERE 单号 NOT IN (SELECT 单号 FROM POS单)"));
+        step(progress, "更新企业信息表......", 90);
+        step(progress, "删除帐套信息表......");
+        db.exec(QStringLiteral("DELETE FROM 帐套信息表"));
+        tx.commit();
+        step(progress, "删除帐套信息表......", 100);
+    } catch (const DbError&) {
+        return Outcome::refused(QStringLiteral("出现异常错误,程序被中止!"));
+    }
+    m_session.log(QStringLiteral("系统"), QStringLiteral("初始化"));
+    return Outcome::success();
+}
+
+}  // namespace lanyi

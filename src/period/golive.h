@@ -1,0 +1,51 @@
+#pragma once
+// Opening stock and go-live: the opening entries (期初库存表), completing the
+// opening setup, cancelling it, and the system initialisation. Each runs in
+// one transaction that starts by changing the company row under a condition
+// (go-live only from 期初=0, cancellation only from 期初=1), so a second
+// workstation doing the same at once waits for the first and is then refused.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+#include "documents/documentservice.h"
+
+namespace lanyi {
+
+class Session;
+
+// The step text and the progress (0–100) of a long operation.
+using Progress = std::function<void(const QString& step, int percent)>;
+
+struct OpeningEntry {
+    int warehouseID = 0;
+    int productID = 0;
+    double quantity = 0;
+    double cost = 0;    // 成本价
+    double amount = 0;  // 金额
+};
+
+class GoLive {
+public:
+    explicit GoLive(const Session& session) : m_session(session) {}
+
+    // Adds or changes one opening entry (row ID 0: new), before go-live only.
+    Outcome saveOpening(int rowID, const OpeningEntry& entry) const;
+    // CSV lines "仓库,货品编号,数量,成本价[,金额]" (a heading line is skipped);
+    // all entries or none, the first bad line named in the refusal.
+    Outcome importOpening(const QString& csv, int* imported = nullptr) const;
+
+    // 期初设置完成: the entries become the first ledger rows of period (year, period).
+    Outcome complete(int year, int period, const QDate& start, const Progress& progress = {}) const;
+    // 取消期初库存设置完成: balances lose what approved documents added, the
+    // ledgers and periods are emptied; documents are kept unapproved or deleted.
+    Outcome cancel(bool keepBills, const Progress& progress = {}) const;
+    // 系统初始化: every document, ledger row and master record goes.
+    Outcome initialize(const Progress& progress = {}) const;
+
+private:
+    const Session& m_session;
+};
+
+}  // namespace lanyi
