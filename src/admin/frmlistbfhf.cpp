@@ -97,7 +97,9 @@ void TfrmEditBF::LoadRecord() {
     edtPWD->setPlaceholderText(m_record->hasPassword ? QStringLiteral("（已设置）") : QString());
 }
 
-void TfrmEditBF::FocusFirst() { (edtNumber->isEnabled() ? edtNumber : edtName)->setFocus(); }
+void TfrmEditBF::FocusFirst() {
+    (edtNumber->isEnabled() ? edtNumber : edtName)->setFocus();
+}
 
 bool TfrmEditBF::CheckData() {
     if (!edtNumber->text().trimmed().isEmpty()) return false;
@@ -110,6 +112,9 @@ void TfrmEditBF::Button1Click() {
     if (m_record) {
         try {
             m_service.changeRemark(m_record->id, edtName->text());
+        } catch (const Refusal& r) {
+            ShowInfo(r.message());
+            return;
         } catch (const DbError&) {
             ShowInfo(QStringLiteral("保存出现错误!"));
             return;
@@ -120,15 +125,22 @@ void TfrmEditBF::Button1Click() {
     if (CheckData()) return;
     edtNumber->setText(BackupService::withExtension(edtNumber->text().trimmed()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = true;
+    QString failure;
     try {
-        m_service.backup(m_database, edtNumber->text(), edtName->text(), edtPWD->text());
+        // The path is kept as the backup recorded it: absolute.
+        edtNumber->setText(
+            m_service.backup(m_database, edtNumber->text(), edtName->text(), edtPWD->text()).path);
+    } catch (const Refusal& r) {
+        failure = r.message();
+    } catch (const DbError& e) {
+        // What went wrong (a full disk, a folder that cannot be written) is said.
+        failure = QStringLiteral("备份出现错误!\n") + e.message();
     } catch (const std::exception&) {
-        ok = false;
+        failure = QStringLiteral("备份出现错误!");
     }
     QApplication::restoreOverrideCursor();
-    if (!ok) {
-        ShowInfo(QStringLiteral("备份出现错误!"));
+    if (!failure.isEmpty()) {
+        ShowInfo(failure);
         return;
     }
     ++saved;
@@ -137,8 +149,10 @@ void TfrmEditBF::Button1Click() {
 
 // ---- Restore dialog ----
 
-TfrmEditHF::TfrmEditHF(BackupService& service, ServerAdmin& admin, const BackupRecord& record, QWidget* parent)
-    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+TfrmEditHF::TfrmEditHF(BackupService& service, ServerAdmin& admin, const BackupRecord& record,
+                       QWidget* parent)
+    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       m_service(service),
       m_admin(admin),
       m_record(record) {
@@ -221,7 +235,8 @@ ListQuery backupQuery(const QString& database) {
 
 }  // namespace
 
-TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode, QWidget* parent)
+TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode,
+                           QWidget* parent)
     : TfrmBaseList(parent, catalog, kTable, backupQuery(database), mode, QStringLiteral("frmListBFHF")),
       m_database(database),
       m_admin(admin),
@@ -236,8 +251,9 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
     btnEdit->setText(QStringLiteral("恢复&R"));
     for (QPushButton* b : {btnAddNew, btnEdit, btnDelete, btnHelp, btnexit}) b->setFixedSize(75, 25);
     // No printing, no 排序 to move by, nothing to pick.
-    for (QWidget* w : {static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown),
-                       static_cast<QWidget*>(btnSelect), static_cast<QWidget*>(btnFilter)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown),
+          static_cast<QWidget*>(btnSelect), static_cast<QWidget*>(btnFilter)}) {
         w->hide();
     }
     disconnect(btnEdit, &QPushButton::clicked, this, nullptr);

@@ -3,7 +3,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "admin/backupservice.h"
 #include "app/frmdbserverinfo.h"
 #include "app/frmlogin.h"
 #include "app/frmselectaccount.h"
@@ -35,7 +34,8 @@ int runProgram(QApplication& app) {
     if (!ShowServerSettings(nullptr, server)) return 0;
     QString setName;
     QString database;
-    if (!SelectAccountSet(*server.admin, *server.catalog, setName, database) || terminationRequested()) return 0;
+    if (!SelectAccountSet(*server.admin, *server.catalog, setName, database) || terminationRequested())
+        return 0;
 
     Startup.Server = server.config;
     Startup.ServerName = server.serverName;
@@ -63,10 +63,6 @@ int runProgram(QApplication& app) {
                  QStringLiteral(" 出错！"));
         DM = nullptr;
         return 1;
-    }
-    if (server.config.engine == Dialect::SQLite) {
-        // Tells a restore on another workstation that this set is in use.
-        AccountSetLock::holdShared(server.admin->sqliteFile(database));
     }
     splash.reset();
     mainWindow->setStatusInfo({Startup.AccountSetName, QDate::currentDate()});

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -89,6 +90,9 @@ public:
 
     QStringList tables() const;
 
+    // Keeps the guard (a lock on the database's file) for as long as the connection is open.
+    void keepWhileOpen(std::shared_ptr<void> guard) { m_guard = std::move(guard); }
+
 private:
     [[noreturn]] void fail(QSqlQuery& q, const QString& sql);
 
@@ -98,6 +102,7 @@ private:
     // A failed prepared statement inside a PostgreSQL transaction can only be
     // freed after the rollback; it waits here until then.
     QList<QSqlQuery> m_failedInTransaction;
+    std::shared_ptr<void> m_guard;  // released after the connection is closed
 };
 
 // Begins on construction; rolls back on destruction unless committed.
@@ -117,7 +122,7 @@ private:
 };
 
 // Values as they are bound and read.
-QVariant sqlDate(const QDate& d);          // 'YYYY-MM-DD' text, NULL for an invalid date
+QVariant sqlDate(const QDate& d);           // 'YYYY-MM-DD' text, NULL for an invalid date
 QVariant sqlTimestamp(const QDateTime& t);  // 'YYYY-MM-DD HH:MM:SS' text
 QDate toDate(const QVariant& v);            // from either engine's representation
 QString dateText(const QVariant& v);        // 'YYYY-MM-DD' or empty

@@ -8,10 +8,10 @@
 
 #include "admin/frmlistbfhf.h"
 #include "app/login.h"
+#include "backupfixture.h"
 #include "data/datamodule.h"
 #include "framework/gridlayout.h"
 #include "support/scriptedmessages.h"
-#include "backupfixture.h"
 #include "support/testdb.h"
 
 using namespace lanyi;

@@ -10,18 +10,23 @@ namespace lanyi::test {
 namespace {
 
 // LANYI_TEST_PG: "host=H port=P user=U password=W"
-ServerConfig pgConfigFromEnv() { return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")); }
+ServerConfig pgConfigFromEnv() {
+    return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
+}
 
 }  // namespace
 
-std::vector<Dialect> engines() { return {Dialect::SQLite, Dialect::PostgreSQL}; }
+std::vector<Dialect> engines() {
+    return {Dialect::SQLite, Dialect::PostgreSQL};
+}
 
 bool engineAvailable(Dialect engine) {
     return engine == Dialect::SQLite || !qEnvironmentVariableIsEmpty("LANYI_TEST_PG");
 }
 
 void checkEnginesConfigured() {
-    if (!qEnvironmentVariableIsEmpty("LANYI_TEST_REQUIRE_PG") && qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
+    if (!qEnvironmentVariableIsEmpty("LANYI_TEST_REQUIRE_PG") &&
+        qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
         fprintf(stderr, "LANYI_TEST_REQUIRE_PG is set but LANYI_TEST_PG names no server\n");
         std::exit(3);
     }
@@ -33,15 +38,16 @@ std::string engineName(const ::testing::TestParamInfo<Dialect>& info) {
 
 TestServer::TestServer(Dialect engine) {
     m_prefix = QStringLiteral("t%1_").arg(QRandomGenerator::global()->generate() % 100000000u);
+    m_dir = std::make_unique<QTemporaryDir>();
     if (engine == Dialect::SQLite) {
-        m_dir = std::make_unique<QTemporaryDir>();
         m_config.engine = Dialect::SQLite;
-        m_config.dataDir = m_dir->path();
     } else {
         m_config = pgConfigFromEnv();
         m_config.catalogName = m_prefix + "master";
         m_made << m_config.catalogName;
     }
+    // PostgreSQL too: the temporary files of backups stay in the test's folder.
+    m_config.dataDir = m_dir->path();
     m_admin = std::make_unique<ServerAdmin>(m_config);
 }
 
@@ -62,7 +68,9 @@ QString TestServer::uniqueName(const QString& stem) {
     return n;
 }
 
-void TestServer::forget(const QString& database) { m_made.removeAll(database); }
+void TestServer::forget(const QString& database) {
+    m_made.removeAll(database);
+}
 
 std::unique_ptr<Database> TestServer::newAccountDatabase(const QString& stem, QString* nameOut) {
     const QString name = uniqueName(stem);
