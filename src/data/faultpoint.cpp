@@ -32,7 +32,7 @@ int faultPoint(const char* step) {
     const QByteArray wanted = qgetenv("LANYI_FAULT_AT");
     if (wanted.isEmpty()) return 0;
     const qsizetype colon = wanted.indexOf(':');
-    if (wanted.left(colon) != step) return 0;
+    if ((colon < 0 ? wanted : wanted.left(colon)) != step) return 0;
     const QByteArray action = colon < 0 ? QByteArray() : wanted.mid(colon + 1);
     if (action.isEmpty()) {
         ::raise(SIGKILL);
