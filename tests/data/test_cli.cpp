@@ -24,14 +24,15 @@ protected:
     void SetUp() override {
         LANYI_REQUIRE_ENGINE(GetParam());
         server = std::make_unique<TestServer>(GetParam());
+        ASSERT_EQ(run({"init"}).code, 0);
     }
 
     QStringList serverArgs() const {
         const ServerConfig c = server->config();
         if (c.engine == Dialect::SQLite) return {"--engine", "sqlite", "--data-dir", c.dataDir};
         qputenv("PGPASSWORD", c.password.toUtf8());
-        return {"--engine", "postgres", "--host", c.host, "--port", QString::number(c.port),
-                "--user", c.user, "--catalog", c.catalogName};
+        return {"--engine", "postgres", "--host",    c.host,       "--port", QString::number(c.port),
+                "--user",   c.user,     "--catalog", c.catalogName};
     }
 
     CliRun run(const QStringList& args) {
