@@ -34,8 +34,7 @@ int runProgram(QApplication& app) {
     if (!ShowServerSettings(nullptr, server)) return 0;
     QString setName;
     QString database;
-    if (!SelectAccountSet(*server.admin, *server.catalog, setName, database) || terminationRequested())
-        return 0;
+    if (!SelectAccountSet(*server.admin, *server.catalog, setName, database) || terminationRequested()) return 0;
 
     Startup.Server = server.config;
     Startup.ServerName = server.serverName;
