@@ -325,9 +325,9 @@ std::unique_ptr<Database> ServerAdmin::openDatabase(const QString& name) {
     if (m_config.engine == Dialect::PostgreSQL || name == QStringLiteral("master")) {
         return std::make_unique<Database>(paramsFor(name));
     }
+    if (!QFile::exists(sqliteFile(name))) throw DbError(QStringLiteral("数据库 %1 不存在").arg(name));
     // The lock before the file: a restore that holds the set is never opened under.
     std::shared_ptr<void> hold = SetLock::holdShared(sqliteFile(name));
-    if (!QFile::exists(sqliteFile(name))) throw DbError(QStringLiteral("数据库 %1 不存在").arg(name));
     auto db = std::make_unique<Database>(paramsFor(name));
     db->keepWhileOpen(std::move(hold));
     return db;
