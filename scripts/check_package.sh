@@ -94,6 +94,7 @@ mkdir -p "$HOME"
     fail "lanyi --version does not say $VERSION"
 CLI=$ROOT/usr/bin/lanyi-cli
 [ "$("$CLI" --version)" = "lanyi-cli $VERSION" ] || fail "lanyi-cli --version does not say $VERSION"
+"$CLI" --data-dir "$WORK/books" init >/dev/null || fail "the installed lanyi-cli cannot make a catalog"
 "$CLI" --data-dir "$WORK/books" create-account-set 01 测试 books >/dev/null || fail "the installed lanyi-cli cannot create an account set"
 [ "$("$CLI" --data-dir "$WORK/books" account-sets | cut -f1-3)" = "$(printf '01\t测试\tbooks')" ] ||
     fail "the installed lanyi-cli does not list the account set it made"

@@ -1,30 +1,35 @@
 #include "admin/backupservice.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtEndian>
+#include <cerrno>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include "admin/pgarchive.h"
+#include "data/faultpoint.h"
+#include "data/filelocks.h"
 #include "data/password.h"
 #include "data/refusal.h"
+#include "data/schemaupgrade.h"
+#include "data/script.h"
 
 namespace lanyi {
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("LANYIQZB");
+const QByteArray kMagic1 = QByteArrayLiteral("LANYIQZB");
+const QByteArray kMagic2 = QByteArrayLiteral("LANYIQZ2");
+const QByteArray kMarker = QByteArrayLiteral("LANYIQZ");  // what both begin with
+constexpr qint64 kFixed2 = 8 + 4 + 8 + 32;
 constexpr qint64 kMaxHeader = 1 << 20;
 constexpr qint64 kChunk = 1 << 20;
 
@@ -32,197 +37,245 @@ Refusal notABackup(const QString& path) {
     return Refusal(QStringLiteral("“%1”不是有效的数据备份文件！").arg(path));
 }
 
-// Copies length bytes from the current position of in to out, hashing them.
-bool copyBytes(QIODevice& in, QIODevice& out, qint64 length, QCryptographicHash* hash) {
-    QByteArray buf;
-    while (length > 0) {
-        buf = in.read(std::min(length, kChunk));
-        if (buf.isEmpty()) return false;
-        if (hash) hash->addData(buf);
-        if (out.write(buf) != buf.size()) return false;
-        length -= buf.size();
+DbError writeError(const QString& path, int err) {
+    return DbError(QStringLiteral("不能写入备份文件“%1”：%2").arg(path, ioErrorText(err)));
+}
+
+// The entry at pos when it is intact as far as its header and its length go.
+std::optional<BackupEntry> entryAt(QFile& f, qint64 pos, qint64 size) {
+    if (!f.seek(pos)) return std::nullopt;
+    const QByteArray magic = f.read(8);
+    BackupEntry e;
+    e.offset = pos;
+    QByteArray header;
+    if (magic == kMagic2) {
+        const QByteArray lengths = f.read(12);
+        const QByteArray check = f.read(32);
+        if (lengths.size() != 12 || check.size() != 32) return std::nullopt;
+        const qint64 headerLength = qFromBigEndian<quint32>(lengths.constData());
+        const quint64 payloadLength = qFromBigEndian<quint64>(lengths.constData() + 4);
+        if (headerLength > kMaxHeader || payloadLength > quint64(size)) return std::nullopt;
+        header = f.read(headerLength);
+        if (header.size() != headerLength) return std::nullopt;
+        if (QCryptographicHash::hash(magic + lengths + header, QCryptographicHash::Sha256) != check)
+            return std::nullopt;
+        e.format = 2;
+        e.payloadSize = qint64(payloadLength);
+        e.payloadOffset = pos + kFixed2 + headerLength;
+    } else if (magic == kMagic1) {
+        // The first format: no checksum of its own, so its header must make sense.
+        const QByteArray hl = f.read(4);
+        if (hl.size() != 4) return std::nullopt;
+        const qint64 headerLength = qFromBigEndian<quint32>(hl.constData());
+        if (headerLength > kMaxHeader) return std::nullopt;
+        header = f.read(headerLength);
+        const QByteArray pl = f.read(8);
+        if (header.size() != headerLength || pl.size() != 8) return std::nullopt;
+        const quint64 payloadLength = qFromBigEndian<quint64>(pl.constData());
+        if (payloadLength > quint64(size)) return std::nullopt;
+        e.format = 1;
+        e.payloadSize = qint64(payloadLength);
+        e.payloadOffset = pos + 8 + 4 + headerLength + 8;
+    } else {
+        return std::nullopt;
     }
-    return true;
+    if (e.payloadOffset + e.payloadSize > size) return std::nullopt;  // cut off while it was written
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(header, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (o.value(QStringLiteral("format")).toInt() != e.format) return std::nullopt;
+    e.engine = o.value(QStringLiteral("engine")).toString();
+    e.database = o.value(QStringLiteral("database")).toString();
+    e.date = o.value(QStringLiteral("date")).toString();
+    e.remark = o.value(QStringLiteral("remark")).toString();
+    e.backupId = o.value(QStringLiteral("backupId")).toInteger();
+    e.sha256 = o.value(QStringLiteral("sha256")).toString().toLatin1();
+    e.passwordHash = o.value(QStringLiteral("passwordHash")).toString();
+    return e;
 }
 
-QString randomSuffix() { return QString::number(QRandomGenerator::global()->bounded(10000000, 99999999)); }
-
-// The newest PostgreSQL client tools installed, else whatever the PATH has.
-QString pgTool(const QString& name) {
-    QStringList dirs = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(dirs.begin(), dirs.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
-    for (const QString& d : dirs) {
-        const QString p = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(d, name);
-        if (QFileInfo(p).isExecutable()) return p;
+// The next place at or after from where an entry may begin, or -1.
+qint64 nextMarker(QFile& f, qint64 from, qint64 size) {
+    for (qint64 pos = from; pos < size;) {
+        if (!f.seek(pos)) return -1;
+        const QByteArray chunk = f.read(kChunk);
+        if (chunk.isEmpty()) return -1;
+        const qsizetype at = chunk.indexOf(kMarker);
+        if (at >= 0) return pos + at;
+        if (chunk.size() < kMarker.size()) return -1;
+        pos += chunk.size() - (kMarker.size() - 1);  // a marker may straddle two chunks
     }
-    const QString p = QStandardPaths::findExecutable(name);
-    if (p.isEmpty()) throw DbError(QStringLiteral("找不到 %1（请安装 postgresql-client）").arg(name));
-    return p;
+    return -1;
 }
 
-QStringList pgConnectionArgs(const ServerConfig& c) {
-    QStringList a{QStringLiteral("--no-password")};
-    if (!c.host.isEmpty()) a << QStringLiteral("--host") << c.host;
-    a << QStringLiteral("--port") << QString::number(c.port);
-    if (!c.user.isEmpty()) a << QStringLiteral("--username") << c.user;
-    return a;
-}
-
-// The password reaches the tool through its environment, never its command line.
-void runPgTool(const ServerConfig& c, const QString& tool, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!c.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), c.password);
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
-    p.setProcessEnvironment(env);
-    p.start(pgTool(tool), pgConnectionArgs(c) + args);
-    if (!p.waitForStarted()) throw DbError(QStringLiteral("不能启动 %1").arg(tool));
-    p.waitForFinished(-1);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        throw DbError(QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
+BackupFileScan scan(QFile& f) {
+    BackupFileScan s;
+    s.size = f.size();
+    qint64 pos = 0;
+    while (pos < s.size) {
+        if (auto e = entryAt(f, pos, s.size)) {
+            e->index = int(s.entries.size()) + 1;
+            s.entries.append(*e);
+            pos = e->end();
+            s.intactEnd = pos;
+            continue;
+        }
+        // Damaged or torn: look for the next entry past it.
+        const qint64 next = nextMarker(f, pos + 1, s.size);
+        const qint64 to = next < 0 ? s.size : next;
+        if (!s.damaged.isEmpty() && s.damaged.last().second == pos) {
+            s.damaged.last().second = to;
+        } else {
+            s.damaged.append({pos, to});
+        }
+        if (next < 0) break;
+        pos = next;
     }
-}
-
-// Open lock files of this process, per database file.
-QHash<QString, int>& heldLocks() {
-    static QHash<QString, int> h;
-    return h;
-}
-
-QString lockFileOf(const QString& databaseFile) { return databaseFile + QStringLiteral(".lock"); }
-
-// The lock to itself, or -1 when another session holds it. The process's own
-// shared lock is given up for the try (the restore replaces the file under it).
-int takeExclusive(const QString& databaseFile) {
-    AccountSetLock::release(databaseFile);
-    const int fd = ::open(QFile::encodeName(lockFileOf(databaseFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
-
-QString timestampText(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return {};
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QString s = v.toString().left(19);
-    s.replace('T', ' ');
+    f.seek(0);
+    s.ours = s.size == 0 || !s.entries.isEmpty() || f.peek(kMarker.size()) == kMarker;
     return s;
 }
 
-QList<BackupEntry> readBackupEntries(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("不能打开备份文件“%1”！").arg(path));
-    QList<BackupEntry> out;
-    const qint64 size = f.size();
-    qint64 pos = 0;
-    while (pos < size) {
-        BackupEntry e;
-        e.index = int(out.size()) + 1;
-        e.offset = pos;
-        f.seek(pos);
-        if (f.read(8) != kMagic) throw notABackup(path);
-        const QByteArray hl = f.read(4);
-        if (hl.size() != 4) throw notABackup(path);
-        const qint64 headerLength = qFromBigEndian<quint32>(hl.constData());
-        if (headerLength > kMaxHeader) throw notABackup(path);
-        const QByteArray header = f.read(headerLength);
-        const QByteArray pl = f.read(8);
-        if (header.size() != headerLength || pl.size() != 8) throw notABackup(path);
-        e.payloadSize = qint64(qFromBigEndian<quint64>(pl.constData()));
-        e.payloadOffset = f.pos();
-        if (e.payloadSize < 0 || e.payloadOffset + e.payloadSize > size) throw notABackup(path);
-        const QJsonObject o = QJsonDocument::fromJson(header).object();
-        if (o.value(QStringLiteral("format")).toInt() != 1) throw notABackup(path);
-        e.engine = o.value(QStringLiteral("engine")).toString();
-        e.database = o.value(QStringLiteral("database")).toString();
-        e.date = o.value(QStringLiteral("date")).toString();
-        e.remark = o.value(QStringLiteral("remark")).toString();
-        e.backupId = o.value(QStringLiteral("backupId")).toInteger();
-        e.sha256 = o.value(QStringLiteral("sha256")).toString().toLatin1();
-        out.append(e);
-        pos = e.payloadOffset + e.payloadSize;
+int writeAll(int fd, const QByteArray& data) {
+    for (qsizetype written = 0; written < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        written += n;
     }
-    return out;
+    return 0;
 }
 
-namespace {
+// Copies length bytes from in's position to the descriptor; returns 0 or the
+// errno of the failure. The fault step, if any, is reached half-way.
+int copyToFd(QIODevice& in, int fd, qint64 length, const char* halfStep = nullptr) {
+    bool halfReached = halfStep == nullptr;
+    for (qint64 done = 0; done < length || !halfReached;) {
+        if (!halfReached && done >= length / 2) {
+            halfReached = true;
+            if (const int err = faultPoint(halfStep)) return err;
+            continue;
+        }
+        const qint64 until = halfReached ? length : length / 2;
+        const QByteArray buf = in.read(std::min(until - done, kChunk));
+        if (buf.isEmpty()) return EIO;
+        if (const int err = writeAll(fd, buf)) return err;
+        done += buf.size();
+    }
+    return 0;
+}
 
-// Appends one backup; on failure the file is cut back to what it held.
-void appendEntry(const QString& path, QJsonObject header, const QString& payloadFile) {
+bool sameFile(int fd, const QString& path) {
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The backup file, open and locked for this process alone (waiting for
+// another process's append or deletion to finish). created: the file was made here.
+int lockBackupFile(const QString& path, bool create, bool* created) {
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        *created = false;
+        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) {
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) continue;
+            *created = fd >= 0;
+        }
+        if (fd < 0) {
+            const int err = errno;
+            if (err == ENOENT && !create) return -1;
+            throw writeError(path, err);
+        }
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int err = errno;
+                ::close(fd);
+                throw writeError(path, err);
+            }
+        }
+        // A deletion may have put a new file in its place while this one waited.
+        if (sameFile(fd, path)) return fd;
+        ::close(fd);
+    }
+}
+
+// Appends one backup under the file's lock. An interrupted backup's tail is
+// cut off first; on failure the file is cut back to what it held.
+void appendEntry(const QString& path, const QJsonObject& headerFields, const QString& payloadFile) {
     QFile payload(payloadFile);
     if (!payload.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("备份数据不能读取"));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&payload);
-    header.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
+    QJsonObject fields = headerFields;
+    fields.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
     payload.seek(0);
-    const QByteArray h = QJsonDocument(header).toJson(QJsonDocument::Compact);
+    const QByteArray header = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    QByteArray lengths(12, '\0');
+    qToBigEndian<quint32>(quint32(header.size()), lengths.data());
+    qToBigEndian<quint64>(quint64(payload.size()), lengths.data() + 4);
+    const QByteArray head = kMagic2 + lengths;
+    const QByteArray entryHead =
+        head + QCryptographicHash::hash(head + header, QCryptographicHash::Sha256) + header;
 
-    if (QFile::exists(path)) readBackupEntries(path);  // only appends to a backup file
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        throw DbError(QStringLiteral("不能写入备份文件“%1”：%2").arg(path, out.errorString()));
+    bool created = false;
+    const int fd = lockBackupFile(path, true, &created);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }  // also lets the next appender in
+    } closer{fd};
+    QFile existing;
+    existing.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    const BackupFileScan s = scan(existing);
+    existing.close();
+    if (!s.ours) throw notABackup(path);
+    const qint64 keep = s.intactEnd;
+    int err = 0;
+    if (s.size > keep && ::ftruncate(fd, keep) != 0) err = errno;
+    if (!err && ::lseek(fd, keep, SEEK_SET) < 0) err = errno;
+    if (!err) err = writeAll(fd, entryHead);
+    if (!err) err = copyToFd(payload, fd, payload.size(), "backup-append-half");
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (err) {
+        if (::ftruncate(fd, keep) == 0) ::fsync(fd);
+        if (created && keep == 0) ::unlink(QFile::encodeName(path).constData());
+        throw writeError(path, err);
     }
-    const qint64 before = out.size();
-    char len4[4];
-    char len8[8];
-    qToBigEndian<quint32>(quint32(h.size()), len4);
-    qToBigEndian<quint64>(quint64(payload.size()), len8);
-    const bool ok = out.write(kMagic) == kMagic.size() && out.write(len4, 4) == 4 && out.write(h) == h.size() &&
-                    out.write(len8, 8) == 8 && copyBytes(payload, out, payload.size(), nullptr) && out.flush() &&
-                    ::fsync(out.handle()) == 0;
-    if (!ok) {
-        const QString why = out.errorString();
-        out.resize(before);
-        throw DbError(QStringLiteral("不能写入备份文件“%1”：%2").arg(path, why));
-    }
+    if (created) syncFolder(QFileInfo(path).absolutePath());
+    faultPoint("backup-synced");
 }
 
 // Extracts and checks the payload of an entry.
 void extractEntry(const QString& path, const BackupEntry& e, const QString& target) {
     QFile in(path);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        throw DbError(QStringLiteral("不能读取备份文件“%1”").arg(path));
-    }
+    if (!in.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("不能读取备份文件“%1”").arg(path));
+    const int fd =
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw DbError(QStringLiteral("不能写入“%1”：%2").arg(target, ioErrorText(errno)));
     in.seek(e.payloadOffset);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!copyBytes(in, out, e.payloadSize, &hash) || !out.flush()) throw DbError(QStringLiteral("备份数据不能读取"));
+    int err = 0;
+    for (qint64 left = e.payloadSize; left > 0 && !err;) {
+        const QByteArray buf = in.read(std::min(left, kChunk));
+        if (buf.isEmpty()) {
+            err = EIO;
+            break;
+        }
+        hash.addData(buf);
+        err = writeAll(fd, buf);
+        left -= buf.size();
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    if (err) throw DbError(QStringLiteral("不能写入“%1”：%2").arg(target, ioErrorText(err)));
     if (hash.result().toHex() != e.sha256) throw Refusal(QStringLiteral("备份文件已损坏，不能恢复！"));
 }
 
-}  // namespace
-
-bool AccountSetLock::holdShared(const QString& databaseFile) {
-    if (heldLocks().contains(databaseFile)) return true;
-    const int fd = ::open(QFile::encodeName(lockFileOf(databaseFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    heldLocks().insert(databaseFile, fd);
-    return true;
-}
-
-void AccountSetLock::release(const QString& databaseFile) {
-    const int fd = heldLocks().take(databaseFile);
-    if (fd > 0) ::close(fd);
-}
-
-QString BackupService::withExtension(const QString& path) {
-    return path.endsWith(QStringLiteral(".QZB"), Qt::CaseSensitive) ? path : path + QStringLiteral(".QZB");
-}
-
-QString BackupService::defaultRemark(const QDateTime& now) {
-    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("[备份]");
-}
-
-namespace {
 BackupRecord recordFrom(const QSqlRecord& r) {
     BackupRecord b;
     b.id = r.value(QStringLiteral("ID")).toLongLong();
@@ -233,14 +286,64 @@ BackupRecord recordFrom(const QSqlRecord& r) {
     b.hasPassword = !fieldText(r, QStringLiteral("还原密码")).isEmpty();
     return b;
 }
+
+void checkRemark(const QString& remark) {
+    if (remark.size() > BackupService::kMaxRemark) {
+        throw Refusal(QStringLiteral("备注不能超过%1个字符！").arg(BackupService::kMaxRemark));
+    }
+}
+
+Refusal inUse(const QString& database) {
+    return Refusal(QStringLiteral("帐套%1正被其他用户使用，不能恢复！请其他用户退出后再试。").arg(database));
+}
+
 }  // namespace
+
+QString timestampText(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString s = v.toString().left(19);
+    s.replace('T', ' ');
+    return s;
+}
+
+BackupFileScan scanBackupFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("不能打开备份文件“%1”！").arg(path));
+    return scan(f);
+}
+
+QList<BackupEntry> readBackupEntries(const QString& path) {
+    const BackupFileScan s = scanBackupFile(path);
+    if (!s.ours) throw notABackup(path);
+    return s.entries;
+}
+
+QString BackupService::withExtension(const QString& path) {
+    return path.endsWith(QStringLiteral(".QZB"), Qt::CaseSensitive) ? path : path + QStringLiteral(".QZB");
+}
+
+QString BackupService::defaultRemark(const QDateTime& now) {
+    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("[备份]");
+}
+
+QString BackupService::resolveBackupFile(const QString& raw) {
+    const QString path = raw.trimmed();
+    if (path.isEmpty()) throw Refusal(QStringLiteral("请输入备份路径"));
+    for (const QString& p : {path, withExtension(path)}) {
+        if (QFileInfo(p).isFile()) return QFileInfo(p).absoluteFilePath();
+    }
+    throw Refusal(QStringLiteral("备份文件“%1”不存在！").arg(path));
+}
 
 QList<BackupRecord> BackupService::list(const QString& database) {
     QList<BackupRecord> out;
     const QString sql = database.isEmpty()
                             ? QStringLiteral("SELECT * FROM 数据备份表 ORDER BY ID")
                             : QStringLiteral("SELECT * FROM 数据备份表 WHERE 数据库 = ? ORDER BY ID");
-    for (const QSqlRecord& r : m_catalog.rows(sql, database.isEmpty() ? QVariantList{} : QVariantList{database})) {
+    for (const QSqlRecord& r :
+         m_catalog.rows(sql, database.isEmpty() ? QVariantList{} : QVariantList{database})) {
         out.append(recordFrom(r));
     }
     return out;
@@ -262,104 +365,156 @@ QString BackupService::dumpToFile(const QString& database, const QString& file) 
         db->exec(QStringLiteral("VACUUM INTO ?"), {file});
         return dialectName(Dialect::SQLite);
     }
-    runPgTool(m_admin.config(), QStringLiteral("pg_dump"),
-              {QStringLiteral("--format=custom"), QStringLiteral("--file"), file, m_admin.physicalName(database)});
+    runPgTool(
+        m_admin.config(), QStringLiteral("pg_dump"),
+        {QStringLiteral("--format=custom"), QStringLiteral("--file"), file, m_admin.physicalName(database)},
+        "backup-dumping");
     return dialectName(Dialect::PostgreSQL);
+}
+
+qint64 BackupService::reserveId(const QString& date) {
+    // An ID drawn now names the backup inside the file; its row is written
+    // only once the file is on the disk. A drawn ID is never drawn again.
+    Transaction t(m_catalog);
+    const qint64 id = m_catalog.insert(
+        QStringLiteral("INSERT INTO 数据备份表 (备份日期, 备注) VALUES (?, ?)"), {date, QString()});
+    m_catalog.exec(QStringLiteral("DELETE FROM 数据备份表 WHERE ID = ?"), {id});
+    t.commit();
+    return id;
 }
 
 BackupRecord BackupService::backup(const QString& database, const QString& rawPath, const QString& remark,
                                    const QString& restorePassword) {
-    const QString path = withExtension(rawPath.trimmed());
     if (rawPath.trimmed().isEmpty()) throw Refusal(QStringLiteral("请输入备份路径"));
-    QTemporaryDir tmp;
-    if (!tmp.isValid()) throw DbError(QStringLiteral("不能创建临时目录"));
-    const QString dump = tmp.filePath(QStringLiteral("payload"));
+    checkRemark(remark);
+    const QString path = QFileInfo(withExtension(rawPath.trimmed())).absoluteFilePath();
     const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 
-    // The row is written first, so that the file can name it; it is committed
-    // only once the backup is in the file.
-    Transaction t(m_catalog);
-    const qint64 id = m_catalog.insert(
-        QStringLiteral("INSERT INTO 数据备份表 (备份日期, 备注, 路径, 数据库, 还原密码) VALUES (?, ?, ?, ?, ?)"),
-        {date, remark, path, database, restorePassword.isEmpty() ? QString() : hashPassword(restorePassword)});
+    // The copy is made without holding the catalog: another workstation can
+    // create sets and back up meanwhile.
+    WorkDir work(m_admin.workDataDir());
+    const QString dump = work.filePath(QStringLiteral("payload"));
     const QString engine = dumpToFile(database, dump);
-    QJsonObject header{{QStringLiteral("format"), 1},          {QStringLiteral("engine"), engine},
+    faultPoint("backup-dumped");
+    const qint64 id = reserveId(date);
+    const QString hash = restorePassword.isEmpty() ? QString() : hashPassword(restorePassword);
+    QJsonObject header{{QStringLiteral("format"), 2},          {QStringLiteral("engine"), engine},
                        {QStringLiteral("database"), database}, {QStringLiteral("date"), date},
                        {QStringLiteral("remark"), remark},     {QStringLiteral("backupId"), id}};
+    if (!hash.isEmpty()) header.insert(QStringLiteral("passwordHash"), hash);
     appendEntry(path, header, dump);
-    t.commit();
+    m_catalog.exec(QStringLiteral("INSERT INTO 数据备份表 (ID, 备份日期, 备注, 路径, 数据库, 还原密码) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {id, date, remark, path, database, hash.isEmpty() ? QVariant() : QVariant(hash)});
     BackupRecord b;
     b.id = id;
     b.date = date;
     b.path = path;
     b.remark = remark;
     b.database = database;
-    b.hasPassword = !restorePassword.isEmpty();
+    b.hasPassword = !hash.isEmpty();
     return b;
 }
 
 void BackupService::changeRemark(qint64 id, const QString& remark) {
+    checkRemark(remark);
     m_catalog.exec(QStringLiteral("UPDATE 数据备份表 SET 备注 = ? WHERE ID = ?"), {remark, id});
 }
 
 bool BackupService::passwordMatches(qint64 id, const QString& password) {
-    const QString hash = m_catalog.scalar(QStringLiteral("SELECT 还原密码 FROM 数据备份表 WHERE ID = ?"), {id}).toString();
+    const QString hash =
+        m_catalog.scalar(QStringLiteral("SELECT 还原密码 FROM 数据备份表 WHERE ID = ?"), {id}).toString();
     return hash.isEmpty() || verifyPassword(password, hash);
 }
 
-std::optional<QString> BackupService::storedHash(qint64 id, const QString& date) {
-    auto r = m_catalog.row(QStringLiteral("SELECT 备份日期, 还原密码 FROM 数据备份表 WHERE ID = ?"), {id});
-    if (!r || timestampText(r->value(0)) != date) return std::nullopt;
-    return fieldText(*r, QStringLiteral("还原密码"));
+QString BackupService::restoreTarget(const QString& database) {
+    const QString name = database.trimmed();
+    if (!ServerAdmin::isValidDatabaseName(name))
+        throw Refusal(QStringLiteral("数据库名称“%1”无效！").arg(name));
+    if (m_admin.isSystemDatabase(name)) {
+        const bool catalog = name.compare(m_admin.engine() == Dialect::SQLite ? QStringLiteral("master")
+                                                                              : m_admin.config().catalogName,
+                                          Qt::CaseInsensitive) == 0;
+        throw Refusal(catalog ? QStringLiteral("“%1”是帐套目录，不能用备份替换！").arg(name)
+                              : QStringLiteral("“%1”是数据库服务器的系统数据库，不能用备份替换！").arg(name));
+    }
+    const QVariant listed = m_catalog.scalar(
+        QStringLiteral(
+            "SELECT 数据库名称 FROM 岚驿帐套表 WHERE LOWER(TRIM(数据库名称)) = LOWER(?) AND 帐套类型 = ?"),
+        {name, QStringLiteral("进销存")});
+    if (!listed.isValid()) {
+        throw Refusal(QStringLiteral("数据库“%1”不是帐套目录中登记的帐套，不能恢复！").arg(name));
+    }
+    return listed.toString().trimmed();
+}
+
+BackupEntry BackupService::chooseBackup(const QString& database, const QString& path,
+                                        std::optional<qint64> backupId) {
+    const QList<BackupEntry> entries = readBackupEntries(path);
+    std::optional<BackupEntry> chosen;
+    if (backupId) {
+        // The same number may come from two catalogs: this catalog's own row decides.
+        const auto rec = record(*backupId);
+        for (const BackupEntry& e : entries) {
+            if (e.backupId != *backupId) continue;
+            if (!chosen || !rec || rec->date == e.date) chosen = e;
+        }
+        if (!chosen) throw Refusal(QStringLiteral("备份文件中没有备份号为%1的备份！").arg(*backupId));
+        return *chosen;
+    }
+    for (const BackupEntry& e : entries) {
+        if (e.database.compare(database.trimmed(), Qt::CaseInsensitive) == 0) chosen = e;  // the newest
+    }
+    if (!chosen) throw Refusal(QStringLiteral("备份文件中没有数据库%1的备份！").arg(database.trimmed()));
+    return *chosen;
 }
 
 void BackupService::restore(qint64 id, const QString& password) {
     const auto rec = record(id);
     if (!rec) throw Refusal(QStringLiteral("备份记录不存在！"));
     if (!passwordMatches(id, password)) throw Refusal(QStringLiteral("还原密码不正确！"));
-    restoreFile(rec->database, rec->path, id, password);
+    const QString path = resolveBackupFile(rec->path);
+    restoreEntry(rec->database, path, chooseBackup(rec->database, path, id), password);
 }
 
-void BackupService::restoreFile(const QString& database, const QString& path, std::optional<qint64> backupId,
-                                const QString& password) {
-    if (!ServerAdmin::isValidDatabaseName(database)) {
-        throw Refusal(QStringLiteral("数据库名称“%1”无效！").arg(database));
+BackupEntry BackupService::restoreFile(const QString& database, const QString& rawPath,
+                                       std::optional<qint64> backupId, const QString& password) {
+    const QString path = resolveBackupFile(rawPath);
+    const BackupEntry e = chooseBackup(database, path, backupId);
+    restoreEntry(database, path, e, password);
+    return e;
+}
+
+void BackupService::restoreEntry(const QString& database, const QString& rawPath, const BackupEntry& entry,
+                                 const QString& password) {
+    const QString target = restoreTarget(database);
+    const QString path = resolveBackupFile(rawPath);
+    // The password travels in the entry; entries of the first format have it
+    // only in the row of the catalog that made them.
+    QString hash = entry.passwordHash;
+    if (entry.format == 1) {
+        auto r = m_catalog.row(QStringLiteral("SELECT 备份日期, 还原密码 FROM 数据备份表 WHERE ID = ?"),
+                               {entry.backupId});
+        if (r && timestampText(r->value(0)) == entry.date) hash = fieldText(*r, QStringLiteral("还原密码"));
     }
-    const QList<BackupEntry> entries = readBackupEntries(path);
-    std::optional<BackupEntry> chosen;
-    for (const BackupEntry& e : entries) {
-        if (!backupId || e.backupId == *backupId) chosen = e;  // the last match: the newest
-    }
-    if (backupId && chosen) {
-        // The row and the entry must be the same backup, not a row of another catalog.
-        const auto rec = record(*backupId);
-        if (rec && rec->date != chosen->date) chosen.reset();
-    }
-    if (!chosen) throw Refusal(QStringLiteral("备份文件中没有这次备份！"));
-    if (const auto hash = storedHash(chosen->backupId, chosen->date); hash && !hash->isEmpty()) {
-        if (!verifyPassword(password, *hash)) throw Refusal(QStringLiteral("还原密码不正确！"));
-    }
-    if (chosen->engine != dialectName(m_admin.engine())) {
+    if (!hash.isEmpty() && !verifyPassword(password, hash)) throw Refusal(QStringLiteral("还原密码不正确！"));
+    if (entry.engine != dialectName(m_admin.engine())) {
         throw Refusal(QStringLiteral("这个备份不是当前数据库服务器类型的备份，不能恢复！"));
     }
-    QTemporaryDir tmp;
-    if (!tmp.isValid()) throw DbError(QStringLiteral("不能创建临时目录"));
-    const QString payload = tmp.filePath(QStringLiteral("payload"));
-    extractEntry(path, *chosen, payload);
-    restorePayload(database, payload, chosen->engine);
-}
-
-void BackupService::restorePayload(const QString& database, const QString& payloadFile, const QString& engine) {
-    if (engine == dialectName(Dialect::SQLite)) {
-        restoreSqlite(database, payloadFile);
+    WorkDir work(m_admin.workDataDir());
+    const QString payload = work.filePath(QStringLiteral("payload"));
+    extractEntry(path, entry, payload);
+    faultPoint("restore-extracted");
+    if (m_admin.engine() == Dialect::SQLite) {
+        restoreSqlite(target, payload);
     } else {
-        restorePostgres(database, payloadFile);
+        restorePostgres(target, payload);
     }
 }
 
 void BackupService::restoreSqlite(const QString& database, const QString& payloadFile) {
     {
-        // A damaged copy never replaces a working database.
+        // A damaged copy, or something else than an account set, never replaces a working database.
         ConnectionParams p;
         p.dialect = Dialect::SQLite;
         p.database = payloadFile;
@@ -367,93 +522,128 @@ void BackupService::restoreSqlite(const QString& database, const QString& payloa
         if (check.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QStringLiteral("ok")) {
             throw Refusal(QStringLiteral("备份文件已损坏，不能恢复！"));
         }
-        check.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户表"));
+        try {
+            if (check.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户表")).toInt() < 1)
+                throw DbError(QString());
+            check.scalar(QStringLiteral("SELECT COUNT(*) FROM 企业信息表"));
+        } catch (const DbError&) {
+            throw Refusal(QStringLiteral("这个备份不是帐套的数据，不能恢复！"));
+        }
     }
     const QString target = m_admin.sqliteFile(database);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    const bool heldOwn = heldLocks().contains(target);
-    const int lock = takeExclusive(target);
-    if (lock < 0) {
-        if (heldOwn) AccountSetLock::holdShared(target);
-        throw Refusal(QStringLiteral("帐套%1正被其他用户使用，不能恢复！请其他用户退出后再试。").arg(database));
-    }
-    struct Unlock {
-        int fd;
-        QString file;
-        bool heldOwn;
-        ~Unlock() {
-            ::close(fd);
-            // The program that restored keeps its place in the set until it ends.
-            if (heldOwn) AccountSetLock::holdShared(file);
+    ExclusiveSetLock lock(target, database);
+    // SQLite's own locks: a session of another program (or one that holds no
+    // lock of ours) in the middle of a transaction keeps the file. Opening it
+    // first also rolls back a transaction a crash left in its journal, so no
+    // journal of the old file is ever left to be applied to the new one.
+    std::unique_ptr<Database> old;
+    if (QFile::exists(target)) {
+        ConnectionParams p;
+        p.dialect = Dialect::SQLite;
+        p.database = target;
+        old = std::make_unique<Database>(p);
+        try {
+            old->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+            old->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+            old->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        } catch (const DbError& e) {
+            if (e.nativeCode() == QStringLiteral("5") || e.message().contains(QStringLiteral("locked"))) {
+                throw inUse(database);
+            }
+            // Not a readable database at all: nobody can be working in it.
+            old.reset();
         }
-    } unlock{lock, target, heldOwn};
-    const QString staging = target + QStringLiteral(".restoring");
-    QFile::remove(staging);
-    if (!QFile::copy(payloadFile, staging)) throw DbError(QStringLiteral("不能写入 %1").arg(staging));
-    // A journal left by a crashed session belongs to the old file.
-    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile::remove(target + suffix);
     }
-    if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(staging);
-        throw DbError(QStringLiteral("不能替换 %1").arg(target));
+    if (const int err = faultPoint("restore-swap")) {
+        throw DbError(QStringLiteral("不能替换 %1：%2").arg(target, ioErrorText(err)));
     }
+    if (::rename(QFile::encodeName(payloadFile).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int err = errno;
+        throw DbError(QStringLiteral("不能替换 %1：%2").arg(target, ioErrorText(err)));
+    }
+    syncFolder(QFileInfo(target).absolutePath());
 }
 
 void BackupService::restorePostgres(const QString& database, const QString& payloadFile) {
-    // Restored beside the old database first; the old one is swapped out only
-    // when the restore is complete, so a failure leaves it as it was.
-    const QString staging = QStringLiteral("lanyi_rs_") + randomSuffix();
+    m_admin.repairInterruptedWork();
+    checkArchiveContents(m_admin.config(), payloadFile);
+    const auto lock = m_admin.lockDatabaseWork(database);
+    if (!lock) throw Refusal(QStringLiteral("帐套%1正在被另一个程序恢复，请稍后再试！").arg(database));
+    // Restored beside the old database first, into this program's own tables;
+    // the old one is swapped out only when the restore is complete, so a
+    // failure leaves it as it was.
+    const QString staging =
+        ServerAdmin::workDatabaseName(QStringLiteral("rs"), m_admin.physicalName(database));
     m_admin.createDatabase(staging);
-    try {
-        runPgTool(m_admin.config(), QStringLiteral("pg_restore"),
-                  {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error"),
-                   QStringLiteral("--dbname"), staging, payloadFile});
-    } catch (...) {
+    auto dropStaging = [&] {
         try {
             m_admin.dropDatabase(staging);
         } catch (const DbError&) {
+            // Dropped at the next start.
         }
+    };
+    try {
+        {
+            auto db = m_admin.openDatabase(staging);
+            Transaction t(*db);
+            runScript(*db, loadScript(QStringLiteral(":/schema/account.sql")));
+            t.commit();
+        }
+        loadArchiveRows(m_admin, payloadFile, staging);
+        auto db = m_admin.openDatabase(staging);
+        // The rows may come from an older release: they get what its upgrades
+        // would have given them, in the current schema they now sit in.
+        {
+            Transaction t(*db);
+            const int fromVersion = storedSchemaVersion(*db);
+            if (fromVersion > currentSchemaVersion(SchemaKind::Account)) {
+                throw Refusal(QStringLiteral("这个备份是较新版本的程序做的，请先升级程序！"));
+            }
+            upgradeLoadedRows(*db, SchemaKind::Account, fromVersion);
+            t.commit();
+        }
+        if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM 用户表")).toInt() < 1 ||
+            db->scalar(QStringLiteral("SELECT COUNT(*) FROM 企业信息表")).toInt() < 1) {
+            throw Refusal(QStringLiteral("这个备份不是帐套的数据，不能恢复！"));
+        }
+    } catch (...) {
+        dropStaging();
         throw;
     }
-    ConnectionParams p = m_admin.paramsFor(QString());
-    p.database = m_admin.config().maintenanceDb;
-    Database m(p);
-    const QString target = m_admin.physicalName(database);
-    const QString old = QStringLiteral("lanyi_old_") + randomSuffix();
+    if (const int err = faultPoint("restore-swap")) {
+        dropStaging();
+        throw DbError(QStringLiteral("不能替换数据库 %1：%2").arg(database, ioErrorText(err)));
+    }
+    const QString old = ServerAdmin::workDatabaseName(QStringLiteral("old"), m_admin.physicalName(database));
     const bool hadTarget = m_admin.databaseExists(database);
     if (hadTarget) {
-        // Names below are validated identifiers or made here; ALTER DATABASE takes no parameters.
         for (int attempt = 1;; ++attempt) {
             m_admin.killConnections(database);
             try {
-                m.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(target, old));
+                m_admin.renameDatabase(database, old);
                 break;
             } catch (const DbError&) {
                 if (attempt < 3) continue;
-                try {
-                    m_admin.dropDatabase(staging);
-                } catch (const DbError&) {
-                }
+                dropStaging();
                 throw;
             }
         }
     }
+    // Killed here, the next start renames the old set back.
+    faultPoint("restore-half-swapped");
     try {
-        m.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(staging, target));
+        m_admin.renameDatabase(staging, database);
     } catch (...) {
-        if (hadTarget) m.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(old, target));
-        try {
-            m_admin.dropDatabase(staging);
-        } catch (const DbError&) {
-        }
+        if (hadTarget) m_admin.renameDatabase(old, database);
+        dropStaging();
         throw;
     }
+    faultPoint("restore-swapped");
     if (hadTarget) {
         try {
             m_admin.dropDatabase(old);
         } catch (const DbError&) {
-            // The restore stands; the old copy only takes space.
+            // The restore stands; the next start drops the old copy.
         }
     }
 }
@@ -461,37 +651,41 @@ void BackupService::restorePostgres(const QString& database, const QString& payl
 bool BackupService::remove(qint64 id) {
     const auto rec = record(id);
     if (!rec) return false;
-    if (!QFile::exists(rec->path)) return false;
-    QList<BackupEntry> entries;
-    try {
-        entries = readBackupEntries(rec->path);
-    } catch (const Refusal&) {
-        return false;  // not ours to delete
+    bool created = false;
+    const int fd = lockBackupFile(rec->path, false, &created);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    QFile in;
+    in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    const BackupFileScan s = scan(in);
+    if (!s.ours) return false;  // not ours to change
+    std::optional<BackupEntry> gone;
+    for (const BackupEntry& e : s.entries) {
+        if (e.backupId == rec->id && e.date == rec->date) gone = e;
     }
-    QList<BackupEntry> keep;
-    for (const BackupEntry& e : entries) {
-        if (!(e.backupId == rec->id && e.date == rec->date)) keep.append(e);
-    }
-    if (keep.isEmpty()) {
-        if (!QFile::remove(rec->path)) return false;
-    } else if (keep.size() != entries.size()) {
-        // The other backups in the file stay: the file is written anew without this one.
+    if (gone && s.entries.size() == 1) {
+        if (::unlink(QFile::encodeName(rec->path).constData()) != 0) return false;
+    } else if (gone) {
+        // Everything else stays, damaged parts too: the file is written anew
+        // without this entry and then put in place of the old one.
         const QString staging = rec->path + QStringLiteral(".tmp");
-        QFile in(rec->path);
-        QFile out(staging);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        for (const BackupEntry& e : keep) {
-            in.seek(e.offset);
-            if (!copyBytes(in, out, e.payloadOffset + e.payloadSize - e.offset, nullptr)) {
-                out.remove();
-                return false;
-            }
-        }
-        out.close();
-        if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(rec->path).constData()) != 0) {
+        const int out =
+            ::open(QFile::encodeName(staging).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0) return false;
+        in.seek(0);
+        int err = copyToFd(in, out, gone->offset);
+        if (!err && in.seek(gone->end())) err = copyToFd(in, out, s.size - gone->end());
+        if (!err && ::fsync(out) != 0) err = errno;
+        ::close(out);
+        if (err ||
+            ::rename(QFile::encodeName(staging).constData(), QFile::encodeName(rec->path).constData()) != 0) {
             QFile::remove(staging);
             return false;
         }
+        syncFolder(QFileInfo(rec->path).absolutePath());
     }
     m_catalog.exec(QStringLiteral("DELETE FROM 数据备份表 WHERE ID = ?"), {id});
     return true;

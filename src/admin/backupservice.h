@@ -2,16 +2,24 @@
 // Backups of account-set databases into ".QZB" files, their rows in the
 // catalog table 数据备份表, and restoring them.
 //
-// A ".QZB" file holds one or more backups appended one after another. Each is
-//   8 bytes  "LANYIQZB"
-//   4 bytes  header length (big-endian), then the header: UTF-8 JSON
-//            {"format":1, "engine":"sqlite"|"postgres", "database", "date",
-//             "remark", "backupId" (the catalog row's ID), "sha256"}
-//   8 bytes  payload length (big-endian), then the payload: an SQLite
-//            database file, or a pg_dump archive in custom format.
+// A ".QZB" file holds backups appended one after another. Each entry is
+//   8 bytes   "LANYIQZ2"
+//   4 bytes   header length H (big-endian)
+//   8 bytes   payload length P (big-endian)
+//   32 bytes  SHA-256 of the 20 bytes above and the header
+//   H bytes   header: UTF-8 JSON {"format":2, "engine":"sqlite"|"postgres",
+//             "database", "date", "remark", "backupId" (the catalog row's ID),
+//             "sha256" (of the payload), "passwordHash" (when there is a
+//             restore password)}
+//   P bytes   payload: an SQLite database file, or a pg_dump archive in custom format.
+// The marker and the header's own checksum let a reader find every intact
+// entry past a damaged one; bytes after the last intact entry (a backup that
+// was interrupted) are cut off before the next one is appended. Entries of the
+// first format ("LANYIQZB", no header checksum) are still read.
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -21,7 +29,8 @@
 namespace lanyi {
 
 struct BackupEntry {
-    int index = 0;  // 1-based position in the file
+    int index = 0;  // 1-based position among the intact entries of the file
+    int format = 2;
     qint64 offset = 0;
     qint64 payloadOffset = 0;
     qint64 payloadSize = 0;
@@ -31,10 +40,21 @@ struct BackupEntry {
     QString remark;
     qint64 backupId = 0;
     QByteArray sha256;  // hex
+    QString passwordHash;
+    qint64 end() const { return payloadOffset + payloadSize; }
 };
 
-// The backups in a file, in file order; throws Refusal when it is not a backup file.
+struct BackupFileScan {
+    QList<BackupEntry> entries;
+    QList<QPair<qint64, qint64>> damaged;  // [from, to) byte ranges no entry could be read from
+    qint64 size = 0;
+    qint64 intactEnd = 0;  // what follows is an interrupted or damaged tail
+    bool ours = false;     // empty, or written by this program
+};
+
+// The intact backups of a file, in file order; throws Refusal when it is no backup file.
 QList<BackupEntry> readBackupEntries(const QString& path);
+BackupFileScan scanBackupFile(const QString& path);
 
 // A row of 数据备份表. The restore password never leaves the service; only
 // whether there is one.
@@ -47,32 +67,28 @@ struct BackupRecord {
     bool hasPassword = false;
 };
 
-// SQLite: while the program works in an account set it holds a shared lock
-// on "<file>.lock"; a restore needs the lock to itself, so that no other
-// session has the file open when it is replaced.
-class AccountSetLock {
-public:
-    // Takes the shared lock of this process for the database file (idempotent).
-    static bool holdShared(const QString& databaseFile);
-    static void release(const QString& databaseFile);
-};
-
 class BackupService {
 public:
     // catalog: the catalog database of the same server.
     BackupService(ServerAdmin& admin, Database& catalog) : m_admin(admin), m_catalog(catalog) {}
 
+    static constexpr int kMaxRemark = 50;  // characters, as 数据备份表.备注 holds
+
     // The path with ".QZB" appended unless it already ends with exactly ".QZB".
     static QString withExtension(const QString& path);
     // "YYYY-MM-DD HH:MM:SS[备份]"
     static QString defaultRemark(const QDateTime& now);
+    // The existing backup file a typed name means (".QZB" may be left out), absolute.
+    static QString resolveBackupFile(const QString& path);
 
     QList<BackupRecord> list(const QString& database);
     std::optional<BackupRecord> record(qint64 id);
 
-    // Backs the database up, appended to the file (extension added), and
-    // records the row. Nothing is recorded when the backup fails, and the file
-    // keeps what it held before. The password is stored as a hash.
+    // Backs the database up, appended to the file (extension added, stored as
+    // an absolute path), and records the row once the file is on the disk.
+    // Nothing is recorded when the backup fails, and the file keeps every
+    // backup it held before. The password is kept as a hash, in the row and in
+    // the file.
     BackupRecord backup(const QString& database, const QString& path, const QString& remark,
                         const QString& restorePassword);
     void changeRemark(qint64 id, const QString& remark);
@@ -80,15 +96,25 @@ public:
     // True when the row has no restore password or the text is it.
     bool passwordMatches(qint64 id, const QString& password);
 
+    // The catalog's own name of the account set a restore may replace; refuses
+    // the catalog, the server's system databases and any database the catalog
+    // does not list as an account set.
+    QString restoreTarget(const QString& database);
+    // Which backup of the file a restore into the database means: the one
+    // recorded as backupId, or else the newest backup of that database.
+    BackupEntry chooseBackup(const QString& database, const QString& path, std::optional<qint64> backupId);
+
     // Restores the backup the row names into the row's database. Refuses with
     // "还原密码不正确！" on a wrong password. On any failure the database is
     // left as it was.
     void restore(qint64 id, const QString& password);
-    // Restores a backup of the file into the database: the one recorded as
-    // catalog row backupId, or the newest in the file. A backup whose catalog
-    // row has a restore password needs it.
-    void restoreFile(const QString& database, const QString& path, std::optional<qint64> backupId,
-                     const QString& password);
+    // Restores the chosen backup of the file into the database. The password
+    // the backup carries is needed.
+    void restoreEntry(const QString& database, const QString& path, const BackupEntry& entry,
+                      const QString& password);
+    // chooseBackup, then restoreEntry; returns the backup restored.
+    BackupEntry restoreFile(const QString& database, const QString& path, std::optional<qint64> backupId,
+                            const QString& password);
 
     // Deletes the row's backup from its file (the file goes when it held no
     // other) and then the row. False, and nothing changed, when the file is
@@ -97,10 +123,9 @@ public:
 
 private:
     QString dumpToFile(const QString& database, const QString& file);
-    void restorePayload(const QString& database, const QString& payloadFile, const QString& engine);
+    qint64 reserveId(const QString& date);
     void restoreSqlite(const QString& database, const QString& payloadFile);
     void restorePostgres(const QString& database, const QString& payloadFile);
-    std::optional<QString> storedHash(qint64 id, const QString& date);
 
     ServerAdmin& m_admin;
     Database& m_catalog;

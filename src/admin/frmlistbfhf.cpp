@@ -110,6 +110,9 @@ void TfrmEditBF::Button1Click() {
     if (m_record) {
         try {
             m_service.changeRemark(m_record->id, edtName->text());
+        } catch (const Refusal& r) {
+            ShowInfo(r.message());
+            return;
         } catch (const DbError&) {
             ShowInfo(QStringLiteral("保存出现错误!"));
             return;
@@ -120,15 +123,22 @@ void TfrmEditBF::Button1Click() {
     if (CheckData()) return;
     edtNumber->setText(BackupService::withExtension(edtNumber->text().trimmed()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = true;
+    QString failure;
     try {
-        m_service.backup(m_database, edtNumber->text(), edtName->text(), edtPWD->text());
+        // The path is kept as the backup recorded it: absolute.
+        edtNumber->setText(
+            m_service.backup(m_database, edtNumber->text(), edtName->text(), edtPWD->text()).path);
+    } catch (const Refusal& r) {
+        failure = r.message();
+    } catch (const DbError& e) {
+        // What went wrong (a full disk, a folder that cannot be written) is said.
+        failure = QStringLiteral("备份出现错误!\n") + e.message();
     } catch (const std::exception&) {
-        ok = false;
+        failure = QStringLiteral("备份出现错误!");
     }
     QApplication::restoreOverrideCursor();
-    if (!ok) {
-        ShowInfo(QStringLiteral("备份出现错误!"));
+    if (!failure.isEmpty()) {
+        ShowInfo(failure);
         return;
     }
     ++saved;

@@ -37,18 +37,19 @@ public:
 
     std::optional<AccountSetInfo> findByDatabase(const QString& database);
 
-    // The checks of a new set, in the order the detail dialog makes them:
-    // empty fields, the database name as an identifier, lengths, the database
-    // already in the catalog, the code already in the catalog, the database
-    // already on the server. Nothing when all pass.
+    // The checks of a new set (its texts trimmed), in the order the detail
+    // dialog makes them: empty fields, control characters, the database name as
+    // an identifier, a reserved word or a name the system uses, lengths, the
+    // database already in the catalog, the code already in the catalog, the
+    // database already on the server. Nothing when all pass.
     std::optional<AccountProblem> checkNew(const QString& code, const QString& name, const QString& database);
     // The checks of a change of code and name.
-    std::optional<AccountProblem> checkRename(const QString& oldCode, const QString& code, const QString& name);
+    std::optional<AccountProblem> checkRename(const QString& oldCode, const QString& code,
+                                              const QString& name);
 
-    // Builds the database (schema, seed rows, layout rows) and registers it.
-    // Refuses (Refusal) an empty field, a bad database name, a code already in
-    // the catalog or a database that exists. On any failure what was made is
-    // removed and the catalog is unchanged.
+    // Builds the database (schema, seed rows, layout rows) and registers it,
+    // code, name and database name trimmed. Refuses (Refusal) as checkNew. On
+    // any failure what this process made is removed and the catalog is unchanged.
     void create(const QString& code, const QString& name, const QString& database,
                 const ProgressFn& progress = {});
 
@@ -56,18 +57,23 @@ public:
     void rename(const QString& oldCode, const QString& code, const QString& name);
     // Removes the catalog row; the database itself stays on the server.
     void remove(const QString& code);
+    // Drops a database the catalog does not list (what an interrupted creation
+    // left, or a deleted set's). Refuses system databases, a database of a
+    // listed set, one in use, and one that is neither empty nor an account set.
+    void dropUnregisteredDatabase(const QString& database);
     // Makes the set of this database the only default one, in one transaction.
     // Refuses (帐套名称 + "已是默认帐套！") when it is the default already.
     void setDefault(const QString& database);
 
     // Fills an existing empty database with the schema, seed rows and layouts.
     // The script defaults to the one compiled into the program.
-    static void buildAccountDatabase(Database& db, const QString& adminPassword, const ProgressFn& progress = {},
-                                     const QString& script = {});
+    static void buildAccountDatabase(Database& db, const QString& adminPassword,
+                                     const ProgressFn& progress = {}, const QString& script = {});
     // Replaces the creation script (a damaged script must leave nothing behind).
     void setScript(const QString& script) { m_script = script; }
 
 private:
+    static std::optional<AccountProblem> checkTexts(const QString& code, const QString& name);
     QString m_script;
     ServerAdmin& m_admin;
     Database& m_catalog;

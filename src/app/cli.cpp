@@ -3,7 +3,8 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QFile>
-#include <QMap>
+#include <QRegularExpression>
+#include <cstdio>
 #include <functional>
 
 #include "admin/backupservice.h"
@@ -33,21 +34,13 @@ int cmdInit(Context& c) {
     return 0;
 }
 
-// The server and its catalog, with the catalog's tables made if missing.
-struct CatalogSession {
-    explicit CatalogSession(const ServerConfig& config) : admin(config) {
-        catalog = admin.openCheckedCatalog();
-    }
-    ServerAdmin admin;
-    std::unique_ptr<Database> catalog;
-};
-
 int cmdCreate(Context& c) {
     CatalogSession s(c.config);
     AccountSets sets(s.admin, *s.catalog);
     sets.create(c.positional.at(1), c.positional.at(2), c.positional.at(3));
     *c.out << QStringLiteral("已创建帐套 %1（%2），数据库 %3")
-                  .arg(c.positional.at(1), c.positional.at(2), c.positional.at(3))
+                  .arg(c.positional.at(1).trimmed(), c.positional.at(2).trimmed(),
+                       c.positional.at(3).trimmed())
            << Qt::endl;
     return 0;
 }
@@ -96,15 +89,64 @@ int cmdSetDefault(Context& c) {
     return 0;
 }
 
+int cmdDropDatabase(Context& c) {
+    CatalogSession s(c.config);
+    AccountSets sets(s.admin, *s.catalog);
+    sets.dropUnregisteredDatabase(c.positional.at(1));
+    *c.out << QStringLiteral("已删除数据库 %1").arg(c.positional.at(1).trimmed()) << Qt::endl;
+    return 0;
+}
+
+// The restore password: from the environment variable --password-env names,
+// or the first line of standard input; never from the command line, where
+// other users of the machine can read it.
+QString restorePassword(Context& c) {
+    if (c.parser->isSet("password-env")) {
+        const QString name = c.parser->value("password-env");
+        if (!qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) {
+            throw Refusal(QStringLiteral("环境变量 %1 没有设置").arg(name));
+        }
+        return qEnvironmentVariable(name.toLocal8Bit().constData());
+    }
+    if (c.parser->isSet("password-stdin")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) throw Refusal(QStringLiteral("不能读取标准输入"));
+        QByteArray line = in.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        return QString::fromUtf8(line);
+    }
+    return {};
+}
+
 int cmdBackup(Context& c) {
+    const QString password = restorePassword(c);
     CatalogSession s(c.config);
     BackupService svc(s.admin, *s.catalog);
     const QString remark = c.parser->isSet("remark")
                                ? c.parser->value("remark")
                                : BackupService::defaultRemark(QDateTime::currentDateTime());
-    const BackupRecord r =
-        svc.backup(c.positional.at(1), c.positional.at(2), remark, c.parser->value("password"));
-    *c.out << QStringLiteral("已备份 %1 到 %2（备份号 %3）").arg(r.database, r.path).arg(r.id) << Qt::endl;
+    const BackupRecord r = svc.backup(c.positional.at(1), c.positional.at(2), remark, password);
+    *c.out << QStringLiteral("已备份 %1 到 %2（备份号 %3）").arg(r.database, r.path, QString::number(r.id))
+           << Qt::endl;
+    return 0;
+}
+
+int cmdBackupEntries(Context& c) {
+    const QString path = BackupService::resolveBackupFile(c.positional.at(1));
+    const BackupFileScan scan = scanBackupFile(path);
+    if (!scan.ours) throw Refusal(QStringLiteral("“%1”不是有效的数据备份文件！").arg(path));
+    for (const BackupEntry& e : scan.entries) {
+        *c.out << e.index << '\t' << e.backupId << '\t' << e.date << '\t' << e.database << '\t' << e.engine
+               << '\t' << e.remark << '\t'
+               << (e.passwordHash.isEmpty() ? QString() : QStringLiteral("有还原密码")) << Qt::endl;
+    }
+    for (const auto& [from, to] : scan.damaged) {
+        *c.out << (to == scan.size && from == scan.intactEnd
+                       ? QStringLiteral("中断的备份（下次备份时截去）：字节 %1–%2")
+                       : QStringLiteral("损坏的部分：字节 %1–%2"))
+                      .arg(QString::number(from), QString::number(to))
+               << Qt::endl;
+    }
     return 0;
 }
 
@@ -119,15 +161,24 @@ int cmdListBackups(Context& c) {
 }
 
 int cmdRestore(Context& c) {
-    CatalogSession s(c.config);
-    BackupService svc(s.admin, *s.catalog);
     std::optional<qint64> id;
     if (c.parser->isSet("id")) {
-        bool ok = false;
-        id = c.parser->value("id").toLongLong(&ok);
-        if (!ok) throw Refusal(QStringLiteral("备份号“%1”无效！").arg(c.parser->value("id")));
+        static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,17}$"));
+        if (!number.match(c.parser->value("id")).hasMatch()) {
+            throw UsageError{QStringLiteral("备份号“%1”无效").arg(c.parser->value("id"))};
+        }
+        id = c.parser->value("id").toLongLong();
     }
-    svc.restoreFile(c.positional.at(1), c.positional.at(2), id, c.parser->value("password"));
+    const QString password = restorePassword(c);
+    CatalogSession s(c.config);
+    BackupService svc(s.admin, *s.catalog);
+    const QString database = svc.restoreTarget(c.positional.at(1));
+    const QString path = BackupService::resolveBackupFile(c.positional.at(2));
+    const BackupEntry e = svc.chooseBackup(database, path, id);
+    *c.out << QStringLiteral("恢复 %1 的备份（备份号 %2，%3，备注：%4）到 %5")
+                  .arg(e.database, QString::number(e.backupId), e.date, e.remark, database)
+           << Qt::endl;
+    svc.restoreEntry(database, path, e, password);
     *c.out << QStringLiteral("数据恢复完成") << Qt::endl;
     return 0;
 }
@@ -143,8 +194,11 @@ int cmdUpgrade(Context& c) {
 
 QList<CliCommand> adminCliCommands() {
     const CliOption remark{"remark", "backup: the remark of the backup", "text"};
-    const CliOption password{"password",
-                             "backup/restore: the restore password of the backup (not the server's)", "pw"};
+    const CliOption passwordEnv{
+        "password-env", "backup/restore: the environment variable holding the restore password", "var"};
+    const CliOption passwordStdin{
+        "password-stdin", "backup/restore: read the restore password from the first line of standard input",
+        ""};
     const CliOption id{"id", "restore: the number of the backup (see list-backups)", "n"};
     return {
         {"init", "init", "create the catalog tables that are missing", 0, 0, cmdInit, {}},
@@ -171,13 +225,37 @@ QList<CliCommand> adminCliCommands() {
          cmdDelete,
          {}},
         {"set-default", "set-default CODE", "make an account set the default one", 1, 1, cmdSetDefault, {}},
+        {"drop-database",
+         "drop-database DATABASE",
+         "drop a database the catalog does not list (left by an interrupted creation, or of a deleted set)",
+         1,
+         1,
+         cmdDropDatabase,
+         {}},
         {"backup",
-         "backup DATABASE FILE [--remark TEXT] [--password PW]",
-         "back a database up, appended to FILE (.QZB added), and record it; PW is the restore password",
+         "backup DATABASE FILE [--remark TEXT] [--password-env VAR | --password-stdin]",
+         "back a database up, appended to FILE (.QZB added), and record it, with an optional restore "
+         "password",
          2,
          2,
          cmdBackup,
-         {remark, password}},
+         {remark, passwordEnv, passwordStdin}},
+        {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
+        {"backup-entries",
+         "backup-entries FILE",
+         "list the backups FILE holds (also those of other catalogs) and its damaged parts",
+         1,
+         1,
+         cmdBackupEntries,
+         {}},
+        {"restore",
+         "restore DATABASE FILE [--id N] [--password-env VAR | --password-stdin]",
+         "restore backup N of FILE (default: the newest backup of DATABASE in it) into the account set "
+         "DATABASE",
+         2,
+         2,
+         cmdRestore,
+         {id, passwordEnv, passwordStdin}},
         {"upgrade",
          "upgrade [--database NAME]",
          "bring an account set made by an older release up to this program's schema version",
@@ -185,14 +263,6 @@ QList<CliCommand> adminCliCommands() {
          0,
          cmdUpgrade,
          {}},
-        {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
-        {"restore",
-         "restore DATABASE FILE [--id N] [--password PW]",
-         "restore backup N of FILE (default: the newest in the file) into DATABASE",
-         2,
-         2,
-         cmdRestore,
-         {id, password}},
     };
 }
 
@@ -313,6 +383,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
             }
         }
     }
+    p.addOption(
+        {"password", "no longer accepted: a password on the command line is visible to every user", "pw"});
     p.addOption({"version", "print the version"});
     p.addOption({"man", "write this manual page (troff) to standard output"});
     p.addPositionalArgument("command", "what to do");
@@ -347,7 +419,7 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     c.config.host = p.value("host");
     bool portOk = false;
     c.config.port = p.value("port").toInt(&portOk);
-    if (!portOk) {
+    if (!portOk || c.config.port < 1 || c.config.port > 65535) {
         err << "bad port: " << p.value("port") << Qt::endl;
         return 2;
     }
@@ -365,6 +437,16 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
             << usageText(p);
         return 2;
     }
+    if (p.isSet("password")) {
+        err << "--password is not accepted (the command line is visible to other users): "
+               "use --password-env VAR or --password-stdin"
+            << Qt::endl;
+        return 2;
+    }
+    if (p.isSet("password-env") && p.isSet("password-stdin")) {
+        err << "give either --password-env or --password-stdin" << Qt::endl;
+        return 2;
+    }
     const CliCommand& cmd = *found;
     const int n = int(c.positional.size()) - 1;
     if (n < cmd.minArgs || n > cmd.maxArgs) {
@@ -373,6 +455,9 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     try {
         return cmd.run(c);
+    } catch (const UsageError& e) {
+        err << e.message << Qt::endl << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;
+        return 2;
     } catch (const Refusal& e) {
         err << e.message() << Qt::endl;
     } catch (const DbError& e) {

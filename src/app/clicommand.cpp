@@ -12,10 +12,20 @@ Session& BookSession::session() const {
     return dm->session();
 }
 
+CatalogSession::CatalogSession(const ServerConfig& config) : admin(config) {
+    if (!admin.catalogExists()) {
+        throw Refusal(
+            QStringLiteral("帐套目录“%1”不存在（请检查 --catalog 或 --data-dir；新的目录用 init 创建）")
+                .arg(config.engine == Dialect::SQLite ? admin.sqliteFile(QStringLiteral("master"))
+                                                      : config.catalogName));
+    }
+    catalog = admin.openCheckedCatalog();
+}
+
 BookSession openBookSession(const CliContext& c) {
-    ServerAdmin admin(c.config);
-    auto catalog = admin.openCheckedCatalog();
-    AccountSets sets(admin, *catalog);
+    CatalogSession server(c.config);
+    ServerAdmin& admin = server.admin;
+    AccountSets sets(admin, *server.catalog);
     QString database = c.isSet("database") ? c.value("database") : QString();
     if (database.isEmpty()) {
         for (const AccountSetInfo& a : sets.list()) {

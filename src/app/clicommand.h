@@ -28,6 +28,11 @@ struct CliContext {
     QString arg(int i) const { return positional.value(i); }
 };
 
+// A command line that names something it cannot mean: exit code 2.
+struct UsageError {
+    QString message;
+};
+
 struct CliOption {
     QString name;
     QString description;
@@ -42,6 +47,14 @@ struct CliCommand {
     int maxArgs = 0;
     std::function<int(CliContext&)> run;
     QList<CliOption> options;  // options of this command (a name may be shared)
+};
+
+// The server and its catalog, with the catalog's tables made if missing. Only
+// init makes a catalog: a mistyped --catalog or --data-dir is refused here.
+struct CatalogSession {
+    explicit CatalogSession(const ServerConfig& config);
+    ServerAdmin admin;
+    std::unique_ptr<Database> catalog;
 };
 
 // The open books of a command that works on an account set: the set named by

@@ -125,10 +125,6 @@ int runProgram(QApplication& app) {
     const QStringList misspelt = misspeltActionNames();
     if (!misspelt.isEmpty())
         qFatal("actions missing from the action table: %s", qPrintable(misspelt.join(", ")));
-    if (server.config.engine == Dialect::SQLite) {
-        // Tells a restore on another workstation that this set is in use.
-        AccountSetLock::holdShared(server.admin->sqliteFile(database));
-    }
     splash.reset();
     mainWindow->setStatusInfo({Startup.AccountSetName, QDate::currentDate()});
     mainWindow->showMaximized();

@@ -103,6 +103,9 @@ public:
 
     QStringList tables() const;
 
+    // Keeps the guard (a lock on the database's file) for as long as the connection is open.
+    void keepWhileOpen(std::shared_ptr<void> guard) { m_guard = std::move(guard); }
+
 private:
     [[noreturn]] void fail(QSqlQuery& q, const QString& sql);
     void open();
@@ -116,6 +119,7 @@ private:
     // A failed prepared statement inside a PostgreSQL transaction can only be
     // freed after the rollback; it waits here until then.
     QList<QSqlQuery> m_failedInTransaction;
+    std::shared_ptr<void> m_guard;  // released after the connection is closed
 };
 
 // Begins on construction; rolls back on destruction unless committed.

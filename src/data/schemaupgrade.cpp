@@ -20,18 +20,25 @@ void createVersionTable(Database& db) {
 // The ledger check compares balances with their state at go-live, and the
 // last known cost is looked up by warehouse and product. Sets of the older
 // release had no documents to post, so their balances are their opening ones.
+void execAll(Database& db, std::initializer_list<const char*> statements) {
+    for (const char* sql : statements) db.exec(applyDialect(QString::fromUtf8(sql), db.dialect()));
+}
+
+void addOpeningBalanceColumns(Database& db) {
+    execAll(db, {
+                    "ALTER TABLE 当前帐户表 ADD COLUMN 期初金额 {MONEY} NOT NULL DEFAULT 0",
+                    "ALTER TABLE 当前应收应付表 ADD COLUMN 期初应收 {MONEY} NOT NULL DEFAULT 0",
+                    "ALTER TABLE 当前应收应付表 ADD COLUMN 期初应付 {MONEY} NOT NULL DEFAULT 0",
+                    "CREATE INDEX IX_库存明细表_库存 ON 库存明细表 (仓库ID, 货品ID)",
+                    "CREATE INDEX IX_期初库存表_1 ON 期初库存表 (仓库ID, 货品ID)",
+                });
+}
+
 void recordOpeningBalances(Database& db) {
-    for (const char* sql : {
-             "ALTER TABLE 当前帐户表 ADD COLUMN 期初金额 {MONEY} NOT NULL DEFAULT 0",
-             "ALTER TABLE 当前应收应付表 ADD COLUMN 期初应收 {MONEY} NOT NULL DEFAULT 0",
-             "ALTER TABLE 当前应收应付表 ADD COLUMN 期初应付 {MONEY} NOT NULL DEFAULT 0",
-             "UPDATE 当前帐户表 SET 期初金额 = 金额",
-             "UPDATE 当前应收应付表 SET 期初应收 = 应收款, 期初应付 = 应付款",
-             "CREATE INDEX IX_库存明细表_库存 ON 库存明细表 (仓库ID, 货品ID)",
-             "CREATE INDEX IX_期初库存表_1 ON 期初库存表 (仓库ID, 货品ID)",
-         }) {
-        db.exec(applyDialect(QString::fromUtf8(sql), db.dialect()));
-    }
+    execAll(db, {
+                    "UPDATE 当前帐户表 SET 期初金额 = 金额",
+                    "UPDATE 当前应收应付表 SET 期初应收 = 应收款, 期初应付 = 应付款",
+                });
 }
 
 bool hasVersionTable(Database& db) {
@@ -42,11 +49,12 @@ bool hasVersionTable(Database& db) {
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
     static const QList<UpgradeStep> account = {
-        {1, QStringLiteral("记录数据库版本"), createVersionTable},
-        {2, QStringLiteral("记录上线时的往来与帐户余额，增加库存明细的索引"), recordOpeningBalances},
+        {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},
+        {2, QStringLiteral("记录上线时的往来与帐户余额，增加库存明细的索引"), addOpeningBalanceColumns,
+         recordOpeningBalances},
     };
     static const QList<UpgradeStep> catalog = {
-        {1, QStringLiteral("记录数据库版本"), createVersionTable},
+        {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},
     };
     return kind == SchemaKind::Account ? account : catalog;
 }
@@ -64,6 +72,13 @@ int storedSchemaVersion(Database& db) {
 void recordSchemaVersion(Database& db, int version) {
     db.exec(QStringLiteral("DELETE FROM 数据库版本"));
     db.exec(QStringLiteral("INSERT INTO 数据库版本 (版本) VALUES (?)"), {version});
+}
+
+void upgradeLoadedRows(Database& db, SchemaKind kind, int fromVersion) {
+    for (const UpgradeStep& s : upgradeSteps(kind)) {
+        if (s.version > fromVersion && s.data) s.data(db);
+    }
+    recordSchemaVersion(db, currentSchemaVersion(kind));
 }
 
 SchemaUpgrade::SchemaUpgrade(Database& db, SchemaKind kind) : m_db(db), m_kind(kind) {
@@ -102,7 +117,8 @@ void SchemaUpgrade::run(const std::function<void(int, int, const QString&)>& pro
             m_stored = storedSchemaVersion(m_db);
             continue;
         }
-        s.run(m_db);
+        s.schema(m_db);
+        if (s.data) s.data(m_db);
         recordSchemaVersion(m_db, s.version);
         t.commit();
         m_stored = s.version;

@@ -19,9 +19,10 @@ class Database;
 enum class SchemaKind { Account, Catalog };
 
 struct UpgradeStep {
-    int version = 0;      // the version the step leaves behind
-    QString description;  // what it does, in the user's words
-    std::function<void(Database&)> run;
+    int version = 0;                        // the version the step leaves behind
+    QString description;                    // what it does, in the user's words
+    std::function<void(Database&)> schema;  // tables, columns, indexes
+    std::function<void(Database&)> data;    // what the rows need afterwards (may be empty)
 };
 
 // The version this program makes and works with.
@@ -32,6 +33,11 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind);
 int storedSchemaVersion(Database& db);
 // Records the version (a fresh database is made at the current one).
 void recordSchemaVersion(Database& db, int version);
+
+// Rows of an older release loaded into a database that already has the
+// current schema (a restore): runs the data parts of the steps after
+// fromVersion and records the current version.
+void upgradeLoadedRows(Database& db, SchemaKind kind, int fromVersion);
 
 class SchemaUpgrade {
 public:

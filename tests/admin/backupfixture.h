@@ -1,5 +1,6 @@
 #pragma once
-// An account set and the catalog's backup service on a server of the test's own.
+// An account set, registered in the catalog, and the catalog's backup service
+// on a server of the test's own.
 
 #include <QTemporaryDir>
 
@@ -13,16 +14,31 @@ protected:
     void SetUp() override {
         LANYI_REQUIRE_ENGINE(GetParam());
         server = std::make_unique<TestServer>(GetParam());
-        server->newAccountDatabase("books", &database);
         catalog = server->admin().openCheckedCatalog();
+        database = newSet("books", "01");
         service = std::make_unique<BackupService>(server->admin(), *catalog);
     }
-    // Every check opens a connection of its own: a restore may replace the database.
-    void setCompany(const QString& name) {
-        server->admin().openDatabase(database)->exec("UPDATE 企业信息表 SET 公司名称 = ?", {name});
+    // A complete account set, listed in the catalog.
+    QString newSet(const QString& stem, const QString& code) {
+        QString name;
+        server->newAccountDatabase(stem, &name);
+        catalog->exec(
+            "INSERT INTO 岚驿帐套表 (帐套编号, 帐套名称, 数据库名称, 帐套类型, 默认帐套) VALUES (?, ?, ?, ?, "
+            "0)",
+            {code, stem, name, "进销存"});
+        return name;
     }
-    QString company() {
-        return server->admin().openDatabase(database)->scalar("SELECT 公司名称 FROM 企业信息表").toString();
+    // Every check opens a connection of its own: a restore may replace the database.
+    void setCompany(const QString& name, const QString& db = {}) {
+        server->admin()
+            .openDatabase(db.isEmpty() ? database : db)
+            ->exec("UPDATE 企业信息表 SET 公司名称 = ?", {name});
+    }
+    QString company(const QString& db = {}) {
+        return server->admin()
+            .openDatabase(db.isEmpty() ? database : db)
+            ->scalar("SELECT 公司名称 FROM 企业信息表")
+            .toString();
     }
 
     QTemporaryDir dir;

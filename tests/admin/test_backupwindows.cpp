@@ -94,7 +94,8 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
     TfrmEditBF bad(*service, nullptr, database, std::nullopt);
     bad.edtNumber->setText(dir.filePath("no/such/dir/x"));
     QTest::mouseClick(bad.Button1, Qt::LeftButton);
-    EXPECT_EQ(msgs.infos.last(), "备份出现错误!");
+    EXPECT_EQ(msgs.infos.last(),
+              "备份出现错误!\n不能写入备份文件“" + dir.filePath("no/such/dir/x.QZB") + "”：文件夹不存在");
     EXPECT_EQ(service->list(database).size(), 2);
 }
 

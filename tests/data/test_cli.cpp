@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         LANYI_REQUIRE_ENGINE(GetParam());
         server = std::make_unique<TestServer>(GetParam());
+        ASSERT_EQ(run({"init"}).code, 0);
     }
 
     QStringList serverArgs() const {

@@ -198,6 +198,7 @@ TEST_P(Period, TheBooksThroughTheCommandLine) {
         return code;
     };
     QString out;
+    ASSERT_EQ(run({"init"}, &out), 0) << out.toStdString();
     ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}, &out), 0) << out.toStdString();
     auto bdb = server->admin().openDatabase(books);
     bdb->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('总仓')");

@@ -38,15 +38,16 @@ std::string engineName(const ::testing::TestParamInfo<Dialect>& info) {
 
 TestServer::TestServer(Dialect engine) {
     m_prefix = QStringLiteral("t%1_").arg(QRandomGenerator::global()->generate() % 100000000u);
+    m_dir = std::make_unique<QTemporaryDir>();
     if (engine == Dialect::SQLite) {
-        m_dir = std::make_unique<QTemporaryDir>();
         m_config.engine = Dialect::SQLite;
-        m_config.dataDir = m_dir->path();
     } else {
         m_config = pgConfigFromEnv();
         m_config.catalogName = m_prefix + "master";
         m_made << m_config.catalogName;
     }
+    // PostgreSQL too: the temporary files of backups stay in the test's folder.
+    m_config.dataDir = m_dir->path();
     m_admin = std::make_unique<ServerAdmin>(m_config);
 }
 
