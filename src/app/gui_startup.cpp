@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "admin/backupservice.h"
+#include "admin/systemsettings.h"
 #include "app/frmdbserverinfo.h"
 #include "app/frmlogin.h"
 #include "app/frmselectaccount.h"
@@ -14,6 +15,7 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
+#include "framework/gui_screenlock.h"
 #include "mainwindow/frmmain.h"
 
 namespace lanyi {
@@ -81,6 +83,10 @@ int runProgram(QApplication& app) {
     splash.reset();
     mainWindow->setStatusInfo({Startup.AccountSetName, QDate::currentDate()});
     mainWindow->showMaximized();
+    // An idle workstation locks itself after the minutes the parameters say.
+    TIdleLock idleLock(
+        [books]() -> const Session* { return books->connected() ? &books->session() : nullptr; },
+        [books] { return ParameterRecord::read(books->db()).idleLockMinutes; });
     const int rc = app.exec();
     mainWindow.reset();
     setLoginHandler({});
