@@ -75,9 +75,10 @@ TEST_P(Users, TheBuiltInRoleCannotBeChangedByAnyPathNorDeletedNorGivenRights) {
         {"button", [&] { list.btnEdit->click(); }, "系统内置角色，不能修改！"},
         {"double click",
          [&] {
-             const QModelIndex i = list.dbgrd1->currentIndex();
-             QTest::mouseDClick(list.dbgrd1->viewport(), Qt::LeftButton, {},
-                                list.dbgrd1->visualRect(i).center());
+             const QPoint at = list.dbgrd1->visualRect(list.dbgrd1->currentIndex()).center();
+             // A double click is a press followed by a double-click press.
+             QTest::mousePress(list.dbgrd1->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list.dbgrd1->viewport(), Qt::LeftButton, {}, at);
          },
          "系统内置角色，不能修改！"},
         {"enter", [&] { QTest::keyClick(list.dbgrd1, Qt::Key_Return); }, "系统内置角色，不能修改！"},

@@ -49,7 +49,7 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
         auto* e = static_cast<TfrmEditActor*>(d);
         QTest::keyClicks(e->edtNumber, "02");
         QTest::keyClick(e->edtNumber, Qt::Key_Return);  // Enter moves on
-        QTest::keyClicks(e->edtName, "仓管");
+        e->edtName->insert("仓管");  // typed text; QTest types ASCII only
         shot(d, "role_dialog");
         e->Button1->click();
     });
@@ -77,10 +77,10 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
     msgs.answers << false;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditUser*>(d);
-        QTest::keyClicks(e->edtName, "小王");
+        e->edtName->insert("小王");
         QTest::keyClicks(e->edtPW, "wang");
         QTest::keyClicks(e->edtPW2, "wang");
-        QTest::keyClicks(e->edtActor, "仓管");
+        e->edtActor->insert("仓管");
         e->lookUpRole();
         shot(d, "user_dialog");
         e->Button1->click();
