@@ -84,7 +84,17 @@ void TfrmSysLock::done(int r) {
     if (!m_lock.locked()) TfrmBase::done(r);
 }
 
+namespace {
+bool g_locked = false;
+}  // namespace
+
+bool screenLocked() {
+    return g_locked;
+}
+
 void LockScreen(const Session& session) {
+    if (g_locked) return;
+    g_locked = true;
     QList<QPointer<QWidget>> hidden;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && !qobject_cast<QDialog*>(w)) {
@@ -97,6 +107,7 @@ void LockScreen(const Session& session) {
         lock.setWindowState(Qt::WindowFullScreen);
         lock.exec();
     }
+    g_locked = false;
     for (const QPointer<QWidget>& w : hidden) {
         if (w) w->show();
     }
@@ -137,7 +148,7 @@ bool TIdleLock::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TIdleLock::check() {
-    if (m_locking) return;
+    if (screenLocked()) return;
     const Session* session = m_session ? m_session() : nullptr;
     if (!session || !session->loggedIn()) return;
     int minutes = 0;
@@ -147,9 +158,7 @@ void TIdleLock::check() {
         return;  // the books cannot be read just now: try at the next check
     }
     if (!idleLockDue(now() - m_lastInput, minutes)) return;
-    m_locking = true;
     LockScreen(*session);
-    m_locking = false;
     m_lastInput = now();
 }
 

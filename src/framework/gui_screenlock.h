@@ -42,8 +42,10 @@ private:
 };
 
 // Hides the program's windows (not its dialogs, which would end), shows the
-// lock until the password is typed, then shows them again.
+// lock until the password is typed, then shows them again. A lock asked for
+// while one is shown does nothing.
 void LockScreen(const Session& session);
+bool screenLocked();
 
 // Locks the screen after the number of minutes minutes() gives without a key
 // or a mouse event anywhere in the program (0: never). The minutes are read
@@ -73,7 +75,6 @@ private:
     QElapsedTimer m_elapsed;
     QTimer m_timer;
     qint64 m_lastInput = 0;
-    bool m_locking = false;
 };
 
 }  // namespace lanyi

@@ -93,10 +93,29 @@ TEST_P(ScreenLockTest, AnIdleWorkstationLocksAfterTheMinutesSetAndInputPutsItOff
     expectLock();
     advance(3600);
     EXPECT_EQ(locks, 0) << "0 minutes never locks";
+    cancelPendingModalHandlers();
 
+    // An hour idle is past one minute; while that lock stands, no second one
+    // is stacked on it.
     minutes = 1;
+    int nested = 0;
+    whenModal([&](QDialog* d) {
+        ++locks;
+        whenModal(
+            [&](QDialog* inner) {
+                ++nested;
+                release(inner);
+            },
+            d);
+        now += 3600 * 1000;
+        idle.check();
+        QTest::qWait(20);
+        release(d);
+    });
     advance(0);
-    EXPECT_EQ(locks, 1) << "an hour idle is past one minute";
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(nested, 0);
+    cancelPendingModalHandlers();
 
     expectLock();
     advance(59);
