@@ -1069,3 +1069,9 @@ SELECT l.*, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, p.条�
 FROM POS单子表 l LEFT JOIN 货品表 p ON p.ID = l.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID
 GO
 
+-- The schema version the set was made or last upgraded with.
+CREATE TABLE 数据库版本 (
+    ID {ID},
+    版本 INTEGER NOT NULL
+)
+GO

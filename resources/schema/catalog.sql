@@ -49,3 +49,10 @@ CREATE TABLE 表格显示 (
     显示 INTEGER NOT NULL DEFAULT 1
 )
 GO
+
+-- The schema version the catalog was made or last upgraded with.
+CREATE TABLE 数据库版本 (
+    ID {ID},
+    版本 INTEGER NOT NULL
+)
+GO

@@ -1,6 +1,7 @@
 #include "app/accountsets.h"
 
 #include "data/refusal.h"
+#include "data/schemaupgrade.h"
 #include "data/seed.h"
 
 namespace lanyi {
@@ -38,6 +39,7 @@ void AccountSets::buildAccountDatabase(Database& db, const QString& adminPasswor
         if (progress) progress(done * 80 / total, 100);
     });
     insertSeedRows(db, adminPassword);
+    recordSchemaVersion(db, currentSchemaVersion(SchemaKind::Account));
     if (progress) progress(90, 100);
     loadLayoutSeeds(db);
     t.commit();

@@ -10,7 +10,9 @@
 #include "app/accountsets.h"
 #include "app/clicommand.h"
 #include "app/version.h"
+#include "data/datamodule.h"
 #include "data/refusal.h"
+#include "data/schemaupgrade.h"
 #include "data/serveradmin.h"
 #include "printing/systemtemplates.h"
 
@@ -129,6 +131,13 @@ int cmdRestore(Context& c) {
     return 0;
 }
 
+int cmdUpgrade(Context& c) {
+    // Opening the books upgrades them (and refuses a newer set).
+    BookSession books = openBookSession(c);
+    *c.out << QStringLiteral("帐套数据库版本：%1").arg(storedSchemaVersion(books.session().db())) << Qt::endl;
+    return 0;
+}
+
 }  // namespace
 
 QList<CliCommand> adminCliCommands() {
@@ -168,6 +177,13 @@ QList<CliCommand> adminCliCommands() {
          2,
          cmdBackup,
          {remark, password}},
+        {"upgrade",
+         "upgrade [--database NAME]",
+         "bring an account set made by an older release up to this program's schema version",
+         0,
+         0,
+         cmdUpgrade,
+         {}},
         {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
         {"restore",
          "restore DATABASE FILE [--id N] [--password PW]",

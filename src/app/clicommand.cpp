@@ -4,6 +4,7 @@
 #include "data/datamodule.h"
 #include "data/refusal.h"
 #include "data/rights.h"
+#include "data/schemaupgrade.h"
 
 namespace lanyi {
 
@@ -43,6 +44,17 @@ BookSession openBookSession(const CliContext& c) {
             QStringLiteral("用户“%1”的密码不正确！（密码取自环境变量 LANYI_PASSWORD）").arg(userName));
     }
     b.dm->session().setUser(TUser{id, r->value(1).toString(), Rights(db).GetUserRole(id)});
+    // Only a user who logged in may change the set: one made by an older
+    // release is brought up to date, one made by a newer release is refused.
+    SchemaUpgrade up(db, SchemaKind::Account);
+    if (up.needsUpgrade() && c.err) {
+        *c.err << QStringLiteral("帐套数据库 %1 从版本 %2 升级到版本 %3")
+                      .arg(database)
+                      .arg(up.stored())
+                      .arg(up.target())
+               << Qt::endl;
+    }
+    up.run();
     return b;
 }
 

@@ -10,7 +10,8 @@
 
 namespace lanyi {
 
-TfrmSQLList::TfrmSQLList(QWidget* parent, const QList<ServerEntry>& servers) : TfrmBase(parent), m_servers(servers) {
+TfrmSQLList::TfrmSQLList(QWidget* parent, const QList<ServerEntry>& servers)
+    : TfrmBase(parent), m_servers(servers) {
     setWindowTitle(QStringLiteral("选择服务器"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("下列运行的数据库服务器当前在"), this));
@@ -40,8 +41,8 @@ void TfrmSQLList::Button1Click() {
 }
 
 TfrmDBServerInfo::TfrmDBServerInfo(QWidget* parent, const QString& settingsPath)
-    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint),
+    : TfrmBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_settingsPath(settingsPath) {
     setWindowTitle(QStringLiteral("数据库服务器信息"));
     auto* layout = new QVBoxLayout(this);
@@ -108,13 +109,20 @@ TfrmDBServerInfo::TfrmDBServerInfo(QWidget* parent, const QString& settingsPath)
     }
     (s.loginType == 1 ? RadioButton1 : RadioButton2)->setChecked(true);
     cboEngine->setCurrentIndex(s.engine == Dialect::PostgreSQL ? 1 : 0);
+    m_shownEngine = cboEngine->currentIndex();
+    m_nameFor[0] = ServerConfig::defaultDataDir();
+    m_nameFor[1] = QStringLiteral("127.0.0.1");
+    m_nameFor[m_shownEngine] = ComboBox1->currentText();
 
     chooseServer = [](QWidget* parent) {
         TfrmSQLList list(parent);
         list.exec();
         return list.ChosenServer;
     };
-    connect(cboEngine, &QComboBox::currentIndexChanged, this, [this] { RadioButton1Click(); });
+    connect(cboEngine, &QComboBox::currentIndexChanged, this, [this] {
+        engineChanged();
+        RadioButton1Click();
+    });
     connect(RadioButton1, &QRadioButton::toggled, this, [this] { RadioButton1Click(); });
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmDBServerInfo::SpeedButton1Click);
     connect(Button1, &QPushButton::clicked, this, &TfrmDBServerInfo::Button1Click);
@@ -128,7 +136,17 @@ Dialect TfrmDBServerInfo::engine() const {
     return cboEngine->currentIndex() == 1 ? Dialect::PostgreSQL : Dialect::SQLite;
 }
 
-void TfrmDBServerInfo::setEngine(Dialect d) { cboEngine->setCurrentIndex(d == Dialect::PostgreSQL ? 1 : 0); }
+void TfrmDBServerInfo::setEngine(Dialect d) {
+    cboEngine->setCurrentIndex(d == Dialect::PostgreSQL ? 1 : 0);
+}
+
+void TfrmDBServerInfo::engineChanged() {
+    const int now = cboEngine->currentIndex();
+    if (now == m_shownEngine || now < 0) return;
+    m_nameFor[m_shownEngine] = ComboBox1->currentText();
+    m_shownEngine = now;
+    ComboBox1->setCurrentText(m_nameFor[now]);
+}
 
 void TfrmDBServerInfo::RadioButton1Click() {
     // The embedded engine needs no log-in; the password login needs user and password.

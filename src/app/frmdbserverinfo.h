@@ -61,8 +61,13 @@ private:
     void SpeedButton1Click();
     void Button1Click();
 
+    void engineChanged();
     QString m_settingsPath;
     QString m_catalog;
+    // What "服务器名称" held for each engine: switching puts back the
+    // switched-to engine's own (a data folder, or a host).
+    QString m_nameFor[2];
+    int m_shownEngine = 0;
     ServerConnection m_connection;
 };
 

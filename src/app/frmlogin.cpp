@@ -49,7 +49,19 @@ void TfrmLogin::btnOKClick() {
     const int i = cboUserList->currentIndex();
     std::optional<LoginEntry> user;
     if (i >= 0 && i < m_users.size()) user = m_users.at(i);
-    const LoginAttempts::Outcome o = m_attempts.attempt(user, EdtPWD->text());
+    LoginAttempts::Outcome o = LoginAttempts::Outcome::WrongPassword;
+    try {
+        o = m_attempts.attempt(user, EdtPWD->text());
+    } catch (const DbError& e) {
+        // The connection may come back: the dialog stays for another try.
+        ShowInfo(QStringLiteral("连接数据库出现错误：") + e.message());
+        try {
+            m_db.reopen();
+        } catch (const DbError&) {
+            // Still gone; the next try says so again.
+        }
+        return;
+    }
     switch (o) {
         case LoginAttempts::Outcome::LoggedIn:
             m_chosen = user;
@@ -74,10 +86,27 @@ void TfrmLogin::btnOKClick() {
 }
 
 bool Login(Session& session, QWidget* parent) {
-    TfrmLogin dlg(session.db(), parent);
-    if (dlg.exec() != QDialog::Accepted || !dlg.chosen()) return false;
-    session.setUser(loggedInUser(session.db(), *dlg.chosen()));
-    return true;
+    // A connection ended meanwhile (a restore elsewhere, a server restart) is
+    // opened again once before the user is told.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TfrmLogin dlg(session.db(), parent);
+            if (dlg.exec() != QDialog::Accepted || !dlg.chosen()) return false;
+            session.setUser(loggedInUser(session.db(), *dlg.chosen()));
+            return true;
+        } catch (const DbError& e) {
+            if (attempt == 1) {
+                try {
+                    session.db().reopen();
+                    continue;
+                } catch (const DbError&) {
+                    // Reported below with the first failure.
+                }
+            }
+            ShowInfo(QStringLiteral("连接数据库出现错误：") + e.message());
+            return false;
+        }
+    }
 }
 
 }  // namespace lanyi

@@ -7,6 +7,9 @@
 
 #include "app/gui_messages.h"
 #include "app/version.h"
+#include "data/database.h"
+#include "data/messages.h"
+#include "data/refusal.h"
 
 namespace lanyi {
 
@@ -14,7 +17,7 @@ void setupApplication(QApplication& app) {
     QApplication::setOrganizationName(QStringLiteral("lanyi"));
     QApplication::setApplicationName(QStringLiteral("lanyi"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
-    QApplication::setApplicationDisplayName(QStringLiteral("岚驿进销存管理系统2009"));
+    // No display name: Qt would append it to every window title ("提示 — …").
     // Ties the windows to the menu entry lanyi.desktop (its icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lanyi"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/lanyi.svg")));
@@ -32,6 +35,24 @@ void setupApplication(QApplication& app) {
     app.setFont(f);
     static BoxMessages boxes;
     setMessages(&boxes);
+}
+
+bool LanyiApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    deliverGuarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void deliverGuarded(const std::function<void()>& deliver) {
+    try {
+        deliver();
+    } catch (const Refusal& r) {
+        ShowInfo(r.message());
+    } catch (const DbError& e) {
+        ShowInfo(QStringLiteral("操作出现错误：") + e.message());
+    } catch (const std::exception& e) {
+        ShowInfo(QStringLiteral("操作出现错误：") + QString::fromUtf8(e.what()));
+    }
 }
 
 }  // namespace lanyi

@@ -1,6 +1,8 @@
 #include "app/gui_startup.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include "admin/backupservice.h"
@@ -13,6 +15,7 @@
 #include "app/startupvalues.h"
 #include "data/datamodule.h"
 #include "data/messages.h"
+#include "data/schemaupgrade.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
 #include "framework/gui_screenlock.h"
@@ -26,6 +29,53 @@ int splashMilliseconds() {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("LANYI_SPLASH_MS", &ok);
     return ok && ms >= 0 ? ms : 3000;
+}
+
+// An account set made by an older release is upgraded before the program
+// works in it, after offering a backup; one made by a newer release is
+// refused. False when the program cannot go on.
+bool upgradeAccountSet(ServerConnection& server, Database& db, const QString& database) {
+    SchemaUpgrade up(db, SchemaKind::Account);
+    if (up.isNewer()) {
+        ShowInfo(up.newerMessage());
+        return false;
+    }
+    if (!up.needsUpgrade()) return true;
+    const QString question = QStringLiteral(
+                                 "帐套数据库 %1 是旧版本程序建立的，需要从版本 %2 升级到版本 %3：\n%4\n\n"
+                                 "升级前先备份帐套吗？")
+                                 .arg(database)
+                                 .arg(up.stored())
+                                 .arg(up.target())
+                                 .arg(up.pendingDescriptions().join(QLatin1Char('\n')));
+    if (AskYesNo(question)) {
+        try {
+            const QString dir = QDir(ServerConfig::defaultDataDir()).filePath(QStringLiteral("backup"));
+            QDir().mkpath(dir);
+            BackupService(*server.admin, *server.catalog)
+                .backup(database, QDir(dir).filePath(database + QStringLiteral("_升级前")),
+                        QStringLiteral("升级前备份"), QString());
+        } catch (const std::exception& e) {
+            ShowInfo(QStringLiteral("备份出现错误，帐套没有升级：") + QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    QProgressDialog progress(QStringLiteral("正在升级帐套数据库……"), QString(), 0,
+                             int(up.pendingDescriptions().size()));
+    progress.setWindowTitle(QStringLiteral("提示"));
+    progress.setMinimumDuration(0);
+    try {
+        up.run([&](int done, int, const QString& step) {
+            progress.setLabelText(step);
+            progress.setValue(done);
+        });
+    } catch (const std::exception& e) {
+        const auto* dbError = dynamic_cast<const DbError*>(&e);
+        ShowInfo(QStringLiteral("帐套升级失败：") +
+                 (dbError ? dbError->message() : QString::fromUtf8(e.what())));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -53,8 +103,6 @@ int runProgram(QApplication& app) {
         QTimer::singleShot(splashMilliseconds(), &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    QApplication::setApplicationDisplayName(QStringLiteral("岚驿进销存管理系统2009"));
-
     auto mainWindow = std::make_unique<TfrmMain>();
     auto dm = std::make_unique<TDM>();
     if (!dm->ConnectAccountSet(*server.admin, database)) {
@@ -63,6 +111,7 @@ int runProgram(QApplication& app) {
                  QStringLiteral(" 出错！"));
         return 1;
     }
+    if (!upgradeAccountSet(server, dm->db(), database)) return 1;
     TDM* books = dm.get();
     mainWindow->setDataModule(books);
     setLoginHandler([books](QWidget* parent) { return Login(books->session(), parent); });

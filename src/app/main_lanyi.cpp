@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    QApplication app(argc, argv);
+    lanyi::LanyiApplication app(argc, argv);
     lanyi::setupApplication(app);
     return lanyi::runProgram(app);
 }

@@ -1,16 +1,15 @@
 #include "app/serversettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace lanyi {
@@ -19,7 +18,9 @@ namespace {
 
 const QString kSection = QStringLiteral("SQLServer/");
 
-QString key(const char* k) { return kSection + QLatin1String(k); }
+QString key(const char* k) {
+    return kSection + QLatin1String(k);
+}
 
 // ':' and '\' are escaped with '\' in the fields of a password file line.
 QString pgpassEscape(const QString& s) {
@@ -103,7 +104,8 @@ ServerSettings loadServerSettings(const QString& path) {
         return s;
     }
     QSettings ini(path, QSettings::IniFormat);
-    s.engine = dialectFromName(ini.value(key("Engine"), QStringLiteral("sqlite")).toString()).value_or(Dialect::SQLite);
+    s.engine = dialectFromName(ini.value(key("Engine"), QStringLiteral("sqlite")).toString())
+                   .value_or(Dialect::SQLite);
     s.name = ini.value(key("Name")).toString();
     if (s.engine == Dialect::SQLite && s.name.trimmed().isEmpty()) s.name = ServerConfig::defaultDataDir();
     s.port = ini.value(key("Port"), 5432).toInt();
@@ -115,8 +117,8 @@ ServerSettings loadServerSettings(const QString& path) {
     if (s.savePassword) {
         s.user = ini.value(key("UserID")).toString();
         if (s.engine == Dialect::PostgreSQL && s.loginType == 2) {
-            s.password = readPgpass(s.name.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : s.name.trimmed(), s.port,
-                                    s.user);
+            s.password = readPgpass(
+                s.name.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : s.name.trimmed(), s.port, s.user);
         }
     }
     return s;
@@ -185,7 +187,8 @@ QList<ServerEntry> listServers(const QStringList& socketDirs) {
     QList<int> ports;
     static const QRegularExpression socketName(QStringLiteral("^\\.s\\.PGSQL\\.(\\d+)$"));
     for (const QString& dir : socketDirs) {
-        const QStringList names = QDir(dir).entryList({QStringLiteral(".s.PGSQL.*")}, QDir::Files | QDir::System | QDir::Hidden);
+        const QStringList names =
+            QDir(dir).entryList({QStringLiteral(".s.PGSQL.*")}, QDir::Files | QDir::System | QDir::Hidden);
         for (const QString& n : names) {
             const auto m = socketName.match(n);
             if (m.hasMatch() && !ports.contains(m.captured(1).toInt())) ports << m.captured(1).toInt();
@@ -193,7 +196,8 @@ QList<ServerEntry> listServers(const QStringList& socketDirs) {
     }
     std::sort(ports.begin(), ports.end());
     for (int p : ports) {
-        out.append({Dialect::PostgreSQL, QStringLiteral("localhost"), p, QStringLiteral("PostgreSQL  localhost:%1").arg(p)});
+        out.append({Dialect::PostgreSQL, QStringLiteral("localhost"), p,
+                    QStringLiteral("PostgreSQL  localhost:%1").arg(p)});
     }
     return out;
 }
@@ -202,7 +206,10 @@ ServerConfig configFor(const ServerChoice& choice) {
     ServerConfig c;
     c.engine = choice.engine;
     if (choice.engine == Dialect::SQLite) {
-        c.dataDir = choice.name.trimmed().isEmpty() ? ServerConfig::defaultDataDir() : choice.name.trimmed();
+        // Stored absolute: a relative folder would follow whatever the
+        // working directory of the next start happens to be.
+        c.dataDir = choice.name.trimmed().isEmpty() ? ServerConfig::defaultDataDir()
+                                                    : QDir(choice.name.trimmed()).absolutePath();
         return c;
     }
     c.host = choice.name.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : choice.name.trimmed();
@@ -218,12 +225,15 @@ ServerConfig configFor(const ServerChoice& choice) {
 }
 
 bool isServerDownError(const QString& m) {
-    static const QStringList signs = {
-        QStringLiteral("Connection refused"),         QStringLiteral("could not connect to server"),
-        QStringLiteral("No such file or directory"),  QStringLiteral("timeout expired"),
-        QStringLiteral("could not translate host name"), QStringLiteral("Network is unreachable"),
-        QStringLiteral("No route to host"),           QStringLiteral("the database system is starting up"),
-        QStringLiteral("the database system is shutting down")};
+    static const QStringList signs = {QStringLiteral("Connection refused"),
+                                      QStringLiteral("could not connect to server"),
+                                      QStringLiteral("No such file or directory"),
+                                      QStringLiteral("timeout expired"),
+                                      QStringLiteral("could not translate host name"),
+                                      QStringLiteral("Network is unreachable"),
+                                      QStringLiteral("No route to host"),
+                                      QStringLiteral("the database system is starting up"),
+                                      QStringLiteral("the database system is shutting down")};
     for (const QString& s : signs) {
         if (m.contains(s, Qt::CaseInsensitive)) return true;
     }
@@ -275,7 +285,8 @@ ServerConnection connectServer(const ServerChoice& choice, const QString& settin
     saveServerSettings(s, settingsPath);
     if (choice.engine == Dialect::PostgreSQL && choice.loginType == 2) {
         if (choice.savePassword) {
-            if (!choice.password.isEmpty()) storePgpass(r.config.host, r.config.port, choice.user, choice.password);
+            if (!choice.password.isEmpty())
+                storePgpass(r.config.host, r.config.port, choice.user, choice.password);
         } else {
             forgetPgpass(r.config.host, r.config.port, choice.user);
         }

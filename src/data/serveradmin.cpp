@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "data/schemaupgrade.h"
 #include "data/script.h"
 
 namespace lanyi {
@@ -94,6 +95,7 @@ std::unique_ptr<Database> ServerAdmin::openCatalog() {
 std::unique_ptr<Database> ServerAdmin::openCheckedCatalog() {
     auto catalog = openCatalog();
     ensureCatalog(*catalog);
+    SchemaUpgrade(*catalog, SchemaKind::Catalog).run();
     return catalog;
 }
 

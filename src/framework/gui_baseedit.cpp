@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "framework/gui_common.h"
 #include "framework/listmodel.h"
 
 namespace lanyi {
@@ -34,13 +35,7 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet
     v->setContentsMargins(8, 4, 8, 8);
     auto* top = new QHBoxLayout;
     top->addStretch();
-    lblTitle = new QLabel(this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumSize(113, 33);
-    lblTitle->setStyleSheet(
-        QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
-                       " font-weight: bold; padding: 0 10px; }"));
+    lblTitle = makeTitlePlate(QString(), this);
     top->addWidget(lblTitle);
     v->addLayout(top);
     m_body = new QWidget(this);

@@ -15,6 +15,7 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "framework/gui_baseedit.h"
+#include "framework/gui_common.h"
 #include "framework/gui_filter.h"
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
@@ -34,7 +35,6 @@ TfrmBaseList::SaveFileChooser& saveFileChooser() {
 }
 
 const QColor kBand(0xEA, 0xEA, 0xEA);
-const QColor kTitlePlate(0x64, 0xC6, 0xF4);
 const QColor kOddRow(0xDD, 0xDE, 0xF0);
 const QColor kSearchColumn(0xFF, 0xDE, 0xF0);
 
@@ -148,14 +148,7 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     pnl2->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(colourCss(kBand)));
     auto* band = new QHBoxLayout(pnl2);
     band->setContentsMargins(4, 4, 8, 4);
-    lblTitle = new QLabel(pnl2);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumSize(113, 33);
-    lblTitle->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border: 1px solid black; border-radius: 8px;"
-                       " font-weight: bold; padding: 0 12px; }")
-            .arg(colourCss(kTitlePlate)));
+    lblTitle = makeTitlePlate(QString(), pnl2);
     band->addWidget(lblTitle);
     band->addStretch();
     btnSelect = pictureButton(QStringLiteral("选择"), QStringLiteral("选择"));
@@ -278,15 +271,7 @@ void TfrmBaseList::SetTitle(const QString& title) {
 }
 
 bool TfrmBaseList::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const Refusal& r) {
-        ShowInfo(r.message());
-    } catch (const DbError& e) {
-        ShowInfo(QStringLiteral("数据库操作出现错误：%1").arg(e.message()));
-    }
-    return false;
+    return runGuarded(work);
 }
 
 int TfrmBaseList::currentRow() const {

@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/refusal.h"
+#include "framework/gui_common.h"
 
 namespace lanyi {
 
@@ -52,14 +53,12 @@ TfrmGridSetup::TfrmGridSetup(GridColumnStore& store, QWidget* parent) : TfrmBase
     setObjectName(QStringLiteral("frmGridSetup"));
     resize(383, 345);
     auto* v = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("列配置"), this);
-    title->setStyleSheet(QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
-                                        " font-weight: bold; padding: 6px 16px; }"));
-    v->addWidget(title, 0, Qt::AlignLeft);
+    v->addWidget(makeTitlePlate(QStringLiteral("列配置"), this), 0, Qt::AlignLeft);
     grid = new QTableWidget(this);
     grid->setObjectName(QStringLiteral("dbgrd1"));
     grid->setColumnCount(4);
-    grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("字段"), QStringLiteral("显示名称"), QStringLiteral("显示")});
+    grid->setHorizontalHeaderLabels(
+        {QStringLiteral("序号"), QStringLiteral("字段"), QStringLiteral("显示名称"), QStringLiteral("显示")});
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,13 +116,8 @@ void TfrmGridSetup::editCurrent() {
     }
     TfrmEditCol dlg(c.caption, c.visible, this);
     if (dlg.exec() != QDialog::Accepted) return;
-    try {
-        m_store.change(c.id, dlg.edtDisplayLabel->text().trimmed(), dlg.chk1->isChecked());
-    } catch (const Refusal& e) {
-        ShowInfo(e.message());
-    } catch (const DbError& e) {
-        ShowInfo(e.message());
-    }
+    runGuarded([&] { m_store.change(c.id, dlg.edtDisplayLabel->text().trimmed(), dlg.chk1->isChecked()); },
+               QString());
     reload();
 }
 

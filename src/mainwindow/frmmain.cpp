@@ -450,6 +450,9 @@ void TfrmMain::onSubWindowActivated(QMdiSubWindow* sub) {
     if (!sub) return;
     Entry* e = entryOf(sub);
     if (!e) return;
+    // The area shows the next window in its normal size after one closes;
+    // the lists and the panel are maximised children, always.
+    if (!sub->isMaximized()) sub->showMaximized();
     e->item->setChecked(true);
     const int index = tabIndexOf(e->tabId);
     if (index >= 0 && index != m_tabs->currentIndex()) {
@@ -491,7 +494,20 @@ void TfrmMain::unregister(QObject* window) {
         if (window == m_nav) m_nav = nullptr;
         // A window that deleted itself leaves an empty frame behind.
         if (e.sub) e.sub->deleteLater();
-        onSubWindowActivated(m_mdi->activeSubWindow());
+        QMdiSubWindow* front = m_mdi->activeSubWindow();
+        if (front && front != e.sub) {
+            onSubWindowActivated(front);
+        } else if (const int current = m_tabs->currentIndex(); current >= 0) {
+            // Nothing in front any more: the window of the tab that is now
+            // current comes forward, maximised like every child.
+            const int id = m_tabs->tabData(current).toInt();
+            for (const Entry& other : m_entries) {
+                if (other.tabId == id && other.window) {
+                    activateChildWindow(other.window);
+                    break;
+                }
+            }
+        }
         colourTabStrip(m_tabs->currentIndex());
         return;
     }

@@ -10,6 +10,7 @@
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "framework/gui_common.h"
 #include "framework/gui_host.h"
 
 namespace lanyi {
@@ -150,31 +151,23 @@ void TfrmBankCheck::Refresh() {
 }
 
 void TfrmBankCheck::Reconcile() {
-    try {
-        m_logic.reconcile(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)), m_decimals);
-        m_session.log(windowTitle(), QStringLiteral("勾对"));
-    } catch (const Refusal& r) {
-        ShowInfo(r.message());
-        return;
-    } catch (const DbError& e) {
-        ShowInfo(QStringLiteral("勾对失败：") + e.message());
-        return;
-    }
-    Refresh();
+    const bool done = runGuarded(
+        [&] {
+            m_logic.reconcile(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)), m_decimals);
+            m_session.log(windowTitle(), QStringLiteral("勾对"));
+        },
+        QStringLiteral("勾对失败："));
+    if (done) Refresh();
 }
 
 void TfrmBankCheck::Undo() {
-    try {
-        m_logic.undo(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)));
-        m_session.log(windowTitle(), QStringLiteral("取消勾对"));
-    } catch (const Refusal& r) {
-        ShowInfo(r.message());
-        return;
-    } catch (const DbError& e) {
-        ShowInfo(QStringLiteral("取消勾对失败：") + e.message());
-        return;
-    }
-    Refresh();
+    const bool done = runGuarded(
+        [&] {
+            m_logic.undo(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)));
+            m_session.log(windowTitle(), QStringLiteral("取消勾对"));
+        },
+        QStringLiteral("取消勾对失败："));
+    if (done) Refresh();
 }
 
 void registerBankCheckAction() {

@@ -14,6 +14,7 @@
 #include "choice.h"
 #include "data/password.h"
 #include "data/session.h"
+#include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
 #include "support/testdb.h"
@@ -79,6 +80,24 @@ TEST(ServerDialog, ANewcomerOnlyConfirmsTheEmbeddedDefault) {
     ASSERT_TRUE(c.ok);
     EXPECT_TRUE(QFile::exists(home.settingsFile()));
     EXPECT_TRUE(QFile::exists(home.dataDir() + "/master.db"));
+}
+
+TEST(ServerDialog, SwitchingEnginesPutsEachEnginesOwnServerBack) {
+    TempHome home;
+    ScriptedMessages msgs;
+    TfrmDBServerInfo dlg;
+    EXPECT_EQ(dlg.ComboBox1->currentText(), home.dataDir());
+    dlg.cboEngine->setCurrentIndex(1);
+    EXPECT_EQ(dlg.ComboBox1->currentText(), "127.0.0.1");
+    dlg.ComboBox1->setCurrentText("db.example.org");
+    dlg.cboEngine->setCurrentIndex(0);
+    EXPECT_EQ(dlg.ComboBox1->currentText(), home.dataDir()) << "not the host as a folder";
+    dlg.cboEngine->setCurrentIndex(1);
+    EXPECT_EQ(dlg.ComboBox1->currentText(), "db.example.org");
+    // A relative folder is kept absolute.
+    ServerChoice relative;
+    relative.name = "books";
+    EXPECT_EQ(configFor(relative).dataDir, QDir::current().absoluteFilePath("books"));
 }
 
 TEST(ServerDialog, PostgresLoginByKeyboardAndItsRefusals) {
@@ -321,6 +340,22 @@ TEST_P(LoginDialog, ThirdWrongPasswordEndsTheProgram) {
     EXPECT_EQ(session().user().UserName, "管理员");
     EXPECT_EQ(session().user().RoleID, 1);
     EXPECT_EQ(terminated, 1);
+}
+
+TEST_P(LoginDialog, AConnectionEndedMeanwhileIsOpenedAgainAtTheLogIn) {
+    // What a restore on another workstation or a server restart does.
+    if (db().isPostgres()) {
+        server->admin().killConnections(database);
+        EXPECT_THROW(db().scalar("SELECT 1"), DbError);
+    }
+    whenModal([](QDialog* d) {
+        auto* dlg = static_cast<TfrmLogin*>(d);
+        dlg->cboUserList->setCurrentIndex(0);
+        QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(Login(session(), nullptr));
+    EXPECT_EQ(session().user().UserName, "管理员");
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join(' ').toStdString();
 }
 
 LANYI_INSTANTIATE_ENGINES(LoginDialog);

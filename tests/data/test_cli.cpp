@@ -5,6 +5,9 @@
 #include "app/accountsets.h"
 #include "app/cli.h"
 #include "data/numbering.h"
+#include "data/schemaupgrade.h"
+#include "data/script.h"
+#include "data/seed.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -98,6 +101,43 @@ TEST_P(Cli, AFailingScriptRemovesTheDatabaseAndKeepsTheCatalog) {
     EXPECT_THROW(sets.create("009", "坏帐套", name), DbError);
     EXPECT_FALSE(server->admin().databaseExists(name));
     EXPECT_TRUE(sets.list().isEmpty());
+}
+
+TEST_P(Cli, AnAccountSetOfThePreviousReleaseIsUpgradedWhenTheBooksAreOpened) {
+    // Made by the release before schema versions: its own script, no version row.
+    QFile old(QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/fixtures/account-v0.sql"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QString name = server->uniqueName("older");
+    server->admin().createDatabase(name);
+    {
+        auto db = server->admin().openDatabase(name);
+        runScript(*db, QString::fromUtf8(old.readAll()));
+        insertSeedRows(*db, QString());
+    }
+    auto catalog = server->admin().openCheckedCatalog();
+    catalog->exec(
+        "INSERT INTO 岚驿帐套表 (帐套编号, 帐套名称, 数据库名称, 帐套类型, 默认帐套) VALUES ('07', '旧帐套', "
+        "?, '进销存', 1)",
+        {name});
+
+    qputenv("LANYI_PASSWORD", "wrong");
+    CliRun r = run({"upgrade"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("密码不正确")) << r.err.toStdString();
+    qputenv("LANYI_PASSWORD", "");
+    r = run({"upgrade", "--database", name});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("从版本 0 升级到版本")) << r.err.toStdString();
+    auto db = server->admin().openDatabase(name);
+    EXPECT_EQ(storedSchemaVersion(*db), currentSchemaVersion(SchemaKind::Account));
+
+    // A set made by a newer release is refused and left as it is.
+    recordSchemaVersion(*db, currentSchemaVersion(SchemaKind::Account) + 1);
+    r = run({"upgrade", "--database", name});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("请先升级程序")) << r.err.toStdString();
+    EXPECT_EQ(run({"upgrade", "--database", "nosuchset"}).code, 1);
+    qunsetenv("LANYI_PASSWORD");
 }
 
 TEST_P(Cli, UsageErrorsExitWithTwo) {

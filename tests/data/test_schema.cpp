@@ -246,7 +246,7 @@ TEST_P(Schema, ViewsKeepRowsWhoseReferencesAreMissing) {
 TEST_P(Schema, CatalogCheckCreatesEveryMissingTable) {
     auto catalog = server->admin().openCatalog();
     const QStringList created = server->admin().ensureCatalog(*catalog);
-    EXPECT_EQ(created, QStringList({"岚驿帐套表", "数据备份表", "FormInfo", "表格宽度", "表格显示"}));
+    EXPECT_EQ(created, QStringList({"岚驿帐套表", "数据备份表", "FormInfo", "表格宽度", "表格显示", "数据库版本"}));
     catalog->exec("DROP TABLE 数据备份表");
     EXPECT_EQ(server->admin().missingCatalogTables(*catalog), QStringList({"数据备份表"}));
     EXPECT_EQ(server->admin().ensureCatalog(*catalog), QStringList({"数据备份表"}));

@@ -117,6 +117,43 @@ TEST(WindowRegistry, CloseAllKeepsTheNavigationPanelAndAWindowThatRefuses) {
     EXPECT_EQ(windowItems(m), QStringList({"系统导航", "入库单"}));
 }
 
+TEST(WindowRegistry, ChildWindowsStayMaximisedWhateverIsClosedOrChosen) {
+    TfrmMain m;
+    m.resize(1366, 800);
+    m.show();
+    QList<QWidget*> lists;
+    for (const QString& c : {QStringLiteral("部门"), QStringLiteral("员工"), QStringLiteral("仓库")}) {
+        lists << window(c);
+        m.showChildWindow(lists.last(), c);
+    }
+    // The window in front is maximised, whichever way it came to the front.
+    const auto allMaximised = [&m] {
+        QMdiSubWindow* front = m.mdiArea()->activeSubWindow();
+        return front && front->isMaximized();
+    };
+    EXPECT_TRUE(allMaximised());
+    m.activateChildWindow(lists[1]);
+    EXPECT_TRUE(allMaximised());
+    lists[1]->parentWidget()->close();  // 退出 on the middle one, in front
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(allMaximised());
+    // Under a window system the area itself brings the next window forward,
+    // in the size it had behind the maximised one.
+    auto* first = qobject_cast<QMdiSubWindow*>(lists[0]->parentWidget());
+    ASSERT_NE(first, nullptr);
+    first->showNormal();
+    m.mdiArea()->setActiveSubWindow(first);
+    EXPECT_TRUE(allMaximised());
+    m.tabBar()->setCurrentIndex(0);  // the navigation panel by its tab
+    EXPECT_TRUE(allMaximised());
+    m.tabBar()->setCurrentIndex(m.tabBar()->count() - 1);
+    EXPECT_TRUE(allMaximised());
+    m.closeAllChildren();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(allMaximised());
+    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 1);
+}
+
 TEST(WindowRegistry, ChangeOfUserClosesThePreviousUsersWindowsFirst) {
     test::ScriptedMessages msgs;
     ConnectionParams memory;

@@ -1,0 +1,111 @@
+#include "data/schemaupgrade.h"
+
+#include "data/database.h"
+#include "data/refusal.h"
+#include "data/script.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kVersionTable = QStringLiteral("数据库版本");
+
+// The version table itself: the first step of both kinds of database.
+void createVersionTable(Database& db) {
+    db.exec(
+        applyDialect(QStringLiteral("CREATE TABLE IF NOT EXISTS 数据库版本 (ID {ID}, 版本 INTEGER NOT NULL)"),
+                     db.dialect()));
+}
+
+bool hasVersionTable(Database& db) {
+    return db.tables().contains(kVersionTable, Qt::CaseInsensitive);
+}
+
+// The idle screen lock's minutes, and one rights row per role and module.
+void addIdleLockAndUniqueRights(Database& db) {
+    db.exec(QStringLiteral("ALTER TABLE 参数表 ADD COLUMN 空闲锁屏分钟 INTEGER NOT NULL DEFAULT 0"));
+    // PostgreSQL fixed the view's columns when it was made.
+    db.exec(QStringLiteral("DROP VIEW view参数表"));
+    db.exec(QStringLiteral(
+        "CREATE VIEW view参数表 AS SELECT p.*, w.仓库名称 AS 零售仓库, a.帐户名称 AS 零售帐户 FROM 参数表 p "
+        "LEFT JOIN 仓库表 w ON w.ID = p.零售仓库ID LEFT JOIN 帐户表 a ON a.ID = p.零售帐户ID"));
+    // A module written twice for a role keeps its first row, the one the gate reads.
+    db.exec(QStringLiteral(
+        "DELETE FROM 权限表 WHERE ID NOT IN (SELECT MIN(ID) FROM 权限表 GROUP BY 角色ID, 模块名称)"));
+    db.exec(QStringLiteral("DROP INDEX IX_权限表_角色"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX UX_权限表_角色 ON 权限表 (角色ID, 模块名称)"));
+}
+
+}  // namespace
+
+const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
+    static const QList<UpgradeStep> account = {
+        {1, QStringLiteral("记录数据库版本"), createVersionTable},
+        {2, QStringLiteral("空闲锁屏分钟；每个角色的每个模块只有一条权限"), addIdleLockAndUniqueRights},
+    };
+    static const QList<UpgradeStep> catalog = {
+        {1, QStringLiteral("记录数据库版本"), createVersionTable},
+    };
+    return kind == SchemaKind::Account ? account : catalog;
+}
+
+int currentSchemaVersion(SchemaKind kind) {
+    const QList<UpgradeStep>& steps = upgradeSteps(kind);
+    return steps.isEmpty() ? 0 : steps.last().version;
+}
+
+int storedSchemaVersion(Database& db) {
+    if (!hasVersionTable(db)) return 0;
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(版本), 0) FROM 数据库版本")).toInt();
+}
+
+void recordSchemaVersion(Database& db, int version) {
+    db.exec(QStringLiteral("DELETE FROM 数据库版本"));
+    db.exec(QStringLiteral("INSERT INTO 数据库版本 (版本) VALUES (?)"), {version});
+}
+
+SchemaUpgrade::SchemaUpgrade(Database& db, SchemaKind kind) : m_db(db), m_kind(kind) {
+    m_stored = storedSchemaVersion(db);
+}
+
+QString SchemaUpgrade::newerMessage() const {
+    return QStringLiteral("%1的版本(%2)比本程序支持的版本(%3)新，请先升级程序！")
+        .arg(m_kind == SchemaKind::Account ? QStringLiteral("帐套数据库") : QStringLiteral("系统数据库"))
+        .arg(m_stored)
+        .arg(target());
+}
+
+QStringList SchemaUpgrade::pendingDescriptions() const {
+    QStringList out;
+    for (const UpgradeStep& s : upgradeSteps(m_kind)) {
+        if (s.version > m_stored) out << s.description;
+    }
+    return out;
+}
+
+void SchemaUpgrade::run(const std::function<void(int, int, const QString&)>& progress) {
+    if (isNewer()) throw Refusal(newerMessage());
+    const QStringList pending = pendingDescriptions();
+    int done = 0;
+    for (const UpgradeStep& s : upgradeSteps(m_kind)) {
+        if (s.version <= m_stored) continue;
+        Transaction t(m_db);
+        // Workstations upgrading at once queue here (SQLite's BEGIN IMMEDIATE
+        // already does).
+        if (m_db.isPostgres())
+            m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('lanyi:schema'))"));
+        // Another workstation may have upgraded meanwhile: read again inside.
+        if (hasVersionTable(m_db) && storedSchemaVersion(m_db) >= s.version) {
+            t.commit();
+            m_stored = storedSchemaVersion(m_db);
+            continue;
+        }
+        s.run(m_db);
+        recordSchemaVersion(m_db, s.version);
+        t.commit();
+        m_stored = s.version;
+        if (progress) progress(++done, int(pending.size()), s.description);
+    }
+}
+
+}  // namespace lanyi

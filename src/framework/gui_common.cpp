@@ -1,0 +1,32 @@
+#include "framework/gui_common.h"
+
+#include "data/database.h"
+#include "data/messages.h"
+#include "data/refusal.h"
+
+namespace lanyi {
+
+bool runGuarded(const std::function<void()>& work, const QString& failurePrefix) {
+    try {
+        work();
+        return true;
+    } catch (const Refusal& r) {
+        ShowInfo(r.message());
+    } catch (const DbError& e) {
+        ShowInfo(failurePrefix + e.message());
+    }
+    return false;
+}
+
+QLabel* makeTitlePlate(const QString& text, QWidget* parent) {
+    auto* plate = new QLabel(text, parent);
+    plate->setObjectName(QStringLiteral("lblTitle"));
+    plate->setAlignment(Qt::AlignCenter);
+    plate->setMinimumSize(113, 33);
+    plate->setStyleSheet(
+        QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
+                       " font-weight: bold; padding: 0 12px; }"));
+    return plate;
+}
+
+}  // namespace lanyi

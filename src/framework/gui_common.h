@@ -1,0 +1,20 @@
+#pragma once
+// Small pieces every window shares: the guarded run of a user's unit of work
+// and the rounded title plate over a list or dialog.
+
+#include <QLabel>
+#include <QString>
+#include <functional>
+
+namespace lanyi {
+
+// Runs the work; a refusal shows its own text, a database error shows
+// failurePrefix + the engine's message (nothing reaches the event loop).
+// True when the work ran through.
+bool runGuarded(const std::function<void()>& work,
+                const QString& failurePrefix = QStringLiteral("数据库操作出现错误："));
+
+// The light-blue rounded plate that carries a window's title.
+QLabel* makeTitlePlate(const QString& text, QWidget* parent);
+
+}  // namespace lanyi
