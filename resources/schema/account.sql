@@ -31,7 +31,9 @@ CREATE TABLE 参数表 (
     零售帐户ID INTEGER NOT NULL DEFAULT 0,
     抹零限额 {MONEY} NOT NULL DEFAULT 0,
     小票头 TEXT,
-    小票尾 TEXT
+    小票尾 TEXT,
+    -- Minutes without keyboard or mouse before the screen locks; 0 never.
+    空闲锁屏分钟 INTEGER NOT NULL DEFAULT 0
 )
 GO
 
@@ -85,7 +87,7 @@ CREATE TABLE 权限表 (
 )
 GO
 
-CREATE INDEX IX_权限表_角色 ON 权限表 (角色ID, 模块名称)
+CREATE UNIQUE INDEX UX_权限表_角色 ON 权限表 (角色ID, 模块名称)
 GO
 
 CREATE TABLE 打印表 (

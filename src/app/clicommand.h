@@ -73,5 +73,6 @@ void requireRight(const Session& session, const QString& moduleName);
 // The tables of each area.
 QList<CliCommand> adminCliCommands();
 QList<CliCommand> bookCliCommands();
+QList<CliCommand> usersCliCommands();
 
 }  // namespace lanyi

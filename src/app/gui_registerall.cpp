@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "admin/frmlistbfhf.h"
+#include "admin/gui_adminactions.h"
 #include "framework/gui_host.h"
 #include "mainwindow/actiontable.h"
 #include "mainwindow/navtable.h"
@@ -17,6 +18,7 @@ void registerAllActions(const ProgramContext& program) {
     registerBankCheckAction();
     installListPrinting();
     registerBackupActions(program.server, program.backup);
+    registerAdminActions();
 }
 
 QStringList misspeltActionNames() {

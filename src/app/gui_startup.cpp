@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "admin/backupservice.h"
+#include "admin/systemsettings.h"
 #include "app/booktypes.h"
 #include "app/frmdbserverinfo.h"
 #include "app/frmlogin.h"
@@ -18,6 +19,7 @@
 #include "data/schemaupgrade.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
+#include "framework/gui_screenlock.h"
 #include "mainwindow/frmmain.h"
 
 namespace lanyi {
@@ -128,6 +130,10 @@ int runProgram(QApplication& app) {
     splash.reset();
     mainWindow->setStatusInfo({Startup.AccountSetName, QDate::currentDate()});
     mainWindow->showMaximized();
+    // An idle workstation locks itself after the minutes the parameters say.
+    TIdleLock idleLock(
+        [books]() -> const Session* { return books->connected() ? &books->session() : nullptr; },
+        [books] { return ParameterRecord::read(books->db()).idleLockMinutes; });
     const int rc = app.exec();
     mainWindow.reset();
     setLoginHandler({});

@@ -45,6 +45,21 @@ bool hasVersionTable(Database& db) {
     return db.tables().contains(kVersionTable, Qt::CaseInsensitive);
 }
 
+// The idle screen lock's minutes, and one rights row per role and module.
+void addIdleLockAndUniqueRights(Database& db) {
+    db.exec(QStringLiteral("ALTER TABLE 参数表 ADD COLUMN 空闲锁屏分钟 INTEGER NOT NULL DEFAULT 0"));
+    // PostgreSQL fixed the view's columns when it was made.
+    db.exec(QStringLiteral("DROP VIEW view参数表"));
+    db.exec(QStringLiteral(
+        "CREATE VIEW view参数表 AS SELECT p.*, w.仓库名称 AS 零售仓库, a.帐户名称 AS 零售帐户 FROM 参数表 p "
+        "LEFT JOIN 仓库表 w ON w.ID = p.零售仓库ID LEFT JOIN 帐户表 a ON a.ID = p.零售帐户ID"));
+    // A module written twice for a role keeps its first row, the one the gate reads.
+    db.exec(QStringLiteral(
+        "DELETE FROM 权限表 WHERE ID NOT IN (SELECT MIN(ID) FROM 权限表 GROUP BY 角色ID, 模块名称)"));
+    db.exec(QStringLiteral("DROP INDEX IX_权限表_角色"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX UX_权限表_角色 ON 权限表 (角色ID, 模块名称)"));
+}
+
 }  // namespace
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
@@ -52,6 +67,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},
         {2, QStringLiteral("记录上线时的往来与帐户余额，增加库存明细的索引"), addOpeningBalanceColumns,
          recordOpeningBalances},
+        {3, QStringLiteral("空闲锁屏分钟；每个角色的每个模块只有一条权限"), addIdleLockAndUniqueRights, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

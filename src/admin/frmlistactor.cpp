@@ -1,0 +1,362 @@
+#include "admin/frmlistactor.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "data/messages.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "framework/gui_host.h"
+#include "framework/listmodel.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kRolesModule = QStringLiteral("角色权限");
+
+ListQuery roleQuery() {
+    ListQuery q;
+    q.from = QStringLiteral("角色表");
+    return q;
+}
+
+}  // namespace
+
+// ---- Role list ----
+
+TfrmListActor::TfrmListActor(Session& session, int mode, QWidget* parent)
+    : TfrmBaseList(parent, session, QStringLiteral("角色表"), roleQuery(), mode,
+                   QStringLiteral("frmListActor")) {
+    SetTitle(QStringLiteral("用户角色"));
+    setNameColumn(QStringLiteral("角色名称"));
+    setHelpTopic(QStringLiteral("系统管理\\用户角色.html"));
+    SetMinWidth(474);
+    SetMinHeight(400);
+    btnSelect->setVisible(mode != BrowseMode);
+    btnSetRight = new QPushButton(QStringLiteral("设置权限&R"), pnl3);
+    btnSetRight->setObjectName(QStringLiteral("btnSetRight"));
+    btnSetRight->setMinimumSize(75, 25);
+    auto* row = static_cast<QHBoxLayout*>(pnl3->layout());
+    row->insertWidget(row->indexOf(btnHelp), btnSetRight);
+    connect(btnSetRight, &QPushButton::clicked, this, &TfrmListActor::SetRight);
+    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditActor(list, m); });
+    const bool write = mayWrite();
+    for (QWidget* b :
+         {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
+          static_cast<QWidget*>(btnSetRight), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
+        b->setEnabled(write);
+    }
+}
+
+bool TfrmListActor::mayWrite() const {
+    if (mode() == BrowseMode) return true;  // opened through the gate
+    return session() && session()->hasRight(kRolesModule);
+}
+
+void TfrmListActor::ShowEditForm(int mode) {
+    if (mode == TfrmBaseEdit::Change && model().keyAt(currentRow()) == kAdminRoleID) {
+        ShowInfo(QStringLiteral("系统内置角色，不能修改！"));
+        return;
+    }
+    TfrmBaseList::ShowEditForm(mode);
+}
+
+void TfrmListActor::Delete() {
+    if (!mayWrite() || model().rowCount() == 0) return;
+    const int row = currentRow();
+    const qint64 id = model().keyAt(row);
+    guarded([&] {
+        if (const QString refusal = roleDeleteRefusal(session()->db(), id); !refusal.isEmpty()) {
+            ShowInfo(refusal);
+            return;
+        }
+        if (!AskYesNo(QStringLiteral("确定要删除吗"))) return;
+        deleteRole(session()->db(), id);
+        session()->log(title(), QStringLiteral("删除记录"));
+        // The row after the deleted one takes its place.
+        const qint64 next = model().keyAt(row + 1 < model().rowCount() ? row + 1 : row - 1);
+        setCurrentRow(controller().refreshKeeping(next));
+        emit rowsChanged();
+    });
+}
+
+void TfrmListActor::SetRight() {
+    if (!mayWrite() || model().rowCount() == 0) return;
+    const int row = currentRow();
+    const qint64 id = model().keyAt(row);
+    if (id == kAdminRoleID) {
+        ShowInfo(QStringLiteral("系统管理员角色，拥有所有权限！"));
+        return;
+    }
+    EditRights(*session(), int(id), model().value(row, QStringLiteral("角色名称")).toString(), this);
+}
+
+// ---- Role dialog ----
+
+TfrmEditActor::TfrmEditActor(TfrmBaseList& list, int mode)
+    : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
+                   list.model().keyAt(list.currentRow()), QStringLiteral("用户角色"), mode,
+                   QStringLiteral("角色表")) {
+    setObjectName(QStringLiteral("TfrmEditActor"));
+    auto* form = new QFormLayout(body());
+    form->setContentsMargins(16, 8, 16, 8);
+    form->setVerticalSpacing(10);
+    edtNumber = new QLineEdit(body());
+    edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    edtName = new QLineEdit(body());
+    edtName->setObjectName(QStringLiteral("edtName"));
+    for (QLineEdit* e : {edtNumber, edtName}) e->setMinimumWidth(160);
+    form->addRow(QStringLiteral("角色代码："), edtNumber);
+    form->addRow(QStringLiteral("角色名称："), edtName);
+    resize(277, 200);
+}
+
+bool TfrmEditActor::CheckData() {
+    if (mode() == Change && recordID() == kAdminRoleID) {
+        ShowInfo(QStringLiteral("系统内置角色，不能修改！"));
+        return true;
+    }
+    const QString e = roleInputError(edtName->text());
+    if (e.isEmpty()) return false;
+    ShowInfo(e);
+    edtName->setFocus();
+    return true;
+}
+
+void TfrmEditActor::ClearForNew() {
+    edtNumber->clear();
+    edtName->clear();
+}
+
+void TfrmEditActor::LoadRecord() {
+    edtName->setText(fieldValue(QStringLiteral("角色名称")).toString());
+    edtNumber->setText(fieldValue(QStringLiteral("角色代码")).toString());
+}
+
+QList<SqlStatement> TfrmEditActor::BuildStatements(Database& db) {
+    return {roleStatement(db, mode(), recordID(), edtNumber->text().trimmed(), edtName->text().trimmed())};
+}
+
+void TfrmEditActor::FocusFirst() {
+    edtNumber->setFocus();
+}
+
+// ---- Rights dialog ----
+
+TfrmSetRight::TfrmSetRight(Session& session, int roleID, const QString& roleName, QWidget* parent)
+    : TfrmBase(parent), m_db(session.db()), m_rights(session.db(), roleID) {
+    setObjectName(QStringLiteral("frmSetRight"));
+    setWindowTitle(QStringLiteral("权限设定"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(8, 4, 8, 8);
+    lblActName = new QLabel(roleName + QStringLiteral(" 权限设置"), this);
+    lblActName->setObjectName(QStringLiteral("lblActName"));
+    lblActName->setAlignment(Qt::AlignCenter);
+    lblActName->setMinimumHeight(33);
+    lblActName->setStyleSheet(
+        QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
+                       " font-weight: bold; padding: 0 10px; }"));
+    v->addWidget(lblActName);
+    auto* middle = new QHBoxLayout;
+    tvRightType = new QTreeWidget(this);
+    tvRightType->setObjectName(QStringLiteral("tvRightType"));
+    tvRightType->setHeaderHidden(true);
+    tvRightType->setFixedWidth(161);
+    tvRightType->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    middle->addWidget(tvRightType);
+    dbgrdRight = new QTableWidget(0, 2, this);
+    dbgrdRight->setObjectName(QStringLiteral("dbgrdRight"));
+    dbgrdRight->setHorizontalHeaderLabels({QStringLiteral("模块名称"), QStringLiteral("有权限")});
+    dbgrdRight->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrdRight->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgrdRight->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrdRight->verticalHeader()->hide();
+    dbgrdRight->verticalHeader()->setDefaultSectionSize(22);
+    dbgrdRight->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    dbgrdRight->setColumnWidth(1, 70);
+    dbgrdRight->setProperty(KeyNavigator::kKeepEnter, true);
+    dbgrdRight->installEventFilter(this);
+    middle->addWidget(dbgrdRight, 1);
+    v->addLayout(middle, 1);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setMinimumSize(75, 25);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnSelectAll = button(QStringLiteral("选择全部"), QStringLiteral("btnSelectAll"));
+    btnUnSelectALL = button(QStringLiteral("取消全部"), QStringLiteral("btnUnSelectALL"));
+    btnSelect = button(QStringLiteral("修改权限"), QStringLiteral("btnSelect"));
+    buttons->addStretch();
+    btnCancel = button(QStringLiteral("退出(&E)"), QStringLiteral("btnCancel"));
+    v->addLayout(buttons);
+    resize(523, 378);
+
+    connect(btnSelectAll, &QPushButton::clicked, this, [this] { setAllShown(true); });
+    connect(btnUnSelectALL, &QPushButton::clicked, this, [this] { setAllShown(false); });
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmSetRight::changeCurrent);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmSetRight::exitDialog);
+    connect(dbgrdRight, &QTableWidget::cellDoubleClicked, this, [this](int, int) { flipCurrent(); });
+    connect(tvRightType, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_filling) ShowRights();
+    });
+    FillCategories();
+    ShowRights();
+}
+
+void TfrmSetRight::FillCategories() {
+    m_filling = true;
+    tvRightType->clear();
+    auto* root = new QTreeWidgetItem(tvRightType, {QStringLiteral("所有权限")});
+    for (const QString& c : m_rights.categories()) new QTreeWidgetItem(root, {c});
+    root->setExpanded(true);
+    tvRightType->setCurrentItem(root);
+    m_filling = false;
+}
+
+void TfrmSetRight::showRow(int row) {
+    const RightRow& r = m_rows[row];
+    auto* name = new QTableWidgetItem(r.module);
+    auto* mark = new QTableWidgetItem(r.granted ? QStringLiteral("√") : QStringLiteral("×"));
+    mark->setTextAlignment(Qt::AlignCenter);
+    dbgrdRight->setItem(row, 0, name);
+    dbgrdRight->setItem(row, 1, mark);
+}
+
+bool TfrmSetRight::savePending() {
+    if (m_pending.isEmpty()) return true;
+    QList<qint64> on;
+    QList<qint64> off;
+    for (const RightRow& r : m_rows) {
+        if (m_pending.contains(r.id)) (r.granted ? on : off) << r.id;
+    }
+    try {
+        // Both halves or neither.
+        Transaction t(m_db);
+        for (qint64 id : on) m_rights.setGranted(id, true);
+        for (qint64 id : off) m_rights.setGranted(id, false);
+        t.commit();
+    } catch (const DbError& e) {
+        ShowInfo(QStringLiteral("保存权限出现错误：") + e.message());
+        return false;
+    }
+    m_pending.clear();
+    return true;
+}
+
+void TfrmSetRight::ShowRights() {
+    QTreeWidgetItem* node = tvRightType->currentItem();
+    if (!node) return;
+    if (!m_pending.isEmpty()) {
+        if (AskYesNo(QStringLiteral("数据已修改，是否保存?"))) {
+            savePending();
+        }
+        m_pending.clear();
+    }
+    m_shownCategory = node->parent() ? node->text(0) : QString();
+    try {
+        m_rows = m_rights.rows(m_shownCategory);
+    } catch (const DbError& e) {
+        m_rows.clear();
+        ShowInfo(QStringLiteral("读取权限出现错误：") + e.message());
+    }
+    dbgrdRight->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r) showRow(r);
+    if (!m_rows.isEmpty()) dbgrdRight->setCurrentCell(0, 0);
+}
+
+void TfrmSetRight::flipCurrent() {
+    const int row = dbgrdRight->currentRow();
+    if (row < 0 || row >= m_rows.size()) return;
+    RightRow& r = m_rows[row];
+    r.granted = !r.granted;
+    // Flipping twice is no change at all.
+    if (!m_pending.remove(r.id)) m_pending.insert(r.id);
+    showRow(row);
+}
+
+void TfrmSetRight::changeCurrent() {
+    flipCurrent();
+    savePending();
+}
+
+void TfrmSetRight::setAllShown(bool granted) {
+    QList<qint64> ids;
+    for (RightRow& r : m_rows) {
+        ids << r.id;
+        r.granted = granted;
+    }
+    try {
+        m_rights.setGranted(ids, granted);
+        m_pending.clear();
+    } catch (const DbError& e) {
+        ShowInfo(QStringLiteral("保存权限出现错误：") + e.message());
+        ShowRights();
+        return;
+    }
+    for (int r = 0; r < m_rows.size(); ++r) showRow(r);
+}
+
+void TfrmSetRight::exitDialog() {
+    if (!m_pending.isEmpty()) {
+        if (!AskYesNo(QStringLiteral("数据未保存，确定要退出吗？"))) return;
+        if (!savePending()) return;
+    }
+    TfrmBase::reject();
+}
+
+void TfrmSetRight::reject() {
+    exitDialog();
+}
+
+bool TfrmSetRight::eventFilter(QObject* o, QEvent* e) {
+    if (o == dbgrdRight && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            flipCurrent();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(o, e);
+}
+
+// ---- Openers ----
+
+void ShowRoleList(Session& session) {
+    showOrCreateChild(QStringLiteral("TfrmListActor"),
+                      [&] { return new TfrmListActor(session, TfrmBaseList::BrowseMode); });
+}
+
+bool SelectRole(Session& session, QWidget* parent, int& id, QString& name) {
+    TfrmListActor list(session, TfrmBaseList::SelectMode, parent);
+    if (list.exec() != QDialog::Accepted || list.SelectedID == 0) return false;
+    id = int(list.SelectedID);
+    name = list.SelectedName;
+    return true;
+}
+
+void EditRights(Session& session, int roleID, const QString& roleName, QWidget* parent) {
+    if (roleID == kAdminRoleID) {
+        ShowInfo(QStringLiteral("系统管理员角色，拥有所有权限！"));
+        return;
+    }
+    try {
+        RoleRights(session.db(), roleID).ensureRows();
+    } catch (const DbError& e) {
+        ShowInfo(QStringLiteral("创建角色权限出现错误：") + e.message());
+        return;
+    }
+    TfrmSetRight dlg(session, roleID, roleName, parent);
+    dlg.exec();
+}
+
+}  // namespace lanyi

@@ -1,0 +1,274 @@
+#include "admin/frmlistuser.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "admin/frmlistactor.h"
+#include "data/lookups.h"
+#include "data/messages.h"
+#include "data/session.h"
+#include "framework/gui_host.h"
+#include "framework/listmodel.h"
+
+namespace lanyi {
+
+namespace {
+
+ListQuery userQuery() {
+    ListQuery q;
+    q.from = QStringLiteral("view用户表");
+    return q;
+}
+
+QLabel* titlePlate(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("lblTitle"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumSize(113, 33);
+    l->setStyleSheet(
+        QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
+                       " font-weight: bold; padding: 0 10px; }"));
+    return l;
+}
+
+}  // namespace
+
+// ---- User list ----
+
+TfrmListUser::TfrmListUser(Session& session, QWidget* parent)
+    : TfrmBaseList(parent, session, QStringLiteral("用户表"), userQuery(), BrowseMode,
+                   QStringLiteral("frmListUser")) {
+    SetTitle(QStringLiteral("用户"));
+    setNameColumn(QStringLiteral("用户名"));
+    SetMinWidth(474);
+    SetMinHeight(400);
+    QList<ReferenceCheck> checks;
+    for (const QString& t : tablesNamingUsers()) checks.append({t, QStringLiteral("操作员ID")});
+    controller().setReferenceChecks(checks);
+    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditUser(list, m); });
+}
+
+void TfrmListUser::Delete() {
+    if (model().rowCount() == 0) return;
+    const qint64 id = model().keyAt(currentRow());
+    QString refusal;
+    if (!guarded([&] { refusal = userDeleteRefusal(*session(), id); })) return;
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
+    TfrmBaseList::Delete();
+}
+
+// ---- User dialog ----
+
+TfrmEditUser::TfrmEditUser(TfrmBaseList& list, int mode)
+    : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
+                   list.model().keyAt(list.currentRow()), QStringLiteral("用户"), mode,
+                   QStringLiteral("用户表")) {
+    setObjectName(QStringLiteral("TfrmEditUser"));
+    auto* form = new QFormLayout(body());
+    form->setContentsMargins(16, 8, 16, 8);
+    form->setVerticalSpacing(10);
+    edtName = new QLineEdit(body());
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMinimumWidth(170);
+    form->addRow(QStringLiteral("用户名："), edtName);
+    chkPW = new QCheckBox(QStringLiteral("设置新密码"), body());
+    chkPW->setObjectName(QStringLiteral("chkPW"));
+    form->addRow(QString(), chkPW);
+    edtPW = new QLineEdit(body());
+    edtPW->setObjectName(QStringLiteral("edtPW"));
+    edtPW2 = new QLineEdit(body());
+    edtPW2->setObjectName(QStringLiteral("edtPW2"));
+    for (QLineEdit* e : {edtPW, edtPW2}) e->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("密  码："), edtPW);
+    form->addRow(QStringLiteral("确认密码："), edtPW2);
+    auto* roleRow = new QWidget(body());
+    auto* h = new QHBoxLayout(roleRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    edtActor = new QLineEdit(roleRow);
+    edtActor->setObjectName(QStringLiteral("edtActor"));
+    edtActor->installEventFilter(this);
+    btnActor = new QToolButton(roleRow);
+    btnActor->setObjectName(QStringLiteral("btnActor"));
+    btnActor->setText(QStringLiteral("…"));
+    btnActor->setToolTip(QStringLiteral("选择角色"));
+    h->addWidget(edtActor, 1);
+    h->addWidget(btnActor);
+    form->addRow(QStringLiteral("角  色："), roleRow);
+    connect(edtActor, &QLineEdit::editingFinished, this, &TfrmEditUser::lookUpRole);
+    connect(btnActor, &QToolButton::clicked, this, &TfrmEditUser::pickRole);
+    connect(chkPW, &QCheckBox::toggled, this, &TfrmEditUser::passwordBoxesFollowMode);
+    setMinimumWidth(300);
+}
+
+void TfrmEditUser::passwordBoxesFollowMode() {
+    // A new user always gets a password; a changed one only when asked for.
+    chkPW->setVisible(mode() == Change);
+    const bool on = mode() != Change || chkPW->isChecked();
+    edtPW->setEnabled(on);
+    edtPW2->setEnabled(on);
+    if (!on) {
+        edtPW->clear();
+        edtPW2->clear();
+    }
+}
+
+bool TfrmEditUser::eventFilter(QObject* o, QEvent* e) {
+    if (o == edtActor && e->type() == QEvent::MouseButtonDblClick) {
+        pickRole();
+        return true;
+    }
+    return TfrmBaseEdit::eventFilter(o, e);
+}
+
+void TfrmEditUser::lookUpRole() {
+    if (m_lookingUp || !m_session) return;
+    const QString text = edtActor->text().trimmed();
+    if (text.isEmpty()) {
+        RoleID = 0;
+        return;
+    }
+    m_lookingUp = true;
+    std::optional<Found> hit;
+    try {
+        hit = Lookups(m_session->db()).FindRole(text);
+    } catch (const DbError&) {
+    }
+    if (hit) {
+        RoleID = hit->id;
+        edtActor->setText(hit->name);
+    } else {
+        RoleID = 0;
+        ShowInfo(QStringLiteral("无此角色代码或名称！"));
+        edtActor->setFocus();
+    }
+    m_lookingUp = false;
+}
+
+void TfrmEditUser::pickRole() {
+    int id = 0;
+    QString name;
+    if (m_session && SelectRole(*m_session, this, id, name)) {
+        RoleID = id;
+        edtActor->setText(name);
+    }
+}
+
+UserInput TfrmEditUser::input() const {
+    UserInput in;
+    in.name = edtName->text();
+    in.roleID = RoleID;
+    in.roleText = edtActor->text();
+    in.setPassword = mode() != Change || chkPW->isChecked();
+    in.password = edtPW->text();
+    in.passwordAgain = edtPW2->text();
+    return in;
+}
+
+bool TfrmEditUser::CheckData() {
+    const UserInput in = input();
+    std::optional<InputError> e = userInputError(in);
+    if (!e && m_session) {
+        try {
+            if (userNameTaken(m_session->db(), in.name, mode() == Change ? recordID() : 0))
+                e = InputError{QStringLiteral("用户名已存在！"), QStringLiteral("edtName")};
+        } catch (const DbError&) {
+            // The save itself reports what is wrong with the connection.
+        }
+    }
+    if (!e) return false;
+    ShowInfo(e->message);
+    if (auto* w = findChild<QLineEdit*>(e->control)) w->setFocus();
+    return true;
+}
+
+void TfrmEditUser::ClearForNew() {
+    edtName->clear();
+    edtPW->clear();
+    edtPW2->clear();
+    passwordBoxesFollowMode();
+}
+
+void TfrmEditUser::LoadRecord() {
+    edtName->setText(fieldValue(QStringLiteral("用户名")).toString());
+    edtActor->setText(fieldValue(QStringLiteral("角色")).toString());
+    RoleID = fieldValue(QStringLiteral("角色ID")).toInt();
+    chkPW->setChecked(false);
+    passwordBoxesFollowMode();
+}
+
+QList<SqlStatement> TfrmEditUser::BuildStatements(Database& db) {
+    return {userStatement(db, mode(), recordID(), input())};
+}
+
+void TfrmEditUser::FocusFirst() {
+    edtName->setFocus();
+}
+
+// ---- Change of password ----
+
+TfrmChangePWD::TfrmChangePWD(Session& session, QWidget* parent) : TfrmBase(parent), m_session(session) {
+    setObjectName(QStringLiteral("frmChangePWD"));
+    setWindowTitle(QStringLiteral("修改密码"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 6, 12, 10);
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(titlePlate(QStringLiteral("修改密码"), this));
+    top->addStretch();
+    v->addLayout(top);
+    auto* form = new QFormLayout;
+    form->setVerticalSpacing(10);
+    edtOldPWD = new QLineEdit(this);
+    edtOldPWD->setObjectName(QStringLiteral("edtOldPWD"));
+    edtNewPWD1 = new QLineEdit(this);
+    edtNewPWD1->setObjectName(QStringLiteral("edtNewPWD1"));
+    edtNewPWD2 = new QLineEdit(this);
+    edtNewPWD2->setObjectName(QStringLiteral("edtNewPWD2"));
+    for (QLineEdit* e : {edtOldPWD, edtNewPWD1, edtNewPWD2}) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setMinimumWidth(160);
+    }
+    form->addRow(QStringLiteral("旧  密  码："), edtOldPWD);
+    form->addRow(QStringLiteral("输入新密码："), edtNewPWD1);
+    form->addRow(QStringLiteral("确认新密码："), edtNewPWD2);
+    v->addLayout(form);
+    addOkCancelRow(v, this, Button1, Button2);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+    connect(Button1, &QPushButton::clicked, this, &TfrmChangePWD::confirm);
+    connect(Button2, &QPushButton::clicked, this, &TfrmChangePWD::reject);
+    edtOldPWD->setFocus();
+}
+
+void TfrmChangePWD::confirm() {
+    const PasswordChange r =
+        changeOwnPassword(m_session, edtOldPWD->text(), edtNewPWD1->text(), edtNewPWD2->text());
+    ShowInfo(passwordChangeMessage(r));
+    switch (r) {
+        case PasswordChange::Mismatch:
+            edtNewPWD1->setFocus();
+            break;
+        case PasswordChange::WrongOld:
+            edtOldPWD->setFocus();
+            break;
+        case PasswordChange::Failed:
+            break;
+        case PasswordChange::Changed:
+            accept();
+            break;
+    }
+}
+
+void ShowUserList(Session& session) {
+    showOrCreateChild(QStringLiteral("TfrmListUser"), [&] { return new TfrmListUser(session); });
+}
+
+}  // namespace lanyi

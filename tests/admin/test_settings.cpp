@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "admin/frmsystemedit.h"
+#include "admin/systemsettings.h"
+#include "data/parameters.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "support/modal.h"
+#include "support/scriptedmessages.h"
+#include "support/testdb.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+class Settings : public DbTest {
+protected:
+    int addWarehouse(const QString& name) {
+        return int(db().insert("INSERT INTO 仓库表 (仓库名称, 排序) VALUES (?, 1)", {name}));
+    }
+    int addAccount(const QString& code, const QString& name) {
+        return int(
+            db().insert("INSERT INTO 帐户表 (帐户代码, 帐户名称, 排序) VALUES (?, ?, 1)", {code, name}));
+    }
+    ScriptedMessages msgs;
+};
+
+TEST_P(Settings, ParametersAreSavedAsTypedAndTheNextOperationOnAnotherConnectionSeesThem) {
+    const int store = addWarehouse("门市库");
+    const int till = addAccount("101", "现金");
+    const QString head = "岚驿 \"门市\"; 欢迎光临\n电话: 'O''Neil'";
+    TfrmSystemEdit dlg(session());
+    dlg.start();
+    EXPECT_EQ(dlg.lblTitle->text(), "修改参数");
+    EXPECT_TRUE(dlg.chk1->isChecked()) << "the seeded account set allows negative stock";
+    dlg.chk1->setChecked(false);
+    dlg.Edit1->setValue(4);
+    dlg.edtCHCK->setText("门市");
+    dlg.lookUpWarehouse();
+    dlg.edtSKZH->setText("101");
+    dlg.lookUpAccount();
+    dlg.edtMLXE->setText("0.5");
+    dlg.mmoPosHead->setPlainText(head);
+    dlg.mmoPosFoot->setPlainText("谢谢;再见");
+    dlg.edtLock->setValue(10);
+    dlg.Button1->click();
+    EXPECT_EQ(msgs.infos, QStringList{"保存成功！"});
+
+    // What a posting reads at its start, on a connection of its own.
+    auto other = server->admin().openDatabase(database);
+    const Parameters p = Parameters::read(*other);
+    EXPECT_FALSE(p.allowNegativeStock);
+    EXPECT_EQ(p.decimals, 4);
+    EXPECT_DOUBLE_EQ(p.round(1.23456), 1.2346);
+    const RetailSettings r = RetailSettings::read(*other);
+    EXPECT_EQ(r.warehouseID, store);
+    EXPECT_EQ(r.accountID, till);
+    EXPECT_DOUBLE_EQ(r.roundingLimit, 0.5);
+    EXPECT_EQ(r.slipHeader, head);
+    EXPECT_EQ(r.slipFooter, "谢谢;再见");
+    EXPECT_EQ(ParameterRecord::read(*other).idleLockMinutes, 10);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 模块 = '修改参数' AND 操作 = '修改并保存记录'")
+                  .toInt(),
+              1);
+}
+
+TEST_P(Settings, ALookUpThatFindsNothingClearsItsID) {
+    addWarehouse("门市库");
+    addAccount("101", "现金");
+    db().exec(
+        "UPDATE 参数表 SET 零售仓库ID = (SELECT MAX(ID) FROM 仓库表), 零售帐户ID = (SELECT MAX(ID) FROM "
+        "帐户表)");
+    TfrmSystemEdit dlg(session());
+    dlg.start();
+    ASSERT_NE(dlg.warehouseID(), 0);
+    ASSERT_NE(dlg.accountID(), 0);
+    dlg.edtCHCK->setText("不存在");
+    dlg.lookUpWarehouse();
+    dlg.edtSKZH->setText("999");
+    dlg.lookUpAccount();
+    EXPECT_EQ(msgs.infos, QStringList({"无此仓库请检查输入！", "无此帐户请检查输入！"}));
+    EXPECT_TRUE(dlg.edtCHCK->text().isEmpty());
+    EXPECT_TRUE(dlg.edtSKZH->text().isEmpty());
+    dlg.Button1->click();
+    const ParameterRecord saved = ParameterRecord::read(db());
+    EXPECT_EQ(saved.warehouseID, 0) << "no stale warehouse is saved";
+    EXPECT_EQ(saved.accountID, 0);
+}
+
+TEST_P(Settings, TheDecimalsAreFixedOnceTheBooksAreLive) {
+    db().exec("UPDATE 企业信息表 SET 期初 = 1");
+    bool checked = false;
+    whenModal([&](QDialog* d) {
+        auto* e = static_cast<TfrmSystemEdit*>(d);
+        EXPECT_FALSE(e->Edit1->isEnabled());
+        checked = true;
+        e->done(0);
+    });
+    ShowSystemEdit(session(), nullptr);
+    EXPECT_TRUE(checked);
+
+    // The save refuses it too, whoever asks.
+    ParameterRecord p = ParameterRecord::read(db());
+    p.decimals = 4;
+    EXPECT_THROW(saveParameters(db(), p), Refusal);
+    EXPECT_EQ(Parameters::read(db()).decimals, 2);
+    p.decimals = 2;
+    p.allowEditOutPrice = false;
+    saveParameters(db(), p);
+    EXPECT_FALSE(Parameters::read(db()).allowEditOutPrice);
+
+    db().exec("UPDATE 企业信息表 SET 期初 = 0");
+    for (int bad : {-1, 9}) {
+        p.decimals = bad;
+        EXPECT_FALSE(parameterInputError(db(), p).isEmpty()) << bad;
+    }
+}
+
+TEST_P(Settings, CompanyParticularsAreSavedAsTypedAndTheBookStateIsShownOnly) {
+    TfrmCompanyInfo dlg(session());
+    dlg.start();
+    EXPECT_TRUE(dlg.edtYear->text().isEmpty()) << "year 0 shows empty";
+    EXPECT_TRUE(dlg.edtMonth->text().isEmpty());
+    EXPECT_FALSE(dlg.chkQC->isEnabled());
+    dlg.edtName->setText("  ");
+    dlg.Button1->click();
+    EXPECT_EQ(msgs.infos, QStringList{"请输入公司名称"});
+    dlg.edtName->setText("O'Neil; 贸易\n公司");
+    dlg.edtAddr->setText("路'1'号;");
+    dlg.Button1->click();
+    EXPECT_EQ(msgs.infos.last(), "保存成功！");
+    const CompanyRecord c = CompanyRecord::read(db());
+    EXPECT_EQ(c.name, "O'Neil; 贸易\n公司");
+    EXPECT_EQ(c.address, "路'1'号;");
+
+    db().exec("UPDATE 企业信息表 SET 当前年度 = 2009, 当前期间 = 3, 期初 = 1");
+    TfrmCompanyInfo again(session());
+    again.start();
+    EXPECT_EQ(again.edtYear->text(), "2009");
+    EXPECT_EQ(again.edtMonth->text(), "3");
+    EXPECT_TRUE(again.chkQC->isChecked());
+}
+
+TEST_P(Settings, SettingsByNameCheckTheirValues) {
+    addWarehouse("门市库");
+    const struct {
+        const char* name;
+        const char* value;
+        bool ok;
+    } cases[] = {
+        {"允许负库存", "0", true},    {"允许负库存", "2", false}, {"小数点位数", "3", true},
+        {"小数点位数", "九", false},  {"小数点位数", "9", false}, {"零售仓库", "门市", true},
+        {"零售仓库", "没有", false},  {"抹零限额", "-1", false},  {"空闲锁屏分钟", "5", true},
+        {"公司名称", "新公司", true}, {"公司名称", "", false},    {"无此项", "1", false},
+    };
+    for (const auto& c : cases) {
+        bool ok = true;
+        try {
+            setSetting(session(), c.name, c.value);
+        } catch (const Refusal&) {
+            ok = false;
+        }
+        EXPECT_EQ(ok, c.ok) << c.name << "=" << c.value;
+    }
+    const QStringList lines = settingsLines(db());
+    for (const char* expected :
+         {"允许负库存=0", "小数点位数=3", "零售仓库=门市库", "空闲锁屏分钟=5", "公司名称=新公司"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected;
+}
+
+LANYI_INSTANTIATE_ENGINES(Settings);
+
+}  // namespace
