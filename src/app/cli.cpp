@@ -186,6 +186,7 @@ const QList<CliCommand>& commands() {
     static const QList<CliCommand> all = [] {
         QList<CliCommand> c;
         c += adminCliCommands();
+        c += masterDataCliCommands();
         return c;
     }();
     return all;

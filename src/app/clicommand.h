@@ -59,5 +59,6 @@ void requireRight(const Session& session, const QString& moduleName);
 
 // The tables of each area.
 QList<CliCommand> adminCliCommands();
+QList<CliCommand> masterDataCliCommands();
 
 }  // namespace lanyi
