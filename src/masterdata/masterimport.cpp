@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 
 #include "data/database.h"
 #include "data/numbering.h"
@@ -48,6 +49,37 @@ QHash<QString, int> namesOf(Database& db, const QString& sql) {
         }
     }
     return m;
+}
+
+// Whether the values hold every column the record check reads, so that an
+// update need not read the record first.
+bool coversCheck(const MasterTableDecl& decl, const MasterValues& v) {
+    QStringList need = {decl.nameColumn};
+    if (decl.kind == MasterKind::Product)
+        need << "货品编号"
+             << "类别ID";
+    if (decl.kind == MasterKind::Account)
+        need << "币种ID"
+             << "帐户类型"
+             << "开户银行"
+             << "银行帐号";
+    for (const QString& c : need) {
+        if (!v.contains(c)) return false;
+    }
+    return true;
+}
+
+// Runs a statement on a query prepared once per statement text: thousands
+// of rows of one shape cost one prepare.
+void execPrepared(Database& db, QHash<QString, QSqlQuery>& prepared, const SqlStatement& s) {
+    auto it = prepared.find(s.sql);
+    if (it == prepared.end()) {
+        QSqlQuery q(db.handle());
+        if (!q.prepare(s.sql)) throw DbError(q.lastError().text(), s.sql, q.lastError().nativeErrorCode());
+        it = prepared.insert(s.sql, q);
+    }
+    for (int i = 0; i < s.binds.size(); ++i) it->bindValue(i, s.binds.at(i));
+    if (!it->exec()) throw DbError(it->lastError().text(), s.sql, it->lastError().nativeErrorCode());
 }
 
 }  // namespace
@@ -198,7 +230,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
         }
         // The record as it will stand: an update keeps the columns the file leaves out.
         MasterValues whole = v;
-        if (p.id >= 0) {
+        if (p.id >= 0 && !coversCheck(decl, whole)) {
             if (auto rec = db.row(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(decl.table), {p.id})) {
                 for (const MasterColumn& c : decl.columns) {
                     if (!whole.contains(c.column)) whole.insert(c.column, rec->value(c.column));
@@ -217,6 +249,9 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
     }
     if (!out.problems.isEmpty()) return out;
 
+    // Declared before the transaction: a statement that failed inside it is
+    // freed only after the rollback.
+    QHash<QString, QSqlQuery> prepared;
     Transaction t(db);
     int sort = Numbering(db).GetNextSort(decl.table);
     for (int i = 0; i < plan.size(); ++i) {
@@ -224,10 +259,11 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
         const bool insert = p.id < 0;
         const SqlStatement s =
             masterRecordStatement(decl, insert ? 1 : 2, p.id, p.values, parameters, insert ? sort++ : 0);
-        db.exec(s.sql, s.binds);
+        execPrepared(db, prepared, s);
         ++(insert ? out.inserted : out.updated);
         if (progress && (i % 200 == 0 || i + 1 == plan.size())) progress(i + 1, int(plan.size()));
     }
+    prepared.clear();
     t.commit();
     session.log(decl.title, QStringLiteral("导入%1条记录").arg(plan.size()));
     return out;
