@@ -95,7 +95,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
     const Parameters parameters = session.parameters();
 
     // The header: which file column fills which table column.
-    QHash<int, const MasterColumn*> map;
+    QList<QPair<int, const MasterColumn*>> map;  // in the file's column order
     QSet<QString> seen;
     for (int i = 0; i < table.header.size(); ++i) {
         const QString h = canonicalHeader(decl, table.header[i]);
@@ -110,7 +110,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
             out.problems << ImportProblem{table.headerLine, table.header[i], QStringLiteral("列名重复")};
         } else {
             seen.insert(col->column);
-            map.insert(i, col);
+            map.append({i, col});
         }
     }
     for (const QString& need : {decl.nameColumn, decl.codeRequired ? decl.codeColumn : QString()}) {
@@ -151,9 +151,9 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
             out.problems << ImportProblem{line, c.headerOf(), reason};
         };
         MasterValues v;
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            const MasterColumn& c = *it.value();
-            const QString cell = row.value(it.key()).trimmed();
+        for (const auto& [index, column] : map) {
+            const MasterColumn& c = *column;
+            const QString cell = row.value(index).trimmed();
             switch (c.kind) {
                 case MasterColumnKind::Text:
                     v.insert(c.column, cell);
@@ -223,6 +223,8 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
             }
             codeLine.insert(code, line);
             p.id = existing.value(code, -1);
+            // The code matched whatever its case; the record keeps its own spelling.
+            if (p.id >= 0) p.values.remove(decl.codeColumn);
         }
         if (decl.kind == MasterKind::Partner && p.id == kRetailPartnerID) {
             out.problems << ImportProblem{line, decl.codeColumn, QStringLiteral("系统保留帐户,不能被修改!")};

@@ -148,7 +148,8 @@ SqlStatement masterRecordStatement(const MasterTableDecl& decl, int mode, qint64
         switch (c.kind) {
             case MasterColumnKind::Text:
                 // Typed text is saved as typed, quotes and semicolons included.
-                binds << v.toString();
+                // An empty text is '' as the dialogs write it, never NULL.
+                binds << (v.toString().isNull() ? QStringLiteral("") : v.toString());
                 break;
             case MasterColumnKind::Number:
                 binds << parameters.round(numberOf(v).value_or(0.0));
