@@ -221,7 +221,8 @@ QString manPage(const QCommandLineParser& p) {
     const auto item = [&](const QString& term, const QString& text) {
         return QStringLiteral(".TP\n\\fB%1\\fR\n%2\n").arg(roff(term), roff(text));
     };
-    QString s = QStringLiteral(".TH LANYI\\-CLI 1 \"\" \"lanyi %1\" \"岚驿进销存\"\n.nh\n.ad l\n").arg(kVersion);
+    QString s =
+        QStringLiteral(".TH LANYI\\-CLI 1 \"\" \"lanyi %1\" \"岚驿进销存\"\n.nh\n.ad l\n").arg(kVersion);
     s += QStringLiteral(".SH NAME\nlanyi\\-cli \\- ") + roff(p.applicationDescription()) + QLatin1Char('\n');
     s += QStringLiteral(
         ".SH SYNOPSIS\n.B lanyi\\-cli\n[\\fIOPTIONS\\fR] \\fICOMMAND\\fR [\\fIARGUMENTS\\fR]\n"

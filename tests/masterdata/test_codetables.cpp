@@ -179,7 +179,8 @@ TEST_P(CodeTables, AWarehouseTheBooksStillNameCannotBeDeleted) {
         return db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = ?", {QString::fromUtf8(name)}).toInt();
     };
     db().exec("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 排序) VALUES (?, 1, 5, 1)", {idOf("一号库")});
-    db().exec("INSERT INTO 库存明细表 (仓库ID, 货品ID, IOFlag, 单号) VALUES (?, 1, 1, 'YK1')", {idOf("二号库")});
+    db().exec("INSERT INTO 库存明细表 (仓库ID, 货品ID, IOFlag, 单号) VALUES (?, 1, 1, 'YK1')",
+              {idOf("二号库")});
     db().exec("INSERT INTO 调拨单 (单号, 调入仓库ID) VALUES ('DB1', ?)", {idOf("三号库")});
     TfrmListCode list(session(), codeTable("CK"), TfrmBaseList::BrowseMode);
     list.show();

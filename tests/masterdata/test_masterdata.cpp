@@ -527,10 +527,10 @@ TEST_P(Import, AnXlsxWorkbookImportsAndAKnownCodeUpdatesItsRecord) {
     ASSERT_TRUE(out.ok()) << describeProblem(out.problems.value(0)).toStdString();
     EXPECT_EQ(out.updated, 1);
     EXPECT_EQ(out.inserted, 1);
-    EXPECT_EQ(
-        column("SELECT 货品编号 || '/' || 货品名称 || '/' || COALESCE(条形码, 'NULL') || '/' || COALESCE(备注, '') FROM 货品表 "
-               "ORDER BY ID"),
-        QStringList({"X1/新名字/6901234567890/保留", "X2/第二个//"}));
+    EXPECT_EQ(column("SELECT 货品编号 || '/' || 货品名称 || '/' || COALESCE(条形码, 'NULL') || '/' || "
+                     "COALESCE(备注, '') FROM 货品表 "
+                     "ORDER BY ID"),
+              QStringList({"X1/新名字/6901234567890/保留", "X2/第二个//"}));
     EXPECT_EQ(db().scalar("SELECT 零售价 FROM 货品表 WHERE ID = ?", {old}).toDouble(), 3.46);
     EXPECT_EQ(column("SELECT 操作 FROM 系统日志 WHERE 模块 = '货品资料'"), QStringList({"导入2条记录"}));
 }
