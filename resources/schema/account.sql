@@ -252,6 +252,16 @@ GO
 CREATE INDEX IX_货品表_条形码 ON 货品表 (条形码)
 GO
 
+-- Codes and bar codes are looked up ignoring case.
+CREATE INDEX IX_货品表_编号小写 ON 货品表 (lower(货品编号))
+GO
+
+CREATE INDEX IX_货品表_条形码小写 ON 货品表 (lower(条形码))
+GO
+
+CREATE INDEX IX_货品表_排序 ON 货品表 (停用, 排序, ID)
+GO
+
 CREATE TABLE 往来单位表 (
     ID {ID},
     单位代码 TEXT,
@@ -267,6 +277,9 @@ CREATE TABLE 往来单位表 (
     外协厂商 INTEGER NOT NULL DEFAULT 0,
     排序 INTEGER
 )
+GO
+
+CREATE INDEX IX_往来单位表_代码 ON 往来单位表 (lower(单位代码))
 GO
 
 CREATE TABLE 帐户表 (

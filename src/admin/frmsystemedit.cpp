@@ -376,25 +376,4 @@ void ShowCompanyInfo(Session& session, QWidget* parent) {
     dlg.exec();
 }
 
-bool SelectAccount(Session& session, QWidget* parent, int& id, QString& name) {
-    ListQuery q;
-    q.from = QStringLiteral("帐户表");
-    TfrmBaseList list(parent, session, QStringLiteral("帐户表"), q, TfrmBaseList::SelectMode,
-                      QStringLiteral("frmListAccount"));
-    list.SetTitle(QStringLiteral("帐户"));
-    list.setNameColumn(QStringLiteral("帐户名称"));
-    list.SetMinWidth(474);
-    list.SetMinHeight(400);
-    // A picker only picks.
-    for (QWidget* b : {static_cast<QWidget*>(list.btnAddNew), static_cast<QWidget*>(list.btnEdit),
-                       static_cast<QWidget*>(list.btnDelete), static_cast<QWidget*>(list.btnUP),
-                       static_cast<QWidget*>(list.btnDown)}) {
-        b->hide();
-    }
-    if (list.exec() != QDialog::Accepted || list.SelectedID == 0) return false;
-    id = int(list.SelectedID);
-    name = list.SelectedName;
-    return true;
-}
-
 }  // namespace lanyi

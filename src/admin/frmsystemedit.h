@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "admin/systemsettings.h"
+#include "masterdata/gui_masterdata.h"
 #include "framework/gui_baseedit.h"
 
 namespace lanyi {
@@ -75,7 +76,5 @@ protected:
 // The two dialogs as the main window opens them.
 void ShowSystemEdit(Session& session, QWidget* parent);
 void ShowCompanyInfo(Session& session, QWidget* parent);
-// The account picker of the parameter dialog.
-bool SelectAccount(Session& session, QWidget* parent, int& id, QString& name);
 
 }  // namespace lanyi

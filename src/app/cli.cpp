@@ -275,6 +275,7 @@ const QList<CliCommand>& commands() {
         c += adminCliCommands();
         c += bookCliCommands();
         c += usersCliCommands();
+        c += masterDataCliCommands();
         return c;
     }();
     return all;

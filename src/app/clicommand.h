@@ -74,5 +74,6 @@ void requireRight(const Session& session, const QString& moduleName);
 QList<CliCommand> adminCliCommands();
 QList<CliCommand> bookCliCommands();
 QList<CliCommand> usersCliCommands();
+QList<CliCommand> masterDataCliCommands();
 
 }  // namespace lanyi

@@ -9,12 +9,14 @@
 #include "mainwindow/navtable.h"
 #include "masterdata/frmbankcheck.h"
 #include "masterdata/gui_codetables.h"
+#include "masterdata/gui_masterdata.h"
 #include "printing/frmlistprint.h"
 
 namespace lanyi {
 
 void registerAllActions(const ProgramContext& program) {
     registerCodeTableActions();
+    registerMasterDataActions();
     registerBankCheckAction();
     installListPrinting();
     registerBackupActions(program.server, program.backup);

@@ -1,6 +1,7 @@
 #pragma once
-// Look-ups behind the pickers and look-up boxes: the first match of a typed
-// text, or nothing.
+// Look-ups behind the pickers and look-up boxes: the record a typed text
+// names, or nothing. An exact code or name (case ignored) wins over a
+// partial match; among equals the oldest record wins.
 
 #include <QString>
 #include <optional>
@@ -34,11 +35,14 @@ public:
     std::optional<Found> FindProductCategory(const QString& text);
     std::optional<Found> FindAccount(const QString& text);
     std::optional<Found> FindCurrency(const QString& text);
-    // An exact 货品编号 first, then an exact 条形码, then a name containing the text.
+    // An exact 货品编号 first, then an exact 条形码 (case ignored in both), then a
+    // name containing the text.
     std::optional<ProductHit> FindProduct(const QString& text);
 
 private:
     std::optional<Found> findFirst(const QString& sql, const QVariantList& binds);
+    std::optional<Found> findCodeOrName(const QString& table, const QString& codeColumn,
+                                        const QString& nameColumn, const QString& text);
     Database& m_db;
 };
 

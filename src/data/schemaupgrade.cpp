@@ -60,6 +60,17 @@ void addIdleLockAndUniqueRights(Database& db) {
     db.exec(QStringLiteral("CREATE UNIQUE INDEX UX_权限表_角色 ON 权限表 (角色ID, 模块名称)"));
 }
 
+// Products and partners are found by code ignoring case, and pickers list
+// active products in display order.
+void addLookupIndexes(Database& db) {
+    execAll(db, {
+                    "CREATE INDEX IX_货品表_编号小写 ON 货品表 (lower(货品编号))",
+                    "CREATE INDEX IX_货品表_条形码小写 ON 货品表 (lower(条形码))",
+                    "CREATE INDEX IX_货品表_排序 ON 货品表 (停用, 排序, ID)",
+                    "CREATE INDEX IX_往来单位表_代码 ON 往来单位表 (lower(单位代码))",
+                });
+}
+
 }  // namespace
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
@@ -68,6 +79,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {2, QStringLiteral("记录上线时的往来与帐户余额，增加库存明细的索引"), addOpeningBalanceColumns,
          recordOpeningBalances},
         {3, QStringLiteral("空闲锁屏分钟；每个角色的每个模块只有一条权限"), addIdleLockAndUniqueRights, {}},
+        {4, QStringLiteral("按编号和条形码查找货品与往来单位的索引"), addLookupIndexes, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

@@ -14,8 +14,9 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id) 
     for (const ReferenceCheck& c : checks) {
         requireSqlName(c.table);
         requireSqlName(c.column);
-        if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(c.table, c.column), {id}))
-            return true;
+        QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(c.table, c.column);
+        if (!c.condition.isEmpty()) sql += QStringLiteral(" AND ") + c.condition;
+        if (db.exists(sql + QStringLiteral(" LIMIT 1"), {id})) return true;
     }
     return false;
 }

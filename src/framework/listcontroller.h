@@ -16,10 +16,12 @@ namespace lanyi {
 class Database;
 class Session;
 
-// "Refused if any row of <table> has <column> = the ID".
+// "Refused if any row of <table> has <column> = the ID" (and, when given, the
+// condition holds: a code constant such as "(应收款 <> 0 OR 应付款 <> 0)").
 struct ReferenceCheck {
     QString table;
     QString column;
+    QString condition = {};
 };
 
 bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id);

@@ -8,8 +8,8 @@ namespace lanyi {
 
 QList<QPair<int, QString>> BankReconciliation::accounts() {
     QList<QPair<int, QString>> out;
-    for (const QSqlRecord& r :
-         m_db.rows(QStringLiteral("SELECT ID, 帐户名称 FROM 帐户表 WHERE 帐户类型 = '银行' ORDER BY 排序, ID"))) {
+    for (const QSqlRecord& r : m_db.rows(
+             QStringLiteral("SELECT ID, 帐户名称 FROM 帐户表 WHERE 帐户类型 = '银行' ORDER BY 排序, ID"))) {
         out.append({fieldInt(r, "ID"), fieldText(r, "帐户名称")});
     }
     return out;
@@ -51,7 +51,8 @@ double BankReconciliation::netOf(const QString& table, const QList<qint64>& ids)
         binds << id;
     }
     return m_db
-        .scalar(QStringLiteral("SELECT COALESCE(SUM(借方金额 - 贷方金额), 0) FROM %1 WHERE ID IN (%2)").arg(table, marks.join(',')),
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(借方金额 - 贷方金额), 0) FROM %1 WHERE ID IN (%2)")
+                    .arg(table, marks.join(',')),
                 binds)
         .toDouble();
 }
@@ -62,7 +63,8 @@ double BankReconciliation::netOf(const QList<BankLine>& lines) {
     return sum;
 }
 
-void BankReconciliation::reconcile(const QList<qint64>& journalIDs, const QList<qint64>& statementIDs, int decimals) {
+void BankReconciliation::reconcile(const QList<qint64>& journalIDs, const QList<qint64>& statementIDs,
+                                   int decimals) {
     if (journalIDs.isEmpty() || statementIDs.isEmpty()) {
         throw Refusal(QStringLiteral("请同时选择要勾对的日记帐和对帐单记录！"));
     }
@@ -75,7 +77,9 @@ void BankReconciliation::reconcile(const QList<qint64>& journalIDs, const QList<
     for (const auto& [table, ids] : {std::pair{QStringLiteral("日记帐"), journalIDs},
                                      std::pair{QStringLiteral("对帐单"), statementIDs}}) {
         for (qint64 id : ids) {
-            if (m_db.execute(QStringLiteral("UPDATE %1 SET 已勾对 = 1 WHERE ID = ? AND 已勾对 = 0").arg(table), {id}) != 1) {
+            if (m_db.execute(
+                    QStringLiteral("UPDATE %1 SET 已勾对 = 1 WHERE ID = ? AND 已勾对 = 0").arg(table),
+                    {id}) != 1) {
                 throw Refusal(QStringLiteral("所选记录中有已经勾对的记录，不能重复勾对！"));
             }
         }
@@ -84,10 +88,12 @@ void BankReconciliation::reconcile(const QList<qint64>& journalIDs, const QList<
 }
 
 void BankReconciliation::undo(const QList<qint64>& journalIDs, const QList<qint64>& statementIDs) {
-    if (journalIDs.isEmpty() && statementIDs.isEmpty()) throw Refusal(QStringLiteral("请选择要取消勾对的记录！"));
+    if (journalIDs.isEmpty() && statementIDs.isEmpty())
+        throw Refusal(QStringLiteral("请选择要取消勾对的记录！"));
     Transaction t(m_db);
     for (qint64 id : journalIDs) m_db.exec(QStringLiteral("UPDATE 日记帐 SET 已勾对 = 0 WHERE ID = ?"), {id});
-    for (qint64 id : statementIDs) m_db.exec(QStringLiteral("UPDATE 对帐单 SET 已勾对 = 0 WHERE ID = ?"), {id});
+    for (qint64 id : statementIDs)
+        m_db.exec(QStringLiteral("UPDATE 对帐单 SET 已勾对 = 0 WHERE ID = ?"), {id});
     t.commit();
 }
 

@@ -1,9 +1,13 @@
 #include "masterdata/codetables.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/database.h"
 #include "data/numbering.h"
+#include "data/parameters.h"
+#include "data/rounding.h"
+#include "masterdata/references.h"
 
 namespace lanyi {
 
@@ -62,7 +66,7 @@ QList<CodeTableDecl> build() {
                     text("电话", "edtTel")};
         s.nameColumn = "仓库名称";
         s.requiredMessage = "请输入仓库名称";
-        s.deleteChecks = {{"期初库存表", "仓库ID"}};
+        s.deleteChecks = referencesTo(MasterKind::Warehouse);
         s.hasSelect = s.hasExport = true;
         s.minSize = {635, 400};
         s.helpTopic = basicHelp;
@@ -223,8 +227,10 @@ SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mo
         cols << f.column;
         switch (f.kind) {
             case CodeFieldKind::Rate: {
+                // A rate keeps at least four decimals, whatever the amounts keep.
                 const QString t = values.value(f.column).toString().trimmed();
-                binds << (t.isEmpty() ? 0.0 : t.toDouble());
+                const int decimals = std::max(4, Parameters::read(db).decimals);
+                binds << roundHalfAway(t.isEmpty() ? 0.0 : t.toDouble(), decimals);
                 break;
             }
             case CodeFieldKind::Department:

@@ -1,7 +1,6 @@
 #include "masterdata/gui_codetables.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -88,21 +87,21 @@ TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mo
                 break;
             }
             case CodeFieldKind::Department: {
-                auto* w = new QWidget(body());
-                auto* h = new QHBoxLayout(w);
-                h->setContentsMargins(0, 0, 0, 0);
-                auto* e = new QLineEdit(w);
-                e->setObjectName(f.control);
-                e->installEventFilter(this);
-                btnGetDepart = new QToolButton(w);
-                btnGetDepart->setObjectName(QStringLiteral("btnGetDepart"));
-                btnGetDepart->setText(QStringLiteral("…"));
-                btnGetDepart->setToolTip(QStringLiteral("选择部门"));
-                h->addWidget(e, 1);
-                h->addWidget(btnGetDepart);
-                connect(e, &QLineEdit::editingFinished, this, &TfrmEditCode::lookUpDepartment);
-                connect(btnGetDepart, &QToolButton::clicked, this, &TfrmEditCode::pickDepartment);
-                control = w;
+                m_depart = new TLookupBox(body(), f.control, QStringLiteral("btnGetDepart"),
+                                          QStringLiteral("选择部门"));
+                btnGetDepart = m_depart->button;
+                m_depart->setNotFoundMessage(QStringLiteral("无此部门请检查输入！"));
+                m_depart->setFinder([this](const QString& t) -> std::optional<Found> {
+                    if (!m_session) return std::nullopt;
+                    return Lookups(m_session->db()).FindDepartment(t);
+                });
+                m_depart->setPicker([this]() -> std::optional<Found> {
+                    int id = 0;
+                    QString name;
+                    if (m_session && SelectDepart(*m_session, this, id, name)) return Found{id, name};
+                    return std::nullopt;
+                });
+                control = m_depart;
                 break;
             }
         }
@@ -121,40 +120,6 @@ QRadioButton* TfrmEditCode::choice(const QString& word) const {
     return findChild<QRadioButton*>(QStringLiteral("rb") + word);
 }
 
-bool TfrmEditCode::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonDblClick && o->objectName() == QStringLiteral("edtDepart")) {
-        pickDepartment();
-        return true;
-    }
-    return TfrmBaseEdit::eventFilter(o, e);
-}
-
-void TfrmEditCode::lookUpDepartment() {
-    QLineEdit* e = box(QStringLiteral("edtDepart"));
-    if (!e || e->text().trimmed().isEmpty() || !m_session) return;
-    std::optional<Found> hit;
-    try {
-        hit = Lookups(m_session->db()).FindDepartment(e->text().trimmed());
-    } catch (const DbError&) {
-    }
-    if (hit) {
-        m_departID = hit->id;
-        e->setText(hit->name);
-    } else {
-        ShowInfo(QStringLiteral("无此部门请检查输入！"));
-        e->setFocus();
-    }
-}
-
-void TfrmEditCode::pickDepartment() {
-    int id = 0;
-    QString name;
-    if (m_session && SelectDepart(*m_session, this, id, name)) {
-        m_departID = id;
-        if (QLineEdit* e = box(QStringLiteral("edtDepart"))) e->setText(name);
-    }
-}
-
 QVariantMap TfrmEditCode::values() const {
     QVariantMap v;
     for (const auto& [f, w] : m_controls) {
@@ -171,7 +136,7 @@ QVariantMap TfrmEditCode::values() const {
                 break;
             }
             case CodeFieldKind::Department:
-                v.insert(f.column, m_departID);
+                v.insert(f.column, m_depart->id());
                 break;
         }
     }
@@ -222,8 +187,8 @@ void TfrmEditCode::LoadRecord() {
                 break;
             }
             case CodeFieldKind::Department:
-                m_departID = fieldValue(QStringLiteral("部门ID")).toInt();
-                box(f.control)->setText(fieldValue(QStringLiteral("所属部门")).toString());
+                m_depart->setChoice(fieldValue(QStringLiteral("部门ID")).toInt(),
+                                    fieldValue(QStringLiteral("所属部门")).toString());
                 break;
         }
     }

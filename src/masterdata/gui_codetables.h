@@ -9,6 +9,7 @@
 
 #include "framework/gui_baseedit.h"
 #include "framework/gui_baselist.h"
+#include "framework/gui_lookupbox.h"
 #include "masterdata/codetables.h"
 
 namespace lanyi {
@@ -36,10 +37,9 @@ public:
     QLineEdit* box(const QString& control) const;
     QRadioButton* choice(const QString& word) const;
     QToolButton* btnGetDepart = nullptr;
-    int departmentID() const { return m_departID; }
-    // The employee's department box: look the typed text up.
-    void lookUpDepartment();
-    void pickDepartment();
+    int departmentID() const { return m_depart ? int(m_depart->id()) : 0; }
+    // The employee's department box.
+    TLookupBox* departmentBox() const { return m_depart; }
 
 protected:
     bool CheckData() override;
@@ -47,13 +47,12 @@ protected:
     void LoadRecord() override;
     QList<SqlStatement> BuildStatements(Database& db) override;
     void FocusFirst() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QVariantMap values() const;
     const CodeTableDecl& m_decl;
     QList<QPair<CodeField, QWidget*>> m_controls;
-    int m_departID = 0;
+    TLookupBox* m_depart = nullptr;
 };
 
 // Opens (or brings to the front) the browse list of a code table.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "app/accountsets.h"
 #include "app/cli.h"
@@ -165,4 +167,43 @@ TEST(CliProgram, ExitCodesOfTheRealProgram) {
     EXPECT_EQ(exec({"--engine", "oracle", "init"}).first, 2);
     EXPECT_TRUE(QFile::exists(dir.filePath("books01.db")));
     EXPECT_FALSE(QFile::exists(dir.filePath("books02.db")));
+}
+
+TEST_P(Cli, ImportsMasterDataAllOrNothingAsAProgramUserWithTheRight) {
+    const QString dbName = server->uniqueName("books");
+    ASSERT_EQ(run({"create-account-set", "001", "甲", dbName}).code, 0);
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString bad = write("bad.csv", "单位代码,单位名称,客户\nK1,客户甲,是\nK2,,是\nK3,客户丙,也许\n");
+    CliRun r = run({"--database", dbName, "import", "partners", bad});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("第3行 单位名称：请输入单位名称")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("第4行 客户：“也许”应为“是”或“否”")) << r.err.toStdString();
+    auto db = server->admin().openDatabase(dbName);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM 往来单位表").toInt(), 1);
+
+    const QString good = write("good.csv", "单位代码,单位名称,客户\nK1,客户甲,是\n");
+    EXPECT_EQ(run({"--database", dbName, "import", "things", good}).code, 2);
+    EXPECT_EQ(run({"--database", dbName, "--encoding", "latin9", "import", "partners", good}).code, 2);
+    r = run({"--database", dbName, "import", "partners", good});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("新增1条")) << r.out.toStdString();
+    EXPECT_EQ(db->scalar("SELECT 单位名称 FROM 往来单位表 WHERE 单位代码 = 'K1'").toString(), "客户甲");
+    EXPECT_EQ(db->scalar("SELECT 用户 FROM 系统日志 WHERE 模块 = '往来单位'").toString(), "管理员");
+
+    // A user without the partner right is refused.
+    db->exec("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('002', '库管', 2)");
+    const qint64 role = db->scalar("SELECT ID FROM 角色表 WHERE 角色代码 = '002'").toLongLong();
+    db->exec(
+        "INSERT INTO 用户表 (用户名, 密码, 角色ID, 排序) SELECT '李四', 密码, ?, 2 FROM 用户表 WHERE 用户名 "
+        "= '管理员'",
+        {role});
+    r = run({"--database", dbName, "--as", "李四", "import", "partners", good});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("无此项目操作权限")) << r.err.toStdString();
 }

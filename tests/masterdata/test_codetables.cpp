@@ -172,22 +172,25 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     list.close();
 }
 
-TEST_P(CodeTables, WarehouseWithOpeningStockCannotBeDeletedButOneUsedByPostingsCan) {
-    db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('一号库', 1)");
-    db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('二号库', 2)");
-    const int first = db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '一号库'").toInt();
-    const int second = db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = '二号库'").toInt();
-    db().exec("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 排序) VALUES (?, 1, 5, 1)", {first});
-    db().exec("INSERT INTO 库存明细表 (仓库ID, 货品ID, IOFlag, 单号) VALUES (?, 1, 1, 'YK1')", {second});
+TEST_P(CodeTables, AWarehouseTheBooksStillNameCannotBeDeleted) {
+    for (const char* name : {"一号库", "二号库", "三号库", "四号库"})
+        db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES (?, 1)", {QString::fromUtf8(name)});
+    auto idOf = [&](const char* name) {
+        return db().scalar("SELECT ID FROM 仓库表 WHERE 仓库名称 = ?", {QString::fromUtf8(name)}).toInt();
+    };
+    db().exec("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 排序) VALUES (?, 1, 5, 1)", {idOf("一号库")});
+    db().exec("INSERT INTO 库存明细表 (仓库ID, 货品ID, IOFlag, 单号) VALUES (?, 1, 1, 'YK1')",
+              {idOf("二号库")});
+    db().exec("INSERT INTO 调拨单 (单号, 调入仓库ID) VALUES ('DB1', ?)", {idOf("三号库")});
     TfrmListCode list(session(), codeTable("CK"), TfrmBaseList::BrowseMode);
     list.show();
-    msgs.answers << true << true;
-    list.setCurrentRow(0);
-    list.Delete();
-    EXPECT_EQ(msgs.infos, QStringList({"记录已被引用,不能被删除!"}));
-    list.setCurrentRow(1);
-    list.Delete();
-    EXPECT_EQ(column("SELECT 仓库名称 FROM 仓库表"), QStringList({"一号库"}));
+    msgs.answers << true;
+    for (int row = 0; row < 4; ++row) {
+        list.setCurrentRow(row);
+        list.Delete();
+    }
+    EXPECT_EQ(msgs.infos, QStringList(3, "记录已被引用,不能被删除!"));
+    EXPECT_EQ(column("SELECT 仓库名称 FROM 仓库表 ORDER BY ID"), QStringList({"一号库", "二号库", "三号库"}));
     list.close();
 }
 

@@ -1,0 +1,62 @@
+// lanyi-cli commands on master data: importing products, trading partners
+// and accounts from a CSV or .xlsx file.
+
+#include "app/clicommand.h"
+#include "data/datamodule.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "masterdata/masterimport.h"
+
+namespace lanyi {
+
+namespace {
+
+int cmdImport(CliContext& c) {
+    const MasterTableDecl* decl = masterTable(c.arg(1));
+    if (!decl) {
+        *c.err << QStringLiteral("不能导入“%1”：可以导入 products、partners 或 accounts").arg(c.arg(1))
+               << Qt::endl;
+        return 2;
+    }
+    TextEncoding encoding = TextEncoding::Auto;
+    if (c.isSet("encoding") && !parseTextEncoding(c.value("encoding"), encoding)) {
+        *c.err << QStringLiteral("未知的编码：%1（可用 auto、utf-8、gb18030）").arg(c.value("encoding"))
+               << Qt::endl;
+        return 2;
+    }
+    ImportTable table;
+    try {
+        table = readImportFile(c.arg(2), encoding);
+    } catch (const ImportFileError& e) {
+        throw Refusal(e.message());
+    }
+    BookSession books = openBookSession(c);
+    requireRight(books.session(), decl->title);
+    const ImportOutcome out = importMasterData(books.session(), *decl, table);
+    if (!out.ok()) {
+        for (const ImportProblem& p : out.problems) *c.err << describeProblem(p) << Qt::endl;
+        *c.err << QStringLiteral("导入失败，没有导入任何记录：共有%1处错误").arg(out.problems.size())
+               << Qt::endl;
+        return 1;
+    }
+    *c.out << QStringLiteral("导入完成：新增%1条，修改%2条").arg(out.inserted).arg(out.updated) << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
+QList<CliCommand> masterDataCliCommands() {
+    const CliOption encoding{"encoding", "import: the CSV file's encoding (auto, utf-8, gb18030)", "name"};
+    return {
+        {"import",
+         "import products|partners|accounts FILE [--encoding auto|utf-8|gb18030]",
+         "import master data from a CSV or .xlsx file whose first row names the columns; all rows or none, "
+         "a row with a known code updates that record",
+         2,
+         2,
+         cmdImport,
+         {encoding}},
+    };
+}
+
+}  // namespace lanyi

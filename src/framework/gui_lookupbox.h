@@ -1,0 +1,74 @@
+#pragma once
+// The look-up box of every dialog that names another record: a line edit and
+// a picker button, holding the ID of the record chosen. The typed text is
+// looked up only when the user edited it; a choice from the picker or a
+// loaded record is never looked up again; a text that finds nothing clears
+// the ID and says so, so a save can never store the record held before.
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "data/lookups.h"
+
+namespace lanyi {
+
+class TLookupBox : public QWidget {
+    Q_OBJECT
+public:
+    // The record a text names, or nothing.
+    using Finder = std::function<std::optional<Found>(const QString& text)>;
+    // Runs the picker; nothing when the user cancelled.
+    using Picker = std::function<std::optional<Found>()>;
+
+    // editName/buttonName: the object names of the edit and the button.
+    TLookupBox(QWidget* parent, const QString& editName, const QString& buttonName,
+               const QString& buttonHint);
+
+    void setFinder(Finder f) { m_finder = std::move(f); }
+    void setPicker(Picker p) { m_picker = std::move(p); }
+    // Shown when a typed text finds nothing ("无此部门请检查输入！").
+    void setNotFoundMessage(const QString& m) { m_notFound = m; }
+    // After a failed look-up the box is emptied (otherwise the text stays selected).
+    void setClearWhenNotFound(bool on) { m_clearWhenNotFound = on; }
+
+    // The chosen record's ID; nothing when the box holds none.
+    std::optional<qint64> choice() const { return m_id; }
+    qint64 id(qint64 none = 0) const { return m_id.value_or(none); }
+    QString text() const { return edit->text(); }
+    // A record loaded from the database or kept from before: shown, not looked up.
+    void setChoice(qint64 id, const QString& name);
+    void clearChoice();
+    void setReadOnly(bool on);
+
+    // Looks the text up when it was edited since the last choice. False when
+    // the text finds nothing (the ID is then cleared).
+    bool lookUp();
+    // Opens the picker and takes what it returns.
+    void pick();
+
+    QLineEdit* edit;
+    QToolButton* button;
+
+signals:
+    // A record was taken by a look-up or the picker (not by setChoice).
+    void chosen(qint64 id);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void take(const Found& f);
+
+    Finder m_finder;
+    Picker m_picker;
+    QString m_notFound;
+    bool m_clearWhenNotFound = false;
+    std::optional<qint64> m_id;
+    bool m_edited = false;
+    bool m_busy = false;  // a message box takes the focus while a look-up runs
+};
+
+}  // namespace lanyi

@@ -1,0 +1,39 @@
+#include "masterdata/balances.h"
+
+#include "data/database.h"
+#include "data/parameters.h"
+
+namespace lanyi {
+
+void ensureBalanceRow(Database& db, BalanceKind kind, qint64 ownerID) {
+    const bool account = kind == BalanceKind::Account;
+    const QString exists = account ? QStringLiteral("SELECT 1 FROM 当前帐户表 WHERE 帐户ID = ?")
+                                   : QStringLiteral("SELECT 1 FROM 当前应收应付表 WHERE 单位ID = ?");
+    if (db.exists(exists, {ownerID})) return;
+    try {
+        Transaction t(db);
+        if (account) {
+            db.exec(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, 0)"), {ownerID});
+        } else {
+            db.exec(QStringLiteral("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, 0, 0)"),
+                    {ownerID});
+        }
+        t.commit();
+    } catch (const DbError& e) {
+        // The unique key says another workstation made it first.
+        if (!e.isUniqueViolation()) throw;
+    }
+}
+
+bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p) {
+    return db.execute(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
+                      {p.round(amount), accountID}) == 1;
+}
+
+bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
+                        const Parameters& p) {
+    return db.execute(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
+                      {p.round(receivable), p.round(payable), partnerID}) == 1;
+}
+
+}  // namespace lanyi

@@ -1,0 +1,25 @@
+#pragma once
+// The opening balances typed before go-live: an account's balance
+// (当前帐户表) and a partner's receivable and payable (当前应收应付表). There
+// is one row per account and per partner; it is made with zeros the first
+// time its dialog opens.
+
+#include <QtGlobal>
+
+namespace lanyi {
+
+class Database;
+struct Parameters;
+
+enum class BalanceKind { Account, Partner };
+
+// Makes the row when there is none (another workstation making it at the
+// same moment is fine). Throws DbError when it cannot be made.
+void ensureBalanceRow(Database& db, BalanceKind kind, qint64 ownerID);
+
+// Writes the balance, rounded to the decimals; false when no row was written.
+bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p);
+bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
+                        const Parameters& p);
+
+}  // namespace lanyi

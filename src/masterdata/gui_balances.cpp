@@ -1,0 +1,161 @@
+#include <QFormLayout>
+#include <QRegularExpressionValidator>
+
+#include "data/messages.h"
+#include "data/parameters.h"
+#include "data/session.h"
+#include "masterdata/balances.h"
+#include "masterdata/gui_masterdata.h"
+
+namespace lanyi {
+
+namespace {
+
+QString amountText(double v) {
+    return QString::number(v, 'g', 15);
+}
+
+// An empty box is 0.
+double amountOf(const QLineEdit* e) {
+    return e->text().trimmed().isEmpty() ? 0.0 : e->text().toDouble();
+}
+
+QLineEdit* nameBox(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("edtName"));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
+    return e;
+}
+
+}  // namespace
+
+TfrmEditRJZ::TfrmEditRJZ(QWidget* parent, Session& session, qint64 ownerID, const QString& title)
+    : TfrmBaseEdit(parent, &session, nullptr, -1, ownerID, title, Change, QString()) {}
+
+void TfrmEditRJZ::SetReadOnly(bool flag) {
+    ReadOnly = flag;
+}
+
+QLineEdit* TfrmEditRJZ::amountBox(const QString& objectName) {
+    auto* e = new QLineEdit(body());
+    e->setObjectName(objectName);
+    e->setMinimumWidth(180);
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
+    return e;
+}
+
+// ---- Account balance ----
+
+TfrmXJQCYE::TfrmXJQCYE(QWidget* parent, Session& session, qint64 accountID)
+    : TfrmEditRJZ(parent, session, accountID, QStringLiteral("帐户余额")) {
+    setObjectName(QStringLiteral("TfrmXJQCYE"));
+    m_tableName = QStringLiteral("当前帐户表");
+    auto* f = new QFormLayout(body());
+    f->setContentsMargins(16, 8, 16, 8);
+    edtName = nameBox(body());
+    edtNumber = amountBox(QStringLiteral("edtNumber"));
+    f->addRow(QStringLiteral("帐户："), edtName);
+    f->addRow(QStringLiteral("余额："), edtNumber);
+}
+
+void TfrmXJQCYE::LoadRecord() {
+    Database& db = m_session->db();
+    try {
+        ensureBalanceRow(db, BalanceKind::Account, m_recordID);
+        m_rowReady = true;
+        auto r =
+            db.row(QStringLiteral("SELECT 帐户, 金额 FROM view当前帐户表 WHERE 帐户ID = ?"), {m_recordID});
+        if (r) {
+            edtName->setText(fieldText(*r, "帐户"));
+            edtNumber->setText(amountText(fieldDouble(*r, "金额")));
+        }
+    } catch (const DbError& e) {
+        m_rowReady = false;
+        ShowInfo(QStringLiteral("数据库操作出现错误：%1").arg(e.message()));
+    }
+}
+
+bool TfrmXJQCYE::CheckData() {
+    if (!m_rowReady || ReadOnly) return true;
+    if (edtNumber->text().trimmed().isEmpty()) edtNumber->setText(QStringLiteral("0"));
+    return false;
+}
+
+bool TfrmXJQCYE::SaveData() {
+    Database& db = m_session->db();
+    try {
+        return saveAccountBalance(db, m_recordID, amountOf(edtNumber), Parameters::read(db));
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void TfrmXJQCYE::SetReadOnly(bool flag) {
+    TfrmEditRJZ::SetReadOnly(flag);
+    Button1->setEnabled(!flag);
+    edtNumber->setEnabled(!flag);
+}
+
+// ---- Receivable and payable ----
+
+TfrmEditYSYFYE::TfrmEditYSYFYE(QWidget* parent, Session& session, qint64 partnerID)
+    : TfrmEditRJZ(parent, session, partnerID, QStringLiteral("应收应付余额")) {
+    setObjectName(QStringLiteral("TfrmEditYSYFYE"));
+    m_tableName = QStringLiteral("当前应收应付表");
+    auto* f = new QFormLayout(body());
+    f->setContentsMargins(16, 8, 16, 8);
+    edtName = nameBox(body());
+    edtYS = amountBox(QStringLiteral("edtYS"));
+    edtYF = amountBox(QStringLiteral("edtYF"));
+    f->addRow(QStringLiteral("往来单位："), edtName);
+    f->addRow(QStringLiteral("应收款："), edtYS);
+    f->addRow(QStringLiteral("应付款："), edtYF);
+}
+
+void TfrmEditYSYFYE::LoadRecord() {
+    Database& db = m_session->db();
+    try {
+        ensureBalanceRow(db, BalanceKind::Partner, m_recordID);
+        m_rowReady = true;
+        auto r =
+            db.row(QStringLiteral("SELECT 往来单位, 应收款, 应付款 FROM view当前应收应付表 WHERE 单位ID = ?"),
+                   {m_recordID});
+        if (r) {
+            edtName->setText(fieldText(*r, "往来单位"));
+            edtYS->setText(amountText(fieldDouble(*r, "应收款")));
+            edtYF->setText(amountText(fieldDouble(*r, "应付款")));
+        }
+    } catch (const DbError& e) {
+        m_rowReady = false;
+        ShowInfo(QStringLiteral("数据库操作出现错误：%1").arg(e.message()));
+    }
+}
+
+bool TfrmEditYSYFYE::CheckData() {
+    if (!m_rowReady || ReadOnly) return true;
+    for (QLineEdit* e : {edtYS, edtYF}) {
+        if (e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
+    }
+    return false;
+}
+
+bool TfrmEditYSYFYE::SaveData() {
+    Database& db = m_session->db();
+    try {
+        return savePartnerBalance(db, m_recordID, amountOf(edtYS), amountOf(edtYF), Parameters::read(db));
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void TfrmEditYSYFYE::SetReadOnly(bool flag) {
+    TfrmEditRJZ::SetReadOnly(flag);
+    Button1->setEnabled(!flag);
+    edtYS->setEnabled(!flag);
+    edtYF->setEnabled(!flag);
+}
+
+}  // namespace lanyi

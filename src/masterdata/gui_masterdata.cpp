@@ -1,0 +1,206 @@
+#include "masterdata/gui_masterdata.h"
+
+#include <QHBoxLayout>
+
+#include "data/bookstate.h"
+#include "data/messages.h"
+#include "data/session.h"
+#include "framework/gui_host.h"
+#include "masterdata/gui_codetables.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kBasicHelp = QStringLiteral("基础资料\\基本操作.html");
+
+ListQuery queryOf(const MasterTableDecl& decl, const SqlCondition& base = {}) {
+    ListQuery q;
+    q.from = decl.source;
+    q.orderBy = QStringLiteral("排序");
+    q.base = base;
+    return q;
+}
+
+QPushButton* rowButton(QFrame* row, const QString& caption, const QString& name, QPushButton* before) {
+    auto* b = new QPushButton(caption, row);
+    b->setObjectName(name);
+    b->setMinimumSize(75, 25);
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+    layout->insertWidget(layout->indexOf(before), b);
+    return b;
+}
+
+}  // namespace
+
+// ---- The list of a master table ----
+
+TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, int mode,
+                               const ListQuery& query, const QString& formName, QWidget* parent)
+    : TfrmBaseList(parent, session, decl.table, query, mode, formName), m_decl(decl) {
+    SetTitle(decl.title);
+    setNameColumn(decl.nameColumn);
+    setHelpTopic(kBasicHelp);
+    btnSelect->setVisible(mode != BrowseMode);
+    btnFilter->setVisible(true);
+    Search(decl.source);
+    controller().setCanDelete([this](qint64 id) { return !isInUse(m_db, m_decl.kind, id); });
+    if (mode == BrowseMode && decl.kind != MasterKind::Account) {
+        btnImport = rowButton(pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), btnHelp);
+        connect(btnImport, &QPushButton::clicked, this, [this] { Import(); });
+    }
+    const bool write = mayWrite();
+    for (QWidget* b :
+         {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
+          static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
+        b->setEnabled(write);
+    }
+}
+
+bool TfrmListMaster::mayWrite() const {
+    if (mode() == BrowseMode) return true;  // opened through the gate
+    return session() && session()->hasRight(m_decl.title);
+}
+
+void TfrmListMaster::Import() {
+    if (!mayWrite() || !session()) return;
+    TfrmImport dlg(*session(), m_decl, this);
+    dlg.exec();
+    Refresh();
+}
+
+// ---- Products ----
+
+TfrmListProduct::TfrmListProduct(Session& session, int mode, QWidget* parent)
+    : TfrmListMaster(
+          session, productTable(), mode,
+          queryOf(productTable(),
+                  mode == BrowseMode ? SqlCondition{} : SqlCondition{QStringLiteral("停用 = 0"), {}}),
+          QStringLiteral("frmListProduct"), parent) {
+    setWindowTitle(QStringLiteral("货品资料"));
+    SetMinWidth(474);
+    SetMinHeight(400);
+    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditProduct(list, m); });
+}
+
+void TfrmListProduct::Select() {
+    const int row = currentRow();
+    if (row < 0) return;
+    ProductNumber = model().value(row, "货品编号").toString();
+    ProductName = model().value(row, "货品名称").toString();
+    ProductType = model().value(row, "类别").toString();
+    ProductUnit = model().value(row, "单位").toString();
+    TfrmListMaster::Select();
+}
+
+// ---- Trading partners ----
+
+TfrmListCompany::TfrmListCompany(Session& session, int mode, QWidget* parent)
+    : TfrmListMaster(session, partnerTable(), mode, queryOf(partnerTable()), QStringLiteral("frmListCompany"),
+                     parent) {
+    setWindowTitle(QStringLiteral("往来单位"));
+    SetMinWidth(635);
+    SetMinHeight(400);
+    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCompany(list, m); });
+    controller().setCanDelete([this](qint64 id) {
+        if (id == kRetailPartnerID) {
+            ShowInfo(QStringLiteral("系统保留帐户,不能被删除!"));
+            return false;
+        }
+        return !isInUse(m_db, MasterKind::Partner, id);
+    });
+    Button1 = rowButton(pnl3, QStringLiteral("应收应付&Y"), QStringLiteral("Button1"), btnHelp);
+    connect(Button1, &QPushButton::clicked, this, [this] { ShowBalance(); });
+}
+
+void TfrmListCompany::ShowEditForm(int mode) {
+    if (mode == TfrmBaseEdit::Change && model().rowCount() > 0 &&
+        model().keyAt(currentRow()) == kRetailPartnerID) {
+        ShowInfo(QStringLiteral("系统保留帐户,不能被修改!"));
+        return;
+    }
+    TfrmListMaster::ShowEditForm(mode);
+}
+
+void TfrmListCompany::ShowBalance() {
+    if (model().rowCount() == 0 || !session()) return;
+    const qint64 id = model().keyAt(currentRow());
+    guarded([&] {
+        TfrmEditYSYFYE dlg(this, *session(), id);
+        dlg.start();
+        dlg.SetReadOnly(!dlg.rowReady() || BookState(session()->db()).IsQcOver());
+        dlg.exec();
+    });
+}
+
+// ---- Accounts ----
+
+TfrmListAccount::TfrmListAccount(Session& session, int mode, QWidget* parent)
+    : TfrmListMaster(session, accountTable(), mode, queryOf(accountTable()), QStringLiteral("frmListAccount"),
+                     parent) {
+    setWindowTitle(QStringLiteral("帐户"));
+    SetMinWidth(635);
+    SetMinHeight(400);
+    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditAccount(list, m); });
+    btnQCYE = rowButton(pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), btnHelp);
+    connect(btnQCYE, &QPushButton::clicked, this, [this] { ShowBalance(); });
+}
+
+void TfrmListAccount::ShowBalance() {
+    if (model().rowCount() == 0 || !session()) return;
+    const qint64 id = model().keyAt(currentRow());
+    guarded([&] {
+        TfrmXJQCYE dlg(this, *session(), id);
+        dlg.start();
+        dlg.SetReadOnly(!dlg.rowReady() || BookState(session()->db()).IsQcOver());
+        dlg.exec();
+    });
+}
+
+// ---- Openers and pickers ----
+
+void ShowProductList(Session& session) {
+    showOrCreateChild(QStringLiteral("TfrmListProduct"),
+                      [&] { return new TfrmListProduct(session, TfrmBaseList::BrowseMode); });
+}
+
+void ShowCompanyList(Session& session) {
+    showOrCreateChild(QStringLiteral("TfrmListCompany"),
+                      [&] { return new TfrmListCompany(session, TfrmBaseList::BrowseMode); });
+}
+
+void ShowAccountList(Session& session) {
+    showOrCreateChild(QStringLiteral("TfrmListAccount"),
+                      [&] { return new TfrmListAccount(session, TfrmBaseList::BrowseMode); });
+}
+
+bool SelectProduct(Session& session, QWidget* parent, ProductChoice& out) {
+    TfrmListProduct list(session, TfrmBaseList::SelectMode, parent);
+    if (list.exec() != QDialog::Accepted) return false;
+    out = {int(list.SelectedID), list.ProductNumber, list.ProductName, list.ProductUnit, list.ProductType};
+    return true;
+}
+
+bool SelectCompany(Session& session, QWidget* parent, int& id, QString& name) {
+    TfrmListCompany list(session, TfrmBaseList::SelectMode, parent);
+    if (list.exec() != QDialog::Accepted) return false;
+    id = int(list.SelectedID);
+    name = list.SelectedName;
+    return true;
+}
+
+bool SelectAccount(Session& session, QWidget* parent, int& id, QString& name) {
+    TfrmListAccount list(session, TfrmBaseList::SelectMode, parent);
+    if (list.exec() != QDialog::Accepted) return false;
+    id = int(list.SelectedID);
+    name = list.SelectedName;
+    return true;
+}
+
+void registerMasterDataActions() {
+    registerAction(QStringLiteral("actProduct"), [](Session& s) { ShowProductList(s); });
+    registerAction(QStringLiteral("actCompany"), [](Session& s) { ShowCompanyList(s); });
+    registerAction(QStringLiteral("actAccount"), [](Session& s) { ShowAccountList(s); });
+}
+
+}  // namespace lanyi

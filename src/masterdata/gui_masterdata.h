@@ -1,0 +1,233 @@
+#pragma once
+// The windows of products, trading partners and cash and bank accounts: the
+// lists (browse and picker), their edit dialogs, the two opening-balance
+// dialogs, the import window, and the main window's actions.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <functional>
+#include <optional>
+
+#include "framework/gui_baseedit.h"
+#include "framework/gui_baselist.h"
+#include "framework/gui_lookupbox.h"
+#include "masterdata/importfile.h"
+#include "masterdata/masterrecords.h"
+
+namespace lanyi {
+
+class Session;
+
+// ---- Lists ----
+
+// The list of a master table; in select mode a picker.
+class TfrmListMaster : public TfrmBaseList {
+    Q_OBJECT
+public:
+    TfrmListMaster(Session& session, const MasterTableDecl& decl, int mode, const ListQuery& query,
+                   const QString& formName, QWidget* parent);
+    const MasterTableDecl& decl() const { return m_decl; }
+    QPushButton* btnImport = nullptr;  // "导入": products and partners, browse mode
+    void Import();
+
+protected:
+    bool mayWrite() const override;
+    const MasterTableDecl& m_decl;
+};
+
+class TfrmListProduct : public TfrmListMaster {
+    Q_OBJECT
+public:
+    TfrmListProduct(Session& session, int mode, QWidget* parent = nullptr);
+    void Select() override;
+    QString ProductNumber, ProductName, ProductType, ProductUnit;
+};
+
+class TfrmListCompany : public TfrmListMaster {
+    Q_OBJECT
+public:
+    TfrmListCompany(Session& session, int mode, QWidget* parent = nullptr);
+    void ShowEditForm(int mode) override;
+    // "应收应付&Y": the current partner's receivable and payable.
+    void ShowBalance();
+    QPushButton* Button1;
+};
+
+class TfrmListAccount : public TfrmListMaster {
+    Q_OBJECT
+public:
+    TfrmListAccount(Session& session, int mode, QWidget* parent = nullptr);
+    // "余额": the current account's balance.
+    void ShowBalance();
+    QPushButton* btnQCYE;
+};
+
+// ---- Edit dialogs ----
+
+// A master record's dialog: the subclass places the controls, the base reads
+// and writes them by the table's declaration.
+class TfrmEditMaster : public TfrmBaseEdit {
+    Q_OBJECT
+public:
+    TfrmEditMaster(const MasterTableDecl& decl, TfrmBaseList& list, int mode, const QString& title);
+    QLineEdit* box(const QString& objectName) const;
+    MasterValues values() const;
+
+protected:
+    bool CheckData() override;
+    void LoadRecord() override;
+    QList<SqlStatement> BuildStatements(Database& db) override;
+    void FocusFirst() override;
+
+    // A labelled control for a column, placed by the subclass.
+    QLineEdit* textBox(const QString& column, const QString& objectName);
+    QLineEdit* numberBox(const QString& column, const QString& objectName);
+    QCheckBox* flagBox(const QString& column, const QString& objectName, const QString& caption);
+    void bind(const QString& column, QWidget* control) { m_controls.append({column, control}); }
+    QWidget* control(const QString& column) const;
+
+    const MasterTableDecl& m_decl;
+    QList<QPair<QString, QWidget*>> m_controls;
+    QRadioButton* rbCash = nullptr;  // accounts only
+    QRadioButton* rbBank = nullptr;
+};
+
+class TfrmEditProduct : public TfrmEditMaster {
+    Q_OBJECT
+public:
+    TfrmEditProduct(TfrmBaseList& list, int mode);
+    TLookupBox* edtProductType;
+    QCheckBox* chkStop;
+
+protected:
+    void ClearForNew() override;
+};
+
+class TfrmEditCompany : public TfrmEditMaster {
+    Q_OBJECT
+public:
+    TfrmEditCompany(TfrmBaseList& list, int mode);
+
+protected:
+    void ClearForNew() override;
+};
+
+class TfrmEditAccount : public TfrmEditMaster {
+    Q_OBJECT
+public:
+    TfrmEditAccount(TfrmBaseList& list, int mode);
+    TLookupBox* edtMoneyType;
+
+protected:
+    void ClearForNew() override;
+    void LoadRecord() override;
+
+private:
+    void typeChanged();
+};
+
+// ---- Opening balances ----
+
+// The two balance dialogs: read-only once the books went live.
+class TfrmEditRJZ : public TfrmBaseEdit {
+    Q_OBJECT
+public:
+    TfrmEditRJZ(QWidget* parent, Session& session, qint64 ownerID, const QString& title);
+    bool ReadOnly = false;
+    virtual void SetReadOnly(bool flag);
+    // False when the balance row could not be made (the user was told).
+    bool rowReady() const { return m_rowReady; }
+
+protected:
+    QLineEdit* amountBox(const QString& objectName);
+    bool m_rowReady = false;
+};
+
+class TfrmXJQCYE : public TfrmEditRJZ {
+    Q_OBJECT
+public:
+    TfrmXJQCYE(QWidget* parent, Session& session, qint64 accountID);
+    void SetReadOnly(bool flag) override;
+    QLineEdit* edtName;
+    QLineEdit* edtNumber;
+
+protected:
+    void LoadRecord() override;
+    bool CheckData() override;
+    bool SaveData() override;
+};
+
+class TfrmEditYSYFYE : public TfrmEditRJZ {
+    Q_OBJECT
+public:
+    TfrmEditYSYFYE(QWidget* parent, Session& session, qint64 partnerID);
+    void SetReadOnly(bool flag) override;
+    QLineEdit* edtName;
+    QLineEdit* edtYS;
+    QLineEdit* edtYF;
+
+protected:
+    void LoadRecord() override;
+    bool CheckData() override;
+    bool SaveData() override;
+};
+
+// ---- Import ----
+
+class TfrmImport : public TfrmBase {
+    Q_OBJECT
+public:
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    TfrmImport(Session& session, const MasterTableDecl& decl, QWidget* parent = nullptr);
+    static void setFileChooser(FileChooser c);
+
+    // Reads the file for the preview; false (and the reason shown) when it cannot be read.
+    bool openFile(const QString& path);
+    // Imports the file read; true when every row went in.
+    bool runImport();
+
+    QLineEdit* edtFile;
+    QPushButton* btnBrowse;
+    QComboBox* cbbEncoding;
+    QTableWidget* grdPreview;
+    QLabel* lblInfo;
+    QProgressBar* pbImport;
+    QPlainTextEdit* memProblems;
+    QPushButton* btnImport;
+    QPushButton* btnClose;
+
+    static constexpr int kPreviewRows = 20;
+
+private:
+    void browse();
+    void showPreview();
+    Session& m_session;
+    const MasterTableDecl& m_decl;
+    std::optional<ImportTable> m_table;
+};
+
+// ---- Openers, pickers, actions ----
+
+struct ProductChoice {
+    int id = 0;
+    QString number, name, unit, type;
+};
+
+void ShowProductList(Session& session);
+void ShowCompanyList(Session& session);
+void ShowAccountList(Session& session);
+// The product picker offers active products only.
+bool SelectProduct(Session& session, QWidget* parent, ProductChoice& out);
+// Every partner, the retail customer (ID 0) included.
+bool SelectCompany(Session& session, QWidget* parent, int& id, QString& name);
+bool SelectAccount(Session& session, QWidget* parent, int& id, QString& name);
+
+void registerMasterDataActions();
+
+}  // namespace lanyi
