@@ -172,7 +172,7 @@ void TfrmMain::buildStatusBar() {
         statusBar()->addWidget(l, i == 5 ? 1 : 0);
         m_panels << l;
     }
-    setPanel(2, systemDateText(m_info.systemDate));
+    // Empty until somebody logged in.
 }
 
 void TfrmMain::setPanel(int index, const QString& text) {
@@ -185,6 +185,7 @@ QString TfrmMain::panelText(int index) const {
 
 void TfrmMain::setStatusInfo(const StatusInfo& info) {
     m_info = info;
+    if (!session() || !session()->loggedIn()) return;  // shown at the log-in
     setPanel(1, accountSetText(info.accountSetName));
     setPanel(2, systemDateText(info.systemDate));
 }
@@ -227,10 +228,12 @@ bool TfrmMain::startSession() {
 }
 
 bool TfrmMain::changeOperator() {
-    // Nothing opened under the user who leaves may stay open for the next one.
-    if (!closeEntries(true)) return false;
+    // A cancelled log-in keeps the user and every window as they were.
     if (!runLogin(this)) return false;
     if (session()) setPanel(0, operatorText(session()->user().UserName, true));
+    // Nothing opened under the user who left stays open for the next one,
+    // unless it refuses (unsaved work): then the user is told.
+    if (!closeEntries(false)) ShowInfo(QStringLiteral("有窗口没有关闭，请保存或关闭后再继续操作。"));
     return true;
 }
 

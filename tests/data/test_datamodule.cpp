@@ -331,3 +331,21 @@ TEST_P(DataModule, EnsureConnectedOpensAgainAConnectionEndedFromOutside) {
 }
 
 LANYI_INSTANTIATE_ENGINES(DataModule);
+
+class AuditLogTest : public DbTest {};
+
+TEST_P(AuditLogTest, AFailedEntryInsideATransactionLeavesTheTransactionWorking) {
+    db().exec("INSERT INTO 部门表 (部门名称) VALUES ('甲')");
+    Transaction t(db());
+    db().exec("UPDATE 部门表 SET 部门名称 = '乙'");
+    // A module text longer than any column allows would fail on PostgreSQL; a
+    // missing table fails on both engines.
+    db().exec("ALTER TABLE 系统日志 RENAME TO 系统日志_暂存");
+    session().log("部门", "修改");
+    db().exec("ALTER TABLE 系统日志_暂存 RENAME TO 系统日志");
+    db().exec("UPDATE 部门表 SET 部门名称 = '丙'");
+    t.commit();
+    EXPECT_EQ(db().scalar("SELECT 部门名称 FROM 部门表").toString(), "丙");
+}
+
+LANYI_INSTANTIATE_ENGINES(AuditLogTest);

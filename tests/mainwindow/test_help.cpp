@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "framework/gui_host.h"
@@ -23,9 +23,9 @@ using namespace lanyi;
 TEST(Help, EveryTopicTheWindowsNameHasARealPage) {
     const HelpIndex& index = HelpIndex::builtIn();
     const char* topics[] = {
-        "基础资料\\基本操作.html", "库房管理\\单据操作.html", "库房管理\\组装拆卸.html", "库房管理\\盘点单.html",
-        "期初设置\\期初库存设置.html", "报表\\报表与帐簿.html", "系统管理\\用户角色.html", "系统管理\\备份与恢复.html",
-        "",
+        "基础资料\\基本操作.html", "库房管理\\单据操作.html",     "库房管理\\组装拆卸.html",
+        "库房管理\\盘点单.html",   "期初设置\\期初库存设置.html", "报表\\报表与帐簿.html",
+        "系统管理\\用户角色.html", "系统管理\\备份与恢复.html",   "",
     };
     for (const char* t : topics) {
         const auto page = index.find(QString::fromUtf8(t));

@@ -43,11 +43,13 @@ protected:
 }  // namespace
 
 TEST_P(MainState, FirstShowLogsInFillsTheStatusBarAndACancelledLogInWritesNothing) {
+    loginAs(TUser{});  // as at start: nobody yet
     main->setStatusInfo({QStringLiteral("演示帐套"), QDate(2009, 1, 5)});
     nextUser.reset();
     const int before = logCount();
     EXPECT_FALSE(main->startSession());
     EXPECT_EQ(logCount(), before);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(main->panelText(i), QString()) << "empty before a log-in: " << i;
 
     nextUser = TUser{1, QStringLiteral("管理员"), 1};
     EXPECT_TRUE(main->startSession());

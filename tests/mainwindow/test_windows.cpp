@@ -174,26 +174,29 @@ TEST(WindowRegistry, ChangeOfUserClosesThePreviousUsersWindowsFirst) {
         if (accept) loginAs(TUser{2, QStringLiteral("张三"), 5});
         return accept;
     });
-    // Cancelled: the user stays.
+    // Cancelled: the user and every window stay.
     m.action(QStringLiteral("ActChangeOperator"))->trigger();
-    EXPECT_EQ(openAtLogin, 1) << "only the navigation panel is left when the log-in runs";
+    EXPECT_EQ(openAtLogin, 3);
     EXPECT_EQ(session().user().UserName, "管理员");
+    EXPECT_EQ(m.childWindows().size(), 3);
     EXPECT_EQ(m.panelText(0), "");
 
+    // Logged in: the previous user's windows go.
     m.showChildWindow(window(QStringLiteral("角色权限")), QStringLiteral("TfrmListActor"));
     accept = true;
     m.action(QStringLiteral("ActChangeOperator"))->trigger();
-    EXPECT_EQ(openAtLogin, 1);
     EXPECT_EQ(session().user().UserName, "张三");
     EXPECT_EQ(m.panelText(0), "当前操作员：张三");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(tabs(m), QStringList{"系统导航"});
+    EXPECT_TRUE(msgs.infos.isEmpty());
 
-    // A window that will not close stops the change before the log-in.
+    // A window that will not close (unsaved work) stays, and the user is told.
     auto* stubborn = new Stubborn;
     stubborn->setWindowTitle(QStringLiteral("入库单"));
     m.showChildWindow(stubborn, QStringLiteral("bill"));
-    openAtLogin = -1;
     m.action(QStringLiteral("ActChangeOperator"))->trigger();
-    EXPECT_EQ(openAtLogin, -1);
+    EXPECT_EQ(tabs(m), QStringList({"系统导航", "入库单"}));
+    EXPECT_EQ(msgs.infos, QStringList{"有窗口没有关闭，请保存或关闭后再继续操作。"});
     setLoginHandler({});
 }
