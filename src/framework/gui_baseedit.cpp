@@ -43,6 +43,7 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     Button1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+    KeyNavigator::pressedByEnter(Button1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
     Button2->setObjectName(QStringLiteral("Button2"));

@@ -16,6 +16,7 @@ void addOkCancelRow(QBoxLayout* layout, QWidget* parent, QPushButton*& ok, QPush
     row->addStretch();
     ok = new QPushButton(QStringLiteral("确定(&O)"), parent);
     cancel = new QPushButton(QStringLiteral("取消(&C)"), parent);
+    KeyNavigator::pressedByEnter(ok);
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -41,7 +42,8 @@ static bool keepsEnter(QObject* o) {
         if (p->isWidgetType() && static_cast<QWidget*>(p)->isWindow()) break;
     }
     return qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o) ||
-           (o->parent() && (qobject_cast<QTextEdit*>(o->parent()) || qobject_cast<QPlainTextEdit*>(o->parent())));
+           (o->parent() &&
+            (qobject_cast<QTextEdit*>(o->parent()) || qobject_cast<QPlainTextEdit*>(o->parent())));
 }
 
 bool KeyNavigator::eventFilter(QObject* watched, QEvent* event) {
@@ -63,6 +65,13 @@ bool KeyNavigator::eventFilter(QObject* watched, QEvent* event) {
     if (w && w->window() != m_window) return false;
     if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
         if (keepsEnter(watched)) return false;
+        // Enter on a focused confirming button (保存, 确定, 登录) presses it.
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            button && button->window() == m_window && button->isEnabled() &&
+            button->property(kEnterPresses).toBool()) {
+            button->click();
+            return true;
+        }
         // Tab order of the window, the same path the Tab key takes.
         if (QWidget* f = QApplication::focusWidget()) {
             if (QWidget* next = f->nextInFocusChain()) {
@@ -74,7 +83,12 @@ bool KeyNavigator::eventFilter(QObject* watched, QEvent* event) {
                     }
                     return false;
                 };
-                while (next != f && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(m_window) || !next->isEnabled() || next->window() != m_window || handsBackTo(next, f))) next = next->nextInFocusChain();
+                while (next != f &&
+                       (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(m_window) ||
+                        !next->isEnabled() || next->window() != m_window || handsBackTo(next, f)))
+                    next = next->nextInFocusChain();
+                // Moved by the keyboard: the new control shows its focus frame.
+                m_window->setAttribute(Qt::WA_KeyboardFocusChange);
                 next->setFocus(Qt::TabFocusReason);
             }
         }
@@ -91,7 +105,9 @@ bool KeyNavigator::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-TfrmBase::TfrmBase(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) { new KeyNavigator(this); }
+TfrmBase::TfrmBase(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+    new KeyNavigator(this);
+}
 
 void TfrmBase::showEvent(QShowEvent* event) {
     KeyNavigator::clearAutoDefaults(this);

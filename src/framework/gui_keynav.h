@@ -2,8 +2,9 @@
 // The keyboard of every window: Enter moves to the next control in tab order
 // (it is not passed on to the focused control), Esc closes the window.
 
-#include <QDialog>
+#include <QAbstractButton>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QObject>
 #include <QPushButton>
 
@@ -20,6 +21,10 @@ public:
     // A widget with this property set to true keeps its Enter key (multi-line
     // editors keep it anyway): grids that edit in place, for example.
     static constexpr const char* kKeepEnter = "lanyiKeepEnter";
+    // A button with this property set to true is pressed by Enter when it has
+    // the focus (the confirming 保存, 确定, 登录); Enter passes other buttons by.
+    static constexpr const char* kEnterPresses = "lanyiEnterPresses";
+    static void pressedByEnter(QAbstractButton* button) { button->setProperty(kEnterPresses, true); }
     // No button of the window reacts to Enter on its own.
     static void clearAutoDefaults(QWidget* window);
 

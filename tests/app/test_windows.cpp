@@ -299,7 +299,7 @@ TEST_P(LoginDialog, ListsNamesOnlyAndLogsInFromTheKeyboard) {
     EXPECT_TRUE(dlg.EdtPWD->hasFocus());
     typeAndEnter("abc");
     EXPECT_TRUE(dlg.btnOK->hasFocus());
-    QTest::keyClick(dlg.btnOK, Qt::Key_Space);
+    QTest::keyClick(dlg.btnOK, Qt::Key_Return);  // Enter on the focused 确定 logs in
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     ASSERT_TRUE(dlg.chosen());
     EXPECT_EQ(dlg.chosen()->name, "张三");

@@ -37,11 +37,21 @@ TEST(KeyNavigator, EnterMovesToTheNextControlAndEscCloses) {
     QTest::keyClick(memo, Qt::Key_Return);
     EXPECT_TRUE(memo->hasFocus());
     EXPECT_EQ(memo->toPlainText(), "\n");
-    // No auto-default button: Enter never clicks.
+    // No auto-default button: Enter in a box only moves on ...
     EXPECT_FALSE(ok->autoDefault());
-    ok->setFocus();
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_FALSE(clicked);
+    // ... a button passed by Enter is not pressed ...
+    ok->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(dlg.testAttribute(Qt::WA_KeyboardFocusChange)) << "the focus frame shows";
     QTest::keyClick(ok, Qt::Key_Return);
     EXPECT_FALSE(clicked);
+    // ... a confirming one is.
+    KeyNavigator::pressedByEnter(ok);
+    ok->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ok, Qt::Key_Return);
+    EXPECT_TRUE(clicked);
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
