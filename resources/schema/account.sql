@@ -31,7 +31,9 @@ CREATE TABLE 参数表 (
     零售帐户ID INTEGER NOT NULL DEFAULT 0,
     抹零限额 {MONEY} NOT NULL DEFAULT 0,
     小票头 TEXT,
-    小票尾 TEXT
+    小票尾 TEXT,
+    -- shows the purchase, sales and finance menus and navigation sections
+    启用采购销售财务 INTEGER NOT NULL DEFAULT 0
 )
 GO
 

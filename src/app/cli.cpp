@@ -204,6 +204,7 @@ const QList<CliCommand>& commands() {
         QList<CliCommand> c;
         c += adminCliCommands();
         c += bookCliCommands();
+        c += tradeCliCommands();
         return c;
     }();
     return all;

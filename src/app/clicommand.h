@@ -60,5 +60,6 @@ void requireRight(const Session& session, const QString& moduleName);
 // The tables of each area.
 QList<CliCommand> adminCliCommands();
 QList<CliCommand> bookCliCommands();
+QList<CliCommand> tradeCliCommands();
 
 }  // namespace lanyi

@@ -4,6 +4,7 @@
 
 #include "data/database.h"
 #include "data/parameters.h"
+#include "documents/headerlookup.h"
 #include "support/books.h"
 
 using namespace lanyi;
@@ -263,6 +264,42 @@ TEST_P(TradeBills, SalesOfGoodsNotInStock) {
         expectConsistent();
     }
     EXPECT_DOUBLE_EQ(balance(c).first, 0);  // +18 shipped, −18 taken back, the refused one nothing
+}
+
+// A box whose text finds nothing leaves no earlier choice behind it: the
+// document then holds what the user sees, and the save refuses or stores −1.
+TEST_P(TradeBills, ALookUpThatFindsNothingLeavesNoStaleChoice) {
+    const int w = warehouse("总仓"), p = partner("甲公司"), e = employee("张三"), d = department("销售部");
+    const int a = account("工商银行");
+    Document doc = service().create(*DocumentTypes::find("销售出货单"));
+    Document voucherDoc = service().create(*DocumentTypes::find("付款单"));
+    struct Case {
+        Document* doc;
+        const char* column;
+        const char* found;
+        int id;
+        const char* message;
+    } cases[] = {
+        {&doc, "仓库ID", "总", w, "无此仓库请检查输入！"},
+        {&doc, "往来单位ID", "甲", p, "无此单位请检查输入！"},
+        {&doc, "业务员ID", "张", e, "无此员工请检查输入！"},
+        {&doc, "部门ID", "销售", d, "无此部门请检查输入！"},
+        {&voucherDoc, "帐户ID", "工商", a, "无此帐户请检查输入！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const HeaderField& f = *c.doc->type().field(QString::fromUtf8(c.column));
+        EXPECT_EQ(lookUpField(db(), *c.doc, f, QString::fromUtf8(c.found)), std::nullopt);
+        EXPECT_EQ(c.doc->id(f.column), c.id);
+        EXPECT_FALSE(c.doc->name(f.column).isEmpty());
+        EXPECT_EQ(lookUpField(db(), *c.doc, f, QStringLiteral("没有这个")), QString::fromUtf8(c.message));
+        EXPECT_EQ(c.doc->id(f.column), 0);
+        EXPECT_TRUE(c.doc->name(f.column).isEmpty());
+        // An emptied box is no choice either.
+        ASSERT_EQ(lookUpField(db(), *c.doc, f, QString::fromUtf8(c.found)), std::nullopt);
+        EXPECT_EQ(lookUpField(db(), *c.doc, f, QStringLiteral("  ")), std::nullopt);
+        EXPECT_EQ(c.doc->id(f.column), 0);
+    }
 }
 
 LANYI_INSTANTIATE_ENGINES(TradeBills);
