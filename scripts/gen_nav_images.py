@@ -376,7 +376,8 @@ def main():
         written.append((f"{name}.svg", tile(name, fn(), cat)))
     # Section pictures: the glyph alone, white on the column's colour.
     for sec, g in [("sec_master", "warehouse"), ("sec_stock", "stockin"), ("sec_reports", "rep_high"),
-                   ("sec_system", "parameters"), ("sec_setup", "golive")]:
+                   ("sec_system", "parameters"), ("sec_setup", "golive"), ("sec_purchase", "stockin"),
+                   ("sec_sales", "stockout"), ("sec_finance", "companyinfo")]:
         written.append((f"{sec}.svg", plain(GLYPHS[g]())))
     written.append(("central_stock.svg", central_stock()))
     for name, text in written:

@@ -33,7 +33,9 @@ CREATE TABLE 参数表 (
     小票头 TEXT,
     小票尾 TEXT,
     -- Minutes without keyboard or mouse before the screen locks; 0 never.
-    空闲锁屏分钟 INTEGER NOT NULL DEFAULT 0
+    空闲锁屏分钟 INTEGER NOT NULL DEFAULT 0,
+    -- shows the purchase, sales and finance menus and navigation sections
+    启用采购销售财务 INTEGER NOT NULL DEFAULT 0
 )
 GO
 

@@ -276,6 +276,7 @@ const QList<CliCommand>& commands() {
         c += bookCliCommands();
         c += usersCliCommands();
         c += masterDataCliCommands();
+        c += tradeCliCommands();
         return c;
     }();
     return all;

@@ -15,6 +15,7 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "documents/documentservice.h"
+#include "documents/headerlookup.h"
 #include "ledger/consistency.h"
 #include "period/golive.h"
 
@@ -49,44 +50,14 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
     Database& db = s.db();
     Lookups look(db);
     for (const HeaderField& f : t->fields) {
-        const QString text = o.value(f.jsonKey).toString().trimmed();
-        if (text.isEmpty()) continue;
-        std::optional<Found> hit;
-        switch (f.kind) {
-            case FieldKind::Warehouse:
-                hit = look.FindWarehouse(text);
-                if (!hit) throw Refusal(QStringLiteral("无此仓库请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Department:
-                hit = look.FindDepartment(text);
-                if (!hit) throw Refusal(QStringLiteral("无此部门请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Partner:
-                hit = look.FindPartner(text);
-                if (!hit) throw Refusal(QStringLiteral("无此单位请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Employee:
-                hit = look.FindEmployee(text);
-                if (!hit) throw Refusal(QStringLiteral("无此员工请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Account:
-                hit = look.FindAccount(text);
-                if (!hit) throw Refusal(QStringLiteral("无此帐户请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Product: {
-                const auto p = look.FindProduct(text);
-                if (!p) throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(text));
-                hit = Found{p->id, p->name};
-                break;
-            }
-            case FieldKind::Text:
-                d.set(f.column, text);
-                break;
-            case FieldKind::Number:
-                d.set(f.column, o.value(f.jsonKey).toDouble());
-                break;
+        const QJsonValue v = o.value(f.jsonKey);
+        if (v.isUndefined() || v.isNull()) continue;
+        // Figures may come as numbers or as the text a box would hold.
+        const QString text = v.isDouble() ? figureText(v.toDouble()) : v.toString();
+        if (text.trimmed().isEmpty() && f.kind != FieldKind::Number) continue;
+        if (auto refused = lookUpField(db, d, f, text)) {
+            throw Refusal(QStringLiteral("%1（%2）").arg(*refused, text.trimmed()));
         }
-        if (hit) d.set(f.column, hit->id, hit->name);
     }
     const Parameters p = s.parameters();
     for (const QJsonValue& v : o.value("lines").toArray()) {
@@ -120,6 +91,18 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
         d.lines << line;
     }
     return d;
+}
+
+// A header field as shown: a name, a text or a figure.
+QJsonValue fieldJson(const Document& d, const HeaderField& f) {
+    switch (f.kind) {
+        case FieldKind::Text:
+            return d.text(f.column);
+        case FieldKind::Number:
+            return d.number(f.column).value_or(0.0);
+        default:
+            return d.name(f.column);
+    }
 }
 
 int cmdBill(CliContext& c) {
@@ -185,22 +168,28 @@ int cmdBill(CliContext& c) {
                       {"approved", d->approved},
                       {"approver", d->approver},
                       {"year", d->year},
-                      {"period", d->period},
-                      {"total", d->total(p)}};
+                      {"period", d->period}};
+        if (t.hasTotal) o.insert("total", d->total(p));
         for (const HeaderField& f : t.fields) {
-            o.insert(f.jsonKey, f.kind == FieldKind::Text ? d->text(f.column) : d->name(f.column));
+            o.insert(f.jsonKey, fieldJson(*d, f));
         }
-        QJsonArray lines;
-        for (const DocumentLine& l : d->lines) {
-            lines.append(QJsonObject{{"product", l.productNumber},
-                                     {"name", l.productName},
-                                     {"unit", l.unit},
-                                     {"quantity", l.quantity},
-                                     {"price", l.price},
-                                     {"amount", l.amount},
-                                     {"memo", l.memo}});
+        if (!t.detailTable.isEmpty()) {
+            QJsonArray lines;
+            for (const DocumentLine& l : d->lines) {
+                QJsonObject line{{"product", l.productNumber},
+                                 {"name", l.productName},
+                                 {"unit", l.unit},
+                                 {"quantity", l.quantity},
+                                 {"price", l.price},
+                                 {"amount", l.amount},
+                                 {"memo", l.memo}};
+                for (const LineColumn& c : t.lineColumns) {
+                    if (!c.jsonKey.isEmpty()) line.insert(c.jsonKey, l.extra.value(c.column).toDouble());
+                }
+                lines.append(line);
+            }
+            o.insert("lines", lines);
         }
-        o.insert("lines", lines);
         if (c.isSet("json")) {
             *c.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
             return 0;
@@ -209,8 +198,7 @@ int cmdBill(CliContext& c) {
                << (d->approved ? QStringLiteral("已审核 ") + d->approver : QStringLiteral("未审核"))
                << Qt::endl;
         for (const HeaderField& f : t.fields) {
-            *c.out << f.label << (f.kind == FieldKind::Text ? d->text(f.column) : d->name(f.column))
-                   << Qt::endl;
+            *c.out << f.label << fieldJson(*d, f).toVariant().toString() << Qt::endl;
         }
         int i = 0;
         for (const DocumentLine& l : d->lines) {
@@ -218,7 +206,7 @@ int cmdBill(CliContext& c) {
                    << figureText(l.quantity) << '\t' << figureText(l.price) << '\t' << figureText(l.amount)
                    << Qt::endl;
         }
-        *c.out << QStringLiteral("总金额：") << figureText(d->total(p)) << Qt::endl;
+        if (t.hasTotal) *c.out << QStringLiteral("总金额：") << figureText(d->total(p)) << Qt::endl;
         return 0;
     }
     throw Refusal(QStringLiteral("用法：bill import|approve|unapprove|delete|show ..."));

@@ -75,5 +75,6 @@ QList<CliCommand> adminCliCommands();
 QList<CliCommand> bookCliCommands();
 QList<CliCommand> usersCliCommands();
 QList<CliCommand> masterDataCliCommands();
+QList<CliCommand> tradeCliCommands();
 
 }  // namespace lanyi

@@ -11,13 +11,18 @@ double Parameters::round(double value) const {
 
 Parameters Parameters::read(Database& db) {
     Parameters p;
-    auto r = db.row(
-        QStringLiteral("SELECT 允许负库存, 允许修改出库价, 小数点位数 FROM 参数表 ORDER BY ID LIMIT 1"));
+    auto r = db.row(QStringLiteral(
+        "SELECT 允许负库存, 允许修改出库价, 小数点位数, 启用采购销售财务 FROM 参数表 ORDER BY ID LIMIT 1"));
     if (!r) return p;
     p.allowNegativeStock = r->value(0).toInt() != 0;
     p.allowEditOutPrice = r->value(1).toInt() != 0;
     if (!r->value(2).isNull()) p.decimals = r->value(2).toInt();
+    p.tradeEnabled = r->value(3).toInt() != 0;
     return p;
+}
+
+void setTradeEnabled(Database& db, bool on) {
+    db.exec(QStringLiteral("UPDATE 参数表 SET 启用采购销售财务 = ?"), {on ? 1 : 0});
 }
 
 RetailSettings RetailSettings::read(Database& db) {

@@ -12,12 +12,16 @@ struct Parameters {
     bool allowNegativeStock = false;  // 允许负库存
     bool allowEditOutPrice = false;   // 允许修改出库价
     int decimals = 2;                 // 小数点位数
+    bool tradeEnabled = false;        // 启用采购销售财务: purchasing, sales and finance are offered
 
     // Rounded to the decimals parameter with the shared routine.
     double round(double value) const;
 
     static Parameters read(Database& db);
 };
+
+// Turns purchasing, sales and finance on or off for every workstation of the set.
+void setTradeEnabled(Database& db, bool on);
 
 struct RetailSettings {
     int warehouseID = 0;

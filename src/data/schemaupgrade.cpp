@@ -41,6 +41,22 @@ void recordOpeningBalances(Database& db) {
                 });
 }
 
+// The switch that shows purchasing, sales and finance; off, as sets were.
+// PostgreSQL fixes a view's columns when it is made, so the view of the
+// parameters is made again to carry the new one.
+void addTradeSwitch(Database& db) {
+    for (const char* sql : {
+             "ALTER TABLE 参数表 ADD COLUMN 启用采购销售财务 INTEGER NOT NULL DEFAULT 0",
+             "DROP VIEW view参数表",
+             "CREATE VIEW view参数表 AS\n"
+             "SELECT p.*, w.仓库名称 AS 零售仓库, a.帐户名称 AS 零售帐户\n"
+             "FROM 参数表 p LEFT JOIN 仓库表 w ON w.ID = p.零售仓库ID LEFT JOIN 帐户表 a ON a.ID = "
+             "p.零售帐户ID",
+         }) {
+        db.exec(applyDialect(QString::fromUtf8(sql), db.dialect()));
+    }
+}
+
 bool hasVersionTable(Database& db) {
     return db.tables().contains(kVersionTable, Qt::CaseInsensitive);
 }
@@ -80,6 +96,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
          recordOpeningBalances},
         {3, QStringLiteral("空闲锁屏分钟；每个角色的每个模块只有一条权限"), addIdleLockAndUniqueRights, {}},
         {4, QStringLiteral("按编号和条形码查找货品与往来单位的索引"), addLookupIndexes, {}},
+        {5, QStringLiteral("增加参数“启用采购、销售与财务功能”"), addTradeSwitch, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

@@ -13,6 +13,21 @@ int Document::id(const QString& column) const {
     return i < 0 ? 0 : i;
 }
 
+std::optional<double> Document::number(const QString& column) const {
+    const QVariant v = m_values.value(column);
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok) return std::nullopt;
+        return d;
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return d;
+}
+
 void Document::set(const QString& column, const QVariant& value, const QString& name) {
     m_values.insert(column, value);
     if (name.isNull()) {
@@ -28,7 +43,7 @@ QVariant Document::stored(const HeaderField& f) const {
         case FieldKind::Text:
             return v.isValid() ? v.toString() : QString();
         case FieldKind::Number:
-            return v.toDouble();
+            return number(f.column).value_or(0.0);
         default:
             return id(f.column) > 0 ? QVariant(id(f.column)) : f.emptyValue;
     }

@@ -55,6 +55,8 @@ public:
     QVariant value(const QString& column) const { return m_values.value(column); }
     int id(const QString& column) const;
     QString text(const QString& column) const { return m_values.value(column).toString(); }
+    // A figure field: the number it holds, or nothing when it is empty or not a number.
+    std::optional<double> number(const QString& column) const;
     QString name(const QString& column) const { return m_names.value(column); }
     void set(const QString& column, const QVariant& value, const QString& name = QString());
     // The value stored for a field: an empty optional ID becomes the field's empty value.

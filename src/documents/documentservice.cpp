@@ -147,8 +147,9 @@ std::optional<QString> DocumentService::check(const Document& doc) const {
     if (doc.billNo.trimmed().isEmpty()) return QStringLiteral("请输入单号!");
     for (const HeaderField& f : t.fields) {
         if (f.requiredMessage.isEmpty()) continue;
+        // A figure must be a number: an empty box is not 0.
         const bool empty = (f.kind == FieldKind::Text)     ? doc.text(f.column).trimmed().isEmpty()
-                           : (f.kind == FieldKind::Number) ? false
+                           : (f.kind == FieldKind::Number) ? !doc.number(f.column).has_value()
                                                            : doc.id(f.column) == 0;
         if (empty) return f.requiredMessage;
         if (f.kind == FieldKind::Text && !f.choices.isEmpty() && !f.choices.contains(doc.text(f.column))) {
@@ -207,7 +208,7 @@ Outcome DocumentService::save(Document& doc) const {
     QVariantList values{sqlDate(doc.date), doc.memo};
     for (const HeaderField& f : t.fields) {
         columns << f.column;
-        values << doc.stored(f);
+        values << (f.kind == FieldKind::Number ? QVariant(p.round(doc.stored(f).toDouble())) : doc.stored(f));
     }
     if (t.hasTotal) {
         columns << QStringLiteral("总金额");
@@ -221,13 +222,18 @@ Outcome DocumentService::save(Document& doc) const {
             QStringList insertColumns = columns;
             insertColumns << QStringLiteral("单号") << QStringLiteral("操作员ID") << QStringLiteral("年度")
                           << QStringLiteral("期间");
+            QVariantList constants;
+            for (const auto& [column, value] : t.constantColumns) {
+                insertColumns << column;
+                constants << value;
+            }
             QStringList marks;
             for (int i = 0; i < insertColumns.size(); ++i) marks << QStringLiteral("?");
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(t.headerTable, insertColumns.join(", "), marks.join(", "));
             billNo =
                 Numbering(db).SaveWithNewBillNo(t.headerTable, t.prefix, doc.date, [&](const QString& no) {
-                    db.run(sql, values + QVariantList{no, m_session.user().UserID, year, period});
+                    db.run(sql, values + QVariantList{no, m_session.user().UserID, year, period} + constants);
                     writeLines(doc, no);
                 });
         } else {

@@ -7,6 +7,7 @@
 // is a declaration and its rule, registered once at start.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,7 +31,7 @@ enum class FieldKind {
     Account,     // 帐户表
     Product,     // 货品表 by number, bar code or name
     Text,        // free text (业务类型 and the like)
-    Number       // a figure
+    Number       // a figure, stored rounded; its message when the text is not a number
 };
 
 struct HeaderField {
@@ -57,6 +58,7 @@ struct HeaderField {
 struct LineColumn {
     QString column;  // "帐面数量", "成本价"
     bool writtenOnSave = true;
+    QString jsonKey;  // its key where documents are shown as JSON: "cost"
 };
 
 struct PostingContext {
@@ -81,6 +83,8 @@ struct DocumentType {
     bool stocktaking = false;   // approvable only while stocktaking runs
     QList<HeaderField> fields;  // in the order they are checked
     QList<LineColumn> lineColumns;
+    // Columns a new header gets with a fixed value (业务类型 "采购收货").
+    QList<QPair<QString, QVariant>> constantColumns;
     QString lineWarehouseField;  // the field whose warehouse prices the lines: "仓库ID"
     QString addLineWarning;      // shown when a line is added before it: "请输入收货仓库！"
     QString noLinesMessage = QStringLiteral("请输入货品");

@@ -40,6 +40,7 @@ ActionDef sep(const char* path) {
     return {QStringLiteral("-"), {}, ActionGate::None, {}, QString::fromUtf8(path), true};
 }
 
+// Shown only while the switch 启用采购、销售与财务功能 is on.
 constexpr bool kHidden = false;
 
 QList<ActionDef> buildTable() {
@@ -180,12 +181,13 @@ QList<ActionDef> buildTable() {
         // 窗体切换: the open windows follow at run time.
         open("actCloseAll", "全部关闭", "窗体切换"),
         sep("窗体切换"),
-        // No menu item and no navigation button.
-        gated("actProject", "项目", ""),
-        gated("actMemo", "常用摘要", ""),
-        gated("actPayType", "结算方式", ""),
-        gated("actUseful", "支票用途", ""),
-        gated("actBankCheck", "银行对帐", ""),
+        // Under 财务管理 only while the switch is on; no navigation button.
+        sep("财务管理"),
+        gated("actProject", "项目", "财务管理", kHidden),
+        gated("actMemo", "常用摘要", "财务管理", kHidden),
+        gated("actPayType", "结算方式", "财务管理", kHidden),
+        gated("actUseful", "支票用途", "财务管理", kHidden),
+        gated("actBankCheck", "银行对帐", "财务管理", kHidden),
         // The go-live dialog and its cancellation, reached through N18 and the
         // navigation panel.
         fixed("actQCOver", "期初设置完成", "期初库存设置完成", ""),
@@ -274,8 +276,10 @@ const QStringList& hiddenMenus() {
     return menus;
 }
 
-bool isReachableInMenu(const ActionDef& action) {
-    if (action.menuPath.isEmpty() || !action.visible) return false;
+bool isReachableInMenu(const ActionDef& action, bool tradeEnabled) {
+    if (action.menuPath.isEmpty()) return false;
+    if (tradeEnabled) return true;
+    if (!action.visible) return false;
     const QStringList parts = action.menuPath.split(QLatin1Char('/'));
     QString path;
     for (const QString& p : parts) {

@@ -35,7 +35,9 @@ struct ActionDef {
     // Where the menu item sits: top-level menu, then sub-menus, joined by '/'.
     // Empty: the action has no menu item.
     QString menuPath;
-    bool visible = true;  // the menu item itself (its menus may still be hidden)
+    // The menu item itself (its menus may still be hidden); false: shown only
+    // while the switch 启用采购、销售与财务功能 is on.
+    bool visible = true;
     ActionBehaviour behaviour = {};
 
     bool isSeparator() const { return name == QLatin1String("-"); }
@@ -64,10 +66,12 @@ QStringList unknownActionNames(const QStringList& names);
 const QList<ActionDef>& actionTable();
 // The row of an action (never a separator), or nullptr.
 const ActionDef* findAction(const QString& name);
-// Menus that exist but are never shown ("采购管理", "报表与帐簿/采购报表", …).
+// Menus shown only while the switch 启用采购、销售与财务功能 is on ("采购管理",
+// "报表与帐簿/采购报表", …); hidden otherwise.
 const QStringList& hiddenMenus();
-// True when the item and every menu above it are shown.
-bool isReachableInMenu(const ActionDef& action);
+// True when the item and every menu above it are shown, with the switch off
+// or on (on, every action with a menu path is shown).
+bool isReachableInMenu(const ActionDef& action, bool tradeEnabled = false);
 // Top-level menus in the order of the menu bar.
 QStringList topLevelMenus();
 

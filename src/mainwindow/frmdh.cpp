@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,13 +60,24 @@ TfrmDH::TfrmDH(ActionRunner runAction, QWidget* parent) : QWidget(parent), m_run
     outer->addWidget(buildBanner());
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    body->addWidget(buildSectionColumn());
+    // With purchasing, sales and finance shown the column is taller than many
+    // screens: it scrolls rather than stretching the window.
+    auto* column = m_column = new QScrollArea(this);
+    column->setObjectName(QStringLiteral("sectionColumn"));
+    column->setFrameShape(QFrame::NoFrame);
+    column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->setWidgetResizable(true);
+    column->setWidget(buildSectionColumn());
+    column->setFixedWidth(column->widget()->width() + column->verticalScrollBar()->sizeHint().width());
+    column->setBackgroundRole(QPalette::Window);
+    column->setPalette(column->widget()->palette());
+    column->setAutoFillBackground(true);
+    body->addWidget(column);
     auto* pnl3 = new QWidget(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
     auto* stack = new QGridLayout(pnl3);
     stack->setContentsMargins(24, 16, 24, 16);
     for (const NavSection& s : navSections()) {
-        if (!s.offered) continue;
         QWidget* p = buildPage(s.tag);
         p->setParent(pnl3);
         stack->addWidget(p, 0, 0);
@@ -84,7 +97,8 @@ QWidget* TfrmDH::buildBanner() {
     pnl1->setStyleSheet(QStringLiteral(
         "#pnl1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2a5faa, stop:1 #7ba2ce); }"
         "#pnl1 QLabel { color: white; }"
-        "#pnl5 QToolButton { color: white; background: rgba(255,255,255,40); border: 1px solid rgba(255,255,255,90);"
+        "#pnl5 QToolButton { color: white; background: rgba(255,255,255,40); border: 1px solid "
+        "rgba(255,255,255,90);"
         " border-radius: 3px; }"
         "#pnl5 QToolButton:hover { background: rgba(255,255,255,80); }"
         "#pnl5 QToolButton:focus { border: 1px solid white; }"));
@@ -128,7 +142,6 @@ QWidget* TfrmDH::buildSectionColumn() {
     col->setContentsMargins(8, 16, 8, 16);
     col->setSpacing(8);
     for (const NavSection& s : navSections()) {
-        if (!s.offered) continue;
         auto* r = new TActiveRadioButton(pnl2);
         r->setText(s.caption);
         r->setGroupIndex(1);
@@ -143,13 +156,14 @@ QWidget* TfrmDH::buildSectionColumn() {
         connect(r, &QAbstractButton::clicked, this, [this, tag = s.tag] { ShowPage(tag); });
         col->addWidget(r);
         m_sections.insert(s.tag, r);
+        r->setVisible(s.offered);
     }
     col->addStretch();
     return pnl2;
 }
 
-TActiveButton* TfrmDH::pictureButton(const QString& label, const QString& action, const QString& picture, int size,
-                                     QWidget* parent) {
+TActiveButton* TfrmDH::pictureButton(const QString& label, const QString& action, const QString& picture,
+                                     int size, QWidget* parent) {
     auto* b = new TActiveButton(parent);
     b->setText(label);
     b->setToolTip(label);
@@ -174,7 +188,8 @@ QWidget* TfrmDH::buildPage(int tag) {
     v->setContentsMargins(0, 0, 0, 0);
     auto* heading = new QLabel(s->caption, page);
     heading->setFont(scaled(font(), 1.4, true));
-    heading->setStyleSheet(QStringLiteral("QLabel { color: #2a5faa; border-bottom: 2px solid #7ba2ce; padding-bottom: 4px; }"));
+    heading->setStyleSheet(
+        QStringLiteral("QLabel { color: #2a5faa; border-bottom: 2px solid #7ba2ce; padding-bottom: 4px; }"));
     v->addWidget(heading);
     v->addSpacing(12);
     auto* grid = new QGridLayout;
@@ -189,8 +204,8 @@ QWidget* TfrmDH::buildPage(int tag) {
         central->setHoverColour(kHover);
         central->setProperty("lanyiAction", s->central.action);
         central->setObjectName(QStringLiteral("centralPicture"));
-        const PictureSet pics = makePictureSet(navPicturePath(s->central.picture), QSize(kCentralWidth, kCentralHeight),
-                                               devicePixelRatioF());
+        const PictureSet pics = makePictureSet(navPicturePath(s->central.picture),
+                                               QSize(kCentralWidth, kCentralHeight), devicePixelRatioF());
         central->setPicNormal(pics.normal);
         central->setPicOnMouseIn(pics.hover);
         central->setPicOnMouseDown(pics.down);
@@ -200,7 +215,8 @@ QWidget* TfrmDH::buildPage(int tag) {
         const int half = (s->buttons.size() + 1) / 2;
         for (int i = 0; i < s->buttons.size(); ++i) {
             const NavButton& b = s->buttons[i];
-            grid->addWidget(pictureButton(b.label, b.action, b.picture, kPicture, page), i % half, i < half ? 0 : 2);
+            grid->addWidget(pictureButton(b.label, b.action, b.picture, kPicture, page), i % half,
+                            i < half ? 0 : 2);
         }
         grid->addWidget(central, 0, 1, half, 1, Qt::AlignCenter);
         grid->setColumnMinimumWidth(1, kCentralWidth + 40);
@@ -226,11 +242,12 @@ QWidget* TfrmDH::buildBottomBar() {
     auto* pnl4 = new QWidget(this);
     pnl4->setObjectName(QStringLiteral("pnl4"));
     pnl4->setFixedHeight(65);
-    pnl4->setStyleSheet(QStringLiteral(
-        "#pnl4 { background: #eef3f8; border-top: 1px solid #c9d6e3; }"
-        "#pnl4 QToolButton { background: white; border: 1px solid #b7c7d8; border-radius: 3px; color: #2a5faa; }"
-        "#pnl4 QToolButton:hover { background: #e3eefa; }"
-        "#pnl4 QToolButton:focus { border: 1px solid #2a5faa; }"));
+    pnl4->setStyleSheet(
+        QStringLiteral("#pnl4 { background: #eef3f8; border-top: 1px solid #c9d6e3; }"
+                       "#pnl4 QToolButton { background: white; border: 1px solid #b7c7d8; border-radius: "
+                       "3px; color: #2a5faa; }"
+                       "#pnl4 QToolButton:hover { background: #e3eefa; }"
+                       "#pnl4 QToolButton:focus { border: 1px solid #2a5faa; }"));
     auto* row = new QHBoxLayout(pnl4);
     row->setContentsMargins(145, 0, 16, 0);
     row->setSpacing(8);
@@ -260,9 +277,22 @@ QWidget* TfrmDH::buildBottomBar() {
 
 void TfrmDH::ShowPage(int k) {
     if (!m_pages.contains(k)) return;
+    const NavSection* s = findNavSection(k);
+    if (!s->offered && !m_tradeShown) return;
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) it.value()->setVisible(it.key() == k);
     m_current = k;
-    if (auto* r = m_sections.value(k)) r->setChecked(true);
+    if (auto* r = m_sections.value(k)) {
+        r->setChecked(true);
+        if (m_column) m_column->ensureWidgetVisible(r);
+    }
+}
+
+void TfrmDH::setTradeSectionsShown(bool on) {
+    m_tradeShown = on;
+    for (const NavSection& s : navSections()) {
+        if (auto* r = m_sections.value(s.tag)) r->setVisible(s.offered || on);
+    }
+    if (!on && !findNavSection(m_current)->offered) ShowPage(1);
 }
 
 QList<TActiveButton*> TfrmDH::pageButtons(int k) const {

@@ -155,6 +155,17 @@ Session* TfrmMain::session() const {
     return m_dm && m_dm->connected() ? &m_dm->session() : nullptr;
 }
 
+void TfrmMain::applyTradeSwitch(bool on) {
+    for (const QString& path : hiddenMenus()) {
+        if (QMenu* m = m_menus.value(path)) m->menuAction()->setVisible(on);
+    }
+    for (const ActionDef& a : actionTable()) {
+        if (a.isSeparator() || a.visible) continue;
+        if (QAction* act = m_actions.value(a.name)) act->setVisible(on);
+    }
+    if (m_nav) m_nav->setTradeSectionsShown(on);
+}
+
 void TfrmMain::RefreshGoLiveMenu() {
     if (!session()) return;
     if (QAction* a = m_actions.value(mainitem::GoLive)) a->setText(goLiveCaption(session()->db()));
@@ -222,6 +233,7 @@ bool TfrmMain::startSession() {
         setPanel(2, systemDateText(m_info.systemDate));
         ShowPeriodStatus();
         setPanel(5, systemStateText(session()->db()));
+        applyTradeSwitch(session()->parameters().tradeEnabled);
     }
     RefreshGoLiveMenu();
     return ok;

@@ -58,6 +58,9 @@ public:
     bool startSession();
     void ShowPeriodStatus();
     void RefreshGoLiveMenu();
+    // Shows or hides the purchase, sales and finance menus, the items shown
+    // only with them, and their navigation sections (参数 启用采购销售财务).
+    void applyTradeSwitch(bool on);
     // "全部关闭": every window but the navigation panel.
     void closeAllChildren();
     // "更换用户": closes the windows of the user who leaves, then logs in.

@@ -18,8 +18,8 @@ struct NavSection {
     int tag = 0;      // the page it shows
     QString caption;  // drawn on the section button
     QString picture;
-    // False for the sections whose menus the main window hides: they are not
-    // built at all, so their functions cannot be reached through the panel.
+    // False for the sections of purchasing, sales and finance: shown only
+    // while the switch 启用采购、销售与财务功能 shows their menus too.
     bool offered = true;
     QList<NavButton> buttons;
     // The large central picture of a page; empty action when there is none.

@@ -60,7 +60,8 @@ TEST(MainMenu, GeneratedFromTheActionTableWithTheCaptionsAndHiddenMenus) {
          "月终结存 - "
          "取消月终结存 - 年终帐套结转"},
         {"库房管理/盘点", "启动盘点 盘点单 盘点单查询 结束盘点"},
-        {"财务管理", "付款单 付款单查询 - 收款单 收款单查询"},
+        {"财务管理",
+         "付款单 付款单查询 - 收款单 收款单查询 - (项目) (常用摘要) (结算方式) (支票用途) (银行对帐)"},
         {"报表与帐簿", "[(采购报表)] [(销售报表)] [仓库报表] [(财务报表)]"},
         {"报表与帐簿/采购报表",
          "供应商采购汇总表 部门采购汇总表 业务员采购汇总表 商品采购汇总表 - 供应商采购明细表 部门采购明细表 "
@@ -84,11 +85,47 @@ TEST(MainMenu, GeneratedFromTheActionTableWithTheCaptionsAndHiddenMenus) {
         ASSERT_NE(menu, nullptr) << m.path;
         EXPECT_EQ(describe(menu), split(m.items)) << m.path;
     }
-    // The four actions without a menu item still exist behind the gate.
-    for (const char* name : {"actProject", "actMemo", "actPayType", "actUseful"}) {
-        ASSERT_NE(main.action(QString::fromUtf8(name)), nullptr) << name;
-        EXPECT_TRUE(main.action(QString::fromUtf8(name))->associatedObjects().isEmpty()) << name;
+}
+
+// The switch 启用采购、销售与财务功能 shows every hidden menu and item, and
+// hides them again.
+TEST(MainMenu, TheTradeSwitchShowsEveryMenuAndItemAndHidesThemAgain) {
+    TfrmMain main;
+    auto shown = [&](QAction* a) {
+        if (!a->isVisible()) return false;
+        for (QObject* o : a->associatedObjects()) {
+            auto* m = qobject_cast<QMenu*>(o);
+            // Every menu above it is shown.
+            for (; m; m = qobject_cast<QMenu*>(m->parent())) {
+                if (!m->menuAction()->isVisible()) return false;
+            }
+        }
+        return !a->associatedObjects().isEmpty();
+    };
+    auto reachable = [&] {
+        QStringList names;
+        for (const ActionDef& a : actionTable()) {
+            if (!a.isSeparator() && shown(main.action(a.name))) names << a.name;
+        }
+        return names;
+    };
+    const QStringList off = reachable();
+    for (const char* name :
+         {"actBillCGSHD", "actFKD", "actAccount", "actProject", "actBankCheck", "actKHXSMXB"}) {
+        EXPECT_FALSE(off.contains(QString::fromUtf8(name))) << name;
     }
+    main.applyTradeSwitch(true);
+    QStringList everyItem;
+    for (const ActionDef& a : actionTable()) {
+        if (a.isSeparator() || a.menuPath.isEmpty()) continue;
+        everyItem << a.name;
+        EXPECT_TRUE(isReachableInMenu(a, true)) << a.name.toStdString();
+    }
+    EXPECT_EQ(reachable(), everyItem);
+    EXPECT_EQ(describe(main.menu("基础资料")), split("部门 员工 货品类别 货品资料 仓库 往来单位 出入库类型 "
+                                                     "币种 帐户 收支类型 - 期初库存 期初设置完成"));
+    main.applyTradeSwitch(false);
+    EXPECT_EQ(reachable(), off);
 }
 
 TEST(ActionTable, ModulesAreTheCaptionOrTheFixedNameAndListedOnceForTheRightsEditor) {
@@ -150,6 +187,11 @@ TEST(NavigationTable, OffersOnlySectionsTheMainWindowShowsAndNamesRealActions) {
             }
         }
         if (s.offered) offered << s.tag;
+        // A withheld section, shown with the switch, reaches what the switch shows.
+        for (const NavButton& b : buttons) {
+            if (b.action == kGoLiveAction) continue;
+            EXPECT_TRUE(isReachableInMenu(*findAction(b.action), true)) << b.action.toStdString();
+        }
     }
     EXPECT_EQ(offered, QList<int>({4, 1, 2, 5, 12}));
     QList<NavButton> flat = navBottomButtons();

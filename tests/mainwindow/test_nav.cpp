@@ -11,7 +11,7 @@
 
 using namespace lanyi;
 
-TEST(NavigationPanel, ASectionShowsItsPageAloneAndWithheldSectionsAreNotBuilt) {
+TEST(NavigationPanel, ASectionShowsItsPageAloneAndWithheldSectionsOnlyWithTheSwitch) {
     QStringList ran;
     TfrmDH nav([&](const QString& a) { ran << a; });
     nav.resize(1000, 700);
@@ -28,12 +28,24 @@ TEST(NavigationPanel, ASectionShowsItsPageAloneAndWithheldSectionsAreNotBuilt) {
             EXPECT_EQ(nav.sectionButton(other)->isChecked(), other == tag) << tag << " " << other;
         }
     }
-    for (int tag : {3, 6, 7, 8, 9, 10, 11}) {
-        EXPECT_EQ(nav.page(tag), nullptr) << tag;
-        EXPECT_EQ(nav.sectionButton(tag), nullptr) << tag;
+    EXPECT_EQ(nav.page(3), nullptr);
+    for (int tag : {6, 7, 8, 9, 10, 11}) {
+        EXPECT_FALSE(nav.sectionButton(tag)->isVisible()) << tag;
         nav.ShowPage(tag);
         EXPECT_EQ(nav.currentPage(), 1) << "no way to a withheld page";
     }
+    nav.setTradeSectionsShown(true);
+    for (int tag : {6, 7, 8, 9, 10, 11}) {
+        ASSERT_TRUE(nav.sectionButton(tag)->isVisible()) << tag;
+        QTest::mouseClick(nav.sectionButton(tag), Qt::LeftButton);
+        EXPECT_EQ(nav.currentPage(), tag);
+        EXPECT_TRUE(nav.page(tag)->isVisible()) << tag;
+        EXPECT_EQ(nav.pageButtons(tag).size(), findNavSection(tag)->buttons.size()) << tag;
+    }
+    // Switched off while one of them is shown: back to the stock page.
+    nav.setTradeSectionsShown(false);
+    EXPECT_EQ(nav.currentPage(), 1);
+    EXPECT_FALSE(nav.sectionButton(11)->isVisible());
     // Every button of a page runs its action, in the order of the table.
     nav.ShowPage(2);
     QStringList expected;

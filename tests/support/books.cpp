@@ -85,6 +85,75 @@ QString BooksTest::issue(int w, const QList<SlipLine>& lines) {
     return no;
 }
 
+int BooksTest::partner(const QString& name) {
+    return int(
+        db().insert("INSERT INTO 往来单位表 (单位代码, 单位名称, 供应商, 客户, 排序) VALUES (?, ?, 1, 1, 1)",
+                    {name, name}));
+}
+
+int BooksTest::account(const QString& name) {
+    return int(db().insert("INSERT INTO 帐户表 (帐户代码, 帐户名称, 帐户类型, 排序) VALUES (?, ?, '银行', 1)",
+                           {name, name}));
+}
+
+int BooksTest::employee(const QString& name) {
+    return int(db().insert("INSERT INTO 员工表 (员工代码, 员工姓名, 排序) VALUES (?, ?, 1)", {name, name}));
+}
+
+int BooksTest::department(const QString& name) {
+    return int(db().insert("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES (?, ?, 1)", {name, name}));
+}
+
+QString BooksTest::tradeBill(const QString& type, int w, int partnerID, const QList<SlipLine>& lines,
+                             int salesmanID, int departmentID) {
+    const DocumentType* t = DocumentTypes::find(type);
+    EXPECT_TRUE(t) << type.toStdString();
+    if (!t) return QString();
+    Document d = service().create(*t);
+    d.date = QDate(2026, 6, 15);
+    d.set("仓库ID", w);
+    d.set("往来单位ID", partnerID);
+    if (salesmanID) d.set("业务员ID", salesmanID);
+    if (departmentID) d.set("部门ID", departmentID);
+    const Parameters p = Parameters::read(db());
+    for (const SlipLine& l : lines) {
+        DocumentLine x;
+        x.productID = l.product;
+        x.quantity = l.quantity;
+        x.price = l.price;
+        x.amount = l.amount >= 0 ? l.amount : p.round(l.quantity * l.price);
+        d.lines << x;
+    }
+    const Outcome o = service().save(d);
+    EXPECT_TRUE(o.ok) << o.message.toStdString();
+    return o.billNo;
+}
+
+QString BooksTest::voucher(const QString& type, int accountID, int partnerID, const QVariant& amount,
+                           const QString& kind) {
+    Document d = service().create(*DocumentTypes::find(type));
+    d.date = QDate(2026, 6, 15);
+    d.set("帐户ID", accountID);
+    if (partnerID) d.set("往来单位ID", partnerID);
+    d.set("收支类型", kind);
+    d.set("金额", amount);
+    const Outcome o = service().save(d);
+    EXPECT_TRUE(o.ok) << o.message.toStdString();
+    return o.billNo;
+}
+
+std::optional<std::pair<double, double>> BooksTest::partnerBalance(int partnerID) {
+    auto r = db().row("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?", {partnerID});
+    if (!r) return std::nullopt;
+    return std::make_pair(r->value(0).toDouble(), r->value(1).toDouble());
+}
+
+std::optional<double> BooksTest::accountBalance(int accountID) {
+    auto r = db().row("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?", {accountID});
+    if (!r) return std::nullopt;
+    return r->value(0).toDouble();
+}
+
 Figures BooksTest::figures(int w, int g) {
     Figures f;
     auto r = db().row(
@@ -121,6 +190,8 @@ QString BooksTest::ledgerSnapshot() {
         "ORDER BY 仓库ID, 货品ID, IOFlag, COALESCE(单号, ''), 入库数量, 出库数量, 入库金额, 出库金额",
         "SELECT 单位ID, 应收款, 应付款 FROM 当前应收应付表 ORDER BY 单位ID",
         "SELECT 帐户ID, 金额 FROM 当前帐户表 ORDER BY 帐户ID",
+        "SELECT 单号, 帐户ID, 往来单位ID, 收支, 收支类型, 收入金额, 支出金额 FROM 帐户收支明细表 ORDER BY "
+        "单号",
     };
     for (const char* q : queries) {
         for (const QSqlRecord& r : db().rows(q)) {

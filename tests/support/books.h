@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QList>
+#include <optional>
+#include <utility>
 
 #include "documents/documentservice.h"
 #include "ledger/consistency.h"
@@ -40,6 +42,21 @@ protected:
     Outcome unapprove(const QString& billNo);
     QString receive(int w, const QList<SlipLine>& lines);  // saved and approved; fails the test otherwise
     QString issue(int w, const QList<SlipLine>& lines);
+
+    // Master data of the trade and money documents.
+    int partner(const QString& name);
+    int account(const QString& name);
+    int employee(const QString& name);
+    int department(const QString& name);
+    // A saved purchase or sales document of the named type (采购收货单 …); its number.
+    QString tradeBill(const QString& type, int w, int partnerID, const QList<SlipLine>& lines,
+                      int salesmanID = 0, int departmentID = 0);
+    // A saved payment or receipt voucher; the amount as the box holds it.
+    QString voucher(const QString& type, int accountID, int partnerID, const QVariant& amount,
+                    const QString& kind = QStringLiteral("付货款"));
+    // 应收款 and 应付款 of a partner; nullopt when it has no row.
+    std::optional<std::pair<double, double>> partnerBalance(int partnerID);
+    std::optional<double> accountBalance(int accountID);
 
     Figures figures(int w, int g);
     // Every table the ledger keeps, as text, to compare before and after.
