@@ -51,42 +51,17 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
     for (const HeaderField& f : t->fields) {
         const QString text = o.value(f.jsonKey).toString().trimmed();
         if (text.isEmpty()) continue;
-        std::optional<Found> hit;
-        switch (f.kind) {
-            case FieldKind::Warehouse:
-                hit = look.FindWarehouse(text);
-                if (!hit) throw Refusal(QStringLiteral("无此仓库请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Department:
-                hit = look.FindDepartment(text);
-                if (!hit) throw Refusal(QStringLiteral("无此部门请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Partner:
-                hit = look.FindPartner(text);
-                if (!hit) throw Refusal(QStringLiteral("无此单位请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Employee:
-                hit = look.FindEmployee(text);
-                if (!hit) throw Refusal(QStringLiteral("无此员工请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Account:
-                hit = look.FindAccount(text);
-                if (!hit) throw Refusal(QStringLiteral("无此帐户请检查输入！（%1）").arg(text));
-                break;
-            case FieldKind::Product: {
-                const auto p = look.FindProduct(text);
-                if (!p) throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(text));
-                hit = Found{p->id, p->name};
-                break;
-            }
-            case FieldKind::Text:
-                d.set(f.column, text);
-                break;
-            case FieldKind::Number:
-                d.set(f.column, o.value(f.jsonKey).toDouble());
-                break;
+        if (f.kind == FieldKind::Text) {
+            d.set(f.column, text);
+            continue;
         }
-        if (hit) d.set(f.column, hit->id, hit->name);
+        if (f.kind == FieldKind::Number) {
+            d.set(f.column, o.value(f.jsonKey).toDouble());
+            continue;
+        }
+        const std::optional<Found> hit = findReference(db, f.kind, text);
+        if (!hit) throw Refusal(QStringLiteral("%1（%2）").arg(notFoundMessage(f.kind), text));
+        d.set(f.column, hit->id, hit->name);
     }
     const Parameters p = s.parameters();
     for (const QJsonValue& v : o.value("lines").toArray()) {

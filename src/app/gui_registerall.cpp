@@ -4,10 +4,12 @@
 
 #include "admin/frmlistbfhf.h"
 #include "framework/gui_host.h"
+#include "inventory/frmstockslips.h"
 #include "mainwindow/actiontable.h"
 #include "mainwindow/navtable.h"
 #include "masterdata/frmbankcheck.h"
 #include "masterdata/gui_codetables.h"
+#include "period/frmgolive.h"
 #include "printing/frmlistprint.h"
 
 namespace lanyi {
@@ -15,6 +17,8 @@ namespace lanyi {
 void registerAllActions(const ProgramContext& program) {
     registerCodeTableActions();
     registerBankCheckAction();
+    registerInventoryActions();
+    registerPeriodActions();
     installListPrinting();
     registerBackupActions(program.server, program.backup);
 }
