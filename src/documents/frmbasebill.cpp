@@ -63,20 +63,20 @@ QVariant BillLineModel::data(const QModelIndex& index, int role) const {
     if (!m_doc || !index.isValid() || index.row() >= m_doc->lines.size()) return {};
     const DocumentLine& l = m_doc->lines[index.row()];
     const QString f = fields().value(index.column());
-    const bool figure = f == QLatin1String("数量") || f == QLatin1String("单价") ||
-                        f == QLatin1String("金额") || index.column() >= kLineFields.size();
+    const bool figure = f == QStringLiteral("数量") || f == QStringLiteral("单价") ||
+                        f == QStringLiteral("金额") || index.column() >= kLineFields.size();
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::AlignVCenter | (figure ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role != Qt::DisplayRole) return {};
-    if (f == QLatin1String("序号")) return index.row() + 1;
-    if (f == QLatin1String("货品编号")) return l.productNumber;
-    if (f == QLatin1String("货品名称")) return l.productName;
-    if (f == QLatin1String("单位")) return l.unit;
-    if (f == QLatin1String("数量")) return figureText(l.quantity);
-    if (f == QLatin1String("单价")) return figureText(l.price);
-    if (f == QLatin1String("金额")) return figureText(l.amount);
-    if (f == QLatin1String("备注")) return l.memo;
+    if (f == QStringLiteral("序号")) return index.row() + 1;
+    if (f == QStringLiteral("货品编号")) return l.productNumber;
+    if (f == QStringLiteral("货品名称")) return l.productName;
+    if (f == QStringLiteral("单位")) return l.unit;
+    if (f == QStringLiteral("数量")) return figureText(l.quantity);
+    if (f == QStringLiteral("单价")) return figureText(l.price);
+    if (f == QStringLiteral("金额")) return figureText(l.amount);
+    if (f == QStringLiteral("备注")) return l.memo;
     const QVariant v = l.extra.value(f);
     return v.isValid() ? QVariant(figureText(v.toDouble())) : QVariant();
 }
@@ -249,7 +249,7 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     });
     auto* ins = new QShortcut(QKeySequence(Qt::Key_Insert), this);
     connect(ins, &QShortcut::activated, this, [this] {
-        if (Panel2->isEnabled()) AddLine();
+        if (BtnaddItem->isEnabled()) AddLine();
     });
 
     // Enter walks the header, the memo, then into the lines.
@@ -394,7 +394,7 @@ void TfrmBaseBill::SetMode(int mode) {
         lblTitle->setText((mode == EditBill ? QStringLiteral("修改") : QStringLiteral("审核")) + BillTitle);
     }
     pDate->setEnabled(mode == NewBill || mode == EditBill);
-    Panel2->setEnabled(entering);
+    // The title strip stays readable; its line tools follow the mode.
     BtnaddItem->setEnabled(entering);
     BtneditItem->setEnabled(entering);
     BtndelItem->setEnabled(entering);
