@@ -156,6 +156,11 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         enter();
         activate(bill);  // back from the line dialog
         ASSERT_EQ(bill->document().lines.size(), 2);
+        const QAbstractItemModel* grid = bill->dbgrd1->model();
+        EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("序号"));
+        EXPECT_EQ(grid->index(1, 0).data().toInt(), 2);
+        EXPECT_EQ(grid->index(1, 2).data().toString(), QStringLiteral("货品A02"));
+        EXPECT_EQ(grid->index(1, 6).data().toString(), "8");
         EXPECT_EQ(bill->edtZJE->text(), "15.5");
         shot(bill, "bill-new");
         alt(bill, Qt::Key_S);  // 保存(&S)
