@@ -5,11 +5,13 @@
 #include "admin/frmlistbfhf.h"
 #include "admin/gui_adminactions.h"
 #include "framework/gui_host.h"
+#include "inventory/frmstockslips.h"
 #include "mainwindow/actiontable.h"
 #include "mainwindow/navtable.h"
 #include "masterdata/frmbankcheck.h"
 #include "masterdata/gui_codetables.h"
 #include "masterdata/gui_masterdata.h"
+#include "period/frmgolive.h"
 #include "printing/frmlistprint.h"
 
 namespace lanyi {
@@ -18,6 +20,8 @@ void registerAllActions(const ProgramContext& program) {
     registerCodeTableActions();
     registerMasterDataActions();
     registerBankCheckAction();
+    registerInventoryActions();
+    registerPeriodActions();
     installListPrinting();
     registerBackupActions(program.server, program.backup);
     registerAdminActions();

@@ -55,6 +55,52 @@ double Document::total(const Parameters& params) const {
     return params.round(sum);
 }
 
+std::optional<Found> findReference(Database& db, FieldKind kind, const QString& text) {
+    Lookups look(db);
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    switch (kind) {
+        case FieldKind::Warehouse:
+            return look.FindWarehouse(t);
+        case FieldKind::Department:
+            return look.FindDepartment(t);
+        case FieldKind::Partner:
+            return look.FindPartner(t);
+        case FieldKind::Employee:
+            return look.FindEmployee(t);
+        case FieldKind::Account:
+            return look.FindAccount(t);
+        case FieldKind::Product:
+            if (const auto p = look.FindProduct(t)) return Found{p->id, p->name};
+            return std::nullopt;
+        case FieldKind::Text:
+        case FieldKind::Number:
+            break;
+    }
+    return std::nullopt;
+}
+
+QString notFoundMessage(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Warehouse:
+            return QStringLiteral("无此仓库请检查输入！");
+        case FieldKind::Department:
+            return QStringLiteral("无此部门请检查输入！");
+        case FieldKind::Partner:
+            return QStringLiteral("无此单位请检查输入！");
+        case FieldKind::Employee:
+            return QStringLiteral("无此员工请检查输入！");
+        case FieldKind::Account:
+            return QStringLiteral("无此帐户请检查输入！");
+        case FieldKind::Product:
+            return QStringLiteral("无此商品编号！");
+        case FieldKind::Text:
+        case FieldKind::Number:
+            break;
+    }
+    return QString();
+}
+
 QString figureText(double v) {
     return QString::number(v, 'g', 15);
 }

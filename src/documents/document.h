@@ -116,4 +116,11 @@ private:
 // The shortest text of a figure, as the boxes show it.
 QString figureText(double v);
 
+// A header field's typed text resolved as its look-up box resolves it (the
+// first match; a product by number, bar code or name), or nothing. Text and
+// number fields resolve to nothing.
+std::optional<Found> findReference(Database& db, FieldKind kind, const QString& text);
+// What a look-up box says when the text names nothing: "无此仓库请检查输入！" …
+QString notFoundMessage(FieldKind kind);
+
 }  // namespace lanyi

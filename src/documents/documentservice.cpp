@@ -288,7 +288,7 @@ Outcome DocumentService::unapprove(const DocumentType& type, const QString& bill
 }
 
 Outcome DocumentService::post(const DocumentType& type, const QString& billNo, bool approving) const {
-    if (!m_session.hasRight(type.module)) return Outcome::refused(kNoRight);
+    if (!m_session.hasRight(type.module)) return Outcome::stopped(kNoRight);
     Database& db = m_session.db();
     const QString logText = approving ? QStringLiteral("审核单据") : QStringLiteral("反审核单据");
     for (int attempt = 1;; ++attempt) {
@@ -297,13 +297,13 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
             Transaction tx(db);
             const BookRow book = readBook(db);
             const Parameters& params = book.params;
-            if (!book.live) return Outcome::refused(QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
+            if (!book.live) return Outcome::stopped(QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
             if (book.counting && !type.stocktaking) {
-                return Outcome::refused(
+                return Outcome::stopped(
                     QStringLiteral("系统处于盘点进行状态,不能进行审核与反审核,请先结束盘点!"));
             }
             if (!book.counting && type.stocktaking) {
-                return Outcome::refused(
+                return Outcome::stopped(
                     QStringLiteral("系统处于非盘点进行状态,不能进行审核与反审核,请先启动盘点!"));
             }
             // The header changes state in one statement that must find exactly one
@@ -328,7 +328,7 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
                 if (now.isEmpty()) return Outcome::refused(kMissing);
                 if (!approving &&
                     (now[0].value(1).toInt() != book.year || now[0].value(2).toInt() != book.period)) {
-                    return Outcome::refused(QStringLiteral("非本期单据不能反审核！"));
+                    return Outcome::stopped(QStringLiteral("非本期单据不能反审核！"));
                 }
                 return Outcome::refused(approving ? QStringLiteral("单据已被他人审核！")
                                                   : QStringLiteral("单据已被他人反审核！"));

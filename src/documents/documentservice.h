@@ -24,9 +24,13 @@ struct Outcome {
     bool ok = false;
     QString message;  // the refusal; empty on success
     QString billNo;   // the document's number (a new one after the first save)
+    // A refusal before anything was tried (no right, not live, stocktaking,
+    // another period): the window shows it alone, without "审核失败！".
+    bool precondition = false;
 
     static Outcome success(const QString& billNo = QString()) { return Outcome{true, QString(), billNo}; }
     static Outcome refused(const QString& message) { return Outcome{false, message, QString()}; }
+    static Outcome stopped(const QString& message) { return Outcome{false, message, QString(), true}; }
 };
 
 class DocumentService {

@@ -38,6 +38,7 @@ struct HeaderField {
     QString column;  // stored column: "仓库ID", "业务类型"
     FieldKind kind = FieldKind::Text;
     QString label;             // caption in the window: "仓库："
+    QString control;           // the window's box for it ("edtCK"); empty: named after the kind
     QString nameColumn;        // the view's name for an ID: "仓库"
     QString jsonKey;           // key in the import format: "warehouse"
     QString requiredMessage;   // empty: optional

@@ -11,9 +11,6 @@ namespace lanyi {
 
 class Database;
 
-// "无此仓库请检查输入！" and its kin; empty for free text and figures.
-QString notFoundMessage(FieldKind kind);
-
 // Sets a header field from a typed text. A reference found takes its ID and
 // full name; one not found empties the field, so that no earlier choice stays
 // behind the text the user sees, and answers the refusal. An empty text

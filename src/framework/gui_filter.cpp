@@ -71,20 +71,20 @@ TfamConditon::TfamConditon(const QList<FilterField>& fields, bool notFirst, QWid
     connect(cbbItem, &QComboBox::currentIndexChanged, this, &TfamConditon::fieldChosen);
 }
 
-FieldKind TfamConditon::kind() const {
+ColumnKind TfamConditon::kind() const {
     const int i = cbbItem->currentIndex();
-    return i >= 0 && i < m_fields.size() ? m_fields[i].kind : FieldKind::Text;
+    return i >= 0 && i < m_fields.size() ? m_fields[i].kind : ColumnKind::Text;
 }
 
 void TfamConditon::fieldChosen() {
-    const FieldKind k = kind();
+    const ColumnKind k = kind();
     cbbOper->clear();
     cbbOper->addItems(comparisonsFor(k));
     cbbOper->setCurrentIndex(-1);
-    edtValue->setVisible(k == FieldKind::Text);
-    dtpValue->setVisible(k == FieldKind::Date);
-    cbbValue->setVisible(k == FieldKind::YesNo);
-    edtNumber->setVisible(k == FieldKind::Number);
+    edtValue->setVisible(k == ColumnKind::Text);
+    dtpValue->setVisible(k == ColumnKind::Date);
+    cbbValue->setVisible(k == ColumnKind::YesNo);
+    edtNumber->setVisible(k == ColumnKind::Number);
 }
 
 FilterRow TfamConditon::row() const {
@@ -94,16 +94,16 @@ FilterRow TfamConditon::row() const {
     r.kind = kind();
     r.comparison = cbbOper->currentIndex() >= 0 ? cbbOper->currentText() : QString();
     switch (r.kind) {
-        case FieldKind::Text:
+        case ColumnKind::Text:
             r.value = edtValue->text();
             break;
-        case FieldKind::Date:
+        case ColumnKind::Date:
             r.value = dtpValue->date().toString(Qt::ISODate);
             break;
-        case FieldKind::YesNo:
+        case ColumnKind::YesNo:
             r.value = cbbValue->currentText();
             break;
-        case FieldKind::Number:
+        case ColumnKind::Number:
             r.value = edtNumber->text();
             break;
     }

@@ -20,7 +20,7 @@ class ListModel;
 
 struct FilterField {
     QString name;
-    FieldKind kind;
+    ColumnKind kind;
 };
 
 class TfamConditon : public QFrame {
@@ -36,7 +36,7 @@ public:
     QComboBox* cbbValue;
     QLineEdit* edtNumber;
     FilterRow row() const;
-    FieldKind kind() const;
+    ColumnKind kind() const;
 
 private:
     void fieldChosen();

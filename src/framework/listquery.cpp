@@ -50,21 +50,21 @@ QString ListQuery::emptySql() const {
 
 namespace {
 
-using KindMap = QHash<QString, QHash<QString, FieldKind>>;  // table (lower) -> column (lower) -> kind
+using KindMap = QHash<QString, QHash<QString, ColumnKind>>;  // table (lower) -> column (lower) -> kind
 
-FieldKind kindOfType(const QString& column, const QString& type) {
+ColumnKind kindOfType(const QString& column, const QString& type) {
     // Flags are INTEGER 0/1 on both engines; the schema marks them only by name.
     static const QStringList flags = {"审核",       "已勾对",     "系统",           "盘点",   "期初",
                                       "有权限",     "显示",       "客户",           "供应商", "外协厂商",
                                       "固定行打印", "允许负库存", "允许修改出库价", "停用"};
     const QString t = type.toUpper();
-    if (t.startsWith("{DATE") || t.startsWith("DATE") || t.startsWith("TIMESTAMP")) return FieldKind::Date;
+    if (t.startsWith("{DATE") || t.startsWith("DATE") || t.startsWith("TIMESTAMP")) return ColumnKind::Date;
     if (t.startsWith("{ID}") || t.startsWith("{MONEY}") || t.startsWith("INT") || t.startsWith("SMALLINT") ||
         t.startsWith("REAL") || t.startsWith("DOUBLE") || t.startsWith("NUMERIC") ||
         t.startsWith("DECIMAL") || t.startsWith("BIGINT") || t.startsWith("FLOAT")) {
-        return flags.contains(column) ? FieldKind::YesNo : FieldKind::Number;
+        return flags.contains(column) ? ColumnKind::YesNo : ColumnKind::Number;
     }
-    return FieldKind::Text;
+    return ColumnKind::Text;
 }
 
 const KindMap& schemaKinds() {
@@ -99,7 +99,7 @@ const KindMap& schemaKinds() {
 
 }  // namespace
 
-FieldKind fieldKindOf(const QString& source, const QString& column) {
+ColumnKind fieldKindOf(const QString& source, const QString& column) {
     const KindMap& m = schemaKinds();
     const QString col = column.toLower();
     QString table = source.toLower();
@@ -110,14 +110,14 @@ FieldKind fieldKindOf(const QString& source, const QString& column) {
     for (auto it = m.begin(); it != m.end(); ++it) {
         if (it->contains(col)) return it->value(col);
     }
-    return FieldKind::Text;
+    return ColumnKind::Text;
 }
 
-QStringList comparisonsFor(FieldKind kind) {
+QStringList comparisonsFor(ColumnKind kind) {
     switch (kind) {
-        case FieldKind::Text:
+        case ColumnKind::Text:
             return {"等于", "不等于", "包含", "不包含"};
-        case FieldKind::YesNo:
+        case ColumnKind::YesNo:
             return {"等于", "不等于"};
         default:
             return {"大于", "大于或等于", "等于", "小于", "小于或等于", "不等于"};
@@ -158,7 +158,7 @@ FilterResult composeFilter(const Database& db, const QList<FilterRow>& rows) {
         }
         QString piece;
         switch (r.kind) {
-            case FieldKind::Text:
+            case ColumnKind::Text:
                 if (r.comparison == QStringLiteral("包含")) {
                     piece = db.likeExpr(r.field);
                     binds << Database::containsPattern(r.value);
@@ -172,15 +172,15 @@ FilterResult composeFilter(const Database& db, const QList<FilterRow>& rows) {
                     binds << r.value;
                 }
                 break;
-            case FieldKind::Date:
+            case ColumnKind::Date:
                 piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
                 binds << sqlDate(QDate::fromString(r.value, Qt::ISODate));
                 break;
-            case FieldKind::YesNo:
+            case ColumnKind::YesNo:
                 piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
                 binds << (r.value == QStringLiteral("是") ? 1 : 0);
                 break;
-            case FieldKind::Number: {
+            case ColumnKind::Number: {
                 piece = r.field + ' ' + operatorOf(r.comparison) + QStringLiteral(" ?");
                 const QString v = r.value.trimmed().isEmpty() ? QStringLiteral("0") : r.value.trimmed();
                 bool ok = false;

@@ -30,11 +30,11 @@ struct SqlStatement {
 
 struct ListQuery {
     QString columns = QStringLiteral("*");
-    QString from;                                // table or view, e.g. "部门表" or "view员工表"
-    QString keyColumn = QStringLiteral("ID");    // identifies a row; the first column shown
-    SqlCondition base;                           // the list's own condition
-    SqlCondition filter;                         // replaced by the filter dialog and query dialogs
-    QString orderBy = QStringLiteral("排序");     // empty: by key
+    QString from;                              // table or view, e.g. "部门表" or "view员工表"
+    QString keyColumn = QStringLiteral("ID");  // identifies a row; the first column shown
+    SqlCondition base;                         // the list's own condition
+    SqlCondition filter;                       // replaced by the filter dialog and query dialogs
+    QString orderBy = QStringLiteral("排序");  // empty: by key
 
     SqlCondition where() const { return andConditions({base, filter}); }
     // "SELECT <key> FROM … WHERE … ORDER BY …": the row order of the whole list.
@@ -45,23 +45,24 @@ struct ListQuery {
     QString emptySql() const;
 };
 
-// Field kinds of the filter dialog.
-enum class FieldKind { Text = 0, Date = 1, YesNo = 2, Number = 3 };
+// Column kinds of the filter dialog (named apart from the header-field kinds of documents,
+// which share the namespace and meet this header in the document windows).
+enum class ColumnKind { Text = 0, Date = 1, YesNo = 2, Number = 3 };
 
 // The kind of a column of a table or view, from the account-set schema (the
 // SQLite driver reports no usable types, so the schema is the only source).
 // A view "viewX" falls back to table X, then to any table with the column;
 // a column the schema does not know is text.
-FieldKind fieldKindOf(const QString& source, const QString& column);
+ColumnKind fieldKindOf(const QString& source, const QString& column);
 
 // The comparisons offered for a kind, in the order the dialog lists them.
-QStringList comparisonsFor(FieldKind kind);
+QStringList comparisonsFor(ColumnKind kind);
 
 // One row of the filter dialog.
 struct FilterRow {
     bool orWithPrevious = false;  // "或者"; ignored on the first row
     QString field;
-    FieldKind kind = FieldKind::Text;
+    ColumnKind kind = ColumnKind::Text;
     QString comparison;  // "等于", "包含", …
     QString value;       // text, "YYYY-MM-DD", "是"/"否", or the number's text
 };

@@ -107,7 +107,10 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
     main->runAction("actUser");
     EXPECT_EQ(msgs.infos, QStringList({"无此项目操作权限！", "无此项目操作权限！"}));
     msgs.infos.clear();
+    bool opened = false;
+    registerAction("actInvoke", [&](Session&) { opened = true; });  // the gate, not the slip window
     main->runAction("actInvoke");
+    EXPECT_TRUE(opened);
     EXPECT_FALSE(msgs.infos.contains("无此项目操作权限！"));
     // Another workstation sees the same rights at its next action.
     auto other = server->admin().openDatabase(database);

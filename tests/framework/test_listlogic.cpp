@@ -59,27 +59,27 @@ TEST_P(ListLogic, FilterRowsComposeIntoOneBoundConditionWithOrGroupsInParenthese
     const QString like = db().isPostgres() ? "ILIKE" : "LIKE";
     const QList<Case> cases = {
         {"contains",
-         {{false, "单位名称", FieldKind::Text, "包含", "A"}},
+         {{false, "单位名称", ColumnKind::Text, "包含", "A"}},
          "(单位名称 LIKE ? ESCAPE '\\')",
          {"%A%"}},
         {"wildcards escaped",
-         {{false, "单位名称", FieldKind::Text, "包含", "5%_"}},
+         {{false, "单位名称", ColumnKind::Text, "包含", "5%_"}},
          "(单位名称 LIKE ? ESCAPE '\\')",
          {"%5\\%\\_%"}},
         {"and binds in order",
-         {{false, "部门名称", FieldKind::Text, "等于", "x'; drop"},
-          {false, "排序", FieldKind::Number, "大于", ""}},
+         {{false, "部门名称", ColumnKind::Text, "等于", "x'; drop"},
+          {false, "排序", ColumnKind::Number, "大于", ""}},
          "(部门名称 = ? AND 排序 > ?)",
          {"x'; drop", 0}},
         {"or group",
-         {{false, "部门代码", FieldKind::Text, "等于", "a"},
-          {false, "排序", FieldKind::Number, "小于", "3"},
-          {true, "部门代码", FieldKind::Text, "等于", "c"}},
+         {{false, "部门代码", ColumnKind::Text, "等于", "a"},
+          {false, "排序", ColumnKind::Number, "小于", "3"},
+          {true, "部门代码", ColumnKind::Text, "等于", "c"}},
          "((部门代码 = ? AND 排序 < ?) OR (部门代码 = ?))",
          {"a", 3, "c"}},
         {"date and flag",
-         {{false, "日期", FieldKind::Date, "大于或等于", "2024-03-01"},
-          {false, "审核", FieldKind::YesNo, "等于", "是"}},
+         {{false, "日期", ColumnKind::Date, "大于或等于", "2024-03-01"},
+          {false, "审核", ColumnKind::YesNo, "等于", "是"}},
          "(日期 >= ? AND 审核 = ?)",
          {"2024-03-01", 1}},
     };
@@ -92,29 +92,29 @@ TEST_P(ListLogic, FilterRowsComposeIntoOneBoundConditionWithOrGroupsInParenthese
         for (int i = 0; i < c.binds.size(); ++i)
             EXPECT_EQ(r.condition->binds[i].toString(), c.binds[i].toString()) << i;
     }
-    const FilterResult noField = composeFilter(
-        db(), {{false, "部门名称", FieldKind::Text, "等于", "a"}, {true, "", FieldKind::Text, "等于", "b"}});
+    const FilterResult noField = composeFilter(db(), {{false, "部门名称", ColumnKind::Text, "等于", "a"},
+                                                      {true, "", ColumnKind::Text, "等于", "b"}});
     EXPECT_FALSE(noField.condition);
     EXPECT_EQ(noField.error, "筛选项目不能为空！");
     EXPECT_EQ(noField.errorRow, 1);
-    const FilterResult noOp = composeFilter(db(), {{false, "部门名称", FieldKind::Text, "", "a"}});
+    const FilterResult noOp = composeFilter(db(), {{false, "部门名称", ColumnKind::Text, "", "a"}});
     EXPECT_EQ(noOp.error, "比较符不能为空!");
     // A field name is never taken as SQL.
-    EXPECT_FALSE(composeFilter(db(), {{false, "1=1 or x", FieldKind::Text, "等于", "a"}}).condition);
+    EXPECT_FALSE(composeFilter(db(), {{false, "1=1 or x", ColumnKind::Text, "等于", "a"}}).condition);
 }
 
 TEST_P(ListLogic, AnOrFilterStaysInsideTheListsOwnCondition) {
     addDepartments({{"A1", 1}, {"B1", 2}, {"A2", 3}, {"B2", 4}});
     auto list = departments({"部门代码 LIKE 'A%'", {}});
     ASSERT_EQ(list->rowCount(), 2);
-    const FilterResult f = composeFilter(db(), {{false, "部门名称", FieldKind::Text, "包含", "1"},
-                                                {true, "部门名称", FieldKind::Text, "包含", "2"}});
+    const FilterResult f = composeFilter(db(), {{false, "部门名称", ColumnKind::Text, "包含", "1"},
+                                                {true, "部门名称", ColumnKind::Text, "包含", "2"}});
     ASSERT_TRUE(f.condition);
     list->applyFilter(*f.condition);
     EXPECT_EQ(names(*list), QStringList({"A1部", "A2部"}));  // not B1, B2
     // "不包含" also keeps rows whose text is empty.
     db().exec("INSERT INTO 部门表 (部门代码, 排序) VALUES ('A3', 5)");
-    list->applyFilter(*composeFilter(db(), {{false, "部门名称", FieldKind::Text, "不包含", "1"}}).condition);
+    list->applyFilter(*composeFilter(db(), {{false, "部门名称", ColumnKind::Text, "不包含", "1"}}).condition);
     EXPECT_EQ(list->rowCount(), 2);
 }
 
@@ -122,13 +122,13 @@ TEST_P(ListLogic, FieldKindsComeFromTheSchema) {
     struct Case {
         const char* source;
         const char* column;
-        FieldKind kind;
+        ColumnKind kind;
     };
     const Case cases[] = {
-        {"view入库单", "日期", FieldKind::Date},     {"入库单", "审核", FieldKind::YesNo},
-        {"view员工表", "所属部门", FieldKind::Text}, {"币种表", "货币汇率", FieldKind::Number},
-        {"部门表", "ID", FieldKind::Number},         {"部门表", "部门名称", FieldKind::Text},
-        {"往来单位表", "客户", FieldKind::YesNo}};
+        {"view入库单", "日期", ColumnKind::Date},     {"入库单", "审核", ColumnKind::YesNo},
+        {"view员工表", "所属部门", ColumnKind::Text}, {"币种表", "货币汇率", ColumnKind::Number},
+        {"部门表", "ID", ColumnKind::Number},         {"部门表", "部门名称", ColumnKind::Text},
+        {"往来单位表", "客户", ColumnKind::YesNo}};
     for (const Case& c : cases)
         EXPECT_EQ(fieldKindOf(c.source, c.column), c.kind) << c.source << "." << c.column;
 }

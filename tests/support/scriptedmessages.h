@@ -3,6 +3,7 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <initializer_list>
 
 #include "data/messages.h"
 
@@ -17,6 +18,12 @@ public:
     bool askYesNo(const QString& text) override {
         questions << text;
         return answers.isEmpty() ? false : answers.dequeue();
+    }
+
+    // The answers to the next questions, in order (replacing any left).
+    void answerWith(std::initializer_list<bool> list) {
+        answers.clear();
+        for (bool a : list) answers.enqueue(a);
     }
 
     QStringList infos;

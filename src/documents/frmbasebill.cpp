@@ -1,0 +1,809 @@
+#include "documents/frmbasebill.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "data/database.h"
+#include "data/messages.h"
+#include "data/session.h"
+#include "documents/frmeditinvoke.h"
+#include "documents/gui_billlookup.h"
+#include "documents/gui_billpickers.h"
+#include "framework/gridlayout.h"
+#include "framework/gui_common.h"
+#include "framework/gui_host.h"
+#include "printing/frmprint.h"
+
+namespace lanyi {
+
+// ---- Lines ------------------------------------------------------------------
+
+namespace {
+
+const QStringList kLineFields{"序号", "货品编号", "货品名称", "单位", "数量", "单价", "金额", "备注"};
+
+}  // namespace
+
+void BillLineModel::setDocument(const Document* doc) {
+    beginResetModel();
+    m_doc = doc;
+    endResetModel();
+}
+
+void BillLineModel::refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+QStringList BillLineModel::fields() const {
+    QStringList f = kLineFields;
+    if (m_doc) {
+        for (const LineColumn& c : m_doc->type().lineColumns) f << c.column;
+    }
+    return f;
+}
+
+int BillLineModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_doc ? 0 : int(m_doc->lines.size());
+}
+
+int BillLineModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fields().size());
+}
+
+QVariant BillLineModel::data(const QModelIndex& index, int role) const {
+    if (!m_doc || !index.isValid() || index.row() >= m_doc->lines.size()) return {};
+    const DocumentLine& l = m_doc->lines[index.row()];
+    const QString f = fields().value(index.column());
+    const bool figure = f == QStringLiteral("数量") || f == QStringLiteral("单价") ||
+                        f == QStringLiteral("金额") || index.column() >= kLineFields.size();
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::AlignVCenter | (figure ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role != Qt::DisplayRole) return {};
+    if (f == QStringLiteral("序号")) return index.row() + 1;
+    if (f == QStringLiteral("货品编号")) return l.productNumber;
+    if (f == QStringLiteral("货品名称")) return l.productName;
+    if (f == QStringLiteral("单位")) return l.unit;
+    if (f == QStringLiteral("数量")) return figureText(l.quantity);
+    if (f == QStringLiteral("单价")) return figureText(l.price);
+    if (f == QStringLiteral("金额")) return figureText(l.amount);
+    if (f == QStringLiteral("备注")) return l.memo;
+    const QVariant v = l.extra.value(f);
+    return v.isValid() ? QVariant(figureText(v.toDouble())) : QVariant();
+}
+
+QVariant BillLineModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole) return fields().value(section);
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+// ---- Window -------------------------------------------------------------------
+
+namespace {
+
+// The box of a header field, named as the system's windows name it.
+QString controlName(const HeaderField& f, QHash<QString, int>& used) {
+    QString base = f.control;
+    if (base.isEmpty()) {
+        switch (f.kind) {
+            case FieldKind::Warehouse:
+                base = QStringLiteral("edtCK");
+                break;
+            case FieldKind::Department:
+                base = QStringLiteral("edtDepart");
+                break;
+            case FieldKind::Partner:
+                base = QStringLiteral("edtWLDW");
+                break;
+            case FieldKind::Employee:
+                base = QStringLiteral("edtYWY");
+                break;
+            case FieldKind::Account:
+                base = QStringLiteral("edtZH");
+                break;
+            case FieldKind::Product:
+                base = QStringLiteral("edtProduct");
+                break;
+            case FieldKind::Text:
+                base = (f.offered || !f.choices.isEmpty()) ? QStringLiteral("cbbType")
+                                                           : QStringLiteral("edtText");
+                break;
+            case FieldKind::Number:
+                base = QStringLiteral("edtValue");
+                break;
+        }
+        const int n = ++used[base];
+        if (n > 1) base += QString::number(n);
+    }
+    return base;
+}
+
+QLineEdit* shownOnly(QWidget* parent, const QString& name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
+    return e;
+}
+
+bool isReference(FieldKind k) {
+    return k != FieldKind::Text && k != FieldKind::Number;
+}
+
+}  // namespace
+
+TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode, const QString& billNo,
+                           QWidget* parent)
+    : TfrmBase(parent),
+      BillNo(billNo),
+      BillTitle(type.caption),
+      m_session(session),
+      m_type(type),
+      m_service(session),
+      m_startMode(mode) {
+    setObjectName(QStringLiteral("frmBaseBill"));
+    setWindowTitle(type.caption);
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(4);
+
+    // Title strip with the line tools.
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* p2 = new QHBoxLayout(Panel2);
+    p2->setContentsMargins(0, 0, 0, 0);
+    auto tool = [this](const QString& name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(Panel2);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    BtnaddItem =
+        tool(QStringLiteral("BtnaddItem"), QStringLiteral("增加"), QStringLiteral("增加货品（Ins）"));
+    BtneditItem =
+        tool(QStringLiteral("BtneditItem"), QStringLiteral("修改"), QStringLiteral("修改货品（Enter）"));
+    BtndelItem =
+        tool(QStringLiteral("BtndelItem"), QStringLiteral("删除"), QStringLiteral("删除货品（Del）"));
+    p2->addWidget(BtnaddItem);
+    p2->addWidget(BtneditItem);
+    p2->addWidget(BtndelItem);
+    p2->addStretch();
+    lblTitle = makeTitlePlate(QString(), Panel2);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    p2->addWidget(lblTitle);
+    p2->addStretch();
+    LBLSH = new QLabel(QStringLiteral("未审核"), Panel2);
+    LBLSH->setObjectName(QStringLiteral("LBLSH"));
+    LBLSH->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    p2->addWidget(LBLSH);
+    v->addWidget(Panel2);
+
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameShape(QFrame::StyledPanel);
+    v->addWidget(Panel3);
+    buildHeader();
+
+    dbgrd1 = new QTableView(this);
+    dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
+    m_lines = new BillLineModel(dbgrd1);
+    dbgrd1->setModel(m_lines);
+    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrd1->setAlternatingRowColors(true);
+    dbgrd1->verticalHeader()->setVisible(false);
+    dbgrd1->verticalHeader()->setDefaultSectionSize(22);
+    dbgrd1->horizontalHeader()->setStretchLastSection(true);
+    dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
+    dbgrd1->installEventFilter(this);
+    v->addWidget(dbgrd1, 1);
+
+    // Button bar.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* p1 = new QHBoxLayout(Panel1);
+    p1->setContentsMargins(0, 0, 0, 0);
+    auto button = [this, p1](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, Panel1);
+        b->setObjectName(name);
+        b->setMinimumSize(80, 26);
+        p1->addWidget(b);
+        return b;
+    };
+    p1->addStretch();
+    btnSave = button(QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
+    btnSH = button(QStringLiteral("btnSH"), QStringLiteral("审核(&C)"));
+    btnDelete = button(QStringLiteral("btnDelete"), QStringLiteral("删除(&D)"));
+    btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("打印(&P)"));
+    btnHelp = button(QStringLiteral("btnHelp"), QStringLiteral("帮助(&H)"));
+    btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("退出(&X)"));
+    v->addWidget(Panel1);
+
+    connect(btnSave, &QPushButton::clicked, this, [this] { SaveBill(); });
+    connect(btnSH, &QPushButton::clicked, this, &TfrmBaseBill::ApproveOrUnapprove);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmBaseBill::DeleteBill);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmBaseBill::PrintBill);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmBaseBill::ShowHelp);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmBaseBill::reject);
+    connect(BtnaddItem, &QToolButton::clicked, this, &TfrmBaseBill::AddLine);
+    connect(BtneditItem, &QToolButton::clicked, this, [this] { EditLine(true); });
+    connect(BtndelItem, &QToolButton::clicked, this, &TfrmBaseBill::DeleteLine);
+    connect(dbgrd1, &QTableView::doubleClicked, this, [this] {
+        if (Mode != ViewBill) EditLine(true);
+    });
+    auto* ins = new QShortcut(QKeySequence(Qt::Key_Insert), this);
+    connect(ins, &QShortcut::activated, this, [this] {
+        if (BtnaddItem->isEnabled()) AddLine();
+    });
+
+    // Enter walks the header, the memo, then into the lines.
+    QWidget* previous = pDate;
+    for (const auto& [f, w] : m_fieldControls) {
+        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        setTabOrder(previous, target);
+        previous = target;
+    }
+    setTabOrder(previous, mMemo);
+    setTabOrder(mMemo, dbgrd1);
+    setTabOrder(dbgrd1, btnSave);
+    resize(820, 560);
+}
+
+TfrmBaseBill::~TfrmBaseBill() = default;
+
+void TfrmBaseBill::buildHeader() {
+    auto* g = new QGridLayout(Panel3);
+    g->setContentsMargins(8, 6, 8, 6);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(5);
+    int slot = 0;
+    auto place = [&](const QString& label, QWidget* w) {
+        const int row = slot / 3, col = (slot % 3) * 2;
+        auto* l = new QLabel(label, Panel3);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(l, row, col);
+        g->addWidget(w, row, col + 1);
+        ++slot;
+    };
+    edtNO = shownOnly(Panel3, QStringLiteral("edtNO"));
+    place(QStringLiteral("单号："), edtNO);
+    pDate = new QDateEdit(Panel3);
+    pDate->setObjectName(QStringLiteral("pDate"));
+    pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    pDate->setCalendarPopup(true);
+    place(QStringLiteral("日期："), pDate);
+    connect(pDate, &QDateEdit::dateChanged, this, &TfrmBaseBill::dateChanged);
+
+    QHash<QString, int> used;
+    for (const HeaderField& f : m_type.fields) {
+        const QString name = controlName(f, used);
+        QWidget* control = nullptr;
+        if (isReference(f.kind)) {
+            const QString hint = f.label.endsWith(QStringLiteral("：")) ? f.label.chopped(1) : f.label;
+            auto* box = new TBillLookup(Panel3, name, QStringLiteral("btn") + name.mid(3),
+                                        QStringLiteral("选择") + hint);
+            const FieldKind kind = f.kind;
+            box->setFinder([this, kind](const QString& text) {
+                std::optional<Found> hit;
+                runGuarded([&] { hit = findReference(m_session.db(), kind, text); });
+                return hit;
+            });
+            box->setPicker([this, kind] {
+                std::optional<Found> hit;
+                runGuarded([&] { hit = pickReference(m_session, kind, this); });
+                return hit;
+            });
+            box->setNotFoundMessage(notFoundMessage(f.kind));
+            control = box;
+        } else if (f.kind == FieldKind::Text && (f.offered || !f.choices.isEmpty())) {
+            auto* c = new QComboBox(Panel3);
+            c->setObjectName(name);
+            // Offered texts are a proposal (any text may be typed); fixed choices are not.
+            c->setEditable(f.choices.isEmpty());
+            c->setInsertPolicy(QComboBox::NoInsert);
+            QStringList items = f.choices;
+            if (f.offered) runGuarded([&] { items = f.offered(m_session.db()); });
+            c->addItems(items);
+            c->setCurrentIndex(-1);
+            control = c;
+        } else {
+            auto* e = new QLineEdit(Panel3);
+            e->setObjectName(name);
+            if (f.kind == FieldKind::Number) {
+                e->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
+            }
+            control = e;
+        }
+        control->setMinimumWidth(150);
+        place(f.label, control);
+        m_fieldControls << qMakePair(&f, control);
+    }
+    // The figures the window shows but nobody types.
+    edtOper = shownOnly(Panel3, QStringLiteral("edtOper"));
+    edtChecker = shownOnly(Panel3, QStringLiteral("edtChecker"));
+    edtZJE = shownOnly(Panel3, QStringLiteral("edtZJE"));
+    edtZJE->setAlignment(Qt::AlignRight);
+    slot = (slot + 2) / 3 * 3;  // a row of their own
+    place(QStringLiteral("操作员："), edtOper);
+    place(QStringLiteral("审核人："), edtChecker);
+    if (m_type.hasTotal) {
+        place(QStringLiteral("总金额："), edtZJE);
+    } else {
+        edtZJE->hide();
+    }
+    slot = (slot + 2) / 3 * 3;
+    mMemo = new QLineEdit(Panel3);
+    mMemo->setObjectName(QStringLiteral("mMemo"));
+    auto* memoLabel = new QLabel(QStringLiteral("备注："), Panel3);
+    memoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    g->addWidget(memoLabel, slot / 3, 0);
+    g->addWidget(mMemo, slot / 3, 1, 1, 5);
+    for (int c : {1, 3, 5}) g->setColumnStretch(c, 1);
+}
+
+TBillLookup* TfrmBaseBill::lookup(const QString& column) const {
+    return qobject_cast<TBillLookup*>(fieldControl(column));
+}
+
+QComboBox* TfrmBaseBill::choiceBox(const QString& column) const {
+    return qobject_cast<QComboBox*>(fieldControl(column));
+}
+
+QLineEdit* TfrmBaseBill::textBox(const QString& column) const {
+    return qobject_cast<QLineEdit*>(fieldControl(column));
+}
+
+QWidget* TfrmBaseBill::fieldControl(const QString& column) const {
+    for (const auto& [f, w] : m_fieldControls) {
+        if (f->column == column) return w;
+    }
+    return nullptr;
+}
+
+void TfrmBaseBill::start() {
+    SetMode(m_startMode);
+    FocusFirst();
+}
+
+void TfrmBaseBill::SetMode(int mode) {
+    if (mode == Mode) return;
+    Mode = mode;
+    const bool entering = mode != ViewBill;
+    if (mode == NewBill) {
+        ClearForNew();
+        lblTitle->setText(QStringLiteral("新增") + BillTitle);
+    } else {
+        LoadRecord();
+        lblTitle->setText((mode == EditBill ? QStringLiteral("修改") : QStringLiteral("审核")) + BillTitle);
+    }
+    pDate->setEnabled(mode == NewBill || mode == EditBill);
+    // The title strip stays readable; its line tools follow the mode.
+    BtnaddItem->setEnabled(entering);
+    BtneditItem->setEnabled(entering);
+    BtndelItem->setEnabled(entering);
+    for (const auto& [f, w] : m_fieldControls) w->setEnabled(entering);
+    mMemo->setEnabled(entering);
+    btnSave->setEnabled(entering);
+    btnSH->setEnabled(mode == ViewBill);
+    btnPrint->setEnabled(mode != NewBill);
+    const bool approved = m_doc && m_doc->approved;
+    btnSH->setText(approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
+    btnDelete->setEnabled(mode != NewBill && m_doc && m_doc->headerID != 0 && !approved);
+}
+
+void TfrmBaseBill::ClearForNew() {
+    // Warehouse, department, partner, type and memo stay for the next document.
+    std::optional<Document> previous = std::move(m_doc);
+    bool made = runGuarded([&] { m_doc = m_service.create(m_type); });
+    if (!made) m_doc.emplace(m_type);
+    if (previous) {
+        for (const HeaderField& f : m_type.fields) {
+            m_doc->set(f.column, previous->value(f.column), previous->name(f.column));
+        }
+        m_doc->memo = previous->memo;
+    }
+    BillNo = m_doc->billNo;
+    showHeader();
+    showLines();
+}
+
+void TfrmBaseBill::LoadRecord() {
+    std::optional<Document> loaded;
+    runGuarded([&] { loaded = m_service.load(m_type, BillNo); });
+    if (!loaded) {
+        ShowInfo(QStringLiteral("单据不存在！"));
+        if (!m_doc) m_doc.emplace(m_type);
+    } else {
+        m_doc = std::move(loaded);
+    }
+    LBLSH->setText(m_doc->approved ? QStringLiteral("已审核") : QStringLiteral("未审核"));
+    showHeader();
+    showLines();
+}
+
+void TfrmBaseBill::FocusFirst() {
+    if (pDate->isEnabled()) {
+        pDate->setFocus();
+    } else {
+        dbgrd1->setFocus();
+    }
+}
+
+void TfrmBaseBill::showHeader() {
+    const Document& d = *m_doc;
+    edtNO->setText(d.billNo);
+    {
+        const QSignalBlocker block(pDate);
+        pDate->setDate(d.date.isValid() ? d.date : QDate::currentDate());
+    }
+    edtOper->setText(d.operatorName);
+    edtChecker->setText(d.approver);
+    mMemo->setText(d.memo);
+    for (const auto& [f, w] : m_fieldControls) {
+        if (auto* box = qobject_cast<TBillLookup*>(w)) {
+            const int id = d.id(f->column);
+            box->setChoice(id, id > 0 ? d.name(f->column) : QString());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            const QString t = d.text(f->column);
+            c->setCurrentIndex(c->findText(t));
+            if (c->isEditable()) c->setEditText(t);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setText(f->kind == FieldKind::Number && d.value(f->column).isValid()
+                           ? figureText(d.value(f->column).toDouble())
+                           : d.text(f->column));
+        }
+    }
+}
+
+bool TfrmBaseBill::readHeader() {
+    Document& d = *m_doc;
+    d.date = pDate->date();
+    d.memo = mMemo->text();
+    for (const auto& [f, w] : m_fieldControls) {
+        if (auto* box = qobject_cast<TBillLookup*>(w)) {
+            if (box->pending() && !box->lookUp()) return false;
+            d.set(f->column, box->id() > 0 ? QVariant(int(box->id())) : QVariant(),
+                  box->id() > 0 ? box->text() : QString());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            d.set(f->column, c->currentText().trimmed());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (f->kind == FieldKind::Number) {
+                d.set(f->column, e->text().trimmed().isEmpty() ? QVariant() : QVariant(e->text().toDouble()));
+            } else {
+                d.set(f->column, e->text().trimmed());
+            }
+        }
+    }
+    return true;
+}
+
+void TfrmBaseBill::showLines() {
+    const int row = dbgrd1->currentIndex().row();
+    m_lines->setDocument(&*m_doc);
+    if (!m_widthsSaved && !property("widthsApplied").toBool()) {
+        setProperty("widthsApplied", true);
+        std::optional<QList<int>> widths;
+        runGuarded([&] {
+            widths = GridWidthStore(m_session.db(), m_type.detailTable).load(m_lines->columnCount());
+        });
+        if (widths) {
+            for (int i = 0; i < widths->size(); ++i) dbgrd1->setColumnWidth(i, widths->at(i));
+        } else {
+            dbgrd1->setColumnWidth(0, 40);
+            dbgrd1->setColumnWidth(2, 160);
+        }
+    }
+    const int rows = m_lines->rowCount();
+    if (rows > 0) dbgrd1->setCurrentIndex(m_lines->index(std::clamp(row, 0, rows - 1), 0));
+    RecalcTotal();
+}
+
+void TfrmBaseBill::RecalcTotal() {
+    Parameters p;
+    runGuarded([&] { p = m_session.parameters(); });
+    Total = m_doc ? m_doc->total(p) : 0;
+    edtZJE->setText(figureText(Total));
+}
+
+void TfrmBaseBill::dateChanged() {
+    if (Mode != NewBill || !m_doc) return;
+    // The number shown follows the date; saving draws it again.
+    runGuarded([&] { m_doc->billNo = m_service.proposeNumber(m_type, pDate->date()); });
+    BillNo = m_doc->billNo;
+    edtNO->setText(BillNo);
+}
+
+void TfrmBaseBill::focusForMessage(const QString& message) {
+    if (message == QStringLiteral("单据日期不在本期间内，请重新输入日期!")) {
+        pDate->setFocus();
+        return;
+    }
+    for (const auto& [f, w] : m_fieldControls) {
+        if (!f->requiredMessage.isEmpty() && f->requiredMessage == message) {
+            w->setFocus();
+            return;
+        }
+    }
+    if (message == m_type.noLinesMessage || message == QStringLiteral("请输入货品")) dbgrd1->setFocus();
+}
+
+bool TfrmBaseBill::SaveBill() {
+    if (Mode != NewBill && Mode != EditBill) return false;
+    if (!readHeader()) return false;
+    if (CheckData()) return false;
+    const bool wasNew = m_doc->headerID == 0;
+    // A refusal or a failed write leaves the document as it was entered.
+    Outcome o = Outcome::refused(QStringLiteral("保存出现错误!"));
+    runGuarded([&] { o = m_service.save(*m_doc); });
+    if (!o.ok) {
+        ShowInfo(o.message);
+        focusForMessage(o.message);
+        return false;
+    }
+    BillNo = o.billNo;
+    edtNO->setText(BillNo);
+    if (!wasNew) {
+        m_session.log(windowTitle(), QStringLiteral("修改并保存单据"));
+        ShowInfo(QStringLiteral("保存成功！"));
+        SetMode(ViewBill);
+        return true;
+    }
+    m_session.log(windowTitle(), QStringLiteral("新增并保存单据"));
+    if (AskYesNo(QStringLiteral("保存成功是否继续新增！"))) {
+        ClearForNew();
+        FocusFirst();
+        return true;
+    }
+    SetMode(ViewBill);
+    FocusFirst();
+    return true;
+}
+
+void TfrmBaseBill::ApproveOrUnapprove() {
+    if (Mode != ViewBill || !m_doc) return;
+    const bool approved = m_doc->approved;
+    Outcome o = Outcome::refused(approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！"));
+    runGuarded(
+        [&] { o = approved ? m_service.unapprove(m_type, BillNo) : m_service.approve(m_type, BillNo); });
+    if (!o.ok) {
+        const QString failed = approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！");
+        if (!o.message.isEmpty()) ShowInfo(o.message);
+        if (!o.precondition && o.message != failed) ShowInfo(failed);
+        // Another workstation may have changed it: show what holds now.
+        LoadRecord();
+        SetMode(ViewBill);
+        btnSH->setText(m_doc->approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
+        btnDelete->setEnabled(m_doc->headerID != 0 && !m_doc->approved);
+        return;
+    }
+    if (approved) {
+        ShowInfo(QStringLiteral("反审核成功！"));
+        LBLSH->setText(QStringLiteral("未审核"));
+        btnSH->setText(QStringLiteral("审核&C"));
+        SetMode(EditBill);
+        FocusFirst();
+        return;
+    }
+    if (AskYesNo(QStringLiteral("审核成功！是否继续新增单据？"))) {
+        // A new document of the same type: the type's right is asked again.
+        const Outcome may = m_service.openForChange(m_type);
+        if (may.ok) {
+            SetMode(NewBill);
+            FocusFirst();
+            return;
+        }
+        ShowInfo(may.message);
+    }
+    LoadRecord();
+    LBLSH->setText(QStringLiteral("已审核"));
+    btnSH->setText(QStringLiteral("取消审核&C"));
+    btnDelete->setEnabled(false);
+}
+
+void TfrmBaseBill::DeleteBill() {
+    if (Mode == NewBill || !m_doc || m_doc->headerID == 0) return;
+    if (!AskYesNo(QStringLiteral("确定要删除单据吗？"))) return;
+    Outcome o = Outcome::refused(QStringLiteral("单据删除失败！"));
+    runGuarded([&] { o = m_service.remove(m_type, BillNo); });
+    if (!o.ok) {
+        ShowInfo(o.message);
+        return;
+    }
+    ShowInfo(BillNo + QStringLiteral("单据删除完成！"));
+    m_closing = true;
+    saveGridWidths();
+    TfrmBase::reject();
+}
+
+void TfrmBaseBill::AddLine() {
+    if (Mode == ViewBill || !m_doc) return;
+    if (!readHeader()) return;
+    const QString& wf = m_type.lineWarehouseField;
+    if (!wf.isEmpty() && m_doc->id(wf) == 0) {
+        ShowInfo(m_type.addLineWarning);
+        if (QWidget* w = fieldControl(wf)) w->setFocus();
+        return;
+    }
+    runLineEditor(TfrmBaseEdit::Add, -1, true);
+}
+
+void TfrmBaseBill::EditLine(bool productChangeable) {
+    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty()) return;
+    const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
+    // The price proposal of a changed product follows the warehouse now chosen.
+    if (!readHeader()) return;
+    runLineEditor(TfrmBaseEdit::Change, row, productChangeable);
+}
+
+void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
+    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, productChangeable, withBookQty(), [this] {
+        const int rows = int(m_doc->lines.size());
+        m_lines->refresh();
+        RecalcTotal();
+        if (rows > 0) dbgrd1->setCurrentIndex(m_lines->index(rows - 1, 0));
+    });
+    m_lineEditor = &dialog;
+    dialog.exec();
+    m_lineEditor = nullptr;
+    if (mode == TfrmBaseEdit::Change && row >= 0 && row < m_lines->rowCount())
+        dbgrd1->setCurrentIndex(m_lines->index(row, 0));
+    dbgrd1->setFocus();
+}
+
+void TfrmBaseBill::DeleteLine() {
+    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty()) return;
+    const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
+    if (!AskYesNo(QStringLiteral("确定要删除货品吗？"))) return;
+    m_doc->lines.removeAt(row);
+    showLines();
+}
+
+void TfrmBaseBill::PrintBill() {
+    if (Mode == NewBill || !m_doc) return;
+    const Document& d = *m_doc;
+    QStringList headFields{"单号",   "日期",     "操作员", "备注", "审核",
+                           "审核人", "审核日期", "年度",   "期间", "总金额"};
+    QVariantList head{d.billNo,   d.date,       d.operatorName, d.memo,   d.approved ? 1 : 0,
+                      d.approver, d.approvedOn, d.year,         d.period, Total};
+    for (const HeaderField& f : m_type.fields) {
+        headFields << f.column;
+        head << d.value(f.column);
+        if (!f.nameColumn.isEmpty()) {
+            headFields << f.nameColumn;
+            head << d.name(f.column);
+        }
+    }
+    QStringList lineFields{"序号", "货品ID", "货品编号", "货品名称", "单位", "数量", "单价", "金额", "备注"};
+    for (const LineColumn& c : m_type.lineColumns) lineFields << c.column;
+    QList<QVariantList> lines;
+    int n = 0;
+    for (const DocumentLine& l : d.lines) {
+        QVariantList row{++n,        l.productID, l.productNumber, l.productName, l.unit,
+                         l.quantity, l.price,     l.amount,        l.memo};
+        for (const LineColumn& c : m_type.lineColumns) row << l.extra.value(c.column);
+        lines << row;
+    }
+    const RowListDataSet master(headFields, {head});
+    const RowListDataSet detail(lineFields, lines);
+    runGuarded(
+        [&] { PrintDataSets(m_session, m_type.headerTable, master, &detail, {}, {}, {}, {}, {}, this); });
+}
+
+void TfrmBaseBill::ShowHelp() {
+    showHelpTopic(m_type.helpTopic);
+}
+
+void TfrmBaseBill::saveGridWidths() {
+    if (m_widthsSaved) return;
+    m_widthsSaved = true;
+    QList<int> widths;
+    for (int i = 0; i < m_lines->columnCount(); ++i) widths << dbgrd1->columnWidth(i);
+    runGuarded([&] { GridWidthStore(m_session.db(), m_type.detailTable).save(widths); });
+}
+
+void TfrmBaseBill::reject() {
+    if (m_closing) return;
+    if (Mode != ViewBill && !AskYesNo(QStringLiteral("确定要取消编辑吗？"))) return;
+    m_closing = true;
+    saveGridWidths();
+    TfrmBase::reject();
+}
+
+bool TfrmBaseBill::eventFilter(QObject* o, QEvent* e) {
+    if (o == dbgrd1 && e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->modifiers() != Qt::NoModifier && ke->modifiers() != Qt::KeypadModifier) return false;
+        switch (ke->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // Into the lines: an empty document starts with a new line.
+                if (Mode == ViewBill) {
+                    focusNextChild();
+                } else if (m_doc && m_doc->lines.isEmpty()) {
+                    AddLine();
+                } else {
+                    EditLine(true);
+                }
+                return true;
+            case Qt::Key_Delete:
+                DeleteLine();
+                return true;
+            case Qt::Key_F2:
+                EditLine(true);
+                return true;
+            default:
+                break;
+        }
+    }
+    return TfrmBase::eventFilter(o, e);
+}
+
+// ---- Openers ------------------------------------------------------------------
+
+namespace {
+QHash<QString, BillWindowFactory>& billWindows() {
+    static QHash<QString, BillWindowFactory> h;
+    return h;
+}
+}  // namespace
+
+void setBillWindow(const QString& typeName, BillWindowFactory factory) {
+    if (factory) {
+        billWindows().insert(typeName, std::move(factory));
+    } else {
+        billWindows().remove(typeName);
+    }
+}
+
+QString ShowBill(Session& session, const QString& typeName, int mode, const QString& billNo,
+                 QWidget* parent) {
+    const DocumentType* type = DocumentTypes::find(typeName);
+    if (!type) return {};
+    // The type's own right, whoever opens it for entry or change.
+    if (mode == TfrmBaseBill::NewBill || mode == TfrmBaseBill::EditBill) {
+        Outcome may = Outcome::refused(QStringLiteral("单据不存在！"));
+        runGuarded([&] {
+            may = DocumentService(session).openForChange(*type,
+                                                         mode == TfrmBaseBill::EditBill ? billNo : QString());
+        });
+        if (!may.ok) {
+            ShowInfo(may.message);
+            return {};
+        }
+    }
+    if (!parent) parent = QApplication::activeWindow();
+    const BillWindowFactory factory = billWindows().value(typeName);
+    std::unique_ptr<TfrmBaseBill> w(factory ? factory(session, *type, mode, billNo, parent)
+                                            : new TfrmBaseBill(session, *type, mode, billNo, parent));
+    w->start();
+    w->exec();
+    return w->BillNo;
+}
+
+QString ShowBillByNumber(Session& session, int mode, const QString& billNo, QWidget* parent) {
+    const DocumentType* type = DocumentTypes::forNumber(billNo);
+    if (!type) {
+        ShowInfo(QStringLiteral("单据不存在！"));
+        return {};
+    }
+    return ShowBill(session, type->name, mode, billNo, parent);
+}
+
+}  // namespace lanyi

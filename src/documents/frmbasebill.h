@@ -1,0 +1,170 @@
+#pragma once
+// The window of every document: header panel, line grid, button bar and
+// the three modes (1 new, 2 change an unapproved document, 3 view with
+// 审核/反审核). Everything it shows comes from the document type's
+// declaration: the header fields become look-up boxes, choice lists or text
+// boxes, the lines are edited in TfrmEditInvoke with the type's price mode
+// and warehouse. The window holds no rules of its own: it collects input,
+// calls DocumentService and shows what it answers.
+//
+// A new document type gets its window with its declaration alone (ShowBill);
+// a type that needs more derives from TfrmBaseBill and overrides the hooks.
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <functional>
+#include <optional>
+
+#include "documents/document.h"
+#include "documents/documentservice.h"
+#include "framework/gui_keynav.h"
+
+namespace lanyi {
+
+class Session;
+class TBillLookup;
+class TfrmEditInvoke;
+
+// The lines of a document as the grid shows them: 序号 first, then the
+// product, figures, memo and the type's own line columns.
+class BillLineModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit BillLineModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    void setDocument(const Document* doc);
+    void refresh();
+    QStringList fields() const;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    const Document* m_doc = nullptr;
+};
+
+class TfrmBaseBill : public TfrmBase {
+    Q_OBJECT
+public:
+    enum BillMode { NewBill = 1, EditBill = 2, ViewBill = 3 };
+
+    TfrmBaseBill(Session& session, const DocumentType& type, int mode, const QString& billNo,
+                 QWidget* parent = nullptr);
+    ~TfrmBaseBill() override;
+
+    // Enters the mode given at construction; the opener calls it once the
+    // window (and any subclass) is built.
+    void start();
+
+    const DocumentType& type() const { return m_type; }
+    Document& document() { return *m_doc; }
+    Session& session() { return m_session; }
+    int Mode = 0;
+    QString BillNo;
+    QString BillTitle;
+    double Total = 0;
+
+    // The controls of the declaration's header fields, by stored column.
+    TBillLookup* lookup(const QString& column) const;
+    QComboBox* choiceBox(const QString& column) const;
+    QLineEdit* textBox(const QString& column) const;
+    QWidget* fieldControl(const QString& column) const;
+
+    void SetMode(int mode);
+    // The buttons' work.
+    bool SaveBill();
+    void ApproveOrUnapprove();
+    void DeleteBill();
+    void AddLine();
+    void EditLine(bool productChangeable = true);
+    void DeleteLine();
+    void PrintBill();
+    void ShowHelp();
+    void RecalcTotal();
+    // The line dialog while it is open (tests drive it), else nullptr.
+    TfrmEditInvoke* lineEditor() const { return m_lineEditor; }
+
+    // Button bar.
+    QFrame* Panel1;
+    QPushButton* btnSave;
+    QPushButton* btnSH;
+    QPushButton* btnDelete;
+    QPushButton* btnPrint;
+    QPushButton* btnHelp;
+    QPushButton* btnCancel;
+    QLabel* LBLSH;
+    // Title strip and line tools.
+    QFrame* Panel2;
+    QLabel* lblTitle;
+    QToolButton* BtnaddItem;
+    QToolButton* BtneditItem;
+    QToolButton* BtndelItem;
+    // Header.
+    QFrame* Panel3;
+    QLineEdit* edtNO;
+    QDateEdit* pDate;
+    QLineEdit* edtOper;
+    QLineEdit* edtChecker;
+    QLineEdit* edtZJE;
+    QLineEdit* mMemo;
+    QTableView* dbgrd1;
+
+protected:
+    // Hooks of a concrete document window.
+    virtual void ClearForNew();
+    virtual void LoadRecord();
+    virtual void FocusFirst();
+    // Checks of the window's own before the service's; true: do not save.
+    virtual bool CheckData() { return false; }
+    // Whether the line dialog records the book quantity (stocktaking).
+    virtual bool withBookQty() const { return false; }
+
+    void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildHeader();
+    void showHeader();
+    // Takes the boxes into the document; false when a typed name finds nothing.
+    bool readHeader();
+    void showLines();
+    void focusForMessage(const QString& message);
+    void dateChanged();
+    void runLineEditor(int mode, int row, bool productChangeable);
+    void saveGridWidths();
+
+    Session& m_session;
+    const DocumentType& m_type;
+    DocumentService m_service;
+    std::optional<Document> m_doc;
+    BillLineModel* m_lines;
+    QList<QPair<const HeaderField*, QWidget*>> m_fieldControls;
+    TfrmEditInvoke* m_lineEditor = nullptr;
+    int m_startMode;
+    bool m_closing = false;
+    bool m_widthsSaved = false;
+};
+
+// Makes a document's window; a type registers one when it needs more than
+// the declaration (extra controls, its own checks).
+using BillWindowFactory = std::function<TfrmBaseBill*(Session& session, const DocumentType& type, int mode,
+                                                      const QString& billNo, QWidget* parent)>;
+void setBillWindow(const QString& typeName, BillWindowFactory factory);
+
+// Opens a document modally: mode 1 new (billNo empty), 2 change, 3 view.
+// Entry and change are refused without the type's right, change also for an
+// approved document; the refusal is shown. Returns the number the window
+// ended on (empty when it did not open).
+QString ShowBill(Session& session, const QString& typeName, int mode, const QString& billNo = {},
+                 QWidget* parent = nullptr);
+// The document of a number, by its prefix (reports and lists open journal rows with it).
+QString ShowBillByNumber(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
+
+}  // namespace lanyi

@@ -1,0 +1,60 @@
+#pragma once
+// The line dialog of every document ("商品明细"): the product by number, bar
+// code or name (or the picker), quantity and price, the amount the logic
+// computes. It works on the bill's own document, with the bill's price mode
+// and warehouse; lines reach the database only when the bill is saved.
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "documents/document.h"
+#include "framework/gui_baseedit.h"
+
+namespace lanyi {
+
+class TfrmEditInvoke : public TfrmBaseEdit {
+    Q_OBJECT
+public:
+    // mode 1 adds lines to doc, mode 2 changes doc.lines[row]. changed runs
+    // after every line written, so the bill shows it and its total at once.
+    TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row,
+                   bool productChangeable, bool withBookQty, std::function<void()> changed);
+    ~TfrmEditInvoke() override;
+
+    QLineEdit* edtNumber;
+    QToolButton* btnGetProductType;
+    QLineEdit* edtName;
+    QLineEdit* edtUnit;
+    QLineEdit* edtSL;
+    QLineEdit* edtDJ;
+    QLineEdit* edtJE;
+    QLineEdit* edtMemo;
+
+    // "加入(&A)".
+    void addLine();
+    // Leaving the number box or Enter in it; false when the text names no product.
+    bool productEntered();
+    void pickProduct();
+
+protected:
+    bool CheckData() override;
+    void ClearForNew() override;
+    void LoadRecord() override;
+    void FocusFirst() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void showDraft();
+    void applyFigures();
+
+    Session& m_sessionRef;
+    Document& m_doc;
+    int m_lineRow;
+    std::unique_ptr<LineDraft> m_draft;
+    std::function<void()> m_changed;
+    bool m_busy = false;
+};
+
+}  // namespace lanyi

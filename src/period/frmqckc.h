@@ -1,0 +1,65 @@
+#pragma once
+// The opening stock (期初库存表): its list, editable only before go-live, and
+// the entry dialog of one warehouse and product.
+
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "framework/gui_baseedit.h"
+#include "framework/gui_baselist.h"
+
+namespace lanyi {
+
+class Session;
+class TBillLookup;
+
+class TfrmListQCKC : public TfrmBaseList {
+    Q_OBJECT
+public:
+    TfrmListQCKC(Session& session, QWidget* parent = nullptr);
+    // True exactly while the opening setup is not complete.
+    bool CanDelete() const;
+    void Delete() override;
+
+protected:
+    bool mayWrite() const override { return CanDelete(); }
+    void showEvent(QShowEvent* e) override;
+};
+
+class TfrmEditQCKC : public TfrmBaseEdit {
+    Q_OBJECT
+public:
+    TfrmEditQCKC(TfrmBaseList& list, int mode);
+
+    TBillLookup* edtCK;
+    QLineEdit* edtNumber;
+    QToolButton* SpeedButton1;
+    QLineEdit* edtProductName;
+    QLineEdit* edtProductType;
+    QLineEdit* edtProductUnit;
+    QLineEdit* edtSL;
+    QLineEdit* edtDJ;
+    QLineEdit* edtJE;
+
+    // Leaving the number box or Enter in it; false when it names no product.
+    bool lookUpProduct();
+    void pickProduct();
+    void RecalcAmount();
+    void saveEntry();
+
+protected:
+    bool CheckData() override;
+    void ClearForNew() override;
+    void LoadRecord() override;
+    void FocusFirst() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    int m_productID = 0;
+    QString m_productNumber;  // the number of the product held, to tell an edited box
+    bool m_busy = false;
+};
+
+void ShowListQCKC(Session& session);
+
+}  // namespace lanyi

@@ -1,0 +1,410 @@
+// The document window driven as a clerk drives it: keys only, the line
+// dialog, save, approve, un-approve, change and save again; a failed save
+// that keeps what was entered; the document's right however it is opened.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "documents/frmbasebill.h"
+#include "documents/frmeditinvoke.h"
+#include "documents/gui_billlookup.h"
+#include "inventory/frmstockslips.h"
+#include "support/books.h"
+#include "support/modal.h"
+#include "support/scopedactions.h"
+#include "support/scriptedmessages.h"
+#include "support/shots.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+// A dialog opened from inside a click becomes the active window.
+void activate(QWidget* w) {
+    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// An accelerator, pressed where the focus is (as the keyboard delivers it).
+// A button's accelerator clicks it a moment later, as it shows itself pressed:
+// wait for that click.
+void altKey(QWidget* window, Qt::Key key) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f && f->window() == window ? f : window, key, Qt::AltModifier);
+    QPointer<QWidget> w(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (!w) return true;
+        const auto buttons = w->findChildren<QAbstractButton*>();
+        return std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); });
+    }));
+}
+
+// Chinese comes from an input method, not from key presses.
+void typeInto(QWidget* f, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(f)) {
+        e->insert(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(f); c && c->isEditable()) {
+        c->lineEdit()->insert(text);
+    } else {
+        QTest::keyClicks(f, text);
+    }
+}
+
+class BillWindow : public BooksTest {
+protected:
+    void SetUp() override {
+        BooksTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        registerInventoryActions();
+    }
+    // Keys go where the focus is, as they do for the clerk.
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static void type(const QString& text) {
+        ASSERT_TRUE(focus());
+        typeInto(focus(), text);
+    }
+    static void enter() {
+        ASSERT_TRUE(focus());
+        QTest::keyClick(focus(), Qt::Key_Return);
+    }
+    static void alt(QWidget* w, Qt::Key key) { altKey(w, key); }
+    int logged(const QString& operation) {
+        return db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = ?", {operation}).toInt();
+    }
+    ScopedActions actions;
+};
+
+// Types one line into the line dialog: product, Enter, quantity, Enter,
+// price (null: keep the proposal), Enter, then "加入(&A)".
+void typeLine(TfrmEditInvoke* line, const QString& product, const QString& qty, const QString& price) {
+    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber);
+    typeInto(line->edtNumber, product);
+    QTest::keyClick(line->edtNumber, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), line->edtSL);
+    QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
+    typeInto(line->edtSL, qty);
+    QTest::keyClick(line->edtSL, Qt::Key_Return);
+    if (line->edtDJ->isReadOnly()) {
+        EXPECT_EQ(QApplication::focusWidget(), line->edtMemo);  // a fixed price is passed by
+    } else {
+        EXPECT_EQ(QApplication::focusWidget(), line->edtDJ);
+        if (!price.isNull()) {
+            QTest::keyClick(line->edtDJ, Qt::Key_A, Qt::ControlModifier);
+            typeInto(line->edtDJ, price);
+        }
+        QTest::keyClick(line->edtDJ, Qt::Key_Return);
+    }
+    altKey(line, Qt::Key_A);
+}
+
+TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
+    const int w = warehouse("总仓");
+    const int a = product("A01", 2.5);
+    const int b = product("A02", 4);
+    goLive();
+    db().exec("INSERT INTO 出入库类型表 (出入库类型, 出入库, 排序) VALUES ('其他入库', '入库', 1)");
+    ScriptedMessages msgs;
+    // 添加成功是否继续添加 (yes, then no), 保存成功是否继续新增 (no), 审核成功！是否继续新增单据 (no).
+    msgs.answerWith({true, false, false, false});
+    QString saved;
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("新增入库单"));
+        EXPECT_EQ(focus(), bill->pDate);
+        enter();
+        EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
+        type("总");  // a name fragment is enough
+        enter();
+        EXPECT_EQ(bill->lookup("仓库ID")->text(), QStringLiteral("总仓"));
+        EXPECT_EQ(bill->lookup("仓库ID")->id(), w);
+        type("其他入库");
+        enter();
+        enter();  // 部门: none
+        enter();  // 往来单位: none
+        EXPECT_EQ(focus(), bill->mMemo);
+        type("键盘录入");
+        enter();
+        EXPECT_EQ(focus(), bill->dbgrd1);
+        // Enter in the empty grid opens the line dialog; "continue" keeps it open for the next line.
+        whenModal(
+            [&](QDialog* d) {
+                auto* line = qobject_cast<TfrmEditInvoke*>(d);
+                ASSERT_TRUE(line);
+                activate(line);
+                typeInto(line->edtNumber, "A01");
+                QTest::keyClick(line->edtNumber, Qt::Key_Return);
+                // A receipt proposes the warehouse's cost; with no stock there, the purchase price.
+                EXPECT_EQ(line->edtDJ->text(), "2.5");
+                EXPECT_FALSE(line->edtDJ->isReadOnly());
+                EXPECT_EQ(focus(), line->edtSL);
+                QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
+                typeInto(line->edtSL, "3");
+                QTest::keyClick(line->edtSL, Qt::Key_Return);
+                EXPECT_EQ(line->edtJE->text(), "7.5");
+                shot(line, "line-dialog");
+                altKey(line, Qt::Key_A);
+                typeLine(line, "A02", "2", QString());
+            },
+            bill);
+        enter();
+        activate(bill);  // back from the line dialog
+        ASSERT_EQ(bill->document().lines.size(), 2);
+        const QAbstractItemModel* grid = bill->dbgrd1->model();
+        EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("序号"));
+        EXPECT_EQ(grid->index(1, 0).data().toInt(), 2);
+        EXPECT_EQ(grid->index(1, 2).data().toString(), QStringLiteral("货品A02"));
+        EXPECT_EQ(grid->index(1, 6).data().toString(), "8");
+        EXPECT_EQ(bill->edtZJE->text(), "15.5");
+        shot(bill, "bill-new");
+        alt(bill, Qt::Key_S);  // 保存(&S)
+        EXPECT_EQ(bill->Mode, 3);
+        saved = bill->BillNo;
+        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("审核入库单"));
+        EXPECT_EQ(bill->btnSH->text(), QStringLiteral("审核&C"));
+        alt(bill, Qt::Key_C);  // 审核&C
+        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核"));
+        EXPECT_EQ(bill->btnSH->text(), QStringLiteral("取消审核&C"));
+        EXPECT_EQ(bill->edtChecker->text(), QStringLiteral("管理员"));
+        EXPECT_EQ(figures(w, a).curQty, 3);
+        shot(bill, "bill-approved");
+        alt(bill, Qt::Key_C);  // 取消审核&C: opens the slip for changing
+        EXPECT_EQ(bill->Mode, 2);
+        EXPECT_EQ(figures(w, a).curQty, 0);
+        // Change the first line's quantity: into the grid, Enter on the row.
+        bill->dbgrd1->setFocus();
+        QTest::keyClick(bill->dbgrd1, Qt::Key_Home, Qt::ControlModifier);
+        whenModal(
+            [&](QDialog* d) {
+                auto* line = qobject_cast<TfrmEditInvoke*>(d);
+                ASSERT_TRUE(line);
+                activate(line);
+                // Leaving the product box unchanged keeps quantity and price.
+                QTest::keyClick(line->edtNumber, Qt::Key_Return);
+                EXPECT_EQ(line->edtSL->text(), "3");
+                EXPECT_EQ(line->edtDJ->text(), "2.5");
+                QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
+                typeInto(line->edtSL, "5");
+                QTest::keyClick(line->edtSL, Qt::Key_Return);
+                altKey(line, Qt::Key_A);
+            },
+            bill);
+        QTest::keyClick(bill->dbgrd1, Qt::Key_Return);
+        activate(bill);
+        EXPECT_EQ(bill->edtZJE->text(), "20.5");
+        alt(bill, Qt::Key_S);
+        EXPECT_EQ(bill->Mode, 3);
+        QTest::keyClick(focus() ? focus() : bill, Qt::Key_Escape);
+    });
+    ShowBillInvoke(session(), 1);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(msgs.questions, QStringList({"添加成功是否继续添加！", "添加成功是否继续添加！",
+                                           "保存成功是否继续新增！", "审核成功！是否继续新增单据？"}));
+    EXPECT_EQ(msgs.infos, QStringList({"反审核成功！", "货品添加成功！", "保存成功！"}));
+    const auto lines =
+        db().rows("SELECT 货品ID, 数量, 单价, 金额 FROM 入库单子表 WHERE 单号 = ? ORDER BY 排序", {saved});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value(0).toInt(), a);
+    EXPECT_EQ(lines[0].value(1).toDouble(), 5);
+    EXPECT_EQ(lines[0].value(3).toDouble(), 12.5);
+    EXPECT_EQ(lines[1].value(0).toInt(), b);
+    const auto head =
+        db().rows("SELECT 仓库ID, 业务类型, 备注, 总金额, 审核 FROM 入库单 WHERE 单号 = ?", {saved});
+    ASSERT_EQ(head.size(), 1);
+    EXPECT_EQ(head[0].value(0).toInt(), w);
+    EXPECT_EQ(head[0].value(1).toString(), QStringLiteral("其他入库"));
+    EXPECT_EQ(head[0].value(2).toString(), QStringLiteral("键盘录入"));
+    EXPECT_EQ(head[0].value(3).toDouble(), 20.5);
+    EXPECT_EQ(head[0].value(4).toInt(), 0);
+    EXPECT_EQ(logged("新增并保存单据"), 1);
+    EXPECT_EQ(logged("修改并保存单据"), 1);
+    EXPECT_EQ(logged("审核单据"), 1);
+    EXPECT_EQ(logged("反审核单据"), 1);
+    expectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
+    const int w = warehouse("总仓");
+    product("A01", 2.5);
+    goLive();
+    ScriptedMessages msgs;
+    msgs.answerWith({false, false});  // no further line, no further slip
+    QString saved;
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        enter();
+        type("总仓");
+        enter();  // the type box is left empty
+        bill->mMemo->setFocus();
+        type("先不填类型");
+        enter();
+        whenModal(
+            [&](QDialog* l) {
+                activate(l);
+                typeLine(qobject_cast<TfrmEditInvoke*>(l), "A01", "2", "3");
+            },
+            bill);
+        enter();
+        activate(bill);  // back from the line dialog
+        const QString shownNo = bill->edtNO->text();
+        alt(bill, Qt::Key_S);
+        // Refused: still a new slip with everything typed, the focus on what is missing.
+        EXPECT_EQ(msgs.infos.value(0), QStringLiteral("请输入入库类型!"));
+        EXPECT_EQ(bill->Mode, 1);
+        EXPECT_EQ(focus(), bill->choiceBox("业务类型"));
+        EXPECT_EQ(bill->lookup("仓库ID")->id(), w);
+        EXPECT_EQ(bill->mMemo->text(), QStringLiteral("先不填类型"));
+        EXPECT_EQ(bill->document().lines.size(), 1);
+        EXPECT_EQ(bill->edtNO->text(), shownNo);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单").toInt(), 0);
+        type("盘盈");
+        alt(bill, Qt::Key_S);
+        EXPECT_EQ(bill->Mode, 3);
+        saved = bill->BillNo;
+        QTest::keyClick(bill, Qt::Key_Escape);
+    });
+    ShowBillInvoke(session(), 1);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(db().scalar("SELECT 业务类型 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
+              QStringLiteral("盘盈"));
+
+    // Changed while another workstation approves it: the save is refused and
+    // the window keeps the change; leaving asks first.
+    msgs.infos.clear();
+    msgs.answerWith({true});  // 确定要取消编辑吗？
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("修改入库单"));
+        bill->mMemo->setFocus();
+        bill->mMemo->selectAll();
+        type("改过的备注");
+        ASSERT_TRUE(approve(saved).ok);
+        alt(bill, Qt::Key_S);
+        EXPECT_EQ(msgs.infos.value(0), QStringLiteral("已审核单据不能修改！"));
+        EXPECT_EQ(bill->Mode, 2);
+        EXPECT_EQ(bill->mMemo->text(), QStringLiteral("改过的备注"));
+        QTest::keyClick(bill, Qt::Key_Escape);
+    });
+    ShowBillInvoke(session(), 2, saved);
+    EXPECT_EQ(msgs.questions.last(), QStringLiteral("确定要取消编辑吗？"));
+    EXPECT_EQ(db().scalar("SELECT 备注 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
+              QStringLiteral("先不填类型"));
+    expectConsistent();
+}
+
+TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {
+    const int w = warehouse("总仓");
+    const int g = product("A01", 2.5);
+    goLive();
+    const QString no = slip(true, w, {{g, 2, 2.5}});
+    loginAs(TUser{2, QStringLiteral("张三"), 5});  // a role without 入库单
+    ScriptedMessages msgs;
+    struct Case {
+        int mode;
+        QString billNo;
+    } refused[] = {{1, {}}, {2, no}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.mode);
+        msgs.infos.clear();
+        whenModal([](QDialog* d) {
+            ADD_FAILURE() << "a window opened";
+            d->done(0);
+        });
+        ShowBillInvoke(session(), c.mode, c.billNo);
+        cancelPendingModalHandlers();
+        EXPECT_EQ(msgs.infos, QStringList{"无此项目操作权限！"});
+    }
+    // The main window's action goes through the same opener.
+    msgs.infos.clear();
+    actionRegistration("actInvoke")->handler(session());
+    EXPECT_EQ(msgs.infos, QStringList{"无此项目操作权限！"});
+
+    // Viewing is open (reports drill down); approving and deleting are not.
+    msgs.infos.clear();
+    msgs.answerWith({true});  // 确定要删除单据吗？
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        EXPECT_EQ(bill->Mode, 3);
+        alt(bill, Qt::Key_C);
+        EXPECT_EQ(msgs.infos, QStringList{"无此项目操作权限！"});  // no "审核失败！" after it
+        alt(bill, Qt::Key_D);
+        EXPECT_EQ(msgs.infos.last(), QStringLiteral("无此项目操作权限！"));
+        QTest::keyClick(bill, Qt::Key_Escape);
+    });
+    ShowBillInvoke(session(), 3, no);
+    EXPECT_EQ(db().scalar("SELECT 审核 FROM 入库单 WHERE 单号 = ?", {no}).toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单子表 WHERE 单号 = ?", {no}).toInt(), 1);
+    expectConsistent();
+}
+
+TEST_P(BillWindow, AStockOutSlipNeedsItsWarehouseAndKeepsItsCostFixed) {
+    const int w = warehouse("总仓");
+    const int g = product("A01", 9);
+    goLive({{w, g, 2, 1.5}});
+    db().exec("UPDATE 参数表 SET 允许修改出库价 = 0, 允许负库存 = 0");
+    ScriptedMessages msgs;
+    msgs.answerWith({false, false});
+    QString saved;
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("新增出库单"));
+        bill->dbgrd1->setFocus();
+        enter();  // no warehouse yet: no line dialog
+        EXPECT_EQ(msgs.infos, QStringList{"请输入出货仓库！"});
+        EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
+        type("总仓");
+        enter();
+        type("领用");
+        bill->dbgrd1->setFocus();
+        whenModal(
+            [&](QDialog* l) {
+                auto* line = qobject_cast<TfrmEditInvoke*>(l);
+                ASSERT_TRUE(line);
+                activate(line);
+                EXPECT_TRUE(line->edtDJ->isReadOnly());  // the warehouse's cost, not typed
+                typeLine(line, "A01", "3", QString());
+            },
+            bill);
+        enter();
+        activate(bill);  // back from the line dialog
+        ASSERT_EQ(bill->document().lines.size(), 1);
+        EXPECT_EQ(bill->document().lines[0].price, 1.5);
+        EXPECT_EQ(bill->edtZJE->text(), "4.5");
+        alt(bill, Qt::Key_S);
+        saved = bill->BillNo;
+        msgs.infos.clear();
+        alt(bill, Qt::Key_C);  // 3 out of a stock of 2
+        EXPECT_EQ(msgs.infos, QStringList({"审核将导致负库存数量，不能进行审核!", "审核失败！"}));
+        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("未审核"));
+        EXPECT_EQ(bill->btnSH->text(), QStringLiteral("审核&C"));
+        shot(bill, "bill-stockout");
+        QTest::keyClick(bill, Qt::Key_Escape);
+    });
+    ShowBillOutVoke(session(), 1);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(figures(w, g).curQty, 2);
+    EXPECT_EQ(db().scalar("SELECT 审核 FROM 出库单 WHERE 单号 = ?", {saved}).toInt(), 0);
+    expectConsistent();
+}
+
+LANYI_INSTANTIATE_ENGINES(BillWindow);
+
+}  // namespace
