@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -20,6 +21,7 @@ namespace lanyi {
 
 class Database;
 class Document;
+class Ledger;
 
 // What a header field holds and how a typed text is resolved.
 enum class FieldKind {
@@ -64,6 +66,10 @@ struct PostingContext {
     const Parameters& params;
     int year = 0;
     int period = 0;
+    // The posting's ledger: stock figures as this posting sees them, their
+    // summary rows locked (a count compares with these, not with a sheet's
+    // old copy).
+    Ledger* ledger = nullptr;
 };
 
 using PostingRule = std::function<PostingPlan(const Document& doc, const PostingContext& ctx)>;
@@ -81,6 +87,8 @@ struct DocumentType {
     bool stocktaking = false;   // approvable only while stocktaking runs
     QList<HeaderField> fields;  // in the order they are checked
     QList<LineColumn> lineColumns;
+    // Header columns every save writes with the same value (业务类型 "仓库调拨").
+    QVariantMap fixedColumns;
     QString lineWarehouseField;  // the field whose warehouse prices the lines: "仓库ID"
     QString addLineWarning;      // shown when a line is added before it: "请输入收货仓库！"
     QString noLinesMessage = QStringLiteral("请输入货品");
@@ -88,8 +96,9 @@ struct DocumentType {
     QList<int> ioFlags;
     int journalRowsPerLine = 1;
     PostingRule rule;
-    // Checks of its own after the fields (the transfer's two warehouses…): a message or nothing.
-    std::function<std::optional<QString>(const Document&)> extraCheck;
+    // Checks of its own before the fields (the transfer's two warehouses, the
+    // assembly's amounts at the account set's decimals…): a message or nothing.
+    std::function<std::optional<QString>(const Document&, const Parameters&)> extraCheck;
 
     const HeaderField* field(const QString& column) const;
     const HeaderField* fieldByKey(const QString& jsonKey) const;
