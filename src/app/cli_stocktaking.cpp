@@ -3,6 +3,7 @@
 
 #include "app/booktypes.h"
 #include "app/clicommand.h"
+#include "data/datamodule.h"
 #include "data/lookups.h"
 #include "data/refusal.h"
 #include "data/session.h"

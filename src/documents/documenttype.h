@@ -82,7 +82,10 @@ struct DocumentType {
     QString module;       // the right that guards it: "入库单"
     QString caption;      // window caption and log module: "入库单"
     QString helpTopic;
-    int priceMode = 1;          // the line dialog's price proposal, 0–3
+    int priceMode = 1;  // the line dialog's price proposal, 0–3
+    // When the proposal depends on the header (components leave on assembly,
+    // enter on disassembly): the mode for this document.
+    std::function<int(const Document&)> priceModeFor;
     bool hasTotal = true;       // the header keeps 总金额
     bool stocktaking = false;   // approvable only while stocktaking runs
     QList<HeaderField> fields;  // in the order they are checked
@@ -100,6 +103,7 @@ struct DocumentType {
     // assembly's amounts at the account set's decimals…): a message or nothing.
     std::function<std::optional<QString>(const Document&, const Parameters&)> extraCheck;
 
+    int linePriceMode(const Document& doc) const { return priceModeFor ? priceModeFor(doc) : priceMode; }
     const HeaderField* field(const QString& column) const;
     const HeaderField* fieldByKey(const QString& jsonKey) const;
 };

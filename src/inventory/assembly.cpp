@@ -65,7 +65,10 @@ DocumentType assembly() {
     t.detailTable = QStringLiteral("组装拆卸单子表");
     t.prefix = QStringLiteral("ZX");
     t.helpTopic = QStringLiteral("库房管理\\组装拆卸.html");
+    // Components leave at the average cost (fixed unless 允许修改出库价) when
+    // assembling, and come in at a cost the user may change when dismantling.
     t.priceMode = 0;
+    t.priceModeFor = [](const Document& d) { return d.text("业务类型") == kAssemble ? 0 : 1; };
     t.hasTotal = false;
     auto kind = HeaderField::text("业务类型", "类型：", "kind", "请输入入库类型!");
     kind.choices = {kDismantle, kAssemble};

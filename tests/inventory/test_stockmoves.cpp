@@ -193,6 +193,14 @@ TEST_P(StockMoves, AssemblySavingAndApprovalRefusals) {
         EXPECT_EQ(saveAssembly(w, QString::fromUtf8(c.kind), kit, 1, c.amount, c.amount, c.lines).message,
                   QString::fromUtf8(c.refusal));
     }
+    // Components leave at the average cost when assembling; when dismantling their cost may be changed.
+    db().exec("UPDATE 参数表 SET 允许修改出库价 = 0");
+    Document d = service().create(*DocumentTypes::find("组装拆卸单"));
+    d.set("仓库ID", w);
+    for (const auto& [kind, editable] : {std::pair{"组装", false}, std::pair{"拆卸", true}}) {
+        d.set("业务类型", QString::fromUtf8(kind));
+        EXPECT_EQ(LineDraft(db(), d, Parameters::read(db())).priceEditable(), editable) << kind;
+    }
     // Dismantling what the warehouse does not hold.
     QString no;
     ASSERT_TRUE(saveAssembly(w, "拆卸", kit, 1, 1, 1, {{c1, 1, 1}}, &no).ok);
@@ -267,7 +275,9 @@ TEST_P(StockMoves, CountsPostShortageSurplusAndValueAtBookCost) {
         EXPECT_DOUBLE_EQ(j->value(2).toDouble(), e.inAmt);
         EXPECT_DOUBLE_EQ(j->value(3).toDouble(), e.outQty);
         EXPECT_DOUBLE_EQ(j->value(4).toDouble(), e.outAmt);
-        if (e.inQty == 0 && e.outQty == 0) EXPECT_EQ(j->value(5).toDouble(), 0);
+        if (e.inQty == 0 && e.outQty == 0) {
+            EXPECT_EQ(j->value(5).toDouble(), 0);
+        }
         const Figures f = figures(w, e.product);
         EXPECT_DOUBLE_EQ(f.closeQty, e.closeQty);
         EXPECT_DOUBLE_EQ(f.closeAmt, e.closeAmt);
