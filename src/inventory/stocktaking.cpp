@@ -35,10 +35,12 @@ PostingPlan stocktakingRule(const Document& doc, const PostingContext& ctx) {
     QList<int> products;
     QHash<int, Count> counts;
     QList<QVariantList> writeBack;
+    bool zeroed = false;
     for (const DocumentLine& l : doc.lines) {
         const double q = p.round(l.quantity);
         // Nothing counted is worth nothing, whatever amount the line carried.
         const double a = q == 0.0 ? 0.0 : p.round(l.amount);
+        if (a != p.round(l.amount)) zeroed = true;
         auto it = counts.find(l.productID);
         if (it == counts.end()) {
             products << l.productID;
@@ -85,6 +87,12 @@ PostingPlan stocktakingRule(const Document& doc, const PostingContext& ctx) {
                 {QStringLiteral("BIGINT"), QStringLiteral("DOUBLE PRECISION"),
                  QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION")},
                 writeBack);
+    if (zeroed) {
+        double total = 0;
+        for (const QVariantList& w : writeBack) total += w[3].toDouble();
+        ctx.db.run(QStringLiteral("UPDATE 盘点单 SET 总金额 = ? WHERE ID = ?"),
+                   {p.round(total), doc.headerID});
+    }
     return plan;
 }
 

@@ -252,6 +252,10 @@ TEST_P(StockMoves, CountsPostShortageSurplusAndValueAtBookCost) {
     db().exec("UPDATE 盘点单子表 SET 金额 = 7 WHERE 单号 = ? AND 货品ID = ?", {pd, none});
     ASSERT_TRUE(startStocktaking(session()).ok);
     expectRoundTrip(pd);
+    // The zero count's amount went, from the line and from the sheet's total.
+    EXPECT_EQ(db().scalar("SELECT 金额 FROM 盘点单子表 WHERE 单号 = ? AND 货品ID = ?", {pd, none}).toDouble(),
+              0);
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT 总金额 FROM 盘点单 WHERE 单号 = ?", {pd}).toDouble(), 16 + 15 + 12);
 
     struct Expect {
         int product;
