@@ -2,7 +2,10 @@
 
 #include "documents/documenttables.h"
 #include "finance/vouchers.h"
+#include "inventory/assembly.h"
 #include "inventory/stockslips.h"
+#include "inventory/stocktaking.h"
+#include "inventory/transfers.h"
 #include "trade/tradebills.h"
 
 namespace lanyi {
@@ -12,6 +15,9 @@ void registerBookTypes() {
     registerStockSlips();
     registerTradeBills();
     registerVouchers();
+    registerTransfers();
+    registerAssembly();
+    registerStocktaking();
 }
 
 }  // namespace lanyi

@@ -274,6 +274,7 @@ const QList<CliCommand>& commands() {
         QList<CliCommand> c;
         c += adminCliCommands();
         c += bookCliCommands();
+        c += stocktakingCliCommands();
         c += usersCliCommands();
         c += masterDataCliCommands();
         c += tradeCliCommands();

@@ -14,6 +14,7 @@
 #include "data/parameters.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "data/stockqueries.h"
 #include "documents/documentservice.h"
 #include "documents/headerlookup.h"
 #include "ledger/consistency.h"
@@ -105,6 +106,61 @@ QJsonValue fieldJson(const Document& d, const HeaderField& f) {
     }
 }
 
+// Counted quantities onto an existing stocktaking sheet: the line of each
+// product named gets the count (valued at the line's price unless an amount
+// is given); a product not on the sheet is added with its book figures.
+Document countsOntoSheet(const Session& s, const QJsonObject& o) {
+    const QString no = o.value("number").toString().trimmed();
+    const DocumentType& t = typeOfNumber(no);
+    if (!t.stocktaking) throw Refusal(QStringLiteral("只有盘点单可以导入到已有单号（%1）").arg(no));
+    DocumentService svc(s);
+    const Outcome may = svc.openForChange(t, no);
+    if (!may.ok) throw Refusal(may.message);
+    auto d = svc.load(t, no);
+    if (!d) throw Refusal(QStringLiteral("单据不存在！"));
+    Database& db = s.db();
+    const Parameters p = s.parameters();
+    Lookups look(db);
+    const int w = d->id("仓库ID");
+    for (const QJsonValue& v : o.value("lines").toArray()) {
+        const QJsonObject l = v.toObject();
+        const auto product = look.FindProduct(l.value("product").toString().trimmed());
+        if (!product)
+            throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(l.value("product").toString()));
+        const double q = p.round(l.value("quantity").toDouble());
+        if (q < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
+        DocumentLine* line = nullptr;
+        for (DocumentLine& x : d->lines) {
+            if (x.productID == product->id) {
+                line = &x;
+                break;
+            }
+        }
+        if (!line) {
+            DocumentLine x;
+            x.productID = product->id;
+            x.productNumber = product->number;
+            x.productName = product->name;
+            x.unit = product->unit;
+            const StockFigure book = StockQueries(db, p.decimals).GetStock(w, product->id);
+            x.extra.insert(QStringLiteral("帐面数量"), book.quantity);
+            x.extra.insert(QStringLiteral("帐面金额"), book.amount);
+            LineDraft draft(db, *d, p);
+            draft.startNew();
+            draft.setProduct(*product);
+            x.price = draft.line().price;
+            d->lines << x;
+            line = &d->lines.last();
+        }
+        line->quantity = q;
+        if (l.contains("price")) line->price = p.round(l.value("price").toDouble());
+        line->amount =
+            l.contains("amount") ? p.round(l.value("amount").toDouble()) : p.round(q * line->price);
+        if (l.contains("memo")) line->memo = l.value("memo").toString();
+    }
+    return *d;
+}
+
 int cmdBill(CliContext& c) {
     registerBookTypes();
     BookSession b = openBookSession(c);
@@ -121,10 +177,13 @@ int cmdBill(CliContext& c) {
         int failed = 0;
         for (int i = 0; i < docs.size(); ++i) {
             try {
-                Document d = documentFromJson(s, docs[i].toObject());
+                const QJsonObject obj = docs[i].toObject();
+                const bool existing = obj.contains("number");
+                Document d = existing ? countsOntoSheet(s, obj) : documentFromJson(s, obj);
                 const Outcome o = svc.save(d);
                 if (!o.ok) throw Refusal(o.message);
-                s.log(d.type().caption, QStringLiteral("新增并保存单据"));
+                s.log(d.type().caption,
+                      existing ? QStringLiteral("修改并保存单据") : QStringLiteral("新增并保存单据"));
                 *c.out << o.billNo << Qt::endl;
             } catch (const Refusal& r) {
                 ++failed;

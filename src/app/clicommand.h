@@ -73,6 +73,7 @@ void requireRight(const Session& session, const QString& moduleName);
 // The tables of each area.
 QList<CliCommand> adminCliCommands();
 QList<CliCommand> bookCliCommands();
+QList<CliCommand> stocktakingCliCommands();
 QList<CliCommand> usersCliCommands();
 QList<CliCommand> masterDataCliCommands();
 QList<CliCommand> tradeCliCommands();

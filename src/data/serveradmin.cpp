@@ -423,6 +423,10 @@ QStringList ServerAdmin::repairInterruptedWork() {
             // A restore or creation that is still running holds the lock.
             auto lock = lockDatabaseWork(target);
             if (!lock) continue;
+            // Nobody works in a leftover while its lock is free; a session the
+            // server has not yet noticed as gone (a killed process) would keep
+            // it from being renamed or dropped.
+            killConnections(work);
             if (kind == QStringLiteral("old") && !databaseExists(target)) {
                 // Killed between the two renames of a restore: the old set comes back.
                 renameDatabase(work, target);

@@ -124,7 +124,7 @@ void LineDraft::startEdit(const DocumentLine& line) {
 
 double LineDraft::proposedPrice(int productID) const {
     StockQueries q(m_db, m_params.decimals);
-    switch (m_doc.type().priceMode) {
+    switch (m_doc.type().linePriceMode(m_doc)) {
         case 2:
             return q.GetWholesalePrice(productID);
         case 3:
@@ -177,7 +177,7 @@ void LineDraft::setPriceText(const QString& text) {
 }
 
 bool LineDraft::priceEditable() const {
-    return m_doc.type().priceMode != 0 || m_params.allowEditOutPrice;
+    return m_doc.type().linePriceMode(m_doc) != 0 || m_params.allowEditOutPrice;
 }
 
 void LineDraft::recalc() {

@@ -197,18 +197,22 @@ Outcome DocumentService::save(Document& doc) const {
     if (!BookState(db).IsOnOrAfterPeriodStart(doc.date)) {
         return Outcome::refused(QStringLiteral("单据日期不在本期间内，请重新输入日期!"));
     }
+    const Parameters p = m_session.parameters();
     if (t.extraCheck) {
-        if (auto m = t.extraCheck(doc)) return Outcome::refused(*m);
+        if (auto m = t.extraCheck(doc, p)) return Outcome::refused(*m);
     }
     if (auto m = check(doc)) return Outcome::refused(*m);
 
-    const Parameters p = m_session.parameters();
     const double total = doc.total(p);
     QStringList columns{"日期", "备注"};
     QVariantList values{sqlDate(doc.date), doc.memo};
     for (const HeaderField& f : t.fields) {
         columns << f.column;
         values << (f.kind == FieldKind::Number ? QVariant(p.round(doc.stored(f).toDouble())) : doc.stored(f));
+    }
+    for (auto it = t.fixedColumns.cbegin(); it != t.fixedColumns.cend(); ++it) {
+        columns << it.key();
+        values << it.value();
     }
     if (t.hasTotal) {
         columns << QStringLiteral("总金额");
@@ -336,11 +340,11 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
             postingStep(QStringLiteral("header-marked"), db);
             std::optional<Document> doc = fromHeader(type, head.first());
             loadLines(db, *doc);
-            const PostingContext ctx{db, params, book.year, book.period};
+            Ledger ledger(db, params, book.year, book.period);
+            const PostingContext ctx{db, params, book.year, book.period, &ledger};
             PostingPlan plan = type.rule ? type.rule(*doc, ctx) : PostingPlan{};
             plan.billNo = billNo;
             if (!plan.date.isValid()) plan.date = doc->date;
-            Ledger ledger(db, params, book.year, book.period);
             if (approving) {
                 ledger.post(plan);
             } else {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,7 @@ namespace lanyi {
 
 class Database;
 class Document;
+class Ledger;
 
 // What a header field holds and how a typed text is resolved.
 enum class FieldKind {
@@ -67,6 +69,10 @@ struct PostingContext {
     const Parameters& params;
     int year = 0;
     int period = 0;
+    // The posting's ledger: stock figures as this posting sees them, their
+    // summary rows locked (a count compares with these, not with a sheet's
+    // old copy).
+    Ledger* ledger = nullptr;
 };
 
 using PostingRule = std::function<PostingPlan(const Document& doc, const PostingContext& ctx)>;
@@ -79,13 +85,18 @@ struct DocumentType {
     QString module;       // the right that guards it: "入库单"
     QString caption;      // window caption and log module: "入库单"
     QString helpTopic;
-    int priceMode = 1;          // the line dialog's price proposal, 0–3
+    int priceMode = 1;  // the line dialog's price proposal, 0–3
+    // When the proposal depends on the header (components leave on assembly,
+    // enter on disassembly): the mode for this document.
+    std::function<int(const Document&)> priceModeFor;
     bool hasTotal = true;       // the header keeps 总金额
     bool stocktaking = false;   // approvable only while stocktaking runs
     QList<HeaderField> fields;  // in the order they are checked
     QList<LineColumn> lineColumns;
     // Columns a new header gets with a fixed value (业务类型 "采购收货").
     QList<QPair<QString, QVariant>> constantColumns;
+    // Header columns every save writes with the same value (业务类型 "仓库调拨").
+    QVariantMap fixedColumns;
     QString lineWarehouseField;  // the field whose warehouse prices the lines: "仓库ID"
     QString addLineWarning;      // shown when a line is added before it: "请输入收货仓库！"
     QString noLinesMessage = QStringLiteral("请输入货品");
@@ -93,9 +104,11 @@ struct DocumentType {
     QList<int> ioFlags;
     int journalRowsPerLine = 1;
     PostingRule rule;
-    // Checks of its own after the fields (the transfer's two warehouses…): a message or nothing.
-    std::function<std::optional<QString>(const Document&)> extraCheck;
+    // Checks of its own before the fields (the transfer's two warehouses, the
+    // assembly's amounts at the account set's decimals…): a message or nothing.
+    std::function<std::optional<QString>(const Document&, const Parameters&)> extraCheck;
 
+    int linePriceMode(const Document& doc) const { return priceModeFor ? priceModeFor(doc) : priceMode; }
     const HeaderField* field(const QString& column) const;
     const HeaderField* fieldByKey(const QString& jsonKey) const;
 };

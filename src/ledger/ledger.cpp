@@ -127,6 +127,20 @@ double Ledger::unitCost(int warehouseID, int productID) {
     return lastKnownCost(s);
 }
 
+QList<StockFigure> Ledger::closing(const QList<std::pair<int, int>>& warehouseProducts) {
+    QList<Key> keys;
+    keys.reserve(warehouseProducts.size());
+    for (const auto& [w, g] : warehouseProducts) keys << Key{w, g};
+    lock(keys);
+    QList<StockFigure> out;
+    out.reserve(keys.size());
+    for (const Key& k : keys) {
+        const State& s = m_states[k];
+        out << StockFigure{r(s.closeQty), r(s.closeAmt)};
+    }
+    return out;
+}
+
 void Ledger::clearZeroQuantity(State& s, const QString& billNo, const StockMove* cause) {
     if (!isZero(s.closeQty) || isZero(s.closeAmt)) {
         if (isZero(s.closeQty)) s.closeAmt = 0;

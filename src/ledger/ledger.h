@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "data/parameters.h"
+#include "data/stockqueries.h"
 #include "ledger/postingplan.h"
 
 namespace lanyi {
@@ -45,6 +46,11 @@ public:
     // The unit cost of a product in a warehouse now: the average of its stock
     // when it holds some, else the last known cost there (see costing).
     double unitCost(int warehouseID, int productID);
+
+    // The closing quantity and amount of products in warehouses as this
+    // posting sees them (0 where the period has no summary row), their rows
+    // locked in one go: a rule that compares with the books reads them here.
+    QList<StockFigure> closing(const QList<std::pair<int, int>>& warehouseProducts);
 
 private:
     struct Key {

@@ -1,7 +1,10 @@
 #include "support/books.h"
 
 #include "data/parameters.h"
+#include "inventory/assembly.h"
 #include "inventory/stockslips.h"
+#include "inventory/stocktaking.h"
+#include "inventory/transfers.h"
 #include "period/golive.h"
 
 namespace lanyi::test {
@@ -18,6 +21,9 @@ void BooksTest::SetUp() {
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     registerStockSlips();
+    registerTransfers();
+    registerAssembly();
+    registerStocktaking();
 }
 
 int BooksTest::warehouse(const QString& name) {
