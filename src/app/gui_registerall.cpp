@@ -4,6 +4,7 @@
 
 #include "admin/frmlistbfhf.h"
 #include "admin/gui_adminactions.h"
+#include "documents/gui_billpickers.h"
 #include "framework/gui_host.h"
 #include "inventory/frmstockslips.h"
 #include "mainwindow/actiontable.h"
@@ -16,7 +17,34 @@
 
 namespace lanyi {
 
+namespace {
+
+// The document windows pick products, partners and accounts with the
+// master-data pickers.
+void installBillPickers() {
+    setProductPicker([](Session& s, QWidget* parent) -> std::optional<ProductHit> {
+        ProductChoice c;
+        if (!SelectProduct(s, parent, c)) return std::nullopt;
+        return ProductHit{c.id, c.number, c.name, c.type, c.unit};
+    });
+    setReferencePicker(FieldKind::Partner, [](Session& s, QWidget* parent) -> std::optional<Found> {
+        int id = 0;
+        QString name;
+        if (!SelectCompany(s, parent, id, name)) return std::nullopt;
+        return Found{id, name};
+    });
+    setReferencePicker(FieldKind::Account, [](Session& s, QWidget* parent) -> std::optional<Found> {
+        int id = 0;
+        QString name;
+        if (!SelectAccount(s, parent, id, name)) return std::nullopt;
+        return Found{id, name};
+    });
+}
+
+}  // namespace
+
 void registerAllActions(const ProgramContext& program) {
+    installBillPickers();
     registerCodeTableActions();
     registerMasterDataActions();
     registerBankCheckAction();
