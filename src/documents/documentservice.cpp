@@ -226,18 +226,13 @@ Outcome DocumentService::save(Document& doc) const {
             QStringList insertColumns = columns;
             insertColumns << QStringLiteral("单号") << QStringLiteral("操作员ID") << QStringLiteral("年度")
                           << QStringLiteral("期间");
-            QVariantList constants;
-            for (const auto& [column, value] : t.constantColumns) {
-                insertColumns << column;
-                constants << value;
-            }
             QStringList marks;
             for (int i = 0; i < insertColumns.size(); ++i) marks << QStringLiteral("?");
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(t.headerTable, insertColumns.join(", "), marks.join(", "));
             billNo =
                 Numbering(db).SaveWithNewBillNo(t.headerTable, t.prefix, doc.date, [&](const QString& no) {
-                    db.run(sql, values + QVariantList{no, m_session.user().UserID, year, period} + constants);
+                    db.run(sql, values + QVariantList{no, m_session.user().UserID, year, period});
                     writeLines(doc, no);
                 });
         } else {

@@ -93,9 +93,7 @@ struct DocumentType {
     bool stocktaking = false;   // approvable only while stocktaking runs
     QList<HeaderField> fields;  // in the order they are checked
     QList<LineColumn> lineColumns;
-    // Columns a new header gets with a fixed value (业务类型 "采购收货").
-    QList<QPair<QString, QVariant>> constantColumns;
-    // Header columns every save writes with the same value (业务类型 "仓库调拨").
+    // Header columns every save writes with the same value (业务类型 "采购收货", "仓库调拨").
     QVariantMap fixedColumns;
     QString lineWarehouseField;  // the field whose warehouse prices the lines: "仓库ID"
     QString addLineWarning;      // shown when a line is added before it: "请输入收货仓库！"

@@ -89,7 +89,7 @@ DocumentType tradeBill(const TradeKind& k) {
     t.prefix = QString::fromUtf8(k.prefix);
     t.helpTopic = QStringLiteral("库房管理\\单据操作.html");
     t.fields = tradeFields();
-    t.constantColumns = {{QStringLiteral("业务类型"), QString::fromUtf8(k.businessType)}};
+    t.fixedColumns.insert(QStringLiteral("业务类型"), QString::fromUtf8(k.businessType));
     if (k.sales) {
         // Wholesale price; the warehouse first, whose stock the lines leave or join.
         t.priceMode = 2;
