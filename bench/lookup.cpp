@@ -159,7 +159,7 @@ void run(ServerAdmin& admin, const QString& dbName) {
     });
     line("FindProduct by a piece of the name", own, bare, right);
 
-    // The picker: the keys of every active product in list order, then the first page.
+    // The picker: the count and the first keys of the active products in list order, then the first page.
     ListQuery q;
     q.from = QStringLiteral("view货品表");
     q.base = SqlCondition{QStringLiteral("停用 = 0"), {}};
@@ -170,9 +170,17 @@ void run(ServerAdmin& admin, const QString& dbName) {
         model.open();
         right = right && model.rowCount() == kProducts && !model.data(model.index(0, 2)).toString().isEmpty();
     });
+    // The same work in bare SQL: the count, the first keys, the first page's rows.
     bare = perCall(10, [&](int) {
-        QSqlQuery s = db->exec("SELECT ID FROM 货品表 WHERE 停用 = 0 ORDER BY 排序, ID");
+        db->scalar("SELECT COUNT(*) FROM view货品表 WHERE 停用 = 0");
+        QSqlQuery s = db->exec("SELECT ID FROM view货品表 WHERE 停用 = 0 ORDER BY 排序, ID LIMIT 1000");
+        QStringList ids;
         while (s.next()) {
+            if (ids.size() < ListModel::kPageSize) ids << s.value(0).toString();
+        }
+        QSqlQuery p =
+            db->exec(QStringLiteral("SELECT * FROM view货品表 WHERE ID IN (%1)").arg(ids.join(',')));
+        while (p.next()) {
         }
     });
     line("product picker opens", own, bare, right);

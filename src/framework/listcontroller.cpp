@@ -97,11 +97,13 @@ std::optional<int> ListController::searchNext(const QString& field, const QStrin
     } catch (const DbError&) {
         return std::nullopt;  // a failing search counts as not found
     }
-    const auto& keys = m_model->keys();
-    for (int r = std::max(0, fromRow + 1); r < keys.size(); ++r) {
-        if (hits.contains(keys[r])) return r;
+    int best = -1;
+    for (qint64 k : std::as_const(hits)) {
+        const int r = m_model->rowOfKey(k);
+        if (r > fromRow && (best < 0 || r < best)) best = r;
     }
-    return std::nullopt;
+    if (best < 0) return std::nullopt;
+    return best;
 }
 
 QStringList ListController::searchFields() const {

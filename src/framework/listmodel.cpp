@@ -8,29 +8,42 @@ namespace lanyi {
 
 namespace {
 constexpr int kMaxCachedPages = 64;
-}
+// Keys read on opening; later chunks double, so reading all of them costs
+// a few statements whatever the list's length.
+constexpr int kFirstKeys = 1000;
+}  // namespace
 
 ListModel::ListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
+
+QVector<qint64> ListModel::readKeys(Database& db, const ListQuery& query, int offset, int limit) {
+    QVariantList binds = query.where().binds;
+    binds << limit << offset;
+    QSqlQuery q = db.exec(query.keySql() + QStringLiteral(" LIMIT ? OFFSET ?"), binds);
+    QVector<qint64> keys;
+    keys.reserve(limit);
+    while (q.next()) keys.push_back(q.value(0).toLongLong());
+    return keys;
+}
 
 void ListModel::open() {
     // Read everything first, so that an error leaves the old rows in place.
     const QSqlRecord rec = m_db.exec(m_query.emptySql()).record();
     const SqlCondition w = m_query.where();
-    QSqlQuery q = m_db.exec(m_query.keySql(), w.binds);
-    QVector<qint64> keys;
+    QString countSql = QStringLiteral("SELECT COUNT(*) FROM ") + m_query.from;
+    if (!w.isEmpty()) countSql += QStringLiteral(" WHERE ") + w.text;
+    const int count = m_db.scalar(countSql, w.binds).toInt();
+    QVector<qint64> keys = readKeys(m_db, m_query, 0, kFirstKeys);
     QHash<qint64, int> rowOfKey;
-    while (q.next()) {
-        const qint64 k = q.value(0).toLongLong();
-        rowOfKey.insert(k, int(keys.size()));
-        keys.push_back(k);
-    }
+    rowOfKey.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i) rowOfKey.insert(keys[i], i);
 
     QList<ListColumn> cols;
     for (int i = 0; i < rec.count(); ++i) {
         const QString f = rec.fieldName(i);
         ListColumn c{f, f, true};
         // The key column shows the row number.
-        if (f.compare(m_query.keyColumn.section('.', -1), Qt::CaseInsensitive) == 0) c.caption = QStringLiteral("序号");
+        if (f.compare(m_query.keyColumn.section('.', -1), Qt::CaseInsensitive) == 0)
+            c.caption = QStringLiteral("序号");
         // Keep captions and visibility already applied to the same field.
         for (const ListColumn& old : std::as_const(m_columns)) {
             if (old.field.compare(f, Qt::CaseInsensitive) == 0) {
@@ -43,6 +56,9 @@ void ListModel::open() {
 
     beginResetModel();
     m_columns = cols;
+    // A row added between the count and the keys is seen on the next refresh.
+    m_allKeys = keys.size() < kFirstKeys;
+    m_count = m_allKeys ? int(keys.size()) : count;
     m_keys = std::move(keys);
     m_rowOfKey = std::move(rowOfKey);
     m_pages.clear();
@@ -51,9 +67,50 @@ void ListModel::open() {
     endResetModel();
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_keys.size()); }
+void ListModel::ensureKeys(int row) const {
+    while (!m_allKeys && row >= m_keys.size()) {
+        const int offset = int(m_keys.size());
+        const int limit = std::max(kFirstKeys, offset);
+        const QVector<qint64> more = readKeys(m_db, m_query, offset, limit);
+        m_rowOfKey.reserve(offset + more.size());
+        for (qint64 k : more) {
+            m_rowOfKey.insert(k, int(m_keys.size()));
+            m_keys.push_back(k);
+        }
+        if (more.size() < limit) m_allKeys = true;
+    }
+}
 
-int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+qint64 ListModel::keyAt(int row) const {
+    if (row < 0 || row >= m_count) return 0;
+    try {
+        ensureKeys(row);
+    } catch (const DbError&) {
+        return 0;
+    }
+    return row < m_keys.size() ? m_keys[row] : 0;
+}
+
+int ListModel::rowOfKey(qint64 key) const {
+    auto it = m_rowOfKey.constFind(key);
+    if (it == m_rowOfKey.constEnd() && !m_allKeys) {
+        try {
+            ensureKeys(m_count);
+        } catch (const DbError&) {
+            return -1;
+        }
+        it = m_rowOfKey.constFind(key);
+    }
+    return it == m_rowOfKey.constEnd() || *it >= m_count ? -1 : *it;
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_count;
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
 
 QStringList ListModel::fieldNames() const {
     QStringList out;
@@ -88,11 +145,13 @@ QList<int> ListModel::visibleColumns() const {
 
 void ListModel::loadPage(int page) const {
     const int first = page * kPageSize;
-    const int n = std::min<int>(kPageSize, int(m_keys.size()) - first);
+    ensureKeys(std::min(first + kPageSize, m_count) - 1);
+    const int n = std::min<int>(kPageSize, std::min(m_count, int(m_keys.size())) - first);
     if (n <= 0) return;
     QVariantList binds;
     binds.reserve(kPageSize);
-    for (int i = 0; i < kPageSize; ++i) binds << m_keys[first + std::min(i, n - 1)];  // one statement text for every page
+    for (int i = 0; i < kPageSize; ++i)
+        binds << m_keys[first + std::min(i, n - 1)];  // one statement text for every page
     QSqlQuery q = m_db.exec(m_query.pageSql(kPageSize), binds);
     const int keyCol = q.record().indexOf(m_query.keyColumn.section('.', -1));
     QVector<QVector<QVariant>> rows(n);
@@ -114,7 +173,7 @@ void ListModel::loadPage(int page) const {
 }
 
 const QVector<QVariant>* ListModel::rowData(int row) const {
-    if (row < 0 || row >= m_keys.size()) return nullptr;
+    if (row < 0 || row >= m_count) return nullptr;
     const int page = row / kPageSize;
     auto it = m_pages.find(page);
     if (it == m_pages.end()) {
@@ -139,7 +198,9 @@ QVariant ListModel::value(int row, int column) const {
     return r->at(column);
 }
 
-QVariant ListModel::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
+QVariant ListModel::value(int row, const QString& field) const {
+    return value(row, fieldIndex(field));
+}
 
 QString ListModel::displayText(int row, int column) const {
     if (column == 0 && m_columns.value(0).caption == QStringLiteral("序号")) return QString::number(row + 1);
@@ -149,7 +210,8 @@ QString ListModel::displayText(int row, int column) const {
         return QLocale::c().toString(v.toDouble(), 'f', m_decimals);
     }
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return v.toString();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The rows of a list window. Opening reads only the keys of every row in
-// list order; the other columns are read a page at a time when a view asks
-// for them, so a list of 100 000 rows opens at once, scrolls smoothly, and
-// still knows every row's number and where any key sits.
+// The rows of a list window. Opening counts the rows and reads the keys of
+// the first rows in list order; further keys are read in growing chunks as
+// rows further down are asked for, and the other columns a page at a time,
+// so a list of 100 000 rows opens at once, scrolls smoothly, and still knows
+// every row's number and where any key sits.
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -55,9 +56,10 @@ public:
     void setColumnLayout(const QList<ListColumn>& layout);
     QList<int> visibleColumns() const;
 
-    qint64 keyAt(int row) const { return row >= 0 && row < m_keys.size() ? m_keys[row] : 0; }
-    int rowOfKey(qint64 key) const { return m_rowOfKey.value(key, -1); }
-    const QVector<qint64>& keys() const { return m_keys; }
+    // 0 for a row out of range (or one deleted since the list was counted).
+    qint64 keyAt(int row) const;
+    // -1 when the key is not in the list.
+    int rowOfKey(qint64 key) const;
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
     // The cell as the grid shows it (and as export writes it).
@@ -67,14 +69,20 @@ public:
 private:
     const QVector<QVariant>* rowData(int row) const;
     void loadPage(int page) const;
+    // Reads keys until row `row` is known (or the query has no more rows).
+    void ensureKeys(int row) const;
+    static QVector<qint64> readKeys(Database& db, const ListQuery& q, int offset, int limit);
 
     Database& m_db;
     ListQuery m_query;
     bool m_open = false;
     int m_decimals = 2;
     QList<ListColumn> m_columns;
-    QVector<qint64> m_keys;
-    QHash<qint64, int> m_rowOfKey;
+    int m_count = 0;
+    // The keys read so far: a prefix of the list's rows.
+    mutable QVector<qint64> m_keys;
+    mutable QHash<qint64, int> m_rowOfKey;
+    mutable bool m_allKeys = false;
     // A bounded cache of pages, most recently used at the front.
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
     mutable std::list<int> m_lru;

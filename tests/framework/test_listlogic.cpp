@@ -251,26 +251,33 @@ TEST_P(ListLogic, SearchFindsTheNextMatchAfterTheCurrentRowWithoutWrapping) {
 }
 
 TEST_P(ListLogic, BigListReadsPagesOnDemandAndKeepsRowNumbersAndKeys) {
+    // More rows than the keys read on opening, so later keys come in chunks.
+    const int n = 3500;
     {
         Transaction t(db());
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < n; ++i) {
             db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES (?, ?, ?)",
-                      {QString::number(i), QStringLiteral("部门%1").arg(i), 1000 - i});
+                      {QString::number(i), QStringLiteral("部门%1").arg(i), n - i});
         }
         t.commit();
     }
     auto list = departments();
     ListModel& m = list->model();
-    EXPECT_EQ(m.rowCount(), 1000);
+    EXPECT_EQ(m.rowCount(), n);
     EXPECT_EQ(m.pagesRead(), 0);
-    EXPECT_EQ(m.data(m.index(999, 2)).toString(), "部门0");  // ordered by 排序
-    EXPECT_EQ(m.pagesRead(), 1);
-    EXPECT_EQ(m.data(m.index(999, 0)).toString(), "1000");  // the row number, not the ID
-    const qint64 key = m.keyAt(500);
-    EXPECT_EQ(m.value(500, "部门名称").toString(), "部门499");
-    db().exec("DELETE FROM 部门表 WHERE 部门代码 = '999'");  // the first row goes
-    EXPECT_EQ(list->refreshKeeping(key), 499);
-    EXPECT_EQ(m.value(499, "ID").toLongLong(), key);
+    // The search reaches a row beyond the keys read so far.
+    EXPECT_EQ(list->searchNext("部门名称", "部门0", -1), n - 1);
+    EXPECT_EQ(m.data(m.index(n - 1, 2)).toString(), "部门0");             // ordered by 排序
+    EXPECT_EQ(m.data(m.index(n - 1, 0)).toString(), QString::number(n));  // the row number, not the ID
+    const qint64 key = m.keyAt(3000);
+    EXPECT_EQ(m.value(3000, "部门名称").toString(), QStringLiteral("部门%1").arg(n - 1 - 3000));
+    EXPECT_EQ(m.keyAt(n), 0);
+    db().exec("DELETE FROM 部门表 WHERE 部门代码 = ?", {QString::number(n - 1)});  // the first row goes
+    EXPECT_EQ(list->refreshKeeping(key), 2999);
+    EXPECT_EQ(m.value(2999, "ID").toLongLong(), key);
+    EXPECT_EQ(m.rowCount(), n - 1);
+    EXPECT_EQ(m.rowOfKey(m.keyAt(n - 2)), n - 2);
+    EXPECT_EQ(m.rowOfKey(-5), -1);
 }
 
 TEST_P(ListLogic, ExportWritesTheVisibleColumnsInEveryFormat) {
