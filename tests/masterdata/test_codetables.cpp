@@ -311,6 +311,12 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
     money.AddNew();
     EXPECT_EQ(db().scalar("SELECT 货币汇率 FROM 币种表 WHERE 货币代码 = 'USD'").toDouble(), 0.0);
     EXPECT_EQ(db().scalar("SELECT 排序 FROM 币种表 WHERE 货币代码 = 'USD'").toInt(), 2);
+    // A rate keeps four decimals although amounts keep two.
+    whenModal([&](QDialog* d) {
+        fillAndSave(d, {{"edtNumber", "EUR"}, {"edtName", "欧元"}, {"edtFlag", "€"}, {"edtTaxi", "7.123456"}});
+    });
+    money.AddNew();
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT 货币汇率 FROM 币种表 WHERE 货币代码 = 'EUR'").toDouble(), 7.1235);
 
     db().exec("UPDATE 出入库类型表 SET 出入库 = '其他' WHERE 出入库类型 = '采购入库'");
     TfrmListCode io(session(), codeTable("IOType"), TfrmBaseList::BrowseMode);
