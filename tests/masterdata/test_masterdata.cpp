@@ -98,6 +98,8 @@ TEST_P(MasterData, ProductDialogChecksInOrderKeepsTheFieldsForTheNextAndRoundsNu
         e->Button1->click();
     });
     list.AddNew();
+    list.resize(1100, 600);
+    shot(&list, "product_list");
     EXPECT_EQ(column("SELECT 货品编号 || '/' || 单位 || '/' || 类别ID FROM 货品表 ORDER BY ID"),
               QStringList({"BS-01/把/" + QString::number(tools), "BS-02/把/" + QString::number(tools)}));
     EXPECT_EQ(column("SELECT 零售价 FROM 货品表 ORDER BY ID"), QStringList({"12.35", "12.35"}));
@@ -232,6 +234,8 @@ TEST_P(MasterData, PartnerDialogWritesEveryFieldAndKeepsTheSortOnChange) {
     });
     list.AddNew();
     EXPECT_EQ(msgs.infos, QStringList({"请输入单位名称"}));
+    list.resize(1100, 600);
+    shot(&list, "partner_list");
     EXPECT_EQ(column("SELECT 单位名称 || '/' || 电话 || '/' || 客户 || 供应商 || '/' || 排序 FROM 往来单位表 "
                      "WHERE ID <> 0"),
               QStringList({"O'Neil 商行/010-1/10/2"}));
@@ -368,6 +372,8 @@ TEST_P(MasterData, AnAccountIsABankAccountUntilSwitchedToCash) {
     EXPECT_EQ(msgs.infos, QStringList({"请选择币种!", "开户银行不能为空!"}));
     EXPECT_EQ(column("SELECT 帐户类型 || '/' || 币种ID FROM 帐户表 WHERE 帐户名称 = '工行'"),
               QStringList({"现金/1"}));
+    list.resize(1100, 600);
+    shot(&list, "account_list");
 }
 
 TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
