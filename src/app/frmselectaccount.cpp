@@ -110,7 +110,7 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
     Button3 = new QPushButton(QStringLiteral("恢复(&R)"), this);
     Button5 = new QPushButton(QStringLiteral("设为默认帐套"), this);
     Button4 = new QPushButton(QStringLiteral("选择(&S)"), this);
-    Button1 = new QPushButton(QStringLiteral("取消(&Esc)"), this);
+    Button1 = new QPushButton(QStringLiteral("取消(Esc)"), this);
     for (QPushButton* b : {btnNew, btnEdit, btnDel, Button2, Button3, Button5}) side->addWidget(b);
     side->addStretch();
     side->addWidget(Button4);
@@ -118,7 +118,7 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
     body->addLayout(side);
     layout->addLayout(body);
 
-    // Enter chooses, Esc cancels.
+    // Enter chooses, Esc cancels (a QDialog rejects on Esc; the caption only names the key).
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     Button4->setDefault(true);
 

@@ -14,6 +14,7 @@
 #include "choice.h"
 #include "data/password.h"
 #include "data/session.h"
+#include "support/accelerators.h"
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
@@ -86,6 +87,7 @@ TEST(ServerDialog, SwitchingEnginesPutsEachEnginesOwnServerBack) {
     TempHome home;
     ScriptedMessages msgs;
     TfrmDBServerInfo dlg;
+    EXPECT_EQ(clashingAccelerators(&dlg), QStringList());
     EXPECT_EQ(dlg.ComboBox1->currentText(), home.dataDir());
     dlg.cboEngine->setCurrentIndex(1);
     EXPECT_EQ(dlg.ComboBox1->currentText(), "127.0.0.1");
@@ -175,6 +177,7 @@ TEST_P(AccountManager, CreateMakeDefaultDeleteAndChooseFromTheKeyboard) {
     TfrmSelectAccount dlg(server->admin(), *catalog);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(clashingAccelerators(&dlg), QStringList());
     QTest::mouseClick(dlg.Button4, Qt::LeftButton);
     ASSERT_EQ(msgs.infos, QStringList{"没有选择帐套！"});
     msgs.infos.clear();
@@ -185,6 +188,7 @@ TEST_P(AccountManager, CreateMakeDefaultDeleteAndChooseFromTheKeyboard) {
     dlg.runDetail = [&](TfrmAccountDetail& d) {
         activate(&d);
         EXPECT_EQ(d.windowTitle(), "新建帐套");
+        EXPECT_EQ(clashingAccelerators(&d), QStringList());
         const QStringList f = pending.takeFirst().split('|');
         d.edtNo->setFocus();
         typeAndEnter(f[0]);
