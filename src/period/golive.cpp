@@ -189,6 +189,15 @@ Outcome GoLive::complete(int year, int period, const QDate& start, const Progres
     } catch (const DbError&) {
         return Outcome::refused(QStringLiteral("出现异常错误,程序被中止!"));
     }
+    // The opening stock arrives in one go: without fresh statistics the server
+    // plans the first postings as if the stock tables were empty (scans).
+    if (db.isPostgres()) {
+        try {
+            db.exec(QStringLiteral("ANALYZE 库存汇总表, 当前库存表, 期初库存表"));
+        } catch (const DbError&) {
+            // Statistics only speed things up; the go-live itself is done.
+        }
+    }
     m_session.log(QStringLiteral("系统"), QStringLiteral("期初库存设置完成"));
     return Outcome::success();
 }
