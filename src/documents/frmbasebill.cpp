@@ -19,6 +19,7 @@
 #include "documents/gui_billpickers.h"
 #include "framework/gridlayout.h"
 #include "framework/gui_common.h"
+#include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
 #include "printing/frmprint.h"
 
@@ -81,8 +82,17 @@ QVariant BillLineModel::data(const QModelIndex& index, int role) const {
     return v.isValid() ? QVariant(figureText(v.toDouble())) : QVariant();
 }
 
+void BillLineModel::setCaptions(const QHash<QString, QString>& captions) {
+    m_captions = captions;
+    const int n = columnCount();
+    if (n > 0) emit headerDataChanged(Qt::Horizontal, 0, n - 1);
+}
+
 QVariant BillLineModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole) return fields().value(section);
+    if (o == Qt::Horizontal && role == Qt::DisplayRole) {
+        const QString f = fields().value(section);
+        return m_captions.value(f, f);
+    }
     return QAbstractTableModel::headerData(section, o, role);
 }
 
@@ -179,9 +189,11 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
         tool(QStringLiteral("BtneditItem"), QStringLiteral("修改"), QStringLiteral("修改货品（Enter）"));
     BtndelItem =
         tool(QStringLiteral("BtndelItem"), QStringLiteral("删除"), QStringLiteral("删除货品（Del）"));
+    SpeedButton4 = tool(QStringLiteral("SpeedButton4"), QStringLiteral("列"), QStringLiteral("设置显示的列"));
     p2->addWidget(BtnaddItem);
     p2->addWidget(BtneditItem);
     p2->addWidget(BtndelItem);
+    p2->addWidget(SpeedButton4);
     p2->addStretch();
     lblTitle = makeTitlePlate(QString(), Panel2);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
@@ -244,6 +256,7 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     connect(BtnaddItem, &QToolButton::clicked, this, &TfrmBaseBill::AddLine);
     connect(BtneditItem, &QToolButton::clicked, this, [this] { EditLine(true); });
     connect(BtndelItem, &QToolButton::clicked, this, &TfrmBaseBill::DeleteLine);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmBaseBill::SetupGridColumns);
     connect(dbgrd1, &QTableView::doubleClicked, this, [this] {
         if (Mode != ViewBill) EditLine(true);
     });
@@ -509,6 +522,7 @@ void TfrmBaseBill::showLines() {
             dbgrd1->setColumnWidth(0, 40);
             dbgrd1->setColumnWidth(2, 160);
         }
+        applyColumnLayout();
     }
     const int rows = m_lines->rowCount();
     if (rows > 0) dbgrd1->setCurrentIndex(m_lines->index(std::clamp(row, 0, rows - 1), 0));
@@ -708,6 +722,33 @@ void TfrmBaseBill::PrintBill() {
 
 void TfrmBaseBill::ShowHelp() {
     showHelpTopic(m_type.helpTopic);
+}
+
+void TfrmBaseBill::applyColumnLayout() {
+    if (m_type.detailTable.isEmpty()) return;
+    QList<ListColumn> fields;
+    for (const QString& f : m_lines->fields()) fields << ListColumn{f, f, true};
+    QList<ListColumn> layout;
+    if (!runGuarded([&] { layout = GridColumnStore(m_session.db(), m_type.detailTable).layoutFor(fields); }))
+        return;
+    QHash<QString, QString> captions;
+    const QStringList names = m_lines->fields();
+    for (const ListColumn& c : layout) {
+        captions.insert(c.field, c.caption);
+        const int i = int(names.indexOf(c.field));
+        if (i >= 0) dbgrd1->setColumnHidden(i, !c.visible);
+    }
+    m_lines->setCaptions(captions);
+}
+
+void TfrmBaseBill::SetupGridColumns() {
+    if (m_type.detailTable.isEmpty()) return;
+    GridColumnStore store(m_session.db(), m_type.detailTable);
+    // The first rows are written before the dialog shows them.
+    applyColumnLayout();
+    TfrmGridSetup dlg(store, this);
+    dlg.exec();
+    applyColumnLayout();
 }
 
 void TfrmBaseBill::saveGridWidths() {

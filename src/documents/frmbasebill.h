@@ -45,9 +45,12 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    // Captions from the stored column layout, by field (a field not named keeps its own).
+    void setCaptions(const QHash<QString, QString>& captions);
 
 private:
     const Document* m_doc = nullptr;
+    QHash<QString, QString> m_captions;
 };
 
 class TfrmBaseBill : public TfrmBase {
@@ -88,6 +91,8 @@ public:
     void PrintBill();
     void ShowHelp();
     void RecalcTotal();
+    // The column chooser of the line grid, stored under the detail table's name.
+    void SetupGridColumns();
     // The line dialog while it is open (tests drive it), else nullptr.
     TfrmEditInvoke* lineEditor() const { return m_lineEditor; }
 
@@ -106,6 +111,7 @@ public:
     QToolButton* BtnaddItem;
     QToolButton* BtneditItem;
     QToolButton* BtndelItem;
+    QToolButton* SpeedButton4;  // column set-up of the line grid
     // Header.
     QFrame* Panel3;
     QLineEdit* edtNO;
@@ -139,6 +145,7 @@ private:
     void dateChanged();
     void runLineEditor(int mode, int row, bool productChangeable);
     void saveGridWidths();
+    void applyColumnLayout();
 
     Session& m_session;
     const DocumentType& m_type;

@@ -12,6 +12,7 @@
 #include "documents/frmbasebill.h"
 #include "documents/frmeditinvoke.h"
 #include "documents/gui_billlookup.h"
+#include "framework/gui_gridsetup.h"
 #include "inventory/frmstockslips.h"
 #include "support/books.h"
 #include "support/modal.h"
@@ -408,3 +409,55 @@ TEST_P(BillWindow, AStockOutSlipNeedsItsWarehouseAndKeepsItsCostFixed) {
 LANYI_INSTANTIATE_ENGINES(BillWindow);
 
 }  // namespace
+
+TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
+    const int w = warehouse("总仓");
+    const int g = product("A01", 9);
+    goLive({{w, g, 2, 1.5}});
+    ScriptedMessages msgs;
+    auto column = [](TfrmBaseBill& bill, const QString& field) {
+        return int(static_cast<BillLineModel*>(bill.dbgrd1->model())->fields().indexOf(field));
+    };
+    {
+        TfrmBillinvoke bill(session(), TfrmBaseBill::NewBill, {});
+        bill.start();
+        bill.show();
+        whenModal([&](QDialog* d) {
+            auto* setup = qobject_cast<TfrmGridSetup*>(d);
+            ASSERT_TRUE(setup);
+            // Hide 单位 and call 备注 "说明".
+            for (const auto& [field, caption, visible] :
+                 {std::tuple{QStringLiteral("单位"), QStringLiteral("单位"), false},
+                  std::tuple{QStringLiteral("备注"), QStringLiteral("说明"), true}}) {
+                const auto rows = setup->grid->findItems(field, Qt::MatchExactly);
+                ASSERT_FALSE(rows.isEmpty()) << field.toStdString();
+                setup->grid->setCurrentCell(rows.first()->row(), 0);
+                whenModal(
+                    [&, caption = caption, visible = visible](QDialog* row) {
+                        auto* col = static_cast<TfrmEditCol*>(row);
+                        col->edtDisplayLabel->setText(caption);
+                        col->chk1->setChecked(visible);
+                        col->btnOK->click();
+                    },
+                    setup);
+                setup->btnEdit->click();
+            }
+            setup->btnExit->click();
+        });
+        bill.SpeedButton4->click();
+        EXPECT_TRUE(bill.dbgrd1->isColumnHidden(column(bill, "单位")));
+        EXPECT_FALSE(bill.dbgrd1->isColumnHidden(column(bill, "数量")));
+        EXPECT_EQ(bill.dbgrd1->model()->headerData(column(bill, "备注"), Qt::Horizontal).toString(), "说明");
+        bill.Mode = TfrmBaseBill::ViewBill;  // closes without asking
+    }
+    // Another slip of the type opens with the stored layout; the other type keeps its own.
+    TfrmBillinvoke again(session(), TfrmBaseBill::NewBill, {});
+    again.start();
+    EXPECT_TRUE(again.dbgrd1->isColumnHidden(column(again, "单位")));
+    EXPECT_EQ(again.dbgrd1->model()->headerData(column(again, "备注"), Qt::Horizontal).toString(), "说明");
+    TfrmBillOutVoke other(session(), TfrmBaseBill::NewBill, {});
+    other.start();
+    EXPECT_FALSE(other.dbgrd1->isColumnHidden(column(other, "单位")));
+    again.Mode = other.Mode = TfrmBaseBill::ViewBill;
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+}
