@@ -451,7 +451,16 @@ void TfrmBaseList::MoveDown() {
     });
 }
 
+void TfrmBaseList::enableWriting() {
+    const bool write = mayWrite();
+    for (QAbstractButton* b :
+         std::initializer_list<QAbstractButton*>{btnAddNew, btnEdit, btnDelete, btnUP, btnDown, btnColSet}) {
+        b->setEnabled(write);
+    }
+}
+
 void TfrmBaseList::SetupColumns() {
+    if (!mayWrite()) return;
     guarded([this] {
         TfrmGridSetup dlg(m_controller->columnStore(), this);
         dlg.exec();

@@ -151,8 +151,10 @@ protected:
     bool guarded(const std::function<void()>& work);
     void applyColumnLayout();
     void saveLayout();
-    // Whether the add, change, delete and move buttons may write the table.
+    // Whether the add, change, delete, move and column set-up buttons may write the tables.
     virtual bool mayWrite() const { return true; }
+    // Enables those buttons as mayWrite() says (a list calls it once its right is known).
+    void enableWriting();
     // Whether the window took a stored size and place (select mode).
     bool placementRestored() const { return m_placementKnown; }
 

@@ -32,12 +32,7 @@ TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode
     if (decl.hasSearch) Search(decl.source);
     SetEditClass(
         [this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_decl, list, m); });
-    const bool write = mayWrite();
-    for (QWidget* b :
-         {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
-          static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
-        b->setEnabled(write);
-    }
+    enableWriting();
 }
 
 bool TfrmListCode::mayWrite() const {

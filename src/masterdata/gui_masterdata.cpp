@@ -49,12 +49,7 @@ TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, in
         btnImport = rowButton(pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), btnHelp);
         connect(btnImport, &QPushButton::clicked, this, [this] { Import(); });
     }
-    const bool write = mayWrite();
-    for (QWidget* b :
-         {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
-          static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
-        b->setEnabled(write);
-    }
+    enableWriting();
 }
 
 bool TfrmListMaster::mayWrite() const {

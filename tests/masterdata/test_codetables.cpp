@@ -212,9 +212,11 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
                 d->done(0);
             },
             &picker);
+        EXPECT_FALSE(picker.btnColSet->isEnabled());
         picker.AddNew();
         picker.Delete();
         picker.MoveDown();
+        picker.SetupColumns();
         QTest::qWait(30);
         EXPECT_FALSE(opened);
         EXPECT_EQ(column("SELECT 仓库名称 FROM 仓库表 ORDER BY 排序"), QStringList({"一号库", "二号库"}));
