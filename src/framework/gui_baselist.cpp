@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -157,6 +158,15 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     btnUP = pictureButton(QStringLiteral("▲"), QStringLiteral("向上移"));
     btnDown = pictureButton(QStringLiteral("▼"), QStringLiteral("向下移"));
     btnColSet = pictureButton(QStringLiteral("列"), QStringLiteral("列配置"));
+    lblFiltered = new QLabel(QStringLiteral("已筛选"), pnl2);
+    lblFiltered->setObjectName(QStringLiteral("lblFiltered"));
+    lblFiltered->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    lblFiltered->hide();
+    band->addWidget(lblFiltered);
+    btnClearFilter = pictureButton(QStringLiteral("全部"), QStringLiteral("清除筛选，显示全部记录（F5）"));
+    btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
+    btnClearFilter->hide();
+    band->addWidget(btnClearFilter);
     for (auto* b : {btnSelect, btnFilter, btnAsSave, btnUP, btnDown, btnColSet}) band->addWidget(b);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnFilter->setObjectName(QStringLiteral("btnFilter"));
@@ -231,6 +241,10 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     connect(btnexit, &QPushButton::clicked, this, [this] { Exit(); });
     connect(btnSelect, &QToolButton::clicked, this, [this] { Select(); });
     connect(btnFilter, &QToolButton::clicked, this, [this] { Filter(); });
+    connect(btnClearFilter, &QToolButton::clicked, this, [this] { ClearFilter(); });
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { ClearFilter(); });
     connect(btnAsSave, &QToolButton::clicked, this, [this] { ExportGrid(); });
     connect(btnUP, &QToolButton::clicked, this, [this] { MoveUp(); });
     connect(btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
@@ -342,6 +356,23 @@ void TfrmBaseList::Filter() {
         setCurrentRow(row);
         emit rowsChanged();
     });
+    showFilterState();
+}
+
+void TfrmBaseList::ClearFilter() {
+    guarded([&] {
+        const int row = m_controller->applyFilter({}, m_controller->model().keyAt(currentRow()));
+        applyColumnLayout();
+        setCurrentRow(row);
+        emit rowsChanged();
+    });
+    showFilterState();
+}
+
+void TfrmBaseList::showFilterState() {
+    const bool filtered = !m_controller->model().query().filter.isEmpty();
+    lblFiltered->setVisible(filtered);
+    btnClearFilter->setVisible(filtered);
 }
 
 void TfrmBaseList::Delete() {

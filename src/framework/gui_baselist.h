@@ -116,6 +116,8 @@ public:
     void MoveDown();
     void SetupColumns();
     void RefreshAndKeep();
+    // Shows every row again (the 清除筛选 button and F5), keeping the current row.
+    void ClearFilter();
 
     // Components, named as the windows of the system name them.
     QFrame* pnl2;
@@ -131,6 +133,9 @@ public:
     QPushButton* btnexit;
     QToolButton* btnSelect;
     QToolButton* btnFilter;
+    // Shown only while a filter hides rows.
+    QLabel* lblFiltered;
+    QToolButton* btnClearFilter;
     QToolButton* btnAsSave;
     QToolButton* btnUP;
     QToolButton* btnDown;
@@ -151,6 +156,7 @@ protected:
     bool guarded(const std::function<void()>& work);
     void applyColumnLayout();
     void saveLayout();
+    void showFilterState();
     // Whether the add, change, delete, move and column set-up buttons may write the tables.
     virtual bool mayWrite() const { return true; }
     // Enables those buttons as mayWrite() says (a list calls it once its right is known).

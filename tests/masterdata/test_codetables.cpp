@@ -13,6 +13,7 @@
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
 #include "support/modal.h"
+#include "support/shots.h"
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
@@ -131,10 +132,40 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
         row->edtValue->setText("01");
         f->btnOK->click();
     });
+    EXPECT_FALSE(list.btnClearFilter->isVisible());
     list.Filter();
     EXPECT_EQ(msgs.infos.last(), "筛选项目不能为空！");
     ASSERT_EQ(list.model().rowCount(), 1);
     EXPECT_EQ(list.model().value(0, "部门代码").toString(), "01");
+    // The list says it is filtered; F5 shows every row again, the button as well.
+    EXPECT_TRUE(list.lblFiltered->isVisible());
+    EXPECT_TRUE(list.btnClearFilter->isVisible());
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.grid()->setFocus();
+    QTest::keyClick(list.grid(), Qt::Key_F5);
+    EXPECT_EQ(list.model().rowCount(), 2);
+    EXPECT_EQ(list.model().value(list.currentRow(), "部门代码").toString(), "01");  // still on it
+    EXPECT_FALSE(list.lblFiltered->isVisible());
+    auto filterOn01 = [&] {
+        whenModal([&](QDialog* d) {
+            auto* row = static_cast<TfrmFilter*>(d)->rows().first();
+            row->cbbItem->setCurrentText("部门代码");
+            row->cbbOper->setCurrentText("等于");
+            row->edtValue->setText("01");
+            static_cast<TfrmFilter*>(d)->btnOK->click();
+        });
+        list.Filter();
+    };
+    filterOn01();
+    ASSERT_EQ(list.model().rowCount(), 1);
+    shot(&list, "list-filtered");
+    list.btnClearFilter->click();
+    EXPECT_EQ(list.model().rowCount(), 2);
+    EXPECT_FALSE(list.btnClearFilter->isVisible());
+    filterOn01();  // filtered again for the export below
+    ASSERT_EQ(list.model().rowCount(), 1);
 
     // Export the visible columns.
     QTemporaryDir dir;
@@ -315,7 +346,8 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
     EXPECT_EQ(db().scalar("SELECT 排序 FROM 币种表 WHERE 货币代码 = 'USD'").toInt(), 2);
     // A rate keeps four decimals although amounts keep two.
     whenModal([&](QDialog* d) {
-        fillAndSave(d, {{"edtNumber", "EUR"}, {"edtName", "欧元"}, {"edtFlag", "€"}, {"edtTaxi", "7.123456"}});
+        fillAndSave(d,
+                    {{"edtNumber", "EUR"}, {"edtName", "欧元"}, {"edtFlag", "€"}, {"edtTaxi", "7.123456"}});
     });
     money.AddNew();
     EXPECT_DOUBLE_EQ(db().scalar("SELECT 货币汇率 FROM 币种表 WHERE 货币代码 = 'EUR'").toDouble(), 7.1235);
