@@ -57,6 +57,11 @@ QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix
 
 int Numbering::GetNextSort(const QString& table) {
     requireSqlName(table);
+    // Two workstations adding at once must not both take MAX + 1. SQLite writes
+    // one transaction at a time already; PostgreSQL holds other writers of the
+    // table back until this transaction, which inserts the row, ends.
+    if (m_db.isPostgres() && m_db.inTransaction())
+        m_db.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table));
     return m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(排序), 0) FROM %1").arg(table)).toInt() + 1;
 }
 

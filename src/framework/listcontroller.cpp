@@ -24,8 +24,19 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id) 
 void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB) {
     requireSqlName(table);
     Transaction t(db);
-    const QVariant a = db.scalar(QStringLiteral("SELECT 排序 FROM %1 WHERE ID = ?").arg(table), {idA});
-    const QVariant b = db.scalar(QStringLiteral("SELECT 排序 FROM %1 WHERE ID = ?").arg(table), {idB});
+    auto sortOf = [&](qint64 id) {
+        return db.scalar(QStringLiteral("SELECT 排序 FROM %1 WHERE ID = ?").arg(table), {id});
+    };
+    QVariant a = sortOf(idA), b = sortOf(idB);
+    if (a.isNull() || b.isNull() || a.toLongLong() == b.toLongLong()) {
+        // Equal (or missing) values cannot be exchanged: number the rows 1..n in
+        // the order the list shows them first.
+        db.exec(QStringLiteral("UPDATE %1 SET 排序 = r.n FROM (SELECT ID AS rid, ROW_NUMBER() OVER (ORDER BY "
+                               "排序, ID) AS n FROM %1) AS r WHERE %1.ID = r.rid")
+                    .arg(table));
+        a = sortOf(idA);
+        b = sortOf(idB);
+    }
     db.exec(QStringLiteral("UPDATE %1 SET 排序 = ? WHERE ID = ?").arg(table), {b, idA});
     db.exec(QStringLiteral("UPDATE %1 SET 排序 = ? WHERE ID = ?").arg(table), {a, idB});
     t.commit();

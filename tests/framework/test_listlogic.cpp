@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "data/numbering.h"
 #include "data/refusal.h"
 #include "data/session.h"
 #include "framework/exportwriters.h"
@@ -235,6 +236,36 @@ TEST_P(ListLogic, MovingRowsExchangesSortValues) {
     auto empty = std::make_unique<ListController>(db(), "仓库表", q);
     empty->open();
     EXPECT_FALSE(empty->moveUp(0));
+
+    // Rows of equal 排序 (imported, or added by two workstations) still move.
+    db().exec("UPDATE 部门表 SET 排序 = 7");
+    db().exec("INSERT INTO 部门表 (部门代码, 部门名称) VALUES ('D', 'D部')");  // 排序 left empty
+    list->refreshKeeping(0);
+    const QStringList before = names(*list);
+    ASSERT_EQ(before.size(), 4);
+    EXPECT_EQ(list->moveDown(1), 2);
+    EXPECT_EQ(names(*list), QStringList({before[0], before[2], before[1], before[3]}));
+    EXPECT_EQ(list->moveUp(1), 0);
+    EXPECT_EQ(names(*list), QStringList({before[2], before[0], before[1], before[3]}));
+}
+
+TEST_P(ListLogic, NewSortNumbersOfTwoWorkstationsNeverCollide) {
+    addDepartments({{"A", 4}});
+    auto other = server->admin().openDatabase(database);
+    {
+        Transaction mine(db());
+        EXPECT_EQ(Numbering(db()).GetNextSort("部门表"), 5);
+        if (db().isPostgres()) {
+            // The other workstation cannot take a number while this one may still insert 5.
+            other->exec("SET lock_timeout = '50ms'");
+            Transaction theirs(*other);
+            EXPECT_THROW(Numbering(*other).GetNextSort("部门表"), DbError);
+        }
+        db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('B', 'B部', 5)");
+        mine.commit();
+    }
+    Transaction theirs(*other);
+    EXPECT_EQ(Numbering(*other).GetNextSort("部门表"), 6);
 }
 
 TEST_P(ListLogic, SearchFindsTheNextMatchAfterTheCurrentRowWithoutWrapping) {
