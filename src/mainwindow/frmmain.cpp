@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMdiArea>
@@ -104,6 +105,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    // Children still open when the program ends close as if closed by hand.
+    closeEntries(false);
     if (childHost() == this) setChildHost(nullptr);
     setHelpHandler({});
     // The children go before the registries they report to.
@@ -542,6 +545,14 @@ bool TfrmMain::closeEntries(bool stopAtRefusal) {
         }
     }
     return all;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    if (!closeEntries(true)) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void TfrmMain::closeAllChildren() {

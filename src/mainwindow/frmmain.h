@@ -83,6 +83,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The children close first (a list writes its widths and its "退出" entry);
+    // one that refuses keeps the program running.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     struct Entry {

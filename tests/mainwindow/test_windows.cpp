@@ -117,6 +117,32 @@ TEST(WindowRegistry, CloseAllKeepsTheNavigationPanelAndAWindowThatRefuses) {
     EXPECT_EQ(windowItems(m), QStringList({"系统导航", "入库单"}));
 }
 
+TEST(WindowRegistry, ClosingTheProgramClosesTheChildrenFirstUnlessOneRefuses) {
+    int closed = 0;
+    class Counting : public QWidget {
+    public:
+        explicit Counting(int& n) : m_n(n) {}
+        void closeEvent(QCloseEvent* e) override {
+            ++m_n;
+            QWidget::closeEvent(e);
+        }
+        int& m_n;
+    };
+    {
+        TfrmMain m;
+        m.show();
+        m.showChildWindow(new Counting(closed), QStringLiteral("A"));
+        auto* stubborn = new Stubborn;
+        m.showChildWindow(stubborn, QStringLiteral("B"));
+        EXPECT_FALSE(m.close());  // the stubborn one keeps the program open
+        EXPECT_TRUE(m.isVisible());
+        m.showChildWindow(new Counting(closed), QStringLiteral("C"));
+        EXPECT_EQ(closed, 0);  // the refusal stopped the round before A
+    }
+    // Destroyed at the end of the program: every child was closed, not just deleted.
+    EXPECT_EQ(closed, 2);
+}
+
 TEST(WindowRegistry, ChildWindowsStayMaximisedWhateverIsClosedOrChosen) {
     TfrmMain m;
     m.resize(1366, 800);
