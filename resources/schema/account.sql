@@ -117,7 +117,7 @@ CREATE TABLE 表格宽度 (
     ID {ID},
     名称 VARCHAR(30),
     列数 INTEGER NOT NULL DEFAULT 0,
-    列宽 VARCHAR(200)
+    列宽 VARCHAR(4000)
 )
 GO
 

@@ -57,6 +57,23 @@ void addTradeSwitch(Database& db) {
     }
 }
 
+// A grid of many columns needs more than 200 characters for its widths.
+// SQLite keeps the declared type, so its table is made again.
+void widenGridWidths(Database& db) {
+    if (db.isPostgres()) {
+        db.exec(QStringLiteral("ALTER TABLE 表格宽度 ALTER COLUMN 列宽 TYPE VARCHAR(4000)"));
+        return;
+    }
+    execAll(db,
+            {
+                "CREATE TABLE 表格宽度_新 (ID {ID}, 名称 VARCHAR(30), 列数 INTEGER NOT NULL DEFAULT 0, "
+                "列宽 VARCHAR(4000))",
+                "INSERT INTO 表格宽度_新 (ID, 名称, 列数, 列宽) SELECT ID, 名称, 列数, 列宽 FROM 表格宽度",
+                "DROP TABLE 表格宽度",
+                "ALTER TABLE 表格宽度_新 RENAME TO 表格宽度",
+            });
+}
+
 bool hasVersionTable(Database& db) {
     return db.tables().contains(kVersionTable, Qt::CaseInsensitive);
 }
@@ -97,6 +114,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {3, QStringLiteral("空闲锁屏分钟；每个角色的每个模块只有一条权限"), addIdleLockAndUniqueRights, {}},
         {4, QStringLiteral("按编号和条形码查找货品与往来单位的索引"), addLookupIndexes, {}},
         {5, QStringLiteral("增加参数“启用采购、销售与财务功能”"), addTradeSwitch, {}},
+        {9, QStringLiteral("表格列宽可以保存更多的列"), widenGridWidths, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

@@ -173,6 +173,11 @@ TEST_P(ListLogic, WidthsApplyOnlyWhenTheColumnCountMatches) {
     EXPECT_FALSE(w.load(4));
     db().exec("UPDATE 表格宽度 SET 列宽 = '40|50|' WHERE 名称 = '部门表'");
     EXPECT_FALSE(w.load(4));
+    // A wide grid (80 columns, far more than 200 characters) keeps its widths too.
+    QList<int> wide;
+    for (int i = 0; i < 80; ++i) wide << 1000 + i;
+    w.save(wide);
+    EXPECT_EQ(w.load(80), wide);
 }
 
 TEST_P(ListLogic, WindowPlacementIsRememberedPerForm) {
