@@ -103,7 +103,17 @@ PrintDocument PrintSession::prepare(const PrintTemplate& tpl, bool onlyCurrentRe
 bool PrintSession::saveTemplate(const QByteArray& design) {
     if (m_style.id <= 0) return false;
     try {
-        m_store.saveDesign(m_style.id, design);
+        if (!m_store.saveDesign(m_style.id, design)) {
+            // Deleted on another workstation while it was being designed: the
+            // work is kept as a new style of the same name.
+            PrintStyle again = m_style;
+            again.system = false;
+            again.id = m_store.addStyle(again, design);
+            for (PrintStyle& listed : m_styles) {
+                if (listed.id == m_style.id) listed = again;
+            }
+            m_style = again;
+        }
         if (auto t = PrintTemplate::fromJson(design)) m_template = *t;
         return true;
     } catch (const DbError&) {

@@ -27,7 +27,8 @@ const char* const kStyleColumns =
 
 QList<PrintStyle> PrintStore::styles(const QString& category) {
     QList<PrintStyle> out;
-    for (const QSqlRecord& r : m_db.rows(QString::fromUtf8(kStyleColumns) + "WHERE 类别 = ? ORDER BY ID", {category})) {
+    for (const QSqlRecord& r :
+         m_db.rows(QString::fromUtf8(kStyleColumns) + "WHERE 类别 = ? ORDER BY ID", {category})) {
         out << styleFrom(r);
     }
     return out;
@@ -43,21 +44,22 @@ QByteArray PrintStore::design(int id) {
     return m_db.scalar(QStringLiteral("SELECT 文件 FROM 打印表 WHERE ID = ?"), {id}).toByteArray();
 }
 
-void PrintStore::saveDesign(int id, const QByteArray& bytes) {
-    if (m_db.execute(QStringLiteral("UPDATE 打印表 SET 文件 = ? WHERE ID = ?"), {bytes, id}) != 1) {
-        throw DbError(QStringLiteral("打印样式已不存在"));
-    }
+bool PrintStore::saveDesign(int id, const QByteArray& bytes) {
+    return m_db.execute(QStringLiteral("UPDATE 打印表 SET 文件 = ? WHERE ID = ?"), {bytes, id}) == 1;
 }
 
 QByteArray PrintStore::systemDesign(const QString& category) {
-    return m_db.scalar(QStringLiteral("SELECT 文件 FROM 打印表 WHERE 类别 = ? AND 系统 = 1 ORDER BY ID LIMIT 1"), {category})
+    return m_db
+        .scalar(QStringLiteral("SELECT 文件 FROM 打印表 WHERE 类别 = ? AND 系统 = 1 ORDER BY ID LIMIT 1"),
+                {category})
         .toByteArray();
 }
 
 int PrintStore::addStyle(const PrintStyle& s, const QByteArray& design) {
-    return int(m_db.insert(
-        QStringLiteral("INSERT INTO 打印表 (类别, 样式名称, 文件, 系统, 固定行打印, 固定行数) VALUES (?, ?, ?, ?, ?, ?)"),
-        {s.category, s.name, design, s.system ? 1 : 0, s.fixedRows ? 1 : 0, s.fixedRowCount}));
+    return int(
+        m_db.insert(QStringLiteral("INSERT INTO 打印表 (类别, 样式名称, 文件, 系统, 固定行打印, 固定行数) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {s.category, s.name, design, s.system ? 1 : 0, s.fixedRows ? 1 : 0, s.fixedRowCount}));
 }
 
 void PrintStore::updateStyle(const PrintStyle& s) {
@@ -65,7 +67,9 @@ void PrintStore::updateStyle(const PrintStyle& s) {
                  {s.name, s.fixedRows ? 1 : 0, s.fixedRowCount, s.id});
 }
 
-void PrintStore::deleteStyle(int id) { m_db.execute(QStringLiteral("DELETE FROM 打印表 WHERE ID = ?"), {id}); }
+void PrintStore::deleteStyle(int id) {
+    m_db.execute(QStringLiteral("DELETE FROM 打印表 WHERE ID = ?"), {id});
+}
 
 bool PrintStore::ensureStyles(const QString& category, bool document) {
     if (!styles(category).isEmpty()) return true;

@@ -34,7 +34,8 @@ public:
     QList<PrintStyle> styles(const QString& category);
     std::optional<PrintStyle> style(int id);
     QByteArray design(int id);
-    void saveDesign(int id, const QByteArray& bytes);
+    // False when the style is gone (another workstation deleted it).
+    bool saveDesign(int id, const QByteArray& bytes);
     // The design of the category's first system style; empty when it has none.
     QByteArray systemDesign(const QString& category);
     int addStyle(const PrintStyle& s, const QByteArray& design);

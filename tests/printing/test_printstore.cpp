@@ -67,7 +67,7 @@ TEST_P(PrintStoreTest, TemplateRoundTripThroughTheTable) {
     EXPECT_TRUE(row->hasDesign);
     store.saveDesign(id, QByteArray());
     EXPECT_FALSE(store.style(id)->hasDesign);
-    EXPECT_THROW(store.saveDesign(id + 1000, t.toJson()), DbError);
+    EXPECT_FALSE(store.saveDesign(id + 1000, t.toJson()));
 }
 
 TEST_P(PrintStoreTest, StyleEditorRefusesSystemStylesAndKeepsUserDesigns) {
@@ -167,6 +167,15 @@ TEST_P(PrintStoreTest, SessionSelectsTheLastStyleAndFallsBackToTheGenericOne) {
     session.selectByName("第二");
     ASSERT_TRUE(session.loadTemplate());
     EXPECT_TRUE(session.prepare(false).pageTexts(0).contains("采购部"));
+    // Another workstation deletes the style while it is being designed: the design is saved as new.
+    const int gone = session.currentStyle().id;
+    store.deleteStyle(gone);
+    const QByteArray design = store.systemDesign("部门表");
+    ASSERT_TRUE(session.saveTemplate(design));
+    EXPECT_NE(session.currentStyle().id, gone);
+    EXPECT_EQ(store.design(session.currentStyle().id), design);
+    EXPECT_EQ(store.style(session.currentStyle().id)->name, "第二");
+    EXPECT_EQ(session.styleNames(), (QStringList{"系统样式", "第二", "第三"}));
 
     // A category nobody made a style for prints through the generic one, titled with the category.
     PrintSession other(db(), {"新报表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
