@@ -1,8 +1,11 @@
 #include "printing/frmlistprint.h"
 
+#include "data/database.h"
+#include "data/session.h"
 #include "framework/gui_baselist.h"
 #include "printing/frmprint.h"
 #include "printing/printdata.h"
+#include "printing/printstore.h"
 
 namespace lanyi {
 
@@ -12,7 +15,17 @@ void installListPrinting() {
         ListModel& model = list.model();
         // Field names, not captions: the templates name fields.
         const ModelDataSet rows(&model, list.currentRow(), model.fieldNames());
-        PrintDataSets(*list.session(), list.tableName(), rows, nullptr, list.title(), {}, {}, {}, {}, &list);
+        // A list shown from a view has its styles under the view's name.
+        QString category = list.tableName();
+        const QString source = model.query().from;
+        try {
+            PrintStore store(list.session()->db());
+            if (store.styles(category).isEmpty() && !source.isEmpty() && !store.styles(source).isEmpty())
+                category = source;
+        } catch (const DbError&) {
+            // The print window reports what cannot be read.
+        }
+        PrintDataSets(*list.session(), category, rows, nullptr, list.title(), {}, {}, {}, {}, &list);
     });
 }
 

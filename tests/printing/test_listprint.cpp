@@ -55,4 +55,21 @@ TEST_P(ListPrint, ListWindowPrintsItsRowsThroughTheTablesTemplate) {
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '打印'").toInt(), 1);
 }
 
+TEST_P(ListPrint, AListShownFromAViewPrintsThroughTheStylesSeededForIt) {
+    db().exec("INSERT INTO 员工表 (员工代码, 员工姓名, 排序) VALUES ('01', '张三', 1)");
+    QString category;
+    setPrintSink([](const PrintDocument&, const QString&) { return true; });
+    TfrmPrint::setDialogHook([&](QDialog* d) {
+        auto* frm = qobject_cast<TfrmPrint*>(d);
+        ASSERT_NE(frm, nullptr);
+        if (!frm->session().styles().isEmpty()) category = frm->session().styles().first().category;
+        frm->close();
+    });
+    installListPrinting();
+    TfrmListCode list(session(), codeTable("Employee"), TfrmBaseList::BrowseMode);
+    list.show();
+    QTest::mouseClick(list.btnPrint, Qt::LeftButton);
+    EXPECT_EQ(category, "view员工表");  // not the generic list style
+}
+
 LANYI_INSTANTIATE_ENGINES(ListPrint);
