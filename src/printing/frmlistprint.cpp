@@ -25,7 +25,17 @@ void installListPrinting() {
         } catch (const DbError&) {
             // The print window reports what cannot be read.
         }
-        PrintDataSets(*list.session(), category, rows, nullptr, list.title(), {}, {}, {}, {}, &list);
+        // "按表格打印": the visible columns with their captions and widths.
+        auto grid = [&list, &model](QWidget* parent) {
+            QList<GridColumn> columns;
+            for (int c : model.visibleColumns()) {
+                if (list.grid()->isColumnHidden(c)) continue;
+                columns << GridColumn{model.columns()[c].field, model.columns()[c].caption,
+                                      list.grid()->columnWidth(c)};
+            }
+            PrintGrid(PrintIdentity::of(list.session()), list.title(), columns, &model, parent);
+        };
+        PrintDataSets(*list.session(), category, rows, nullptr, list.title(), {}, {}, {}, {}, &list, grid);
     });
 }
 

@@ -116,6 +116,9 @@ TfrmPrint::TfrmPrint(Database& connection, PrintRequest request, QWidget* parent
     btnPrintview = button(QStringLiteral("打印预览&V"), "btnPrintview");
     btnExport = button(QStringLiteral("编辑样式&S"), "btnExport");
     btnDesigen = button(QStringLiteral("设计报表&D"), "btnDesigen");
+    btnGrid = button(QStringLiteral("按表格打印&G"), "btnGrid");
+    btnGrid->setToolTip(QStringLiteral("按列表当前显示的列、标题和宽度打印"));
+    btnGrid->setVisible(bool(m_session->request().printGrid));
     btnExit = button(QStringLiteral("退出打印&E"), "btnExit");
     l->addSpacing(2);
     l->addWidget(new QLabel(QStringLiteral("切换样式："), pnl1));
@@ -136,6 +139,9 @@ TfrmPrint::TfrmPrint(Database& connection, PrintRequest request, QWidget* parent
     connect(btnPrintview, &QPushButton::clicked, this, [this] { Run(2); });
     connect(btnDesigen, &QPushButton::clicked, this, [this] { Run(3); });
     connect(btnExport, &QPushButton::clicked, this, [this] { EditStyles(); });
+    connect(btnGrid, &QPushButton::clicked, this, [this] {
+        if (m_session->request().printGrid) m_session->request().printGrid(this);
+    });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
     if (QWidget* w = window()) {
         const QRect screen = w->screen() ? w->screen()->availableGeometry() : QRect();
@@ -199,11 +205,12 @@ void TfrmPrint::EditStyles() {
 
 void PrintDataSets(Session& session, const QString& category, const PrintDataSet& master,
                    const PrintDataSet* detail, const QString& var1, const QString& var2, const QString& var3,
-                   const QString& var4, PrintValueCallback values, QWidget* parent) {
+                   const QString& var4, PrintValueCallback values, QWidget* parent,
+                   std::function<void(QWidget*)> printGrid) {
     // Data sets are only read here; the grids showing them keep their state.
     TfrmPrint frm(session.db(),
                   PrintRequest{category, &master, detail, var1, var2, var3, var4, std::move(values),
-                               PrintIdentity::of(&session)},
+                               PrintIdentity::of(&session), std::move(printGrid)},
                   parent);
     frm.LoadStyles();
     execDialog(frm);

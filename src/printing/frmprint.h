@@ -46,6 +46,7 @@ public:
     QPushButton* btnExport;
     QPushButton* btnDesigen;
     QPushButton* btnExit;
+    QPushButton* btnGrid;  // "按表格打印": only when the caller offers its grid
 
     // The windows this one opens modally, so that tests can drive them.
     static void setDialogHook(std::function<void(QDialog*)> hook);
@@ -62,7 +63,7 @@ private:
 void PrintDataSets(Session& session, const QString& category, const PrintDataSet& master,
                    const PrintDataSet* detail = nullptr, const QString& var1 = {}, const QString& var2 = {},
                    const QString& var3 = {}, const QString& var4 = {}, PrintValueCallback values = {},
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, std::function<void(QWidget*)> printGrid = {});
 
 // The grid as it stands: visible columns (field, caption, width in pixels) and
 // its rows, under the list's title.

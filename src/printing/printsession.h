@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // What the print window does, without the window: the styles of a category,
 // the chosen template with its fixed-row setting, the variables handed to the
 // template, the laid-out pages for printing, preview, PDF and text, and the
@@ -9,6 +11,8 @@
 
 #include "printing/printengine.h"
 #include "printing/printstore.h"
+
+class QWidget;
 
 namespace lanyi {
 
@@ -31,6 +35,9 @@ struct PrintRequest {
     // Further named variables the caller answers (asked after the built-ins).
     PrintValueCallback values;
     PrintIdentity identity;
+    // Prints the caller's grid as it stands instead of through a style
+    // (lists offer it; empty: not offered).
+    std::function<void(QWidget* parent)> printGrid;
 };
 
 class PrintSession {

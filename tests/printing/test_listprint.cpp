@@ -8,6 +8,7 @@
 #include "printfixture.h"
 #include "printing/frmlistprint.h"
 #include "printing/frmprint.h"
+#include "printing/frmprintpreview.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -59,10 +60,19 @@ TEST_P(ListPrint, AListShownFromAViewPrintsThroughTheStylesSeededForIt) {
     db().exec("INSERT INTO 员工表 (员工代码, 员工姓名, 排序) VALUES ('01', '张三', 1)");
     QString category;
     setPrintSink([](const PrintDocument&, const QString&) { return true; });
+    QString previewed;
     TfrmPrint::setDialogHook([&](QDialog* d) {
+        if (auto* preview = qobject_cast<TfrmPrintPreview*>(d)) {
+            previewed = preview->windowTitle();
+            preview->close();
+            return;
+        }
         auto* frm = qobject_cast<TfrmPrint*>(d);
         ASSERT_NE(frm, nullptr);
         if (!frm->session().styles().isEmpty()) category = frm->session().styles().first().category;
+        // Every list also offers its grid as it stands.
+        ASSERT_TRUE(frm->btnGrid->isVisibleTo(frm));
+        frm->btnGrid->click();
         frm->close();
     });
     installListPrinting();
@@ -70,6 +80,7 @@ TEST_P(ListPrint, AListShownFromAViewPrintsThroughTheStylesSeededForIt) {
     list.show();
     QTest::mouseClick(list.btnPrint, Qt::LeftButton);
     EXPECT_EQ(category, "view员工表");  // not the generic list style
+    EXPECT_EQ(previewed, "打印预览");
 }
 
 LANYI_INSTANTIATE_ENGINES(ListPrint);

@@ -159,7 +159,7 @@ TEST_P(PrintStoreTest, SessionSelectsTheLastStyleAndFallsBackToTheGenericOne) {
     store.addStyle(s, "garbage");
     const RowListDataSet rows({"部门代码", "部门名称"}, {{"01", "采购部"}});
 
-    PrintSession session(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
+    PrintSession session(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     session.loadStyles();
     EXPECT_EQ(session.styleNames(), (QStringList{"系统样式", "第二", "第三"}));
     EXPECT_EQ(session.selected(), 2);
@@ -178,7 +178,7 @@ TEST_P(PrintStoreTest, SessionSelectsTheLastStyleAndFallsBackToTheGenericOne) {
     EXPECT_EQ(session.styleNames(), (QStringList{"系统样式", "第二", "第三"}));
 
     // A category nobody made a style for prints through the generic one, titled with the category.
-    PrintSession other(db(), {"新报表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
+    PrintSession other(db(), {"新报表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     other.loadStyles();
     ASSERT_EQ(other.styleNames(), QStringList{"系统样式"});
     ASSERT_TRUE(other.loadTemplate());
@@ -193,7 +193,7 @@ TEST_P(PrintStoreTest, DocumentAndListPdfsThroughTheirSystemStyles) {
     QTemporaryDir dir;
     const RowListDataSet head = billHeader();
     const RowListDataSet lines = billLines(30);
-    PrintSession bill(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}, identity()});
+    PrintSession bill(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}, identity(), {}});
     bill.loadStyles();
     ASSERT_TRUE(bill.loadTemplate());
     FontMeasurer fonts;
@@ -233,7 +233,7 @@ TEST_P(PrintStoreTest, DocumentAndListPdfsThroughTheirSystemStyles) {
     }
     const RowListDataSet stock(
         {"ID", "仓库名称", "货品编号", "货品名称", "规格", "单位", "类别", "数量", "金额"}, rows);
-    PrintSession list(db(), {"当前库存表", &stock, nullptr, {}, {}, {}, {}, {}, identity()});
+    PrintSession list(db(), {"当前库存表", &stock, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     list.loadStyles();
     ASSERT_TRUE(list.loadTemplate());
     const PrintDocument ldoc = list.prepare(false, &fonts);

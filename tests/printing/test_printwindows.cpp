@@ -72,7 +72,7 @@ TEST_P(PrintWindowTest, PrintsEveryPageWithoutDialogAndTheChosenRecords) {
 
     const RowListDataSet head = billHeader();
     const RowListDataSet lines = billLines(12);
-    TfrmPrint frm(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}, identity()});
+    TfrmPrint frm(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}, identity(), {}});
     frm.LoadStyles();
     frm.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
@@ -99,7 +99,7 @@ TEST_P(PrintWindowTest, PrintsEveryPageWithoutDialogAndTheChosenRecords) {
 TEST_P(PrintWindowTest, OnlyTheCurrentRecordOfAList) {
     const RowListDataSet rows({"部门代码", "部门名称"},
                               {{"01", "采购部"}, {"02", "销售部"}, {"03", "仓储部"}}, 1);
-    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
+    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     frm.LoadStyles();
     frm.rb2->setChecked(true);
     ASSERT_TRUE(frm.Run(1));
@@ -116,7 +116,7 @@ TEST_P(PrintWindowTest, OnlyTheCurrentRecordOfAList) {
 
 TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
     const RowListDataSet rows({"部门代码", "部门名称"}, {{"01", "采购部"}});
-    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
+    TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     frm.LoadStyles();
     int dialogs = 0;
     QPointF placed;
@@ -164,7 +164,7 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
     EXPECT_TRUE(messages.questions.isEmpty());  // nothing unsaved on leaving
 
     // The next print, from a fresh window, shows the change where it was put.
-    TfrmPrint again(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity()});
+    TfrmPrint again(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     again.LoadStyles();
     ASSERT_TRUE(again.Run(1));
     ASSERT_EQ(printed.size(), 1);
