@@ -1,0 +1,342 @@
+#include "reports/reportmodel.h"
+
+#include <QLocale>
+#include <QSqlRecord>
+
+#include "data/database.h"
+#include "data/parameters.h"
+#include "data/session.h"
+#include "ledger/postingplan.h"
+
+namespace lanyi {
+
+namespace {
+
+const SqlCondition kNothing{QStringLiteral("1=0"), {}};
+
+// Record IDs are for drill-downs and the running balance, not for reading.
+bool hiddenField(const QString& field, const QString& key) {
+    return field.compare(key, Qt::CaseInsensitive) != 0 && field.size() > 2 &&
+           field.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive);
+}
+
+bool isNumber(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Float;
+}
+
+}  // namespace
+
+QString groupedSummarySql(ReportGroup group, const QString& where) {
+    QString inner, outer, join, order;
+    switch (group) {
+        case ReportGroup::Department:
+            inner = QStringLiteral("部门ID, ");
+            outer = QStringLiteral("g.部门名称 AS 部门, a.部门ID, ");
+            join = QStringLiteral(" JOIN 部门表 g ON g.ID = a.部门ID");
+            order = QStringLiteral("g.部门名称, a.部门ID, ");
+            break;
+        case ReportGroup::Partner:
+            inner = QStringLiteral("往来单位ID, ");
+            outer = QStringLiteral("g.单位名称 AS 对方单位, a.往来单位ID, ");
+            join = QStringLiteral(" JOIN 往来单位表 g ON g.ID = a.往来单位ID");
+            order = QStringLiteral("g.单位名称, a.往来单位ID, ");
+            break;
+        case ReportGroup::BusinessType:
+            inner = QStringLiteral("业务类型, ");
+            outer = QStringLiteral("a.业务类型, ");
+            order = QStringLiteral("a.业务类型, ");
+            break;
+        case ReportGroup::None:
+            break;
+    }
+    // The stored amounts are summed: they are what the ledger holds (a cost
+    // adjustment has a value and no quantity).
+    return QStringLiteral(
+               "SELECT a.货品ID, %1p.货品编号, p.货品名称, p.单位, a.入库数量, a.入库金额, a.出库数量, "
+               "a.出库金额 "
+               "FROM (SELECT %2货品ID, SUM(入库数量) AS 入库数量, SUM(入库金额) AS 入库金额, "
+               "SUM(出库数量) AS 出库数量, SUM(出库金额) AS 出库金额 FROM 库存明细表 WHERE %3 "
+               "GROUP BY %2货品ID) a%4 JOIN 货品表 p ON p.ID = a.货品ID ORDER BY %5a.货品ID")
+        .arg(outer, inner, where.isEmpty() ? QStringLiteral("1=1") : where, join, order);
+}
+
+int updateRunningBalances(Database& db, const Parameters& params, const SqlCondition& where) {
+    Transaction tx(db);
+    const QList<QSqlRecord> rows = db.rows(
+        QStringLiteral(
+            "SELECT ID, 货品ID, 仓库ID, IOFlag, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存单价, "
+            "结存金额 FROM 库存明细表%1 ORDER BY 货品ID, 仓库ID, ID")
+            .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.text),
+        where.binds);
+    int written = 0;
+    qint64 product = -1, warehouse = -1;
+    double qty = 0, amount = 0;
+    for (const QSqlRecord& r : rows) {
+        const qint64 g = r.value(1).toLongLong(), w = r.value(2).toLongLong();
+        const bool first = g != product || w != warehouse;
+        product = g;
+        warehouse = w;
+        if (first && r.value(3).toInt() == ioflag::OpeningMarker) {
+            // The period starts from its opening row, as stored.
+            qty = r.value(8).toDouble();
+            amount = r.value(10).toDouble();
+            continue;
+        }
+        if (first) qty = amount = 0;  // no opening row: the balance starts at nothing
+        qty = params.round(qty + r.value(4).toDouble() - r.value(6).toDouble());
+        amount = params.round(amount + r.value(5).toDouble() - r.value(7).toDouble());
+        double price = 0;
+        if (qty != 0) {
+            price = params.round(amount / qty);
+        } else {
+            amount = 0;
+        }
+        if (qty == r.value(8).toDouble() && price == r.value(9).toDouble() &&
+            amount == r.value(10).toDouble())
+            continue;
+        db.run(QStringLiteral("UPDATE 库存明细表 SET 结存数量 = ?, 结存单价 = ?, 结存金额 = ? WHERE ID = ?"),
+               {qty, price, amount, r.value(0)});
+        ++written;
+    }
+    tx.commit();
+    return written;
+}
+
+ReportModel::ReportModel(Session& session, const ReportDef& def, QObject* parent)
+    : QAbstractTableModel(parent), m_session(session), m_def(def) {}
+
+ReportModel::~ReportModel() = default;
+
+void ReportModel::openEmpty() {
+    m_queried = false;
+    read(kNothing);
+}
+
+void ReportModel::open(const ReportParams& params) {
+    Database& db = m_session.db();
+    const Parameters prm = m_session.parameters();
+    m_decimals = prm.decimals;
+    const SqlCondition cond = reportCondition(db, m_def, params);
+    if (m_def.runningBalance) updateRunningBalances(db, prm, cond);
+    read(cond);
+    m_params = params;
+    m_queried = true;
+}
+
+void ReportModel::read(const SqlCondition& cond) {
+    Database& db = m_session.db();
+    if (m_def.shape == ReportShape::Rows && !m_def.keyColumn.isEmpty()) {
+        auto paged = std::make_unique<ListModel>(db);
+        ListQuery q;
+        q.columns = m_def.columns;
+        q.from = m_def.source;
+        q.keyColumn = m_def.keyColumn;
+        q.base = cond;
+        q.orderBy =
+            m_def.orderBy.compare(m_def.keyColumn, Qt::CaseInsensitive) == 0 ? QString() : m_def.orderBy;
+        paged->setDecimals(m_decimals);
+        paged->setQuery(q);
+        paged->open();  // throws before anything shown changes
+        QList<ListColumn> layout = paged->columns();
+        QList<ReportColumn> cols;
+        for (ListColumn& c : layout) {
+            c.visible = !hiddenField(c.field, m_def.keyColumn);
+            cols << ReportColumn{c.field, c.caption, c.visible};
+        }
+        paged->setColumnLayout(layout);
+        beginResetModel();
+        m_paged = std::move(paged);
+        m_rows.clear();
+        m_columns = cols;
+        endResetModel();
+        return;
+    }
+    if (m_def.shape == ReportShape::Grouped) {
+        readEager(groupedSummarySql(m_def.group, cond.text), cond.binds, {});
+        return;
+    }
+    if (m_def.shape == ReportShape::CrossTab) {
+        // One column per warehouse, read again at every query; the names are
+        // captions only, never SQL.
+        QString sums;
+        QVariantList binds;
+        QList<ReportColumn> captions;
+        for (const QSqlRecord& w :
+             db.rows(QStringLiteral("SELECT ID, 仓库名称 FROM 仓库表 ORDER BY 排序, ID"))) {
+            const QString alias = QStringLiteral("w%1").arg(w.value(0).toLongLong());
+            sums += QStringLiteral(", SUM(CASE WHEN s.仓库ID = ? THEN s.数量 ELSE 0 END) AS ") + alias;
+            binds << w.value(0);
+            captions << ReportColumn{alias, w.value(1).toString(), true};
+        }
+        binds += cond.binds;
+        const QString sql =
+            QStringLiteral(
+                "SELECT p.货品编号, p.货品名称, p.单位, c.类别名称 AS 类别%1 FROM 当前库存表 s "
+                "JOIN 货品表 p ON p.ID = s.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID%2 "
+                "GROUP BY p.ID, p.货品编号, p.货品名称, p.单位, c.类别名称 ORDER BY p.货品编号, p.ID")
+                .arg(sums, cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.text);
+        readEager(sql, binds, captions);
+        return;
+    }
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+            .arg(m_def.columns, m_def.source,
+                 cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.text, m_def.orderBy);
+    readEager(sql, cond.binds, {});
+}
+
+void ReportModel::readEager(const QString& sql, const QVariantList& binds, const QList<ReportColumn>& extra) {
+    QSqlQuery q = m_session.db().exec(sql, binds);
+    const QSqlRecord rec = q.record();
+    QList<ReportColumn> cols{ReportColumn{QStringLiteral("序号"), QStringLiteral("序号"), true}};
+    for (int i = 0; i < rec.count(); ++i) {
+        ReportColumn c{rec.fieldName(i), rec.fieldName(i), !hiddenField(rec.fieldName(i), QString())};
+        for (const ReportColumn& e : extra) {
+            if (e.field.compare(c.field, Qt::CaseInsensitive) == 0) c.caption = e.caption;
+        }
+        cols << c;
+    }
+    QVector<QVector<QVariant>> rows;
+    const int n = rec.count();
+    while (q.next()) {
+        QVector<QVariant> v(n + 1);
+        for (int i = 0; i < n; ++i) v[i + 1] = q.value(i);
+        rows.push_back(std::move(v));
+    }
+    beginResetModel();
+    m_paged.reset();
+    m_columns = cols;
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ReportModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return m_paged ? m_paged->rowCount() : int(m_rows.size());
+}
+
+int ReportModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QStringList ReportModel::fieldNames() const {
+    QStringList out;
+    for (const ReportColumn& c : m_columns) out << c.field;
+    return out;
+}
+
+int ReportModel::fieldIndex(const QString& field) const {
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QVariant ReportModel::value(int row, int column) const {
+    if (m_paged) return m_paged->value(row, column);
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size()) return {};
+    if (column == 0) return row + 1;
+    return m_rows[row].value(column);
+}
+
+QVariant ReportModel::value(int row, const QString& field) const {
+    return value(row, fieldIndex(field));
+}
+
+QString ReportModel::displayText(int row, int column) const {
+    if (m_paged) return m_paged->displayText(row, column);
+    const QVariant v = value(row, column);
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QLocale::c().toString(v.toDouble(), 'f', m_decimals);
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+QVariant ReportModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return displayText(index.row(), index.column());
+    if (role == RawRole) return value(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        return int((isNumber(value(index.row(), index.column())) ? Qt::AlignRight : Qt::AlignLeft) |
+                   Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    return m_columns.value(section).caption;
+}
+
+bool ReportModel::isOutRow(int row) const {
+    return m_def.tinted && value(row, QStringLiteral("出库数量")).toDouble() > 0;
+}
+
+std::optional<ReportDrill> ReportModel::drillDown(int row) const {
+    if (m_def.drillTo.isEmpty() || row < 0 || row >= rowCount()) return std::nullopt;
+    const ReportDef* target = findReport(m_def.drillTo);
+    if (!target) return std::nullopt;
+    ReportDrill d{target, m_params};
+    d.params.boxes.clear();
+    auto byId = [&](const QString& nameField, const QString& idField) {
+        return BoxValue{value(row, nameField).toString(), value(row, idField).toLongLong(), true, {}};
+    };
+    // The warehouse box goes along as typed, matched as in the summary.
+    BoxValue warehouse = m_params.boxes.value(QStringLiteral("warehouse"));
+    warehouse.match = BoxMatch::Contains;
+    if (m_def.shape == ReportShape::Rows) {  // the period summary: one product in one warehouse
+        d.params.boxes.insert(QStringLiteral("product"),
+                              byId(QStringLiteral("货品名称"), QStringLiteral("货品ID")));
+        d.params.boxes.insert(QStringLiteral("warehouse"),
+                              byId(QStringLiteral("仓库名称"), QStringLiteral("仓库ID")));
+        return d;
+    }
+    const QString key = target->boxes.value(0).key;
+    switch (m_def.group) {
+        case ReportGroup::Department:
+            d.params.boxes.insert(key, byId(QStringLiteral("部门"), QStringLiteral("部门ID")));
+            break;
+        case ReportGroup::Partner:
+            d.params.boxes.insert(key, byId(QStringLiteral("对方单位"), QStringLiteral("往来单位ID")));
+            break;
+        case ReportGroup::BusinessType:
+            d.params.boxes.insert(key,
+                                  BoxValue{value(row, QStringLiteral("业务类型")).toString(), 0, true, {}});
+            break;
+        case ReportGroup::None:
+            d.params.boxes.insert(key, byId(QStringLiteral("货品名称"), QStringLiteral("货品ID")));
+            break;
+    }
+    d.params.boxes.insert(QStringLiteral("warehouse"), warehouse);
+    return d;
+}
+
+std::optional<QString> ReportModel::documentAt(int row) const {
+    if (!m_def.documents || row < 0 || row >= rowCount()) return std::nullopt;
+    return documentOfJournalRow(value(row, QStringLiteral("IOFlag")).toInt(),
+                                value(row, QStringLiteral("单号")).toString());
+}
+
+ExportTable ReportModel::exportTable() const {
+    ExportTable t;
+    t.title = m_def.title;
+    QList<int> cols;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].visible) cols << i;
+    }
+    for (int c : cols) t.headers << m_columns[c].caption;
+    t.rowCount = rowCount();
+    t.cell = [this, cols](int row, int col) -> QVariant {
+        const int c = cols[col];
+        if (c == 0 && m_columns[0].caption == QStringLiteral("序号")) return row + 1;
+        const QVariant raw = value(row, c);
+        if (isNumber(raw)) return raw;
+        return displayText(row, c);
+    };
+    return t;
+}
+
+}  // namespace lanyi
