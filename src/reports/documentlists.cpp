@@ -31,30 +31,47 @@ QList<DocumentListDef> buildLists() {
                                 "SELECT 出入库类型 FROM 出入库类型表 WHERE 出入库 = '入库' ORDER BY ID");
     const DocListBox typeOut = b("type", "业务类型：", "业务类型",
                                  "SELECT 出入库类型 FROM 出入库类型表 WHERE 出入库 = '出库' ORDER BY ID");
-    auto list = [](const char* title, const char* action, const char* type, QList<DocListBox> boxes) {
+    const char* const kSlip =
+        "ID, 单号, 日期, 业务类型, 仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注";
+    const char* const kTransfer =
+        "ID, 单号, 日期, 调出仓库, 调入仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注";
+    const char* const kAssembly =
+        "ID, 单号, 日期, 业务类型, 仓库, 货品编号, 货品名称, 数量, 单价, 金额, 部门, 往来单位, "
+        "操作员, 审核, 审核人, 审核日期, 备注";
+    const char* const kCount =
+        "ID, 单号, 日期, 仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注";
+    const char* const kTrade =
+        "ID, 单号, 日期, 业务类型, 仓库, 往来单位, 部门, 业务员, 总金额, 操作员, 审核, 审核人, "
+        "审核日期, 备注";
+    const char* const kVoucher =
+        "ID, 单号, 日期, 帐户, 收支类型, 金额, 往来单位, 部门, 操作员, 审核, 审核人, 审核日期, 备注";
+    auto list = [](const char* title, const char* action, const char* type, const char* columns,
+                   QList<DocListBox> boxes) {
         const QString t = QString::fromUtf8(type);
-        return DocumentListDef{QString::fromUtf8(title), QString::fromUtf8(action), t,
-                               QStringLiteral("view") + t, std::move(boxes)};
+        return DocumentListDef{QString::fromUtf8(title),   QString::fromUtf8(action),  t,
+                               QStringLiteral("view") + t, QString::fromUtf8(columns), std::move(boxes)};
     };
     return {
-        list("入库单查询", "actInvokeList", "入库单", {department, warehouse, operatorBox, partner, typeIn}),
-        list("出库单查询", "ActListOutvoke", "出库单",
+        list("入库单查询", "actInvokeList", "入库单", kSlip,
+             {department, warehouse, operatorBox, partner, typeIn}),
+        list("出库单查询", "ActListOutvoke", "出库单", kSlip,
              {department, warehouse, operatorBox, partner, typeOut}),
-        list("调拨单查询", "actListChangeStore", "调拨单",
+        list("调拨单查询", "actListChangeStore", "调拨单", kTransfer,
              {department, b("outWarehouse", "调出仓库：", "调出仓库", kWarehouses),
               b("inWarehouse", "调入仓库：", "调入仓库", kWarehouses), operatorBox, partner}),
-        list("组装拆卸单查询", "actListZZCXD", "组装拆卸单", {department, warehouse, operatorBox, partner}),
-        list("盘点单查询", "actListPDD", "盘点单", {department, warehouse, operatorBox, partner}),
-        list("收货单查询", "actListCGSHD", "采购收货单",
+        list("组装拆卸单查询", "actListZZCXD", "组装拆卸单", kAssembly,
+             {department, warehouse, operatorBox, partner}),
+        list("盘点单查询", "actListPDD", "盘点单", kCount, {department, warehouse, operatorBox, partner}),
+        list("收货单查询", "actListCGSHD", "采购收货单", kTrade,
              {department, warehouse, operatorBox, salesman, partner}),
-        list("采购退货单查询", "actListCGTHD", "采购退货单",
+        list("采购退货单查询", "actListCGTHD", "采购退货单", kTrade,
              {department, warehouse, operatorBox, salesman, partner}),
-        list("出货单查询", "actListXSCHD", "销售出货单",
+        list("出货单查询", "actListXSCHD", "销售出货单", kTrade,
              {department, warehouse, operatorBox, salesman, partner}),
-        list("销售退货单查询", "actListXSTHD", "销售退货单",
+        list("销售退货单查询", "actListXSTHD", "销售退货单", kTrade,
              {department, warehouse, operatorBox, salesman, partner}),
-        list("付款单查询", "actListFKD", "付款单", {department, operatorBox, account, partner}),
-        list("收款单查询", "actListSKD", "收款单", {department, operatorBox, account, partner}),
+        list("付款单查询", "actListFKD", "付款单", kVoucher, {department, operatorBox, account, partner}),
+        list("收款单查询", "actListSKD", "收款单", kVoucher, {department, operatorBox, account, partner}),
     };
 }
 
@@ -93,6 +110,7 @@ SqlCondition documentListCondition(const Database& db, const DocumentListDef& de
 ListQuery documentListQuery(const DocumentListDef& def) {
     ListQuery q;
     q.from = def.view;
+    q.columns = def.columns;
     q.keyColumn = QStringLiteral("ID");
     q.filter = SqlCondition{QStringLiteral("1=0"), {}};  // empty until "查询"
     q.orderBy.clear();

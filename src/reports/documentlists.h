@@ -31,6 +31,7 @@ struct DocumentListDef {
     QString action;           // "actInvokeList"
     QString typeName;         // the document type (its right, header table, window): "入库单"
     QString view;             // "view入库单"
+    QString columns;          // what the list shows, in order
     QList<DocListBox> boxes;  // in the order their conditions are added
 };
 

@@ -20,6 +20,14 @@ bool hiddenField(const QString& field, const QString& key) {
            field.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive);
 }
 
+// PostgreSQL folds the ASCII of a name to lower case: captions keep the declared spelling.
+QString declaredCaption(const QString& field, const QString& declared) {
+    for (const QString& c : declared.split(',')) {
+        if (c.trimmed().compare(field, Qt::CaseInsensitive) == 0) return c.trimmed();
+    }
+    return field;
+}
+
 bool isNumber(const QVariant& v) {
     const int t = v.typeId();
     return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Float;
@@ -142,6 +150,7 @@ void ReportModel::read(const SqlCondition& cond) {
         QList<ReportColumn> cols;
         for (ListColumn& c : layout) {
             c.visible = !hiddenField(c.field, m_def.keyColumn);
+            if (c.caption != QStringLiteral("序号")) c.caption = declaredCaption(c.field, m_def.columns);
             cols << ReportColumn{c.field, c.caption, c.visible};
         }
         paged->setColumnLayout(layout);
@@ -191,7 +200,8 @@ void ReportModel::readEager(const QString& sql, const QVariantList& binds, const
     const QSqlRecord rec = q.record();
     QList<ReportColumn> cols{ReportColumn{QStringLiteral("序号"), QStringLiteral("序号"), true}};
     for (int i = 0; i < rec.count(); ++i) {
-        ReportColumn c{rec.fieldName(i), rec.fieldName(i), !hiddenField(rec.fieldName(i), QString())};
+        ReportColumn c{rec.fieldName(i), declaredCaption(rec.fieldName(i), m_def.columns),
+                       !hiddenField(rec.fieldName(i), QString())};
         for (const ReportColumn& e : extra) {
             if (e.field.compare(c.field, Qt::CaseInsensitive) == 0) c.caption = e.caption;
         }
