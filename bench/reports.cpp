@@ -93,6 +93,8 @@ void generate(Database& db, qint64 rows) {
     db.exec(QStringLiteral("ANALYZE"));
 }
 
+// Paged reports are timed to their first page against the bare statement
+// read to its last row: what a program without paging would have to wait for.
 // Runs the statement and reads every value of every row, as a program
 // would that shows the whole result.
 double bare(Database& db, const QString& sql, const QVariantList& binds, int* rowsOut) {
@@ -155,7 +157,7 @@ void firstPage(TDM& dm, const char* title, const ReportParams& p, const QString&
         for (int r = 0; r < n; ++r) {
             for (int c = 0; c < m.columnCount(); ++c) (void)m.value(r, c);
         }
-        own = n;
+        own = m.rowCount();
         return ms(t);
     });
     line(dm.db().dialect(), label, b, o, rows, own);
@@ -184,7 +186,7 @@ void run(ServerAdmin& admin, const QString& name, qint64 rows) {
     year.to = QDate(2026, 12, 31);
     const QVariantList monthBinds{sqlDate(month.from), sqlDate(month.to)};
     const QVariantList yearBinds{sqlDate(year.from), sqlDate(year.to)};
-    auto grouped = [](const char* key, const char* join, const char* name) {
+    auto grouped = [](const char* key, const char* join, const char* name, const char* order) {
         return QStringLiteral(
                    "SELECT a.货品ID, %3, p.货品编号, p.货品名称, p.单位, a.入库数量, a.入库金额, a.出库数量, "
                    "a.出库金额 FROM "
@@ -192,14 +194,16 @@ void run(ServerAdmin& admin, const QString& name, qint64 rows) {
                    "出库数量, "
                    "SUM(出库金额) AS 出库金额 FROM 库存明细表 WHERE 日期 >= ? AND 日期 <= ? GROUP BY "
                    "%1货品ID) a %2"
-                   "JOIN 货品表 p ON p.ID = a.货品ID")
-            .arg(QString::fromUtf8(key), QString::fromUtf8(join), QString::fromUtf8(name));
+                   "JOIN 货品表 p ON p.ID = a.货品ID ORDER BY %4")
+            .arg(QString::fromUtf8(key), QString::fromUtf8(join), QString::fromUtf8(name),
+                 QString::fromUtf8(order));
     };
-    const QString dept = grouped("部门ID, ", "JOIN 部门表 g ON g.ID = a.部门ID ", "g.部门名称");
-    const QString partner =
-        grouped("往来单位ID, ", "JOIN 往来单位表 g ON g.ID = a.往来单位ID ", "g.单位名称");
-    const QString biz = grouped("业务类型, ", "", "a.业务类型");
-    const QString prod = grouped("", "", "p.类别ID");
+    const QString dept = grouped("部门ID, ", "JOIN 部门表 g ON g.ID = a.部门ID ", "g.部门名称",
+                                 "g.部门名称, a.部门ID, a.货品ID");
+    const QString partner = grouped("往来单位ID, ", "JOIN 往来单位表 g ON g.ID = a.往来单位ID ", "g.单位名称",
+                                    "g.单位名称, a.往来单位ID, a.货品ID");
+    const QString biz = grouped("业务类型, ", "", "a.业务类型", "a.业务类型, a.货品ID");
+    const QString prod = grouped("", "", "p.类别ID", "a.货品ID");
     for (const auto& [p, binds, span] :
          {std::tuple{month, monthBinds, "month"}, std::tuple{year, yearBinds, "year"}}) {
         const QByteArray s(span);
@@ -211,13 +215,11 @@ void run(ServerAdmin& admin, const QString& name, qint64 rows) {
     ReportParams period;
     period.year = 2026;
     period.period = 12;
-    firstPage(
-        dm, "库存汇总表", period,
-        QStringLiteral("SELECT * FROM view库存汇总表 WHERE 年度 = ? AND 期间 = ? ORDER BY ID LIMIT 200"),
-        {2026, 12}, "库存汇总表 first page");
-    firstPage(dm, "当前库存表", ReportParams{},
-              QStringLiteral("SELECT * FROM view当前库存表 ORDER BY ID LIMIT 200"), {},
-              "当前库存表 first page");
+    firstPage(dm, "库存汇总表", period,
+              QStringLiteral("SELECT * FROM view库存汇总表 WHERE 年度 = ? AND 期间 = ? ORDER BY ID"),
+              {2026, 12}, "库存汇总表 first page");
+    firstPage(dm, "当前库存表", ReportParams{}, QStringLiteral("SELECT * FROM view当前库存表 ORDER BY ID"),
+              {}, "当前库存表 first page");
     summary(dm, "库存分布状况表", ReportParams{},
             QStringLiteral(
                 "SELECT p.货品编号, p.货品名称, p.单位, c.类别名称, %1 FROM 当前库存表 s JOIN 货品表 p ON "
@@ -235,14 +237,14 @@ void run(ServerAdmin& admin, const QString& name, qint64 rows) {
     biz6.set("business", "采购收货");
     firstPage(dm, "业务类型明细表", biz6,
               QStringLiteral("SELECT * FROM view库存明细表 WHERE 业务类型 = ? AND 日期 >= ? AND 日期 <= ? "
-                             "ORDER BY 货品ID, ID LIMIT 200"),
+                             "ORDER BY 货品ID, ID"),
               {QStringLiteral("采购收货"), sqlDate(month.from), sqlDate(month.to)},
               "业务类型明细表 first page (month)");
     ReportParams dept6 = month;
     dept6.boxes.insert(QStringLiteral("department"), BoxValue(QStringLiteral("部门3"), 3, true));
     firstPage(dm, "部门明细表", dept6,
               QStringLiteral("SELECT * FROM view库存明细表 WHERE 部门ID = ? AND 日期 >= ? AND 日期 <= ? "
-                             "ORDER BY 货品ID, ID LIMIT 200"),
+                             "ORDER BY 货品ID, ID"),
               {3, sqlDate(month.from), sqlDate(month.to)}, "部门明细表 first page (month)");
     ReportParams one;
     one.year = 2026;

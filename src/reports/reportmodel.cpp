@@ -70,14 +70,17 @@ QString groupedSummarySql(ReportGroup group, const QString& where) {
 }
 
 int updateRunningBalances(Database& db, const Parameters& params, const SqlCondition& where) {
-    Transaction tx(db);
     const QList<QSqlRecord> rows = db.rows(
         QStringLiteral(
             "SELECT ID, 货品ID, 仓库ID, IOFlag, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存单价, "
             "结存金额 FROM 库存明细表%1 ORDER BY 货品ID, 仓库ID, ID")
             .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.text),
         where.binds);
-    int written = 0;
+    struct Balance {
+        QVariant id;
+        double qty, price, amount;
+    };
+    QList<Balance> changed;
     qint64 product = -1, warehouse = -1;
     double qty = 0, amount = 0;
     for (const QSqlRecord& r : rows) {
@@ -100,15 +103,20 @@ int updateRunningBalances(Database& db, const Parameters& params, const SqlCondi
         } else {
             amount = 0;
         }
-        if (qty == r.value(8).toDouble() && price == r.value(9).toDouble() &&
-            amount == r.value(10).toDouble())
-            continue;
+        if (qty != r.value(8).toDouble() || price != r.value(9).toDouble() ||
+            amount != r.value(10).toDouble())
+            changed << Balance{r.value(0), qty, price, amount};
+    }
+    // Only what changed is written, all of it or nothing; a posting between
+    // the read and the write is taken up by the next refresh.
+    if (changed.isEmpty()) return 0;
+    Transaction tx(db);
+    for (const Balance& b : changed) {
         db.run(QStringLiteral("UPDATE 库存明细表 SET 结存数量 = ?, 结存单价 = ?, 结存金额 = ? WHERE ID = ?"),
-               {qty, price, amount, r.value(0)});
-        ++written;
+               {b.qty, b.price, b.amount, b.id});
     }
     tx.commit();
-    return written;
+    return int(changed.size());
 }
 
 ReportModel::ReportModel(Session& session, const ReportDef& def, QObject* parent)
