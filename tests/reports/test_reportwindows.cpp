@@ -2,11 +2,14 @@
 // query, drill down to the detail and to the document, refusals shown.
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/booktypes.h"
 #include "documents/frmbasebill.h"
+#include "printing/frmprint.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
 #include "support/books.h"
@@ -65,6 +68,21 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
     ASSERT_EQ(sum->model().rowCount(), 1);
     shot(sum, "report_bmhz");
 
+    // Export: the grid as shown, to a text file.
+    QTemporaryDir dir;
+    TfrmReport::setFileChooser([&](QWidget*, const QString&, int* index) {
+        *index = 2;
+        return dir.filePath("bmhz");
+    });
+    msgs.answerWith({false});
+    QTest::mouseClick(sum->btnAsSave, Qt::LeftButton);
+    TfrmReport::setFileChooser({});
+    QFile csv(dir.filePath("bmhz.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains("销售'部")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("入库金额")) << qPrintable(text);
+
     QTest::mouseClick(sum->Button1, Qt::LeftButton);  // 明细&M
     TfrmReport* det = openWindow("部门明细表");
     ASSERT_TRUE(det);
@@ -113,6 +131,23 @@ TEST_P(ReportWindows, PeriodDetailRequiresItsBoxesAndTintsOutRows) {
     EXPECT_TRUE(tinted);
     d->resize(1000, 420);
     shot(d, "report_kcmx");
+
+    // Print: the report's styles with year, period and the two boxes.
+    bool printed = false;
+    whenModal([&](QDialog* dlg) {
+        auto* p = qobject_cast<TfrmPrint*>(dlg);
+        ASSERT_TRUE(p);
+        const PrintRequest& r = p->session().request();
+        EXPECT_EQ(r.category, "库存明细表");
+        EXPECT_EQ(QStringList({r.var1, r.var2, r.var3, r.var4}),
+                  (QStringList{"2026", "6", "货品A01", "总仓"}));
+        EXPECT_EQ(r.master->rowCount(), 3);
+        EXPECT_FALSE(p->cbbStyle->currentText().isEmpty());
+        printed = true;
+        dlg->reject();
+    });
+    QTest::mouseClick(d->btnPrint, Qt::LeftButton);
+    EXPECT_TRUE(printed);
 
     TfrmReport* dist = openReport(session(), *findReport("库存分布状况表"));
     QTest::mouseClick(dist->SpeedButton1, Qt::LeftButton);
