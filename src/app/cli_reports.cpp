@@ -10,6 +10,9 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "framework/listmodel.h"
+#include "printing/printdata.h"
+#include "printing/printsession.h"
+#include "printing/systemtemplates.h"
 #include "reports/documentlists.h"
 #include "reports/reportmodel.h"
 #include "reports/reportoutput.h"
@@ -17,6 +20,43 @@
 namespace lanyi {
 
 namespace {
+
+CliPdfOutput& pdfOutput() {
+    static CliPdfOutput out;
+    return out;
+}
+
+// The report through its print style (the last of its category, as the
+// print window proposes), or, for the distribution, the grid as it stands.
+void writeReportPdf(Session& s, const ReportModel& m, const ReportParams& p, const QString& path) {
+    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
+    const ReportDef& def = m.def();
+    const QStringList vars = printVariables(s.db(), def, p);
+    const ModelDataSet rows(&m, 0, m.fieldNames());
+    PrintRequest r;
+    r.category = def.title;
+    r.master = &rows;
+    r.var1 = vars.value(0);
+    r.var2 = vars.value(1);
+    r.var3 = vars.value(2);
+    r.var4 = vars.value(3);
+    r.identity = PrintIdentity::of(&s);
+    PrintSession ps(s.db(), r);
+    PrintTemplate tpl;
+    if (def.shape == ReportShape::CrossTab) {
+        QList<GridColumn> cols;
+        for (const ReportColumn& c : m.columns()) {
+            if (c.visible) cols << GridColumn{c.field, c.caption, 80};
+        }
+        tpl = buildGridTemplate(def.title, cols, &rows);
+    } else {
+        ps.loadStyles();
+        if (!ps.loadTemplate()) throw Refusal(QStringLiteral("获取报表出现错误！"));
+        tpl = ps.currentTemplate();
+    }
+    if (!pdfOutput()(ps, tpl, path, def.title))
+        throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
+}
 
 QDate dateOption(const CliContext& c, const QString& name) {
     const QDate d = QDate::fromString(c.value(name), Qt::ISODate);
@@ -44,7 +84,6 @@ int cmdReport(CliContext& c) {
     registerBookTypes();
     const ReportDef* def = findReport(c.arg(1));
     if (!def) throw Refusal(QStringLiteral("没有这个报表：%1").arg(c.arg(1)));
-    if (c.isSet("pdf")) throw Refusal(QStringLiteral("PDF 输出尚未提供，请用 --csv 或 --json"));
     BookSession b = openBookSession(c);
     Session& s = b.session();
     requireRight(s, def->module);
@@ -59,6 +98,11 @@ int cmdReport(CliContext& c) {
     if (const auto msg = checkParams(*def, p)) throw Refusal(*msg);
     ReportModel m(s, *def);
     m.open(p);
+    if (c.isSet("pdf")) {
+        writeReportPdf(s, m, p, c.value("pdf"));
+        s.log(def->title, QStringLiteral("打印"));
+        return 0;
+    }
     return printTable(c, m.exportTable());
 }
 
@@ -89,6 +133,10 @@ int cmdList(CliContext& c) {
 
 }  // namespace
 
+void setCliPdfOutput(CliPdfOutput output) {
+    pdfOutput() = std::move(output);
+}
+
 QList<CliCommand> reportCliCommands() {
     const QList<CliOption> time = {
         {"from", "report, list: first date (YYYY-MM-DD)", "date"},
@@ -106,7 +154,7 @@ QList<CliCommand> reportCliCommands() {
         {"product", "report: the product box (name)", "name"},
         {"csv", "report, list: CSV output (the default)", QString()},
         {"json", "report, list: JSON output", QString()},
-        {"pdf", "report: PDF output (not yet available)", "file"},
+        {"pdf", "report: write a PDF through the report's print style", "file"},
     };
     QList<CliOption> listOptions = time;
     listOptions += {
@@ -121,7 +169,7 @@ QList<CliCommand> reportCliCommands() {
     return {
         {"report",
          "report NAME [--from D --to D | --year Y --period P] [--warehouse W] [--type T] [--department D] "
-         "[--partner P] [--business B] [--product G] [--csv|--json]",
+         "[--partner P] [--business B] [--product G] [--csv|--json|--pdf FILE]",
          "a report by its title (库存汇总表, 部门明细表, …) with the conditions of its window", 1, 1,
          cmdReport, reportOptions},
         {"list",

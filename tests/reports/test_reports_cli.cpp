@@ -5,12 +5,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include "app/booktypes.h"
 #include "app/cli.h"
+#include "app/gfx_clipdf.h"
 #include "data/datamodule.h"
 #include "reports/reportmodel.h"
 #include "reports/reportoutput.h"
@@ -137,6 +139,25 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
     EXPECT_NE(run(db + QStringList{"report", "库存明细表", "--warehouse", "总仓"}), 0);
     EXPECT_TRUE(out.contains("请输入要查询的货品！")) << out.toStdString();
     EXPECT_NE(run(db + QStringList{"report", "无此报表"}), 0);
+
+    // PDF through the report's print style, and the distribution as its grid.
+    installCliPdfOutput();
+    for (const char* title : {"部门汇总表", "库存分布状况表"}) {
+        const QString pdf = dir.filePath(QString::fromUtf8(title) + ".pdf");
+        ASSERT_EQ(run(db + QStringList{"report", QString::fromUtf8(title), "--from", "2026-06-01", "--to",
+                                       "2026-06-30", "--pdf", pdf}),
+                  0)
+            << out.toStdString();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << title;
+        EXPECT_TRUE(f.read(5) == "%PDF-") << title;
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        if (text.waitForFinished(30000) && text.exitCode() == 0) {
+            const QString words = QString::fromUtf8(text.readAllStandardOutput());
+            EXPECT_TRUE(words.contains("螺母")) << qPrintable(words);
+        }
+    }
 }
 
 LANYI_INSTANTIATE_ENGINES(ReportsCli);
