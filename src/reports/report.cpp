@@ -178,22 +178,46 @@ const ReportDef* findReportByAction(const QString& action) {
     return nullptr;
 }
 
+namespace {
+
+// The record a box names: the ledger's ID column, the table and its name column.
+struct SubjectRecord {
+    const char* idColumn;
+    const char* table;
+    const char* name;
+};
+
+std::optional<SubjectRecord> recordOf(BoxSubject s) {
+    switch (s) {
+        case BoxSubject::Warehouse:
+            return SubjectRecord{"仓库ID", "仓库表", "仓库名称"};
+        case BoxSubject::Department:
+            return SubjectRecord{"部门ID", "部门表", "部门名称"};
+        case BoxSubject::Partner:
+            return SubjectRecord{"往来单位ID", "往来单位表", "单位名称"};
+        case BoxSubject::Product:
+            return SubjectRecord{"货品ID", "货品表", "货品名称"};
+        case BoxSubject::Salesman:
+            return SubjectRecord{"业务员ID", "员工表", "员工姓名"};
+        case BoxSubject::Account:
+            return SubjectRecord{"帐户ID", "帐户表", "帐户名称"};
+        case BoxSubject::ProductType:
+            return SubjectRecord{"货品ID", "货品类别表", "类别名称"};
+        case BoxSubject::BusinessType:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match, const BoxValue& v) {
+    const auto rec = recordOf(subject);
     if (v.byId) {
-        switch (subject) {
-            case BoxSubject::BusinessType:
-                return {QStringLiteral("业务类型 = ?"), {v.text}};
-            case BoxSubject::Warehouse:
-                return {QStringLiteral("仓库ID = ?"), {v.id}};
-            case BoxSubject::Department:
-                return {QStringLiteral("部门ID = ?"), {v.id}};
-            case BoxSubject::Partner:
-                return {QStringLiteral("往来单位ID = ?"), {v.id}};
-            case BoxSubject::Product:
-                return {QStringLiteral("货品ID = ?"), {v.id}};
-            case BoxSubject::ProductType:
-                return {QStringLiteral("货品ID IN (SELECT ID FROM 货品表 WHERE 类别ID = ?)"), {v.id}};
-        }
+        if (!rec) return {QStringLiteral("业务类型 = ?"), {v.text}};
+        if (subject == BoxSubject::ProductType)
+            return {QStringLiteral("货品ID IN (SELECT ID FROM 货品表 WHERE 类别ID = ?)"), {v.id}};
+        return {QString::fromUtf8(rec->idColumn) + QStringLiteral(" = ?"), {v.id}};
     }
     const QString text = v.text.trimmed();
     if (text.isEmpty()) return {};
@@ -202,35 +226,18 @@ SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match
     auto cmp = [&](const QString& column) {
         return like ? db.likeExpr(column) : column + QStringLiteral(" = ?");
     };
-    QString sql;
-    switch (subject) {
-        case BoxSubject::BusinessType:
-            sql = cmp(QStringLiteral("业务类型"));
-            break;
-        case BoxSubject::Warehouse:
-            sql = QStringLiteral("仓库ID IN (SELECT ID FROM 仓库表 WHERE %1)")
-                      .arg(cmp(QStringLiteral("仓库名称")));
-            break;
-        case BoxSubject::Department:
-            sql = QStringLiteral("部门ID IN (SELECT ID FROM 部门表 WHERE %1)")
-                      .arg(cmp(QStringLiteral("部门名称")));
-            break;
-        case BoxSubject::Partner:
-            sql = QStringLiteral("往来单位ID IN (SELECT ID FROM 往来单位表 WHERE %1)")
-                      .arg(cmp(QStringLiteral("单位名称")));
-            break;
-        case BoxSubject::Product:
-            sql = QStringLiteral("货品ID IN (SELECT ID FROM 货品表 WHERE %1)")
-                      .arg(cmp(QStringLiteral("货品名称")));
-            break;
-        case BoxSubject::ProductType:
-            sql = QStringLiteral(
-                      "货品ID IN (SELECT gp.ID FROM 货品表 gp JOIN 货品类别表 gc ON gc.ID = gp.类别ID WHERE "
-                      "%1)")
-                      .arg(cmp(QStringLiteral("gc.类别名称")));
-            break;
+    if (!rec) return {cmp(QStringLiteral("业务类型")), {bind}};
+    if (subject == BoxSubject::ProductType) {
+        return {
+            QStringLiteral("货品ID IN (SELECT gp.ID FROM 货品表 gp JOIN 货品类别表 gc ON gc.ID = gp.类别ID "
+                           "WHERE %1)")
+                .arg(cmp(QStringLiteral("gc.类别名称"))),
+            {bind}};
     }
-    return {sql, {bind}};
+    return {QStringLiteral("%1 IN (SELECT ID FROM %2 WHERE %3)")
+                .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table),
+                     cmp(QString::fromUtf8(rec->name))),
+            {bind}};
 }
 
 SqlCondition reportCondition(const Database& db, const ReportDef& def, const ReportParams& p) {
@@ -285,28 +292,11 @@ QStringList businessTypeChoices(Database& db) {
 }
 
 QStringList boxChoices(Database& db, BoxSubject subject) {
-    QString sql;
-    switch (subject) {
-        case BoxSubject::ProductType:
-            sql = QStringLiteral("SELECT 类别名称 FROM 货品类别表 ORDER BY 排序, ID");
-            break;
-        case BoxSubject::Warehouse:
-            sql = QStringLiteral("SELECT 仓库名称 FROM 仓库表 ORDER BY 排序, ID");
-            break;
-        case BoxSubject::Department:
-            sql = QStringLiteral("SELECT 部门名称 FROM 部门表 ORDER BY 排序, ID");
-            break;
-        case BoxSubject::Partner:
-            sql = QStringLiteral("SELECT 单位名称 FROM 往来单位表 ORDER BY 排序, ID");
-            break;
-        case BoxSubject::Product:
-            sql = QStringLiteral("SELECT 货品名称 FROM 货品表 ORDER BY 排序, ID");
-            break;
-        case BoxSubject::BusinessType:
-            return businessTypeChoices(db);
-    }
+    const auto rec = recordOf(subject);
+    if (!rec) return businessTypeChoices(db);
     QStringList out;
-    QSqlQuery q = db.exec(sql);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY 排序, ID")
+                              .arg(QString::fromUtf8(rec->name), QString::fromUtf8(rec->table)));
     while (q.next()) {
         const QString t = q.value(0).toString();
         if (!t.isEmpty() && !out.contains(t)) out << t;

@@ -29,11 +29,26 @@ enum class ReportShape { Rows, Grouped, CrossTab };
 
 // What a box names. Each is matched through the record's ID, so a condition
 // on a name never compares with text pasted into SQL.
-enum class BoxSubject { ProductType, Warehouse, Department, Partner, Product, BusinessType };
+enum class BoxSubject {
+    ProductType,
+    Warehouse,
+    Department,
+    Partner,
+    Product,
+    BusinessType,
+    Salesman,
+    Account
+};
 enum class BoxMatch { Contains, Equals };
 
 // The journal column a grouped summary groups by (besides the product).
-enum class ReportGroup { None, Department, Partner, BusinessType };
+enum class ReportGroup { None, Department, Partner, BusinessType, Salesman, Account };
+
+// One summed column of a grouped summary: "SUM(入库数量)" as "入库数量".
+struct ReportFigure {
+    QString alias;
+    QString expr;
+};
 
 struct ReportBox {
     QString key;    // its lanyi-cli option: "type", "warehouse", "department", …
@@ -75,6 +90,9 @@ struct ReportDef {
     QString keyColumn = QStringLiteral("ID");  // Rows: empty reads every row at once
     SqlCondition base;                         // the report's own condition
     ReportGroup group = ReportGroup::None;     // Grouped
+    QString groupCaption;                      // the group's column: "部门" (default), "供应商"
+    bool byProduct = true;                     // Grouped: a row per group and product
+    QList<ReportFigure> figures;               // Grouped: empty sums the stock figures
     QList<ReportBox> boxes;
     QString orderBy;
     QString drillTo;         // the report a row opens ("明细&M")

@@ -35,38 +35,82 @@ bool isNumber(const QVariant& v) {
 
 }  // namespace
 
-QString groupedSummarySql(ReportGroup group, const QString& where) {
-    QString inner, outer, join, order;
-    switch (group) {
+namespace {
+
+// What a summary groups by: the ledger's column, the table naming it, the
+// caption of the name, and the box subject a drill-down fills with it.
+struct GroupParts {
+    QString key, table, name, caption;
+    BoxSubject subject = BoxSubject::BusinessType;
+};
+
+std::optional<GroupParts> groupParts(ReportGroup g) {
+    switch (g) {
         case ReportGroup::Department:
-            inner = QStringLiteral("部门ID, ");
-            outer = QStringLiteral("g.部门名称 AS 部门, a.部门ID, ");
-            join = QStringLiteral(" JOIN 部门表 g ON g.ID = a.部门ID");
-            order = QStringLiteral("g.部门名称, a.部门ID, ");
-            break;
+            return GroupParts{"部门ID", "部门表", "部门名称", "部门", BoxSubject::Department};
         case ReportGroup::Partner:
-            inner = QStringLiteral("往来单位ID, ");
-            outer = QStringLiteral("g.单位名称 AS 对方单位, a.往来单位ID, ");
-            join = QStringLiteral(" JOIN 往来单位表 g ON g.ID = a.往来单位ID");
-            order = QStringLiteral("g.单位名称, a.往来单位ID, ");
-            break;
+            return GroupParts{"往来单位ID", "往来单位表", "单位名称", "对方单位", BoxSubject::Partner};
+        case ReportGroup::Salesman:
+            return GroupParts{"业务员ID", "员工表", "员工姓名", "业务员", BoxSubject::Salesman};
+        case ReportGroup::Account:
+            return GroupParts{"帐户ID", "帐户表", "帐户名称", "帐户", BoxSubject::Account};
         case ReportGroup::BusinessType:
-            inner = QStringLiteral("业务类型, ");
-            outer = QStringLiteral("a.业务类型, ");
-            order = QStringLiteral("a.业务类型, ");
-            break;
+            return GroupParts{"业务类型", QString(), QString(), "业务类型", BoxSubject::BusinessType};
         case ReportGroup::None:
             break;
     }
+    return std::nullopt;
+}
+
+QString groupCaption(const ReportDef& def, const GroupParts& g) {
+    return def.groupCaption.isEmpty() ? g.caption : def.groupCaption;
+}
+
+}  // namespace
+
+QString groupedSummarySql(const ReportDef& def, const QString& where) {
     // The stored amounts are summed: they are what the ledger holds (a cost
     // adjustment has a value and no quantity).
-    return QStringLiteral(
-               "SELECT a.货品ID, %1p.货品编号, p.货品名称, p.单位, a.入库数量, a.入库金额, a.出库数量, "
-               "a.出库金额 "
-               "FROM (SELECT %2货品ID, SUM(入库数量) AS 入库数量, SUM(入库金额) AS 入库金额, "
-               "SUM(出库数量) AS 出库数量, SUM(出库金额) AS 出库金额 FROM 库存明细表 WHERE %3 "
-               "GROUP BY %2货品ID) a%4 JOIN 货品表 p ON p.ID = a.货品ID ORDER BY %5a.货品ID")
-        .arg(outer, inner, where.isEmpty() ? QStringLiteral("1=1") : where, join, order);
+    QList<ReportFigure> figures = def.figures;
+    if (figures.isEmpty()) {
+        for (const char* f : {"入库数量", "入库金额", "出库数量", "出库金额"}) {
+            const QString n = QString::fromUtf8(f);
+            figures << ReportFigure{n, QStringLiteral("SUM(%1)").arg(n)};
+        }
+    }
+    QStringList keys, inner, outer, order;
+    QString joins;
+    const auto g = groupParts(def.group);
+    if (g) {
+        keys << g->key;
+        if (g->table.isEmpty()) {
+            outer << QStringLiteral("a.%1 AS %2").arg(g->key, groupCaption(def, *g));
+            order << QStringLiteral("a.") + g->key;
+        } else {
+            outer << QStringLiteral("g.%1 AS %2").arg(g->name, groupCaption(def, *g))
+                  << QStringLiteral("a.") + g->key;
+            joins += QStringLiteral(" JOIN %1 g ON g.ID = a.%2").arg(g->table, g->key);
+            order << QStringLiteral("g.") + g->name << QStringLiteral("a.") + g->key;
+        }
+    }
+    if (def.byProduct) {
+        keys << QStringLiteral("货品ID");
+        outer.prepend(QStringLiteral("a.货品ID"));
+        outer << QStringLiteral("p.货品编号") << QStringLiteral("p.货品名称") << QStringLiteral("p.单位");
+        joins += QStringLiteral(" JOIN 货品表 p ON p.ID = a.货品ID");
+        order << QStringLiteral("a.货品ID");
+    }
+    inner = keys;
+    for (const ReportFigure& f : figures) {
+        inner << QStringLiteral("%1 AS %2").arg(f.expr, f.alias);
+        outer << QStringLiteral("a.") + f.alias;
+    }
+    const QString source = def.source.isEmpty() ? QStringLiteral("库存明细表") : def.source;
+    return QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3 WHERE %4%5) a%6 ORDER BY %7")
+        .arg(outer.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), source,
+             where.isEmpty() ? QStringLiteral("1=1") : where,
+             keys.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", ")),
+             joins, order.isEmpty() ? QStringLiteral("1") : order.join(QStringLiteral(", ")));
 }
 
 int updateRunningBalances(Database& db, const Parameters& params, const SqlCondition& where) {
@@ -170,7 +214,7 @@ void ReportModel::read(const SqlCondition& cond) {
         return;
     }
     if (m_def.shape == ReportShape::Grouped) {
-        readEager(groupedSummarySql(m_def.group, cond.text), cond.binds, {});
+        readEager(groupedSummarySql(m_def, cond.text), cond.binds, {});
         return;
     }
     if (m_def.shape == ReportShape::CrossTab) {
@@ -312,21 +356,19 @@ std::optional<ReportDrill> ReportModel::drillDown(int row) const {
                               byId(QStringLiteral("仓库名称"), QStringLiteral("仓库ID")));
         return d;
     }
-    const QString key = target->boxes.value(0).key;
-    switch (m_def.group) {
-        case ReportGroup::Department:
-            d.params.boxes.insert(key, byId(QStringLiteral("部门"), QStringLiteral("部门ID")));
-            break;
-        case ReportGroup::Partner:
-            d.params.boxes.insert(key, byId(QStringLiteral("对方单位"), QStringLiteral("往来单位ID")));
-            break;
-        case ReportGroup::BusinessType:
-            d.params.boxes.insert(key,
-                                  BoxValue{value(row, QStringLiteral("业务类型")).toString(), 0, true, {}});
-            break;
-        case ReportGroup::None:
-            d.params.boxes.insert(key, byId(QStringLiteral("货品名称"), QStringLiteral("货品ID")));
-            break;
+    // Each box of the detail takes the row's own record: its group, its product.
+    const auto g = groupParts(m_def.group);
+    for (const ReportBox& box : target->boxes) {
+        if (g && box.subject == g->subject) {
+            if (g->table.isEmpty()) {
+                d.params.boxes.insert(box.key,
+                                      BoxValue(value(row, groupCaption(m_def, *g)).toString(), 0, true));
+            } else {
+                d.params.boxes.insert(box.key, byId(groupCaption(m_def, *g), g->key));
+            }
+        } else if (m_def.byProduct && box.subject == BoxSubject::Product) {
+            d.params.boxes.insert(box.key, byId(QStringLiteral("货品名称"), QStringLiteral("货品ID")));
+        }
     }
     d.params.boxes.insert(QStringLiteral("warehouse"), warehouse);
     return d;

@@ -92,6 +92,6 @@ private:
 int updateRunningBalances(Database& db, const Parameters& params, const SqlCondition& where);
 
 // The SQL of a grouped summary over the journal.
-QString groupedSummarySql(ReportGroup group, const QString& where);
+QString groupedSummarySql(const ReportDef& def, const QString& where);
 
 }  // namespace lanyi

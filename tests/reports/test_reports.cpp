@@ -217,6 +217,34 @@ TEST_P(StockReports, SummaryDrillsDownToDetailAndDetailToTheDocument) {
     EXPECT_EQ(twinRows->value(0, "货品ID").toInt(), twin);
 }
 
+TEST_P(StockReports, APurchaseSummaryIsOneMoreDeclaration) {
+    ReportDef d;
+    d.title = QStringLiteral("供应商采购汇总表");
+    d.time = ReportTime::DateRange;
+    d.shape = ReportShape::Grouped;
+    d.group = ReportGroup::Partner;
+    d.groupCaption = QStringLiteral("供应商");
+    d.base = SqlCondition{QStringLiteral("IOFlag IN (5, 6)"), {}};
+    d.figures = {{"采购数量", "SUM(入库数量)"},
+                 {"采购金额", "SUM(入库金额)"},
+                 {"退货数量", "SUM(出库数量)"},
+                 {"退货金额", "SUM(出库金额)"}};
+    d.boxes = {ReportBox{"partner", "供应商：", BoxSubject::Partner, BoxMatch::Contains, {}}};
+    d.drillTo = QStringLiteral("往来单位明细表");
+    ReportModel m(session(), d);
+    ReportParams p = params("部门汇总表");
+    p.set("partner", "客户'");
+    m.open(p);
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.value(0, "供应商").toString(), "客户'甲");
+    EXPECT_DOUBLE_EQ(m.value(0, "采购数量").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(m.value(0, "采购金额").toDouble(), 12);
+    const auto drill = m.drillDown(0);
+    ASSERT_TRUE(drill);
+    EXPECT_EQ(drill->params.boxes.value("partner").id, firm);
+    EXPECT_EQ(run("往来单位明细表", drill->params)->rowCount(), 1);
+}
+
 TEST_P(StockReports, JournalRowsOpenTheirDocumentOnly) {
     struct Case {
         int ioFlag;
