@@ -13,6 +13,7 @@
 #include "data/session.h"
 #include "documents/frmbasebill.h"
 #include "framework/gui_common.h"
+#include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
 #include "printing/frmprint.h"
 #include "printing/printdata.h"
@@ -165,6 +166,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     if (!def.drillTo.isEmpty()) Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
     if (def.documents) Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
     btnAsSave = button(QStringLiteral("导出&O"), QStringLiteral("btnAsSave"));
+    btnColSet = button(QStringLiteral("列设置&L"), QStringLiteral("btnColSet"));
     btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
     btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
     btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
@@ -175,6 +177,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     if (Button1) connect(Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
     connect(btnAsSave, &QPushButton::clicked, this, [this] { Export(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(btnColSet, &QPushButton::clicked, this, [this] { SetupColumns(); });
     connect(btnHelp, &QPushButton::clicked, this, [] {
         if (!showHelpTopic(QStringLiteral("报表\\报表与帐簿.html")))
             ShowInfo(QStringLiteral("帮助文件不可用！"));
@@ -302,6 +305,17 @@ void TfrmReport::Print() {
                       vars.value(3), {}, this);
     }
     m_session.log(m_def.title, QStringLiteral("打印"));
+}
+
+void TfrmReport::SetupColumns() {
+    runGuarded([this] {
+        m_model->applyStoredLayout();  // the rows exist before the dialog lists them
+        GridColumnStore store(m_session.db(), m_def.title);
+        TfrmGridSetup dlg(store, this);
+        dlg.exec();
+        m_model->applyStoredLayout();
+        fitColumns();
+    });
 }
 
 void TfrmReport::fitColumns() {

@@ -43,6 +43,7 @@ public:
     void DrillDown();
     void Export();
     void Print();
+    void SetupColumns();
     int currentRow() const;
 
     QLabel* lblTitle;
@@ -56,6 +57,7 @@ public:
     QTableView* dbgrd1;
     QPushButton* Button1 = nullptr;  // "明细&M" or "单据&B"
     QPushButton* btnAsSave;
+    QPushButton* btnColSet;
     QPushButton* btnPrint;
     QPushButton* btnHelp;
     QPushButton* btnexit;

@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/parameters.h"
 #include "data/session.h"
+#include "framework/gridlayout.h"
 #include "ledger/postingplan.h"
 
 namespace lanyi {
@@ -171,6 +172,7 @@ ReportModel::~ReportModel() = default;
 void ReportModel::openEmpty() {
     m_queried = false;
     read(kNothing);
+    applyStoredLayout();
 }
 
 void ReportModel::open(const ReportParams& params) {
@@ -180,8 +182,35 @@ void ReportModel::open(const ReportParams& params) {
     const SqlCondition cond = reportCondition(db, m_def, params);
     if (m_def.runningBalance) updateRunningBalances(db, prm, cond);
     read(cond);
+    applyStoredLayout();
     m_params = params;
     m_queried = true;
+}
+
+void ReportModel::applyStoredLayout() {
+    Database& db = m_session.db();
+    GridColumnStore store(db, m_def.title);
+    QList<ListColumn> fields;
+    for (const ReportColumn& c : std::as_const(m_columns))
+        fields << ListColumn{c.field, c.caption, c.visible};
+    if (m_def.shape == ReportShape::CrossTab) {
+        const QList<StoredColumn> stored = store.load();
+        bool same = stored.size() == fields.size();
+        for (const StoredColumn& s : stored) {
+            const int i = fieldIndex(s.field);
+            same = same && i >= 0 &&
+                   (!s.field.startsWith('w', Qt::CaseInsensitive) || s.caption == m_columns[i].caption);
+        }
+        if (!same && !stored.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM 表格显示 WHERE 表名 = ?"), {m_def.title});
+    }
+    for (const ListColumn& l : store.layoutFor(fields)) {
+        const int i = fieldIndex(l.field);
+        if (i < 0) continue;
+        m_columns[i].caption = l.caption;
+        m_columns[i].visible = l.visible;
+    }
+    if (!m_columns.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
 }
 
 void ReportModel::read(const SqlCondition& cond) {

@@ -60,6 +60,11 @@ public:
     QVariant value(int row, int column) const;
     QString displayText(int row, int column) const;
 
+    // The grid's stored captions and visibility (表格显示 under the report's
+    // title), made from the columns the first time. The distribution's are
+    // made again whenever its warehouses changed (added, removed, renamed).
+    void applyStoredLayout();
+
     // Rows that take stock out are painted apart.
     bool isOutRow(int row) const;
     // The detail a summary row opens, with the row's own records (IDs).

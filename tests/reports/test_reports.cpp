@@ -289,12 +289,21 @@ TEST_P(StockReports, DistributionHasAColumnPerWarehouseAndFollowsNewOnes) {
     EXPECT_DOUBLE_EQ(m->value(r, c2).toDouble(), 2);
     EXPECT_EQ(m->rowCount(), 3);
 
+    // A caption of the user's stays while the warehouses stay.
+    db().exec("UPDATE 表格显示 SET 显示名称 = '品名' WHERE 表名 = '库存分布状况表' AND 字段 = '货品名称'");
+    m->open(m->params());
+    EXPECT_EQ(m->columns()[m->fieldIndex("货品名称")].caption, "品名");
+
     const int w3 = warehouse("新'库");
     receive(w3, {{b, 1, 1}});
     m->open(m->params());
     const int c3 = m->fieldIndex(QStringLiteral("w%1").arg(w3));
     ASSERT_GE(c3, 0);
     EXPECT_EQ(m->columns()[c3].caption, "新'库");
+    // The layout is made again for the new set of warehouses.
+    EXPECT_EQ(m->columns()[m->fieldIndex("货品名称")].caption, "货品名称");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 表格显示 WHERE 表名 = '库存分布状况表'").toInt(),
+              m->columnCount());
     EXPECT_DOUBLE_EQ(m->value(rowOf(*m, "货品编号", "B01"), c3).toDouble(), 1);
     EXPECT_EQ(run("库存分布状况表", {{"type", "类'别"}})->rowCount(), 1);
 }

@@ -9,6 +9,7 @@
 
 #include "app/booktypes.h"
 #include "documents/frmbasebill.h"
+#include "framework/gui_gridsetup.h"
 #include "printing/frmprint.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
@@ -148,6 +149,15 @@ TEST_P(ReportWindows, PeriodDetailRequiresItsBoxesAndTintsOutRows) {
     });
     QTest::mouseClick(d->btnPrint, Qt::LeftButton);
     EXPECT_TRUE(printed);
+
+    // Column set-up lists the report's own columns.
+    whenModal([&](QDialog* dlg) {
+        auto* setup = qobject_cast<TfrmGridSetup*>(dlg);
+        ASSERT_TRUE(setup);
+        EXPECT_EQ(setup->grid->rowCount(), d->model().columnCount());
+        dlg->reject();
+    });
+    QTest::mouseClick(d->btnColSet, Qt::LeftButton);
 
     TfrmReport* dist = openReport(session(), *findReport("库存分布状况表"));
     QTest::mouseClick(dist->SpeedButton1, Qt::LeftButton);
