@@ -177,6 +177,12 @@ TEST_P(StockReports, DateRangeSummariesAgainstHandFigures) {
         EXPECT_DOUBLE_EQ(m->value(r, "出库数量").toDouble(), c.outQty);
         EXPECT_DOUBLE_EQ(m->value(r, "出库金额").toDouble(), c.outAmt);
     }
+    // A product named with a quote is found by its name.
+    db().exec("UPDATE 货品表 SET 货品名称 = '螺''母' WHERE ID = ?", {b});
+    auto named = run("货品明细表", {{"product", "螺'母"}});
+    ASSERT_EQ(named->rowCount(), 1);
+    EXPECT_EQ(named->documentAt(0).value_or(""), purchase);
+
     // Outside the range nothing.
     ReportParams p = params("商品汇总表");
     p.from = p.to = QDate(2026, 6, 16);
