@@ -371,6 +371,10 @@ GO
 CREATE INDEX IX_库存明细表_库存 ON 库存明细表 (仓库ID, 货品ID)
 GO
 
+-- The date-range reports read a range of the journal.
+CREATE INDEX IX_库存明细表_日期 ON 库存明细表 (日期)
+GO
+
 CREATE TABLE 期初库存表 (
     ID {ID},
     仓库ID INTEGER NOT NULL,

@@ -70,6 +70,15 @@ BookSession openBookSession(const CliContext& c);
 // Refusal "无此项目操作权限！" unless the session's user has the module's right.
 void requireRight(const Session& session, const QString& moduleName);
 
+// Writes a laid-out template as a PDF for `report --pdf`. The painter is not
+// part of the logic library: the program entry installs it
+// (installCliPdfOutput); without it --pdf is refused.
+class PrintSession;
+struct PrintTemplate;
+using CliPdfOutput = std::function<bool(const PrintSession& session, const PrintTemplate& tpl,
+                                        const QString& path, const QString& title)>;
+void setCliPdfOutput(CliPdfOutput output);
+
 // The tables of each area.
 QList<CliCommand> adminCliCommands();
 QList<CliCommand> bookCliCommands();
@@ -77,5 +86,6 @@ QList<CliCommand> stocktakingCliCommands();
 QList<CliCommand> usersCliCommands();
 QList<CliCommand> masterDataCliCommands();
 QList<CliCommand> tradeCliCommands();
+QList<CliCommand> reportCliCommands();
 
 }  // namespace lanyi

@@ -14,6 +14,8 @@
 #include "masterdata/gui_masterdata.h"
 #include "period/frmgolive.h"
 #include "printing/frmlistprint.h"
+#include "reports/frmdocumentlist.h"
+#include "reports/frmreport.h"
 
 namespace lanyi {
 
@@ -53,6 +55,8 @@ void registerAllActions(const ProgramContext& program) {
     installListPrinting();
     registerBackupActions(program.server, program.backup);
     registerAdminActions();
+    registerReportActions();
+    registerDocumentListActions();
 }
 
 QStringList misspeltActionNames() {

@@ -104,6 +104,13 @@ void addLookupIndexes(Database& db) {
                 });
 }
 
+// The date-range reports read a range of the journal.
+void addReportIndexes(Database& db) {
+    execAll(db, {
+                    "CREATE INDEX IX_库存明细表_日期 ON 库存明细表 (日期)",
+                });
+}
+
 }  // namespace
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
@@ -114,6 +121,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {3, QStringLiteral("空闲锁屏分钟；每个角色的每个模块只有一条权限"), addIdleLockAndUniqueRights, {}},
         {4, QStringLiteral("按编号和条形码查找货品与往来单位的索引"), addLookupIndexes, {}},
         {5, QStringLiteral("增加参数“启用采购、销售与财务功能”"), addTradeSwitch, {}},
+        {7, QStringLiteral("报表按日期查询库存明细的索引"), addReportIndexes, {}},
         {9, QStringLiteral("表格列宽可以保存更多的列"), widenGridWidths, {}},
     };
     static const QList<UpgradeStep> catalog = {

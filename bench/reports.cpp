@@ -1,0 +1,288 @@
+// The stock reports on a big account set: 1,000,000 journal rows, 20,000
+// products, 10 warehouses, made with set-based inserts. Each summary is timed
+// beside the bare SQL of the same work (read to the last row), with the
+// ratio; each detail and paged report by the time to its first page.
+// PostgreSQL: LANYI_TEST_PG="host=H port=P user=U password=W"; without it
+// the PostgreSQL figures are skipped. LANYI_BENCH_ROWS changes the size.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "app/accountsets.h"
+#include "data/database.h"
+#include "data/datamodule.h"
+#include "data/serveradmin.h"
+#include "reports/reportmodel.h"
+
+using namespace lanyi;
+
+namespace {
+
+constexpr int kProducts = 20000;
+constexpr int kWarehouses = 10;
+constexpr int kDepartments = 20;
+constexpr int kPartners = 200;
+
+double ms(QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Numbers 1..n as a set, on either engine.
+QString series(Dialect d, qint64 n) {
+    return d == Dialect::PostgreSQL
+               ? QStringLiteral("SELECT generate_series(1, %1) AS n").arg(n)
+               : QStringLiteral(
+                     "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                     "SELECT n FROM s")
+                     .arg(n);
+}
+
+void generate(Database& db, qint64 rows) {
+    const Dialect d = db.dialect();
+    const QString date = d == Dialect::PostgreSQL
+                             ? QStringLiteral("DATE '2026-01-01' + (n % 360)::int")
+                             : QStringLiteral("date('2026-01-01', '+' || (n % 360) || ' days')");
+    Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO 仓库表 (仓库名称, 排序) SELECT '仓库' || n, n FROM (%1) x")
+                .arg(series(d, kWarehouses)));
+    db.exec(QStringLiteral(
+                "INSERT INTO 部门表 (部门代码, 部门名称, 排序) SELECT 'D' || n, '部门' || n, n FROM (%1) x")
+                .arg(series(d, kDepartments)));
+    db.exec(QStringLiteral("INSERT INTO 往来单位表 (单位代码, 单位名称, 供应商, 客户, 排序) "
+                           "SELECT 'P' || n, '单位' || n, 1, 1, n FROM (%1) x")
+                .arg(series(d, kPartners)));
+    db.exec(QStringLiteral("INSERT INTO 货品类别表 (类别名称, 排序) SELECT '类别' || n, n FROM (%1) x")
+                .arg(series(d, 50)));
+    db.exec(QStringLiteral("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 类别ID, 库存上限, 库存下限, 排序) "
+                           "SELECT 'G' || n, '货品' || n, '个', 1 + n % 50, 900, 5, n FROM (%1) x")
+                .arg(series(d, kProducts)));
+    // Each product in three warehouses.
+    db.exec(QStringLiteral("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) "
+                           "SELECT 1 + ((n - 1) / %2) * 3, 1 + (n - 1) % %2, n % 1000, (n % 1000) * 2.5 "
+                           "FROM (%1) x")
+                .arg(series(d, kProducts * 3))
+                .arg(kProducts));
+    db.exec(QStringLiteral(
+        "INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, 入库数量, 入库金额, "
+        "出库数量, 出库金额, 结存数量, 结存金额) SELECT 2026, 12, 货品ID, 仓库ID, 数量, 金额, 10, 25, "
+        "10, 25, 数量, 金额 FROM 当前库存表"));
+    // The journal: receipts, issues, purchases and sales across the year.
+    db.exec(QStringLiteral("INSERT INTO 库存明细表 (年度, 期间, IOFlag, 业务类型, 单号, 日期, 部门ID, "
+                           "仓库ID, 往来单位ID, 货品ID, "
+                           "入库数量, 入库单价, 入库金额, 出库数量, 出库单价, 出库金额) "
+                           "SELECT 2026, 1 + (n % 360) / 30, CASE n % 4 WHEN 0 THEN 1 WHEN 1 THEN 0 WHEN 2 "
+                           "THEN 5 ELSE 7 END, "
+                           "CASE n % 4 WHEN 0 THEN '其他入库' WHEN 1 THEN '其他出库' WHEN 2 THEN '采购收货' "
+                           "ELSE '销售出货' END, "
+                           "'YK' || n, %2, 1 + n % %3, 1 + n % %4, 1 + n % %5, 1 + n % %6, "
+                           "CASE WHEN n % 2 = 0 THEN 1 + n % 7 ELSE 0 END, 2.5, CASE WHEN n % 2 = 0 THEN (1 "
+                           "+ n % 7) * 2.5 ELSE 0 END, "
+                           "CASE WHEN n % 2 = 1 THEN 1 + n % 5 ELSE 0 END, 2.5, CASE WHEN n % 2 = 1 THEN (1 "
+                           "+ n % 5) * 2.5 ELSE 0 END "
+                           "FROM (%1) x")
+                .arg(series(d, rows), date)
+                .arg(kDepartments)
+                .arg(kWarehouses)
+                .arg(kPartners)
+                .arg(kProducts));
+    t.commit();
+    db.exec(QStringLiteral("ANALYZE"));
+}
+
+// Paged reports are timed to their first page against the bare statement
+// read to its last row: what a program without paging would have to wait for.
+// Runs the statement and reads every value of every row, as a program
+// would that shows the whole result.
+double bare(Database& db, const QString& sql, const QVariantList& binds, int* rowsOut) {
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q = db.exec(sql, binds);
+    int rows = 0;
+    const int cols = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c) (void)q.value(c);
+        ++rows;
+    }
+    if (rowsOut) *rowsOut = rows;
+    return ms(t);
+}
+
+double best(const std::function<double()>& f, int runs = 3) {
+    double b = 1e18;
+    for (int i = 0; i < runs; ++i) b = std::min(b, f());
+    return b;
+}
+
+void line(Dialect d, const char* what, double bareMs, double ownMs, int rows, int ownRows) {
+    std::printf("%-10s %-34s bare SQL %9.1f ms   report %9.1f ms   ratio %5.2f   rows %7d%s\n",
+                qPrintable(dialectName(d)), what, bareMs, ownMs, ownMs / std::max(bareMs, 0.001), ownRows,
+                rows == ownRows ? "" : "  [ROWS DIFFER]");
+    std::fflush(stdout);
+}
+
+void summary(TDM& dm, const char* title, const ReportParams& p, const QString& bareSql,
+             const QVariantList& binds, const char* label) {
+    const ReportDef& def = *findReport(QString::fromUtf8(title));
+    int rows = 0, own = 0;
+    const double b = best([&] { return bare(dm.db(), bareSql, binds, &rows); });
+    const double o = best([&] {
+        ReportModel m(dm.session(), def);
+        QElapsedTimer t;
+        t.start();
+        m.open(p);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            for (int c = 0; c < m.columnCount(); ++c) (void)m.value(r, c);
+        }
+        own = m.rowCount();
+        return ms(t);
+    });
+    line(dm.db().dialect(), label, b, o, rows, own);
+}
+
+void firstPage(TDM& dm, const char* title, const ReportParams& p, const QString& bareSql,
+               const QVariantList& binds, const char* label) {
+    const ReportDef& def = *findReport(QString::fromUtf8(title));
+    int rows = 0, own = 0;
+    const double b = best([&] { return bare(dm.db(), bareSql, binds, &rows); });
+    const double o = best([&] {
+        ReportModel m(dm.session(), def);
+        QElapsedTimer t;
+        t.start();
+        m.open(p);
+        const int n = std::min(m.rowCount(), int(ListModel::kPageSize));
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < m.columnCount(); ++c) (void)m.value(r, c);
+        }
+        own = m.rowCount();
+        return ms(t);
+    });
+    line(dm.db().dialect(), label, b, o, rows, own);
+}
+
+void run(ServerAdmin& admin, const QString& name, qint64 rows) {
+    admin.dropDatabase(name);
+    admin.createDatabase(name);
+    {
+        auto db = admin.openDatabase(name);
+        AccountSets::buildAccountDatabase(*db, QString());
+        QElapsedTimer t;
+        t.start();
+        generate(*db, rows);
+        std::printf("%-10s generated %lld journal rows, %d products, %d warehouses in %.1f s\n",
+                    qPrintable(dialectName(admin.engine())), rows, kProducts, kWarehouses, ms(t) / 1000);
+    }
+    TDM dm(admin.openDatabase(name));
+    dm.db().exec(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = 2026, 当前期间 = 12, 期初 = 1"));
+
+    ReportParams month;
+    month.from = QDate(2026, 6, 1);
+    month.to = QDate(2026, 6, 30);
+    ReportParams year = month;
+    year.from = QDate(2026, 1, 1);
+    year.to = QDate(2026, 12, 31);
+    const QVariantList monthBinds{sqlDate(month.from), sqlDate(month.to)};
+    const QVariantList yearBinds{sqlDate(year.from), sqlDate(year.to)};
+    auto grouped = [](const char* key, const char* join, const char* name, const char* order) {
+        return QStringLiteral(
+                   "SELECT a.货品ID, %3, p.货品编号, p.货品名称, p.单位, a.入库数量, a.入库金额, a.出库数量, "
+                   "a.出库金额 FROM "
+                   "(SELECT %1货品ID, SUM(入库数量) AS 入库数量, SUM(入库金额) AS 入库金额, SUM(出库数量) AS "
+                   "出库数量, "
+                   "SUM(出库金额) AS 出库金额 FROM 库存明细表 WHERE 日期 >= ? AND 日期 <= ? GROUP BY "
+                   "%1货品ID) a %2"
+                   "JOIN 货品表 p ON p.ID = a.货品ID ORDER BY %4")
+            .arg(QString::fromUtf8(key), QString::fromUtf8(join), QString::fromUtf8(name),
+                 QString::fromUtf8(order));
+    };
+    const QString dept = grouped("部门ID, ", "JOIN 部门表 g ON g.ID = a.部门ID ", "g.部门名称",
+                                 "g.部门名称, a.部门ID, a.货品ID");
+    const QString partner = grouped("往来单位ID, ", "JOIN 往来单位表 g ON g.ID = a.往来单位ID ", "g.单位名称",
+                                    "g.单位名称, a.往来单位ID, a.货品ID");
+    const QString biz = grouped("业务类型, ", "", "a.业务类型", "a.业务类型, a.货品ID");
+    const QString prod = grouped("", "", "p.类别ID", "a.货品ID");
+    for (const auto& [p, binds, span] :
+         {std::tuple{month, monthBinds, "month"}, std::tuple{year, yearBinds, "year"}}) {
+        const QByteArray s(span);
+        summary(dm, "部门汇总表", p, dept, binds, ("部门汇总表 (" + s + ")").constData());
+        summary(dm, "往来单位汇总表", p, partner, binds, ("往来单位汇总表 (" + s + ")").constData());
+        summary(dm, "业务类型汇总表", p, biz, binds, ("业务类型汇总表 (" + s + ")").constData());
+        summary(dm, "商品汇总表", p, prod, binds, ("商品汇总表 (" + s + ")").constData());
+    }
+    ReportParams period;
+    period.year = 2026;
+    period.period = 12;
+    firstPage(dm, "库存汇总表", period,
+              QStringLiteral("SELECT * FROM view库存汇总表 WHERE 年度 = ? AND 期间 = ? ORDER BY ID"),
+              {2026, 12}, "库存汇总表 first page");
+    firstPage(dm, "当前库存表", ReportParams{}, QStringLiteral("SELECT * FROM view当前库存表 ORDER BY ID"),
+              {}, "当前库存表 first page");
+    summary(dm, "库存分布状况表", ReportParams{},
+            QStringLiteral(
+                "SELECT p.货品编号, p.货品名称, p.单位, c.类别名称, %1 FROM 当前库存表 s JOIN 货品表 p ON "
+                "p.ID = s.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID GROUP BY p.ID, p.货品编号, "
+                "p.货品名称, "
+                "p.单位, c.类别名称 ORDER BY p.货品编号")
+                .arg([] {
+                    QStringList s;
+                    for (int w = 1; w <= kWarehouses; ++w)
+                        s << QStringLiteral("SUM(CASE WHEN s.仓库ID = %1 THEN s.数量 ELSE 0 END)").arg(w);
+                    return s.join(',');
+                }()),
+            {}, "库存分布状况表");
+    ReportParams biz6 = month;
+    biz6.set("business", "采购收货");
+    firstPage(dm, "业务类型明细表", biz6,
+              QStringLiteral("SELECT * FROM view库存明细表 WHERE 业务类型 = ? AND 日期 >= ? AND 日期 <= ? "
+                             "ORDER BY 货品ID, ID"),
+              {QStringLiteral("采购收货"), sqlDate(month.from), sqlDate(month.to)},
+              "业务类型明细表 first page (month)");
+    ReportParams dept6 = month;
+    dept6.boxes.insert(QStringLiteral("department"), BoxValue(QStringLiteral("部门3"), 3, true));
+    firstPage(dm, "部门明细表", dept6,
+              QStringLiteral("SELECT * FROM view库存明细表 WHERE 部门ID = ? AND 日期 >= ? AND 日期 <= ? "
+                             "ORDER BY 货品ID, ID"),
+              {3, sqlDate(month.from), sqlDate(month.to)}, "部门明细表 first page (month)");
+    ReportParams one;
+    one.year = 2026;
+    one.period = 6;
+    one.set("product", QStringLiteral("货品77"));
+    one.set("warehouse", QStringLiteral("仓库7"));
+    firstPage(dm, "库存明细表", one,
+              QStringLiteral(
+                  "SELECT * FROM view库存明细表 WHERE 年度 = ? AND 期间 = ? AND 货品ID = 77 AND 仓库ID = 7 "
+                  "ORDER BY ID"),
+              {2026, 6}, "库存明细表 one product (balance)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const qint64 rows = qEnvironmentVariableIsSet("LANYI_BENCH_ROWS")
+                            ? qEnvironmentVariable("LANYI_BENCH_ROWS").toLongLong()
+                            : 1000000;
+    QTemporaryDir dir;
+    ServerConfig lite;
+    lite.engine = Dialect::SQLite;
+    lite.dataDir = dir.path();
+    ServerAdmin sqlite(lite);
+    run(sqlite, QStringLiteral("bench_reports"), rows);
+
+    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
+        std::printf(
+            "PostgreSQL skipped: set LANYI_TEST_PG=\"host=H port=P user=U password=W\" to measure it\n");
+        return 0;
+    }
+    ServerConfig pg = ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
+    pg.catalogName = QStringLiteral("bench_reports_master");
+    ServerAdmin postgres(pg);
+    const QString name =
+        QStringLiteral("bench_reports_%1").arg(QRandomGenerator::global()->generate() % 100000);
+    run(postgres, name, rows);
+    postgres.dropDatabase(name);
+    return 0;
+}

@@ -1,0 +1,183 @@
+// lanyi-cli report and list: every report by its title, and the document
+// lists ("入库单查询" …), with the conditions of their windows.
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include "app/booktypes.h"
+#include "app/clicommand.h"
+#include "data/datamodule.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "framework/listmodel.h"
+#include "printing/printdata.h"
+#include "printing/printsession.h"
+#include "printing/systemtemplates.h"
+#include "reports/documentlists.h"
+#include "reports/reportmodel.h"
+#include "reports/reportoutput.h"
+
+namespace lanyi {
+
+namespace {
+
+CliPdfOutput& pdfOutput() {
+    static CliPdfOutput out;
+    return out;
+}
+
+// The report through its print style (the last of its category, as the
+// print window proposes), or, for the distribution, the grid as it stands.
+void writeReportPdf(Session& s, const ReportModel& m, const ReportParams& p, const QString& path) {
+    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
+    const ReportDef& def = m.def();
+    const QStringList vars = printVariables(s.db(), def, p);
+    const ModelDataSet rows(&m, 0, m.fieldNames());
+    PrintRequest r;
+    r.category = def.title;
+    r.master = &rows;
+    r.var1 = vars.value(0);
+    r.var2 = vars.value(1);
+    r.var3 = vars.value(2);
+    r.var4 = vars.value(3);
+    r.identity = PrintIdentity::of(&s);
+    PrintSession ps(s.db(), r);
+    PrintTemplate tpl;
+    if (def.shape == ReportShape::CrossTab) {
+        QList<GridColumn> cols;
+        for (const ReportColumn& c : m.columns()) {
+            if (c.visible) cols << GridColumn{c.field, c.caption, 80};
+        }
+        tpl = buildGridTemplate(def.title, cols, &rows);
+    } else {
+        ps.loadStyles();
+        if (!ps.loadTemplate()) throw Refusal(QStringLiteral("获取报表出现错误！"));
+        tpl = ps.currentTemplate();
+    }
+    if (!pdfOutput()(ps, tpl, path, def.title))
+        throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
+}
+
+QDate dateOption(const CliContext& c, const QString& name) {
+    const QDate d = QDate::fromString(c.value(name), Qt::ISODate);
+    if (!d.isValid()) throw UsageError{QStringLiteral("日期“%1”无效（YYYY-MM-DD）").arg(c.value(name))};
+    return d;
+}
+
+int intOption(const CliContext& c, const QString& name) {
+    bool ok = false;
+    const int v = c.value(name).toInt(&ok);
+    if (!ok) throw UsageError{QStringLiteral("--%1 “%2”不是数字").arg(name, c.value(name))};
+    return v;
+}
+
+int printTable(CliContext& c, const ExportTable& t) {
+    if (c.isSet("json")) {
+        *c.out << QJsonDocument(tableJson(t)).toJson(QJsonDocument::Indented);
+    } else {
+        *c.out << tableCsv(t);
+    }
+    return 0;
+}
+
+int cmdReport(CliContext& c) {
+    registerBookTypes();
+    const ReportDef* def = findReport(c.arg(1));
+    if (!def) throw Refusal(QStringLiteral("没有这个报表：%1").arg(c.arg(1)));
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, def->module);
+    ReportParams p = defaultParams(s.db(), *def);
+    if (c.isSet("from")) p.from = dateOption(c, "from");
+    if (c.isSet("to")) p.to = dateOption(c, "to");
+    if (c.isSet("year")) p.year = intOption(c, "year");
+    if (c.isSet("period")) p.period = intOption(c, "period");
+    for (const ReportBox& box : def->boxes) {
+        if (c.isSet(box.key)) p.set(box.key, c.value(box.key));
+    }
+    if (const auto msg = checkParams(*def, p)) throw Refusal(*msg);
+    ReportModel m(s, *def);
+    m.open(p);
+    if (c.isSet("pdf")) {
+        writeReportPdf(s, m, p, c.value("pdf"));
+        s.log(def->title, QStringLiteral("打印"));
+        return 0;
+    }
+    return printTable(c, m.exportTable());
+}
+
+int cmdList(CliContext& c) {
+    registerBookTypes();
+    const DocumentListDef* def = findDocumentList(c.arg(1));
+    if (!def) throw Refusal(QStringLiteral("没有这个单据查询：%1").arg(c.arg(1)));
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, def->typeName);
+    DocListParams p;
+    p.from = p.to = QDate::currentDate();
+    if (c.isSet("from")) p.from = dateOption(c, "from");
+    if (c.isSet("to")) p.to = dateOption(c, "to");
+    for (const DocListBox& box : def->boxes) {
+        if (c.isSet(box.key)) p.boxes.insert(box.key, c.value(box.key));
+    }
+    p.approved = c.isSet("approved");
+    if (c.isSet("approver")) p.approver = c.value("approver");
+    ListModel m(s.db());
+    ListQuery q = documentListQuery(*def);
+    q.filter = documentListCondition(s.db(), *def, p);
+    m.setQuery(q);
+    m.setDecimals(s.parameters().decimals);
+    m.open();
+    return printTable(c, exportTableOf(m, def->title));
+}
+
+}  // namespace
+
+void setCliPdfOutput(CliPdfOutput output) {
+    pdfOutput() = std::move(output);
+}
+
+QList<CliCommand> reportCliCommands() {
+    const QList<CliOption> time = {
+        {"from", "report, list: first date (YYYY-MM-DD)", "date"},
+        {"to", "report, list: last date (YYYY-MM-DD)", "date"},
+    };
+    QList<CliOption> reportOptions = time;
+    reportOptions += {
+        {"year", "report: the year of a period report", "year"},
+        {"period", "report: the period of a period report", "period"},
+        {"warehouse", "report, list: the warehouse box", "name"},
+        {"type", "report: product type; list: business type", "text"},
+        {"department", "report, list: the department box", "name"},
+        {"partner", "report, list: the trading partner box", "name"},
+        {"business", "report: the business type box", "text"},
+        {"product", "report: the product box (name)", "name"},
+        {"csv", "report, list: CSV output (the default)", QString()},
+        {"json", "report, list: JSON output", QString()},
+        {"pdf", "report: write a PDF through the report's print style", "file"},
+    };
+    QList<CliOption> listOptions = time;
+    listOptions += {
+        {"operator", "list: the operator box", "name"},
+        {"salesman", "list: the salesman box", "name"},
+        {"account", "list: the account box", "name"},
+        {"outWarehouse", "list: the transfer's source warehouse", "name"},
+        {"inWarehouse", "list: the transfer's target warehouse", "name"},
+        {"approved", "list: approved documents (default: unapproved ones)", QString()},
+        {"approver", "list: with --approved, only those this user approved", "user"},
+    };
+    return {
+        {"report",
+         "report NAME [--from D --to D | --year Y --period P] [--warehouse W] [--type T] [--department D] "
+         "[--partner P] [--business B] [--product G] [--csv|--json|--pdf FILE]",
+         "a report by its title (库存汇总表, 部门明细表, …) with the conditions of its window", 1, 1,
+         cmdReport, reportOptions},
+        {"list",
+         "list TITLE [--from D --to D] [--department D] [--warehouse W] [--operator U] [--partner P] "
+         "[--salesman E] [--account A] [--type T] [--approved [--approver U]] [--csv|--json]",
+         "a document list (入库单查询, 收货单查询, …): the documents of the dates, unapproved or approved", 1,
+         1, cmdList, listOptions},
+    };
+}
+
+}  // namespace lanyi

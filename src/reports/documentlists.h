@@ -1,0 +1,58 @@
+#pragma once
+// The eleven document lists ("入库单查询" …) as declarations of one list:
+// the document type behind it, the header view read, and the boxes the user
+// fills, each adding "<column> LIKE ?" in a fixed order, then the date range
+// and the approval state. Opening, changing, approving and deleting go
+// through the document type (its right, its window, DocumentService).
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "documents/documentservice.h"
+#include "framework/listquery.h"
+
+namespace lanyi {
+
+class Database;
+class Session;
+
+struct DocListBox {
+    QString key;         // lanyi-cli option: "department", "warehouse", …
+    QString label;       // "部门："
+    QString column;      // the header view's column: "部门"
+    QString choicesSql;  // the texts offered (a code constant)
+};
+
+struct DocumentListDef {
+    QString title;            // "入库单查询": window title, grid layout, print category
+    QString action;           // "actInvokeList"
+    QString typeName;         // the document type (its right, header table, window): "入库单"
+    QString view;             // "view入库单"
+    QString columns;          // what the list shows, in order
+    QList<DocListBox> boxes;  // in the order their conditions are added
+};
+
+struct DocListParams {
+    QDate from, to;
+    QMap<QString, QString> boxes;  // by key
+    bool approved = false;         // "已审核": approved ones, else unapproved ones
+    QString approver;              // "审核人：" (only with approved)
+};
+
+const QList<DocumentListDef>& documentListDefs();
+const DocumentListDef* findDocumentList(const QString& titleOrAction);
+
+// The list's condition: date range, the boxes, the approval state.
+SqlCondition documentListCondition(const Database& db, const DocumentListDef& def, const DocListParams& p);
+// The list's query (opening empty until "查询").
+ListQuery documentListQuery(const DocumentListDef& def);
+QStringList docListChoices(Database& db, const DocListBox& box);
+
+// Deletes an unapproved document with its lines (the type's right; approved
+// ones are refused with "已审核单据不能删除！"); logs "删除单据" on success.
+Outcome deleteListedDocument(const Session& session, const DocumentListDef& def, const QString& billNo);
+
+}  // namespace lanyi

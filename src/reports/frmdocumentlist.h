@@ -1,0 +1,44 @@
+#pragma once
+// The one window of the eleven document lists: dates, the declaration's
+// boxes, the approver and "已审核" over the list of the type's header view;
+// 审核/新增/修改/删除 open or delete the document through its type.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+
+#include "framework/gui_baselist.h"
+#include "reports/documentlists.h"
+
+namespace lanyi {
+
+class TfrmDocumentList : public TfrmBaseList {
+    Q_OBJECT
+public:
+    TfrmDocumentList(Session& session, const DocumentListDef& def, QWidget* parent = nullptr);
+
+    const DocumentListDef& def() const { return m_def; }
+    DocListParams currentParams() const;
+    void Query();
+    void Approve();
+    void Delete() override;
+    void Print() override;
+    void ShowEditForm(int mode) override;
+
+    QDateEdit* pdate1;
+    QDateEdit* pdate2;
+    QList<QComboBox*> boxes;  // in the declaration's order
+    QComboBox* cbbSHR;
+    QCheckBox* chkSH;
+    QPushButton* SpeedButton1;
+    QPushButton* Button1;  // "审核&C"
+
+private:
+    QString currentNumber() const;
+    const DocumentListDef& m_def;
+};
+
+void openDocumentList(Session& session, const DocumentListDef& def);
+void registerDocumentListActions();
+
+}  // namespace lanyi

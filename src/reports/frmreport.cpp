@@ -1,0 +1,360 @@
+#include "reports/frmreport.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "data/messages.h"
+#include "data/session.h"
+#include "documents/frmbasebill.h"
+#include "framework/gui_common.h"
+#include "framework/gui_gridsetup.h"
+#include "framework/gui_host.h"
+#include "printing/frmprint.h"
+#include "printing/printdata.h"
+
+namespace lanyi {
+
+namespace {
+
+const QColor kBand(0xEA, 0xEA, 0xEA);
+const QColor kOutRow(0xFF, 0x79, 0xFF);
+const QColor kInRow(0xAC, 0xFF, 0xA9);
+
+TfrmReport::FileChooser& fileChooser() {
+    static TfrmReport::FileChooser f;
+    return f;
+}
+
+// Journal rows: what leaves stock in one colour, everything else in another.
+class RowTint : public QStyledItemDelegate {
+public:
+    RowTint(const ReportModel& m, QObject* parent) : QStyledItemDelegate(parent), m_model(m) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_model.def().tinted) return;
+        option->backgroundBrush = m_model.isOutRow(index.row()) ? kOutRow : kInRow;
+    }
+
+private:
+    const ReportModel& m_model;
+};
+
+}  // namespace
+
+void TfrmReport::setFileChooser(FileChooser chooser) {
+    fileChooser() = std::move(chooser);
+}
+
+TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
+    : TfrmBase(parent), m_session(session), m_def(def), m_model(std::make_unique<ReportModel>(session, def)) {
+    setObjectName(def.formName);
+    setWindowTitle(def.title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(635, 400);
+    resize(900, 560);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* pnl2 = new QFrame(this);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    pnl2->setFixedHeight(49);
+    pnl2->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(kBand.name()));
+    auto* band = new QHBoxLayout(pnl2);
+    band->setContentsMargins(4, 4, 8, 4);
+    lblTitle = makeTitlePlate(def.title, pnl2);
+    band->addWidget(lblTitle);
+    band->addStretch();
+    v->addWidget(pnl2);
+
+    pnl1 = new QFrame(this);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    pnl1->setFrameShape(QFrame::StyledPanel);
+    auto* g = new QHBoxLayout(pnl1);
+    g->setContentsMargins(8, 6, 8, 6);
+    g->setSpacing(6);
+    auto label = [&](const QString& t) {
+        auto* l = new QLabel(t, pnl1);
+        g->addWidget(l);
+        return l;
+    };
+    const ReportParams preset = defaultParams(session.db(), def);
+    for (const ReportBox& b : def.boxes) {
+        label(b.label);
+        auto* c = new QComboBox(pnl1);
+        c->setEditable(true);
+        c->setObjectName(b.subject == BoxSubject::Warehouse ? QStringLiteral("cbbCK")
+                                                            : QStringLiteral("cbbDepart"));
+        c->setMinimumWidth(130);
+        runGuarded([&] { c->addItems(boxChoices(session.db(), b.subject)); });
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+        g->addWidget(c);
+        boxes << c;
+    }
+    if (def.time == ReportTime::Period) {
+        label(QStringLiteral("年度："));
+        edtYear = new QSpinBox(pnl1);
+        edtYear->setObjectName(QStringLiteral("edtYear"));
+        edtYear->setRange(2000, 3000);
+        edtYear->setValue(preset.year ? preset.year : QDate::currentDate().year());
+        g->addWidget(edtYear);
+        label(QStringLiteral("期间："));
+        edtMonth = new QSpinBox(pnl1);
+        edtMonth->setObjectName(QStringLiteral("edtMonth"));
+        edtMonth->setRange(1, 12);
+        edtMonth->setValue(preset.period ? preset.period : 1);
+        g->addWidget(edtMonth);
+    } else if (def.time == ReportTime::DateRange) {
+        label(QStringLiteral("查询日期"));
+        pdate1 = new QDateEdit(preset.from, pnl1);
+        pdate1->setObjectName(QStringLiteral("pdate1"));
+        pdate1->setCalendarPopup(true);
+        pdate1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        g->addWidget(pdate1);
+        label(QStringLiteral("至"));
+        pdate2 = new QDateEdit(preset.to, pnl1);
+        pdate2->setObjectName(QStringLiteral("pdate2"));
+        pdate2->setCalendarPopup(true);
+        pdate2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        g->addWidget(pdate2);
+    }
+    SpeedButton1 = new QPushButton(QStringLiteral("查询"), pnl1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setMinimumSize(75, 25);
+    KeyNavigator::pressedByEnter(SpeedButton1);
+    g->addWidget(SpeedButton1);
+    g->addStretch();
+    v->addWidget(pnl1);
+
+    dbgrd1 = new QTableView(this);
+    dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
+    dbgrd1->setModel(m_model.get());
+    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrd1->verticalHeader()->hide();
+    dbgrd1->verticalHeader()->setDefaultSectionSize(22);
+    dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
+    dbgrd1->setItemDelegate(new RowTint(*m_model, dbgrd1));
+    dbgrd1->installEventFilter(this);
+    connect(dbgrd1, &QTableView::doubleClicked, this, [this] { DrillDown(); });
+    v->addWidget(dbgrd1, 1);
+
+    auto* pnl3 = new QFrame(this);
+    pnl3->setObjectName(QStringLiteral("pnl3"));
+    pnl3->setFixedHeight(46);
+    pnl3->setStyleSheet(QStringLiteral("#pnl3 { background: %1; }").arg(kBand.name()));
+    auto* row = new QHBoxLayout(pnl3);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto button = [&](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, pnl3);
+        b->setObjectName(name);
+        b->setMinimumSize(75, 25);
+        row->addWidget(b);
+        return b;
+    };
+    if (!def.drillTo.isEmpty()) Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
+    if (def.documents) Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
+    btnAsSave = button(QStringLiteral("导出&O"), QStringLiteral("btnAsSave"));
+    btnColSet = button(QStringLiteral("列设置&L"), QStringLiteral("btnColSet"));
+    btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
+    btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
+    btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
+    row->addStretch();
+    v->addWidget(pnl3);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
+    if (Button1) connect(Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
+    connect(btnAsSave, &QPushButton::clicked, this, [this] { Export(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(btnColSet, &QPushButton::clicked, this, [this] { SetupColumns(); });
+    connect(btnHelp, &QPushButton::clicked, this, [] {
+        if (!showHelpTopic(QStringLiteral("报表\\报表与帐簿.html")))
+            ShowInfo(QStringLiteral("帮助文件不可用！"));
+    });
+    connect(btnexit, &QPushButton::clicked, this, [this] { close(); });
+
+    runGuarded([this] { m_model->openEmpty(); });
+    fitColumns();
+}
+
+TfrmReport::~TfrmReport() {
+    dbgrd1->setModel(nullptr);
+}
+
+ReportParams TfrmReport::currentParams() const {
+    ReportParams p = defaultParams(m_session.db(), m_def);
+    if (edtYear) p.year = edtYear->value();
+    if (edtMonth) p.period = edtMonth->value();
+    if (pdate1) p.from = pdate1->date();
+    if (pdate2) p.to = pdate2->date();
+    for (int i = 0; i < m_def.boxes.size(); ++i) {
+        const QString key = m_def.boxes[i].key;
+        const QString text = boxes[i]->currentText();
+        const BoxValue carried = m_carried.value(key);
+        // A drill-down's record stands while its name is left as it was.
+        p.boxes.insert(key, m_carried.contains(key) && carried.text == text ? carried : BoxValue{text});
+    }
+    return p;
+}
+
+void TfrmReport::retarget(const ReportParams& params) {
+    if (edtYear && params.year) edtYear->setValue(params.year);
+    if (edtMonth && params.period) edtMonth->setValue(params.period);
+    if (pdate1 && params.from.isValid()) pdate1->setDate(params.from);
+    if (pdate2 && params.to.isValid()) pdate2->setDate(params.to);
+    m_carried.clear();
+    for (int i = 0; i < m_def.boxes.size(); ++i) {
+        const BoxValue v = params.boxes.value(m_def.boxes[i].key);
+        boxes[i]->setEditText(v.text);
+        if (v.byId || v.match) m_carried.insert(m_def.boxes[i].key, v);
+    }
+    Query();
+}
+
+void TfrmReport::Query() {
+    const ReportParams p = currentParams();
+    if (const auto msg = checkParams(m_def, p)) {
+        ShowInfo(*msg);
+        for (int i = 0; i < m_def.boxes.size(); ++i) {
+            if (m_def.boxes[i].requiredMessage == *msg) boxes[i]->setFocus();
+        }
+        return;
+    }
+    if (runGuarded([&] { m_model->open(p); })) {
+        fitColumns();
+        if (m_model->rowCount() > 0) dbgrd1->setCurrentIndex(m_model->index(0, 0));
+    }
+}
+
+int TfrmReport::currentRow() const {
+    const QModelIndex i = dbgrd1->currentIndex();
+    return i.isValid() ? i.row() : (m_model->rowCount() > 0 ? 0 : -1);
+}
+
+void TfrmReport::DrillDown() {
+    const int row = currentRow();
+    if (row < 0) return;
+    if (const auto drill = m_model->drillDown(row)) {
+        openReport(m_session, *drill->report, &drill->params);
+        return;
+    }
+    const auto no = m_model->documentAt(row);
+    if (!no) return;
+    if (const auto refusal = documentOpenRefusal(m_session, *no)) {
+        ShowInfo(*refusal);
+        return;
+    }
+    ShowBillByNumber(m_session, 3, *no, this);
+    // Approval or un-approval there changes the journal: read it again.
+    if (runGuarded([&] { m_model->open(m_model->params()); }) && row < m_model->rowCount())
+        dbgrd1->setCurrentIndex(m_model->index(row, 0));
+}
+
+void TfrmReport::Export() {
+    int index = 1;
+    QString path;
+    if (fileChooser()) {
+        path = fileChooser()(this, m_def.title, &index);
+    } else {
+        QString selected;
+        const QStringList filters = exportFilters();
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), m_def.title,
+                                            filters.join(QStringLiteral(";;")), &selected);
+        index = int(filters.indexOf(selected)) + 1;
+    }
+    if (path.isEmpty()) return;
+    const auto format = exportFormatForFilter(index);
+    if (!format) return;
+    path = exportFileName(path, *format);
+    try {
+        writeExport(path, *format, m_model->exportTable());
+    } catch (const std::exception& e) {
+        ShowInfo(QString::fromStdString(e.what()));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("导出完成，是否打开查阅导出文件？")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TfrmReport::Print() {
+    if (m_model->rowCount() == 0) return;
+    if (m_def.shape == ReportShape::CrossTab) {
+        // The grid as it stands, one column per warehouse.
+        QList<GridColumn> cols;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (!dbgrd1->isColumnHidden(c))
+                cols << GridColumn{m_model->columns()[c].field, m_model->columns()[c].caption,
+                                   dbgrd1->columnWidth(c)};
+        }
+        PrintGrid(PrintIdentity::of(&m_session), m_def.title, cols, m_model.get(), this);
+    } else {
+        const QStringList vars = printVariables(m_session.db(), m_def, m_model->params());
+        const ModelDataSet rows(m_model.get(), currentRow(), m_model->fieldNames());
+        PrintDataSets(m_session, m_def.title, rows, nullptr, vars.value(0), vars.value(1), vars.value(2),
+                      vars.value(3), {}, this);
+    }
+    m_session.log(m_def.title, QStringLiteral("打印"));
+}
+
+void TfrmReport::SetupColumns() {
+    runGuarded([this] {
+        m_model->applyStoredLayout();  // the rows exist before the dialog lists them
+        GridColumnStore store(m_session.db(), m_def.title);
+        TfrmGridSetup dlg(store, this);
+        dlg.exec();
+        m_model->applyStoredLayout();
+        fitColumns();
+    });
+}
+
+void TfrmReport::fitColumns() {
+    const QFontMetrics fm(dbgrd1->font());
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        dbgrd1->setColumnHidden(c, !m_model->columns()[c].visible);
+        dbgrd1->setColumnWidth(
+            c, c == 0 ? 50 : std::max(80, fm.horizontalAdvance(m_model->columns()[c].caption) + 30));
+    }
+}
+
+bool TfrmReport::eventFilter(QObject* o, QEvent* e) {
+    if (o == dbgrd1 && e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            DrillDown();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(o, e);
+}
+
+TfrmReport* openReport(Session& session, const ReportDef& def, const ReportParams* params) {
+    bool created = false;
+    QWidget* w = showOrCreateChild(def.formName, [&]() -> QWidget* {
+        created = true;
+        return new TfrmReport(session, def);
+    });
+    auto* r = qobject_cast<TfrmReport*>(w);
+    if (r && params) r->retarget(*params);
+    (void)created;
+    return r;
+}
+
+void registerReportActions() {
+    for (const ReportDef& d : reportDefs()) {
+        const ReportDef* def = &d;
+        registerAction(d.action, [def](Session& s) { openReport(s, *def); });
+    }
+}
+
+}  // namespace lanyi

@@ -1,0 +1,85 @@
+#pragma once
+// The window of every stock report: the declaration's time controls and
+// boxes over the report model's grid, "查询", drill-down to the detail or to
+// the document, export and print. It opens empty and reads on "查询".
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "framework/gui_keynav.h"
+#include "reports/reportmodel.h"
+
+namespace lanyi {
+
+class TfrmReport : public TfrmBase {
+    Q_OBJECT
+public:
+    // Asks for an export file (tests replace the dialog): the path and the
+    // filter's 1-based index, or an empty path.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& suggested, int* filterIndex)>;
+    static void setFileChooser(FileChooser chooser);
+
+    TfrmReport(Session& session, const ReportDef& def, QWidget* parent = nullptr);
+    ~TfrmReport() override;
+
+    const ReportDef& def() const { return m_def; }
+    ReportModel& model() { return *m_model; }
+
+    // Sets the boxes and the time from the parameters and queries (a
+    // drill-down re-targets an open window this way).
+    void retarget(const ReportParams& params);
+    // What the controls say now.
+    ReportParams currentParams() const;
+    void Query();
+    void DrillDown();
+    void Export();
+    void Print();
+    void SetupColumns();
+    int currentRow() const;
+
+    QLabel* lblTitle;
+    QFrame* pnl1;
+    QSpinBox* edtYear = nullptr;
+    QSpinBox* edtMonth = nullptr;
+    QDateEdit* pdate1 = nullptr;
+    QDateEdit* pdate2 = nullptr;
+    QList<QComboBox*> boxes;  // in the declaration's order
+    QPushButton* SpeedButton1;
+    QTableView* dbgrd1;
+    QPushButton* Button1 = nullptr;  // "明细&M" or "单据&B"
+    QPushButton* btnAsSave;
+    QPushButton* btnColSet;
+    QPushButton* btnPrint;
+    QPushButton* btnHelp;
+    QPushButton* btnexit;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void fitColumns();
+
+    Session& m_session;
+    const ReportDef& m_def;
+    std::unique_ptr<ReportModel> m_model;
+    // A drill-down's records: kept while the box still shows their name.
+    QMap<QString, BoxValue> m_carried;
+};
+
+// Opens the report's single window (or brings it to the front, re-targeted
+// when parameters are given).
+TfrmReport* openReport(Session& session, const ReportDef& def, const ReportParams* params = nullptr);
+
+// Wires the stock report actions of the main window.
+void registerReportActions();
+
+}  // namespace lanyi

@@ -1,0 +1,431 @@
+#include "reports/reportmodel.h"
+
+#include <QLocale>
+#include <QSqlRecord>
+
+#include "data/database.h"
+#include "data/parameters.h"
+#include "data/session.h"
+#include "framework/gridlayout.h"
+#include "ledger/postingplan.h"
+
+namespace lanyi {
+
+namespace {
+
+const SqlCondition kNothing{QStringLiteral("1=0"), {}};
+
+// Record IDs are for drill-downs and the running balance, not for reading.
+bool hiddenField(const QString& field, const QString& key) {
+    return field.compare(key, Qt::CaseInsensitive) != 0 && field.size() > 2 &&
+           field.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive);
+}
+
+// PostgreSQL folds the ASCII of a name to lower case: captions keep the declared spelling.
+QString declaredCaption(const QString& field, const QString& declared) {
+    for (const QString& c : declared.split(',')) {
+        if (c.trimmed().compare(field, Qt::CaseInsensitive) == 0) return c.trimmed();
+    }
+    return field;
+}
+
+bool isNumber(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Float;
+}
+
+}  // namespace
+
+namespace {
+
+// What a summary groups by: the ledger's column, the table naming it, the
+// caption of the name, and the box subject a drill-down fills with it.
+struct GroupParts {
+    QString key, table, name, caption;
+    BoxSubject subject = BoxSubject::BusinessType;
+};
+
+std::optional<GroupParts> groupParts(ReportGroup g) {
+    switch (g) {
+        case ReportGroup::Department:
+            return GroupParts{"部门ID", "部门表", "部门名称", "部门", BoxSubject::Department};
+        case ReportGroup::Partner:
+            return GroupParts{"往来单位ID", "往来单位表", "单位名称", "对方单位", BoxSubject::Partner};
+        case ReportGroup::Salesman:
+            return GroupParts{"业务员ID", "员工表", "员工姓名", "业务员", BoxSubject::Salesman};
+        case ReportGroup::Account:
+            return GroupParts{"帐户ID", "帐户表", "帐户名称", "帐户", BoxSubject::Account};
+        case ReportGroup::BusinessType:
+            return GroupParts{"业务类型", QString(), QString(), "业务类型", BoxSubject::BusinessType};
+        case ReportGroup::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+QString groupCaption(const ReportDef& def, const GroupParts& g) {
+    return def.groupCaption.isEmpty() ? g.caption : def.groupCaption;
+}
+
+}  // namespace
+
+QString groupedSummarySql(const ReportDef& def, const QString& where) {
+    // The stored amounts are summed: they are what the ledger holds (a cost
+    // adjustment has a value and no quantity).
+    QList<ReportFigure> figures = def.figures;
+    if (figures.isEmpty()) {
+        for (const char* f : {"入库数量", "入库金额", "出库数量", "出库金额"}) {
+            const QString n = QString::fromUtf8(f);
+            figures << ReportFigure{n, QStringLiteral("SUM(%1)").arg(n)};
+        }
+    }
+    QStringList keys, inner, outer, order;
+    QString joins;
+    const auto g = groupParts(def.group);
+    if (g) {
+        keys << g->key;
+        if (g->table.isEmpty()) {
+            outer << QStringLiteral("a.%1 AS %2").arg(g->key, groupCaption(def, *g));
+            order << QStringLiteral("a.") + g->key;
+        } else {
+            outer << QStringLiteral("g.%1 AS %2").arg(g->name, groupCaption(def, *g))
+                  << QStringLiteral("a.") + g->key;
+            joins += QStringLiteral(" JOIN %1 g ON g.ID = a.%2").arg(g->table, g->key);
+            order << QStringLiteral("g.") + g->name << QStringLiteral("a.") + g->key;
+        }
+    }
+    if (def.byProduct) {
+        keys << QStringLiteral("货品ID");
+        outer.prepend(QStringLiteral("a.货品ID"));
+        outer << QStringLiteral("p.货品编号") << QStringLiteral("p.货品名称") << QStringLiteral("p.单位");
+        joins += QStringLiteral(" JOIN 货品表 p ON p.ID = a.货品ID");
+        order << QStringLiteral("a.货品ID");
+    }
+    inner = keys;
+    for (const ReportFigure& f : figures) {
+        inner << QStringLiteral("%1 AS %2").arg(f.expr, f.alias);
+        outer << QStringLiteral("a.") + f.alias;
+    }
+    const QString source = def.source.isEmpty() ? QStringLiteral("库存明细表") : def.source;
+    return QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3 WHERE %4%5) a%6 ORDER BY %7")
+        .arg(outer.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), source,
+             where.isEmpty() ? QStringLiteral("1=1") : where,
+             keys.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", ")),
+             joins, order.isEmpty() ? QStringLiteral("1") : order.join(QStringLiteral(", ")));
+}
+
+int updateRunningBalances(Database& db, const Parameters& params, const SqlCondition& where) {
+    const QList<QSqlRecord> rows = db.rows(
+        QStringLiteral(
+            "SELECT ID, 货品ID, 仓库ID, IOFlag, 入库数量, 入库金额, 出库数量, 出库金额, 结存数量, 结存单价, "
+            "结存金额 FROM 库存明细表%1 ORDER BY 货品ID, 仓库ID, ID")
+            .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.text),
+        where.binds);
+    struct Balance {
+        QVariant id;
+        double qty, price, amount;
+    };
+    QList<Balance> changed;
+    qint64 product = -1, warehouse = -1;
+    double qty = 0, amount = 0;
+    for (const QSqlRecord& r : rows) {
+        const qint64 g = r.value(1).toLongLong(), w = r.value(2).toLongLong();
+        const bool first = g != product || w != warehouse;
+        product = g;
+        warehouse = w;
+        if (first && r.value(3).toInt() == ioflag::OpeningMarker) {
+            // The period starts from its opening row, as stored.
+            qty = r.value(8).toDouble();
+            amount = r.value(10).toDouble();
+            continue;
+        }
+        if (first) qty = amount = 0;  // no opening row: the balance starts at nothing
+        qty = params.round(qty + r.value(4).toDouble() - r.value(6).toDouble());
+        amount = params.round(amount + r.value(5).toDouble() - r.value(7).toDouble());
+        double price = 0;
+        if (qty != 0) {
+            price = params.round(amount / qty);
+        } else {
+            amount = 0;
+        }
+        if (qty != r.value(8).toDouble() || price != r.value(9).toDouble() ||
+            amount != r.value(10).toDouble())
+            changed << Balance{r.value(0), qty, price, amount};
+    }
+    // Only what changed is written, all of it or nothing; a posting between
+    // the read and the write is taken up by the next refresh.
+    if (changed.isEmpty()) return 0;
+    Transaction tx(db);
+    for (const Balance& b : changed) {
+        db.run(QStringLiteral("UPDATE 库存明细表 SET 结存数量 = ?, 结存单价 = ?, 结存金额 = ? WHERE ID = ?"),
+               {b.qty, b.price, b.amount, b.id});
+    }
+    tx.commit();
+    return int(changed.size());
+}
+
+ReportModel::ReportModel(Session& session, const ReportDef& def, QObject* parent)
+    : QAbstractTableModel(parent), m_session(session), m_def(def) {}
+
+ReportModel::~ReportModel() = default;
+
+void ReportModel::openEmpty() {
+    m_queried = false;
+    read(kNothing);
+    applyStoredLayout();
+}
+
+void ReportModel::open(const ReportParams& params) {
+    Database& db = m_session.db();
+    const Parameters prm = m_session.parameters();
+    m_decimals = prm.decimals;
+    const SqlCondition cond = reportCondition(db, m_def, params);
+    if (m_def.runningBalance) updateRunningBalances(db, prm, cond);
+    read(cond);
+    applyStoredLayout();
+    m_params = params;
+    m_queried = true;
+}
+
+void ReportModel::applyStoredLayout() {
+    Database& db = m_session.db();
+    GridColumnStore store(db, m_def.title);
+    QList<ListColumn> fields;
+    for (const ReportColumn& c : std::as_const(m_columns))
+        fields << ListColumn{c.field, c.caption, c.visible};
+    if (m_def.shape == ReportShape::CrossTab) {
+        const QList<StoredColumn> stored = store.load();
+        bool same = stored.size() == fields.size();
+        for (const StoredColumn& s : stored) {
+            const int i = fieldIndex(s.field);
+            same = same && i >= 0 &&
+                   (!s.field.startsWith('w', Qt::CaseInsensitive) || s.caption == m_columns[i].caption);
+        }
+        if (!same && !stored.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM 表格显示 WHERE 表名 = ?"), {m_def.title});
+    }
+    for (const ListColumn& l : store.layoutFor(fields)) {
+        const int i = fieldIndex(l.field);
+        if (i < 0) continue;
+        m_columns[i].caption = l.caption;
+        m_columns[i].visible = l.visible;
+    }
+    if (!m_columns.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+}
+
+void ReportModel::read(const SqlCondition& cond) {
+    Database& db = m_session.db();
+    if (m_def.shape == ReportShape::Rows && !m_def.keyColumn.isEmpty()) {
+        auto paged = std::make_unique<ListModel>(db);
+        ListQuery q;
+        q.columns = m_def.columns;
+        q.from = m_def.source;
+        q.keyColumn = m_def.keyColumn;
+        q.base = cond;
+        q.orderBy =
+            m_def.orderBy.compare(m_def.keyColumn, Qt::CaseInsensitive) == 0 ? QString() : m_def.orderBy;
+        paged->setDecimals(m_decimals);
+        paged->setQuery(q);
+        paged->open();  // throws before anything shown changes
+        QList<ListColumn> layout = paged->columns();
+        QList<ReportColumn> cols;
+        for (ListColumn& c : layout) {
+            c.visible = !hiddenField(c.field, m_def.keyColumn);
+            if (c.caption != QStringLiteral("序号")) c.caption = declaredCaption(c.field, m_def.columns);
+            cols << ReportColumn{c.field, c.caption, c.visible};
+        }
+        paged->setColumnLayout(layout);
+        beginResetModel();
+        m_paged = std::move(paged);
+        m_rows.clear();
+        m_columns = cols;
+        endResetModel();
+        return;
+    }
+    if (m_def.shape == ReportShape::Grouped) {
+        readEager(groupedSummarySql(m_def, cond.text), cond.binds, {});
+        return;
+    }
+    if (m_def.shape == ReportShape::CrossTab) {
+        // One column per warehouse, read again at every query; the names are
+        // captions only, never SQL.
+        QString sums;
+        QVariantList binds;
+        QList<ReportColumn> captions;
+        for (const QSqlRecord& w :
+             db.rows(QStringLiteral("SELECT ID, 仓库名称 FROM 仓库表 ORDER BY 排序, ID"))) {
+            const QString alias = QStringLiteral("w%1").arg(w.value(0).toLongLong());
+            sums += QStringLiteral(", SUM(CASE WHEN s.仓库ID = ? THEN s.数量 ELSE 0 END) AS ") + alias;
+            binds << w.value(0);
+            captions << ReportColumn{alias, w.value(1).toString(), true};
+        }
+        binds += cond.binds;
+        const QString sql =
+            QStringLiteral(
+                "SELECT p.货品编号, p.货品名称, p.单位, c.类别名称 AS 类别%1 FROM 当前库存表 s "
+                "JOIN 货品表 p ON p.ID = s.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID%2 "
+                "GROUP BY p.ID, p.货品编号, p.货品名称, p.单位, c.类别名称 ORDER BY p.货品编号, p.ID")
+                .arg(sums, cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.text);
+        readEager(sql, binds, captions);
+        return;
+    }
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+            .arg(m_def.columns, m_def.source,
+                 cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.text, m_def.orderBy);
+    readEager(sql, cond.binds, {});
+}
+
+void ReportModel::readEager(const QString& sql, const QVariantList& binds, const QList<ReportColumn>& extra) {
+    QSqlQuery q = m_session.db().exec(sql, binds);
+    const QSqlRecord rec = q.record();
+    QList<ReportColumn> cols{ReportColumn{QStringLiteral("序号"), QStringLiteral("序号"), true}};
+    for (int i = 0; i < rec.count(); ++i) {
+        ReportColumn c{rec.fieldName(i), declaredCaption(rec.fieldName(i), m_def.columns),
+                       !hiddenField(rec.fieldName(i), QString())};
+        for (const ReportColumn& e : extra) {
+            if (e.field.compare(c.field, Qt::CaseInsensitive) == 0) c.caption = e.caption;
+        }
+        cols << c;
+    }
+    QVector<QVector<QVariant>> rows;
+    const int n = rec.count();
+    while (q.next()) {
+        QVector<QVariant> v(n + 1);
+        for (int i = 0; i < n; ++i) v[i + 1] = q.value(i);
+        rows.push_back(std::move(v));
+    }
+    beginResetModel();
+    m_paged.reset();
+    m_columns = cols;
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ReportModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return m_paged ? m_paged->rowCount() : int(m_rows.size());
+}
+
+int ReportModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QStringList ReportModel::fieldNames() const {
+    QStringList out;
+    for (const ReportColumn& c : m_columns) out << c.field;
+    return out;
+}
+
+int ReportModel::fieldIndex(const QString& field) const {
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QVariant ReportModel::value(int row, int column) const {
+    if (m_paged) return m_paged->value(row, column);
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size()) return {};
+    if (column == 0) return row + 1;
+    return m_rows[row].value(column);
+}
+
+QVariant ReportModel::value(int row, const QString& field) const {
+    return value(row, fieldIndex(field));
+}
+
+QString ReportModel::displayText(int row, int column) const {
+    if (m_paged) return m_paged->displayText(row, column);
+    const QVariant v = value(row, column);
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QLocale::c().toString(v.toDouble(), 'f', m_decimals);
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+QVariant ReportModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return displayText(index.row(), index.column());
+    if (role == RawRole) return value(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        return int((isNumber(value(index.row(), index.column())) ? Qt::AlignRight : Qt::AlignLeft) |
+                   Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    return m_columns.value(section).caption;
+}
+
+bool ReportModel::isOutRow(int row) const {
+    return m_def.tinted && value(row, QStringLiteral("出库数量")).toDouble() > 0;
+}
+
+std::optional<ReportDrill> ReportModel::drillDown(int row) const {
+    if (m_def.drillTo.isEmpty() || row < 0 || row >= rowCount()) return std::nullopt;
+    const ReportDef* target = findReport(m_def.drillTo);
+    if (!target) return std::nullopt;
+    ReportDrill d{target, m_params};
+    d.params.boxes.clear();
+    auto byId = [&](const QString& nameField, const QString& idField) {
+        return BoxValue{value(row, nameField).toString(), value(row, idField).toLongLong(), true, {}};
+    };
+    // The warehouse box goes along as typed, matched as in the summary.
+    BoxValue warehouse = m_params.boxes.value(QStringLiteral("warehouse"));
+    warehouse.match = BoxMatch::Contains;
+    if (m_def.shape == ReportShape::Rows) {  // the period summary: one product in one warehouse
+        d.params.boxes.insert(QStringLiteral("product"),
+                              byId(QStringLiteral("货品名称"), QStringLiteral("货品ID")));
+        d.params.boxes.insert(QStringLiteral("warehouse"),
+                              byId(QStringLiteral("仓库名称"), QStringLiteral("仓库ID")));
+        return d;
+    }
+    // Each box of the detail takes the row's own record: its group, its product.
+    const auto g = groupParts(m_def.group);
+    for (const ReportBox& box : target->boxes) {
+        if (g && box.subject == g->subject) {
+            if (g->table.isEmpty()) {
+                d.params.boxes.insert(box.key,
+                                      BoxValue(value(row, groupCaption(m_def, *g)).toString(), 0, true));
+            } else {
+                d.params.boxes.insert(box.key, byId(groupCaption(m_def, *g), g->key));
+            }
+        } else if (m_def.byProduct && box.subject == BoxSubject::Product) {
+            d.params.boxes.insert(box.key, byId(QStringLiteral("货品名称"), QStringLiteral("货品ID")));
+        }
+    }
+    d.params.boxes.insert(QStringLiteral("warehouse"), warehouse);
+    return d;
+}
+
+std::optional<QString> ReportModel::documentAt(int row) const {
+    if (!m_def.documents || row < 0 || row >= rowCount()) return std::nullopt;
+    return documentOfJournalRow(value(row, QStringLiteral("IOFlag")).toInt(),
+                                value(row, QStringLiteral("单号")).toString());
+}
+
+ExportTable ReportModel::exportTable() const {
+    ExportTable t;
+    t.title = m_def.title;
+    QList<int> cols;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].visible) cols << i;
+    }
+    for (int c : cols) t.headers << m_columns[c].caption;
+    t.rowCount = rowCount();
+    t.cell = [this, cols](int row, int col) -> QVariant {
+        const int c = cols[col];
+        if (c == 0 && m_columns[0].caption == QStringLiteral("序号")) return row + 1;
+        const QVariant raw = value(row, c);
+        if (isNumber(raw)) return raw;
+        return displayText(row, c);
+    };
+    return t;
+}
+
+}  // namespace lanyi

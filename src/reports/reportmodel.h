@@ -1,0 +1,102 @@
+#pragma once
+// The rows of a report. Journal, stock and summary rows are read like the
+// lists: the keys of every row in order, the columns a page at a time, so a
+// detail over a million journal rows shows its first page at once. Grouped
+// summaries, the stock distribution and the small limit views are read in
+// one statement. The window, lanyi-cli and the tests all read this model.
+
+#include <QAbstractTableModel>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+#include "framework/exportwriters.h"
+#include "framework/listmodel.h"
+#include "reports/report.h"
+
+namespace lanyi {
+
+struct Parameters;
+
+struct ReportColumn {
+    QString field;
+    QString caption;
+    bool visible = true;
+};
+
+// Where a summary row leads: the detail report with its conditions.
+struct ReportDrill {
+    const ReportDef* report = nullptr;
+    ReportParams params;
+};
+
+class ReportModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int RawRole = ListModel::RawRole;
+
+    ReportModel(Session& session, const ReportDef& def, QObject* parent = nullptr);
+    ~ReportModel() override;
+
+    const ReportDef& def() const { return m_def; }
+    const ReportParams& params() const { return m_params; }
+
+    // The columns without rows, as a report opens.
+    void openEmpty();
+    // Reads the report for these conditions (the period detail first brings
+    // its running balances up to date). Throws DbError.
+    void open(const ReportParams& params);
+    bool isQueried() const { return m_queried; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const QList<ReportColumn>& columns() const { return m_columns; }
+    QStringList fieldNames() const;
+    int fieldIndex(const QString& field) const;
+    QVariant value(int row, const QString& field) const;
+    QVariant value(int row, int column) const;
+    QString displayText(int row, int column) const;
+
+    // The grid's stored captions and visibility (表格显示 under the report's
+    // title), made from the columns the first time. The distribution's are
+    // made again whenever its warehouses changed (added, removed, renamed).
+    void applyStoredLayout();
+
+    // Rows that take stock out are painted apart.
+    bool isOutRow(int row) const;
+    // The detail a summary row opens, with the row's own records (IDs).
+    std::optional<ReportDrill> drillDown(int row) const;
+    // The number of the document behind a detail row.
+    std::optional<QString> documentAt(int row) const;
+
+    // The visible columns, every row, as shown (export, lanyi-cli).
+    ExportTable exportTable() const;
+    int pagesRead() const { return m_paged ? m_paged->pagesRead() : 0; }
+
+private:
+    void read(const SqlCondition& cond);
+    void readEager(const QString& sql, const QVariantList& binds, const QList<ReportColumn>& extra);
+
+    Session& m_session;
+    const ReportDef& m_def;
+    ReportParams m_params;
+    bool m_queried = false;
+    int m_decimals = 2;
+    std::unique_ptr<ListModel> m_paged;
+    QList<ReportColumn> m_columns;
+    QVector<QVector<QVariant>> m_rows;  // eager shapes: column 0 is the row number
+};
+
+// The running balance of the period detail: for each product and warehouse
+// among the journal rows the condition selects, in ID order, from the
+// period's "期初库存" row; 结存数量, 结存单价 and 结存金额 are written back in
+// one transaction (only rows whose figures changed). Returns the rows written.
+int updateRunningBalances(Database& db, const Parameters& params, const SqlCondition& where);
+
+// The SQL of a grouped summary over the journal.
+QString groupedSummarySql(const ReportDef& def, const QString& where);
+
+}  // namespace lanyi

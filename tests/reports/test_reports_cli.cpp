@@ -1,0 +1,165 @@
+// lanyi-cli report and list: one report of each shape gives exactly what the
+// window's model gives, and the document list finds what the window finds.
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "app/booktypes.h"
+#include "app/cli.h"
+#include "app/gfx_clipdf.h"
+#include "data/datamodule.h"
+#include "reports/reportmodel.h"
+#include "reports/reportoutput.h"
+#include "support/testdb.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+class ReportsCli : public DbTest {};
+
+TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
+    const ServerConfig cfg = server->config();
+    QStringList base{"lanyi-cli"};
+    if (cfg.engine == Dialect::SQLite) {
+        base << "--engine"
+             << "sqlite"
+             << "--data-dir" << cfg.dataDir;
+    } else {
+        qputenv("PGPASSWORD", cfg.password.toUtf8());
+        base << "--engine"
+             << "postgres"
+             << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
+             << "--catalog" << cfg.catalogName;
+    }
+    const QString books = server->uniqueName("books");
+    QString out;
+    auto run = [&](const QStringList& args) {
+        QString o, e;
+        QTextStream os(&o), es(&e);
+        const int code = runCli(base + args, os, es);
+        os.flush();
+        es.flush();
+        out = o + e;
+        return code;
+    };
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    ASSERT_EQ(run({"init"}), 0) << out.toStdString();
+    ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}), 0) << out.toStdString();
+    {
+        auto bdb = server->admin().openDatabase(books);
+        bdb->exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('总仓', 1), ('门''店', 2)");
+        bdb->exec(
+            "INSERT INTO 货品表 (货品编号, 货品名称, 排序) VALUES ('A01', '螺丝', 1), ('B01', '螺母', 2)");
+        bdb->exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '采购''部', 1)");
+        bdb->exec(
+            "INSERT INTO 往来单位表 (单位代码, 单位名称, 供应商, 客户, 排序) VALUES ('G1', '甲''厂', 1, 1, "
+            "1)");
+    }
+    const QStringList db{"--database", books};
+    ASSERT_EQ(run(db + QStringList{"opening", "import", write("o.csv", "总仓,A01,10,1\n")}), 0)
+        << out.toStdString();
+    ASSERT_EQ(run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}), 0)
+        << out.toStdString();
+    const QByteArray json = R"([
+        {"type": "采购收货单", "date": "2026-06-15", "warehouse": "门'店", "partner": "甲'厂", "department": "采购'部",
+         "lines": [{"product": "B01", "quantity": 4, "price": 2.5}]},
+        {"type": "入库单", "date": "2026-06-16", "warehouse": "总仓", "iotype": "其他入库",
+         "lines": [{"product": "A01", "quantity": 3, "price": 1}]}
+    ])";
+    ASSERT_EQ(run(db + QStringList{"bill", "import", write("b.json", json)}), 0) << out.toStdString();
+    const QStringList numbers = out.split('\n').filter(QRegularExpression("^[A-Z]+\\d+$"));
+    ASSERT_EQ(numbers.size(), 2) << out.toStdString();
+
+    // The unapproved receipt is in the list of unapproved ones, not in the approved ones.
+    const QStringList range{"--from", "2026-06-01", "--to", "2026-06-30", "--json"};
+    ASSERT_EQ(run(db + QStringList{"list", "入库单查询"} + range), 0) << out.toStdString();
+    QJsonArray listed = QJsonDocument::fromJson(out.toUtf8()).array();
+    ASSERT_EQ(listed.size(), 1) << out.toStdString();
+    EXPECT_EQ(listed[0].toObject().value("单号").toString(), numbers[1]);
+    ASSERT_EQ(run(db + QStringList{"bill", "approve"} + numbers), 0) << out.toStdString();
+    ASSERT_EQ(run(db + QStringList{"list", "入库单查询", "--approved", "--approver", "管理员"} + range), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(out.toUtf8()).array().size(), 1) << out.toStdString();
+    ASSERT_EQ(run(db + QStringList{"list", "收货单查询", "--partner", "甲'"} + range), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(out.toUtf8()).array().size(), 0) << out.toStdString();
+
+    // One report of each shape: the command line prints the model's table.
+    TDM dm(server->admin().openDatabase(books));
+    registerBookTypes();
+    struct Case {
+        const char* title;
+        QStringList args;
+        std::function<void(ReportParams&)> set;
+        int rows;
+    };
+    const Case cases[] = {
+        {"库存汇总表",
+         {"--year", "2026", "--period", "6", "--warehouse", "门'店"},
+         [](ReportParams& p) { p.year = 2026, p.period = 6, p.set("warehouse", "门'店"); },
+         1},
+        {"部门汇总表",
+         {"--from", "2026-06-01", "--to", "2026-06-30", "--department", "采购'"},
+         [](ReportParams& p) {
+             p.from = QDate(2026, 6, 1), p.to = QDate(2026, 6, 30), p.set("department", "采购'");
+         },
+         1},
+        {"库存分布状况表", {}, [](ReportParams&) {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_EQ(run(db + QStringList{"report", QString::fromUtf8(c.title), "--json"} + c.args), 0)
+            << out.toStdString();
+        const QJsonArray cli = QJsonDocument::fromJson(out.toUtf8()).array();
+        const ReportDef& def = *findReport(QString::fromUtf8(c.title));
+        ReportParams p = defaultParams(dm.db(), def);
+        c.set(p);
+        ReportModel m(dm.session(), def);
+        m.open(p);
+        EXPECT_EQ(m.rowCount(), c.rows);
+        EXPECT_EQ(cli, tableJson(m.exportTable()));
+    }
+    // The cross-tab's captions are the warehouse names, quote and all.
+    EXPECT_TRUE(out.contains("门'店")) << out.toStdString();
+    ASSERT_EQ(run(db + QStringList{"report", "部门汇总表", "--from", "2026-06-01", "--to", "2026-06-30"}), 0);
+    EXPECT_TRUE(out.startsWith("序号,")) << out.toStdString();
+    EXPECT_TRUE(out.contains(",B01,螺母,")) << out.toStdString();
+    EXPECT_NE(run(db + QStringList{"report", "库存明细表", "--warehouse", "总仓"}), 0);
+    EXPECT_TRUE(out.contains("请输入要查询的货品！")) << out.toStdString();
+    EXPECT_NE(run(db + QStringList{"report", "无此报表"}), 0);
+
+    // PDF through the report's print style, and the distribution as its grid.
+    installCliPdfOutput();
+    for (const char* title : {"部门汇总表", "库存分布状况表"}) {
+        const QString pdf = dir.filePath(QString::fromUtf8(title) + ".pdf");
+        ASSERT_EQ(run(db + QStringList{"report", QString::fromUtf8(title), "--from", "2026-06-01", "--to",
+                                       "2026-06-30", "--pdf", pdf}),
+                  0)
+            << out.toStdString();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << title;
+        EXPECT_TRUE(f.read(5) == "%PDF-") << title;
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        if (text.waitForFinished(30000) && text.exitCode() == 0) {
+            const QString words = QString::fromUtf8(text.readAllStandardOutput());
+            EXPECT_TRUE(words.contains("螺母")) << qPrintable(words);
+        }
+    }
+}
+
+LANYI_INSTANTIATE_ENGINES(ReportsCli);
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The report and document-list windows driven as a user would: open empty,
+// query, drill down to the detail and to the document, refusals shown.
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/booktypes.h"
+#include "documents/frmbasebill.h"
+#include "framework/gui_gridsetup.h"
+#include "printing/frmprint.h"
+#include "reports/frmdocumentlist.h"
+#include "reports/frmreport.h"
+#include "support/books.h"
+#include "support/modal.h"
+#include "support/scriptedmessages.h"
+#include "support/shots.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+class ReportWindows : public BooksTest {
+protected:
+    void SetUp() override {
+        BooksTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        registerBookTypes();
+        w = warehouse("总仓");
+        g = product("A01");
+        dept = department("销售'部");
+        firm = partner("客户'甲");
+        goLive({{w, g, 10, 2.0}});
+        purchase = tradeBill("采购收货单", w, firm, {{g, 8, 1.5}}, 0, dept);
+        ASSERT_TRUE(approve(purchase).ok);
+        issued = issue(w, {{g, 3, 0, 6}});
+    }
+    void TearDown() override {
+        QList<QPointer<QWidget>> open;
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TfrmReport*>(t) || qobject_cast<TfrmDocumentList*>(t)) open << t;
+        }
+        for (const QPointer<QWidget>& t : open) delete t.data();
+        BooksTest::TearDown();
+    }
+    static TfrmReport* openWindow(const QString& title) {
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            auto* r = qobject_cast<TfrmReport*>(t);
+            if (r && r->def().title == title && r->isVisible()) return r;
+        }
+        return nullptr;
+    }
+    int w = 0, g = 0, dept = 0, firm = 0;
+    QString purchase, issued;
+};
+
+TEST_P(ReportWindows, SummaryToDetailToDocument) {
+    ScriptedMessages msgs;
+    TfrmReport* sum = openReport(session(), *findReport("部门汇总表"));
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum->model().rowCount(), 0);  // empty until 查询
+    sum->pdate1->setDate(QDate(2026, 6, 1));
+    sum->pdate2->setDate(QDate(2026, 6, 30));
+    sum->boxes[0]->setEditText("销售'");
+    QTest::mouseClick(sum->SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(sum->model().rowCount(), 1);
+    shot(sum, "report_bmhz");
+
+    // Export: the grid as shown, to a text file.
+    QTemporaryDir dir;
+    TfrmReport::setFileChooser([&](QWidget*, const QString&, int* index) {
+        *index = 2;
+        return dir.filePath("bmhz");
+    });
+    msgs.answerWith({false});
+    QTest::mouseClick(sum->btnAsSave, Qt::LeftButton);
+    TfrmReport::setFileChooser({});
+    QFile csv(dir.filePath("bmhz.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains("销售'部")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("入库金额")) << qPrintable(text);
+
+    QTest::mouseClick(sum->Button1, Qt::LeftButton);  // 明细&M
+    TfrmReport* det = openWindow("部门明细表");
+    ASSERT_TRUE(det);
+    EXPECT_EQ(det->boxes[0]->currentText(), "销售'部");
+    EXPECT_EQ(det->pdate1->date(), QDate(2026, 6, 1));
+    ASSERT_EQ(det->model().rowCount(), 1);
+    shot(det, "report_bmmx");
+
+    QString opened;
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        opened = bill->BillNo;
+        EXPECT_EQ(bill->Mode, 3);
+        d->reject();
+    });
+    QTest::keyClick(det->dbgrd1, Qt::Key_Return);
+    EXPECT_EQ(opened, purchase);
+
+    // Without the document's right the row stays shut.
+    db().exec("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('09', '库管', 9)");
+    loginAs(TUser{7, QStringLiteral("李四"), db().scalar("SELECT MAX(ID) FROM 角色表").toInt()});
+    opened.clear();
+    QTest::mouseClick(det->Button1, Qt::LeftButton);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(msgs.infos.value(0), "无此项目操作权限！");
+    cancelPendingModalHandlers();
+}
+
+TEST_P(ReportWindows, PeriodDetailRequiresItsBoxesAndTintsOutRows) {
+    ScriptedMessages msgs;
+    TfrmReport* d = openReport(session(), *findReport("库存明细表"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->edtYear->value(), 2026);
+    EXPECT_EQ(d->edtMonth->value(), 6);
+    QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(msgs.infos.value(0), "请输入要查询的货品！");
+    d->boxes[0]->setEditText("货品A01");
+    d->boxes[1]->setEditText("总仓");
+    QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(d->model().rowCount(), 3);  // opening, purchase, issue
+    const int last = d->model().rowCount() - 1;
+    EXPECT_DOUBLE_EQ(d->model().value(last, "结存数量").toDouble(), 15);
+    bool tinted = false;
+    for (int r = 0; r < d->model().rowCount(); ++r) tinted |= d->model().isOutRow(r);
+    EXPECT_TRUE(tinted);
+    d->resize(1000, 420);
+    shot(d, "report_kcmx");
+
+    // Print: the report's styles with year, period and the two boxes.
+    bool printed = false;
+    whenModal([&](QDialog* dlg) {
+        auto* p = qobject_cast<TfrmPrint*>(dlg);
+        ASSERT_TRUE(p);
+        const PrintRequest& r = p->session().request();
+        EXPECT_EQ(r.category, "库存明细表");
+        EXPECT_EQ(QStringList({r.var1, r.var2, r.var3, r.var4}),
+                  (QStringList{"2026", "6", "货品A01", "总仓"}));
+        EXPECT_EQ(r.master->rowCount(), 3);
+        EXPECT_FALSE(p->cbbStyle->currentText().isEmpty());
+        printed = true;
+        dlg->reject();
+    });
+    QTest::mouseClick(d->btnPrint, Qt::LeftButton);
+    EXPECT_TRUE(printed);
+
+    // Column set-up lists the report's own columns.
+    whenModal([&](QDialog* dlg) {
+        auto* setup = qobject_cast<TfrmGridSetup*>(dlg);
+        ASSERT_TRUE(setup);
+        EXPECT_EQ(setup->grid->rowCount(), d->model().columnCount());
+        dlg->reject();
+    });
+    QTest::mouseClick(d->btnColSet, Qt::LeftButton);
+
+    TfrmReport* dist = openReport(session(), *findReport("库存分布状况表"));
+    QTest::mouseClick(dist->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(dist->model().rowCount(), 1);
+    shot(dist, "report_kcfb");
+}
+
+TEST_P(ReportWindows, DocumentListQueriesApprovesAndDeletes) {
+    ScriptedMessages msgs;
+    const QString open = slip(true, w, {{g, 1, 1}});
+    openDocumentList(session(), *findDocumentList("入库单查询"));
+    TfrmDocumentList* list = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (auto* l = qobject_cast<TfrmDocumentList*>(t)) list = l;
+    }
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->model().rowCount(), 0);
+    list->pdate1->setDate(QDate(2026, 6, 1));
+    list->pdate2->setDate(QDate(2026, 6, 30));
+    QTest::mouseClick(list->SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(list->model().rowCount(), 1);
+    shot(list, "doclist_invoke");
+
+    QString opened;
+    whenModal([&](QDialog* d) {
+        opened = qobject_cast<TfrmBaseBill*>(d)->BillNo;
+        d->reject();
+    });
+    QTest::mouseClick(list->Button1, Qt::LeftButton);  // 审核&C opens it in view mode
+    EXPECT_EQ(opened, open);
+
+    msgs.answerWith({true});
+    QTest::mouseClick(list->btnDelete, Qt::LeftButton);
+    EXPECT_EQ(msgs.questions.value(0), "确定要删除单据吗？");
+    EXPECT_EQ(msgs.infos.value(0), open + "单据删除完成！");
+    EXPECT_EQ(list->model().rowCount(), 0);
+    EXPECT_FALSE(db().exists("SELECT 1 FROM 入库单子表 WHERE 单号 = ?", {open}));
+
+    // Approved ones: neither changed nor deleted from the list.
+    list->chkSH->setChecked(true);
+    list->cbbSHR->setEditText("管理员");
+    QTest::mouseClick(list->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(list->model().rowCount(), 0);  // 入库单: the ledger's documents are other types
+    list->close();
+    openDocumentList(session(), *findDocumentList("出库单查询"));
+    TfrmDocumentList* out = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        auto* l = qobject_cast<TfrmDocumentList*>(t);
+        if (l && l->def().title == "出库单查询") out = l;
+    }
+    ASSERT_TRUE(out);
+    out->pdate1->setDate(QDate(2026, 6, 1));
+    out->pdate2->setDate(QDate(2026, 6, 30));
+    out->chkSH->setChecked(true);
+    QTest::mouseClick(out->SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(out->model().rowCount(), 1);
+    QTest::mouseClick(out->btnEdit, Qt::LeftButton);
+    QTest::mouseClick(out->btnDelete, Qt::LeftButton);
+    EXPECT_TRUE(msgs.infos.contains("已审核单据不能修改！"));
+    EXPECT_TRUE(msgs.infos.contains("已审核单据不能删除！"));
+    EXPECT_TRUE(db().exists("SELECT 1 FROM 出库单 WHERE 单号 = ?", {issued}));
+    cancelPendingModalHandlers();
+}
+
+LANYI_INSTANTIATE_ENGINES(ReportWindows);
+
+}  // namespace
