@@ -14,6 +14,7 @@
 #include "masterdata/gui_masterdata.h"
 #include "period/frmgolive.h"
 #include "printing/frmlistprint.h"
+#include "trade/frmbillpos.h"
 
 namespace lanyi {
 
@@ -53,6 +54,7 @@ void registerAllActions(const ProgramContext& program) {
     installListPrinting();
     registerBackupActions(program.server, program.backup);
     registerAdminActions();
+    registerPosActions();
 }
 
 QStringList misspeltActionNames() {

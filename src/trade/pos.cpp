@@ -85,6 +85,7 @@ void PosCounter::newTicket() {
     m_current = -1;
     m_mode = InputMode::Code;
     recalc();
+    m_changed = false;
 }
 
 void PosCounter::setCurrentLine(int row) {
@@ -134,6 +135,7 @@ std::optional<double> PosCounter::number(const QString& text) const {
 }
 
 void PosCounter::recalc() {
+    m_changed = true;
     double total = 0, discount = 0;
     for (const PosLine& l : m_ticket.lines) {
         total += l.price * l.quantity;
@@ -283,6 +285,7 @@ void PosCounter::cancel() {
     m_ticket.lines = fetched() ? m_parkedLines : QList<PosLine>{};
     m_current = m_ticket.lines.size() - 1;
     recalc();
+    m_changed = false;
 }
 
 PosResult PosCounter::takePayment(const QString& text) {
@@ -488,6 +491,7 @@ PosResult PosCounter::fetch(const QString& billNo) {
     m_current = m_ticket.lines.size() - 1;
     m_mode = InputMode::Code;
     recalc();
+    m_changed = false;
     return PosResult::done();
 }
 

@@ -95,16 +95,23 @@ public:
 
     const PosTicket& ticket() const { return m_ticket; }
     const RetailSettings& settings() const { return m_settings; }
+    // The account set's decimals as this ticket reads them.
+    int decimals() const { return m_params.decimals; }
     int currentLine() const { return m_current; }
     void setCurrentLine(int row);
     InputMode mode() const { return m_mode; }
     void setMode(InputMode mode) { m_mode = mode; }
     // The parked ticket on screen came from POS单.
     bool fetched() const { return m_fetchedID != 0; }
+    // Lines on screen that are not parked as they stand: leaving would lose them.
+    bool unsaved() const { return !m_ticket.lines.isEmpty() && (!fetched() || m_changed); }
 
     // A new empty ticket: a proposed number, today, the session's user as cashier.
     void newTicket();
-    void setKind(TicketKind kind) { m_ticket.kind = kind; }
+    void setKind(TicketKind kind) {
+        m_changed = m_changed || kind != m_ticket.kind;
+        m_ticket.kind = kind;
+    }
     PosResult setWarehouse(const QString& text);
     PosResult setAccount(const QString& text);
     void setWarehouse(int id, const QString& name);
@@ -150,6 +157,7 @@ private:
     PosTicket m_ticket;
     QList<PosLine> m_parkedLines;  // what a fetched ticket was parked with
     qint64 m_fetchedID = 0;        // the parked header's ID; 0: a new ticket
+    bool m_changed = false;        // changed since fetched
     int m_current = -1;
     InputMode m_mode = InputMode::Code;
     PosTicket m_lastPaid;

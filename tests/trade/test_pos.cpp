@@ -13,29 +13,18 @@
 #include "ledger/ledger.h"
 #include "support/books.h"
 #include "trade/pos.h"
+#include "trade/posfixture.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
 
-class PosTest : public BooksTest {
+class PosTest : public PosBooks {
 protected:
-    void SetUp() override {
-        BooksTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        w = warehouse("门市库");
-        cash = account("现金");
-        a = product("1001");
-        b = product("1002");
-        db().exec("UPDATE 货品表 SET 零售价 = 10 WHERE ID = ?", {a});
-        db().exec("UPDATE 货品表 SET 零售价 = 3.5 WHERE ID = ?", {b});
-        db().exec("UPDATE 参数表 SET 零售仓库ID = ?, 零售帐户ID = ?, 抹零限额 = 1", {w, cash});
-        goLive({{w, a, 10, 6}, {w, b, 20, 2}});
-    }
     void TearDown() override {
         setPostingHook({});
-        BooksTest::TearDown();
+        PosBooks::TearDown();
     }
 
     // Types texts as the cashier would, mode by mode; fails on a refusal.
@@ -50,9 +39,6 @@ protected:
         EXPECT_FALSE(r.ok);
         return r.message;
     }
-    int count(const QString& sql, const QVariantList& binds = {}) { return db().scalar(sql, binds).toInt(); }
-
-    int w = 0, cash = 0, a = 0, b = 0;
 };
 
 TEST_P(PosTest, SaleWithDiscountsRoundOffAndChangePostsStockCashAndBothJournals) {
