@@ -57,6 +57,9 @@ void fill(Database& db, Session& session) {
                 rows);
     const Outcome o = GoLive(session).complete(2026, 6, QDate(2026, 6, 1));
     if (!o.ok) std::printf("go-live failed: %s\n", qPrintable(o.message));
+    // A shop's books have been looked at by autovacuum long before: statistics
+    // as the server keeps them, not those of tables filled a second ago.
+    if (db.isPostgres()) db.exec("ANALYZE");
 }
 
 QStringList randomCodes(int n) {
