@@ -29,14 +29,18 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
         if (!r.ok) throw Refusal(r.message.isEmpty() ? fallback : r.message);
     };
     counter.newTicket();
+    // A parked ticket comes back first; the lines of the file are added to it.
+    if (t.contains("fetch")) check(counter.fetch(t.value("fetch").toString()), {});
     if (t.contains("warehouse")) check(counter.setWarehouse(t.value("warehouse").toString()), {});
     if (t.contains("account")) check(counter.setAccount(t.value("account").toString()), {});
-    const QString kind = t.value("type").toString(QStringLiteral("销货"));
-    if (kind != QStringLiteral("销货") && kind != QStringLiteral("退货"))
-        throw Refusal(QStringLiteral("单据类型只能是销货或退货"));
-    counter.setKind(kind == QStringLiteral("退货") ? TicketKind::Return : TicketKind::Sale);
+    if (t.contains("type") || !t.contains("fetch")) {
+        const QString kind = t.value("type").toString(QStringLiteral("销货"));
+        if (kind != QStringLiteral("销货") && kind != QStringLiteral("退货"))
+            throw Refusal(QStringLiteral("单据类型只能是销货或退货"));
+        counter.setKind(kind == QStringLiteral("退货") ? TicketKind::Return : TicketKind::Sale);
+    }
     const QJsonArray lines = t.value("lines").toArray();
-    if (lines.isEmpty()) throw Refusal(QStringLiteral("请输入货品"));
+    if (lines.isEmpty() && counter.ticket().lines.isEmpty()) throw Refusal(QStringLiteral("请输入货品"));
     const QString notANumber = QStringLiteral("数值不合法");
     for (const QJsonValue& v : lines) {
         const QJsonObject l = v.toObject();
@@ -58,6 +62,14 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
     if (t.contains("roundOff")) {
         counter.setMode(InputMode::RoundOff);
         check(counter.enter(numberText(t.value("roundOff"))), notANumber);
+    }
+    if (t.value("park").toBool()) {
+        // Parked instead of paid: its number is the one the list shows.
+        const PosResult r = counter.park();
+        if (!r.ok) throw Refusal(r.message);
+        PosTicket parked;
+        parked.billNo = counter.lastParked();
+        return parked;
     }
     counter.setMode(InputMode::Payment);
     const QString paid =
@@ -102,8 +114,24 @@ int cmdTemplate(CliContext& c) {
     return 0;
 }
 
+// The parked tickets, as the counter's list shows them.
+int cmdParked(CliContext& c) {
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, QStringLiteral("前台零售"));
+    const int d = s.parameters().decimals;
+    *c.out << QStringLiteral("单号\t日期\t收银员\t应收金额\t折扣金额\t单据类型") << Qt::endl;
+    for (const ParkedTicket& p : PosCounter(s).parkedTickets()) {
+        *c.out << p.billNo << '\t' << p.date.toString(QStringLiteral("yyyy-MM-dd")) << '\t' << p.cashier
+               << '\t' << posFigure(p.due, d) << '\t' << posFigure(p.discount, d) << '\t' << p.kind
+               << Qt::endl;
+    }
+    return 0;
+}
+
 int cmdPos(CliContext& c) {
     if (c.arg(1) == QStringLiteral("printer")) return cmdPrinter(c);
+    if (c.arg(1) == QStringLiteral("parked") && c.positional.size() == 2) return cmdParked(c);
     if (c.arg(1) == QStringLiteral("template") && c.positional.size() <= 3) return cmdTemplate(c);
     if (c.arg(1) != QStringLiteral("pay") || c.positional.size() != 3) throw UsageError{kUsage};
     QFile f(c.arg(2));
@@ -131,6 +159,10 @@ int cmdPos(CliContext& c) {
             throw Refusal(QStringLiteral("第%1张小票：%2").arg(i + 1).arg(r.message()));
         }
         const int d = s.parameters().decimals;
+        if (tickets[i].toObject().value("park").toBool()) {
+            *c.out << paid.billNo << '\t' << QStringLiteral("挂起") << Qt::endl;
+            continue;
+        }
         *c.out << paid.billNo << '\t' << posFigure(paid.due, d) << '\t' << posFigure(paid.paid, d) << '\t'
                << posFigure(paid.change(), d) << Qt::endl;
         if (c.isSet("print")) {
@@ -146,10 +178,10 @@ int cmdPos(CliContext& c) {
 QList<CliCommand> posCliCommands() {
     return {
         {"pos",
-         "pos pay FILE [--print] | pos printer [TARGET] [--encoding E] | pos template [FILE]",
-         "pays the point-of-sale tickets of a JSON file (one ticket or a list) as the counter would and "
-         "prints their numbers (--print: on the ticket printer too); shows or sets this workstation's "
-         "ticket printer; shows or replaces the ticket template",
+         "pos pay FILE [--print] | pos parked | pos printer [TARGET] [--encoding E] | pos template [FILE]",
+         "pays (or parks, or fetches and pays) the point-of-sale tickets of a JSON file as the counter "
+         "would and prints their numbers (--print: on the ticket printer too); lists the parked tickets; "
+         "shows or sets this workstation's ticket printer; shows or replaces the ticket template",
          1,
          2,
          cmdPos,

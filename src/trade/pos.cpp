@@ -438,8 +438,9 @@ PosResult PosCounter::park() {
             Transaction tx(db);
             write(t.billNo);
             tx.commit();
+            m_lastParked = t.billNo;
         } else {
-            Numbering(db).SaveWithNewBillNo(kTable, kPrefix, t.date, write);
+            m_lastParked = Numbering(db).SaveWithNewBillNo(kTable, kPrefix, t.date, write);
         }
     } catch (const Refusal& r) {
         return PosResult::refused(r.message());

@@ -140,6 +140,8 @@ public:
     QList<ParkedTicket> parkedTickets() const;
 
     const PosTicket& lastPaid() const { return m_lastPaid; }
+    // The number the last park() stored the ticket under.
+    const QString& lastParked() const { return m_lastParked; }
 
     // The payment itself (after takePayment's checks): stock journal rows 9
     // "前台销售" / 10 "前台退货", the warehouse's stock, the cash account and
@@ -161,6 +163,7 @@ private:
     int m_current = -1;
     InputMode m_mode = InputMode::Code;
     PosTicket m_lastPaid;
+    QString m_lastParked;
 };
 
 // The text of an amount on the counter and the ticket: fixed decimals.

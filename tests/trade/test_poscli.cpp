@@ -124,6 +124,24 @@ TEST_P(PosCli, TicketsFromAFileThenTheCheckAndTheCash) {
     EXPECT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1002"}], "paid": 3})")}, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("付款金额不够,请检查输入!"))) << out.toStdString();
 
+    // Parked from one file, fetched and paid from another with one more line.
+    ASSERT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1001"}], "park": true})")}, &out), 0)
+        << out.toStdString();
+    const QString parked = out.split('\n').value(1).section('\t', 0, 0);
+    EXPECT_TRUE(out.contains(parked + QStringLiteral("\t挂起"))) << out.toStdString();
+    ASSERT_EQ(run({"pos", "parked"}, &out), 0);
+    EXPECT_TRUE(out.contains(parked + "\t")) << out.toStdString();
+    ASSERT_EQ(run({"pos", "pay",
+                   write(QStringLiteral(R"({"fetch": "%1", "lines": [{"code": "1002"}], "paid": 20})")
+                             .arg(parked)
+                             .toUtf8())},
+                  &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(parked + "\t13.50\t20.00\t6.50")) << out.toStdString();
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM POS单").toInt(), 0);
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM POS单子表").toInt(), 0);
+
     EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
 }
 
