@@ -187,3 +187,41 @@ TEST_P(PosCli, TheTicketGoesToAFileBackedPrinterInTheEncodingSet) {
 }  // namespace
 
 LANYI_INSTANTIATE_ENGINES(PosCli);
+
+namespace {
+
+// A CUPS queue gets the file through lp as an argument list: a name that lp
+// could read as an option, or anything for a shell, never reaches it.
+TEST(TicketPrinterQueue, LpGetsTheQueueAndTheFileAsArguments) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("lp.args");
+    QFile lp(dir.filePath("lp"));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n").arg(log).toUtf8());
+    lp.close();
+    lp.setPermissions(lp.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8() + ":" + path);
+    const QString ticket = dir.filePath("pos.txt");
+    QFile t(ticket);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("x\n");
+    t.close();
+
+    struct Case {
+        const char* queue;
+        bool valid;
+    };
+    const Case cases[] = {{"till_1", true}, {"Kitchen.2@host", true}, {"-o", false},
+                          {"a b", false},   {"q;rm -rf x", false},    {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(validQueueName(c.queue), c.valid) << c.queue;
+
+    EXPECT_EQ(sendToPrinter(ticket, TicketPrinter{"till_1", "UTF-8"}), QString());
+    QFile args(log);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("-d\ntill_1\n-o\nraw\n--\n%1\n").arg(ticket));
+    EXPECT_NE(sendToPrinter(ticket, TicketPrinter{"q;touch x", "UTF-8"}), QString());
+    qputenv("PATH", path);
+}
+
+}  // namespace
