@@ -14,6 +14,7 @@
 #include "framework/gui_host.h"
 #include "framework/gui_screenlock.h"
 #include "trade/frmlistpos.h"
+#include "trade/frmpossetup.h"
 #include "trade/frmsaleinfo.h"
 #include "trade/posprint.h"
 
@@ -191,14 +192,24 @@ void TfrmBillPOS::buildUi() {
 
     // The function keys, in two columns beside the lines.
     const QList<QPair<QString, int>> keys{
-        {QStringLiteral("帮     助F1"), Qt::Key_F1},  {QStringLiteral("赠送商品F2"), Qt::Key_F2},
-        {QStringLiteral("删除商品F3"), Qt::Key_F3},   {QStringLiteral("交易挂起F4"), Qt::Key_F4},
-        {QStringLiteral("交易弹出F5"), Qt::Key_F5},   {QStringLiteral("单品折扣F6"), Qt::Key_F6},
-        {QStringLiteral("整单折扣F7"), Qt::Key_F7},   {QStringLiteral("锁住屏幕F8"), Qt::Key_F8},
-        {QStringLiteral("取消交易F9"), Qt::Key_F9},   {QStringLiteral("换收银员F10"), Qt::Key_F10},
-        {QStringLiteral("抹    零F11"), Qt::Key_F11}, {QStringLiteral("收   款HOME"), Qt::Key_Home},
-        {QStringLiteral("数    量<-"), Qt::Key_Left}, {QStringLiteral("货号条码->"), Qt::Key_Right},
-        {QStringLiteral("打印小票End"), Qt::Key_End}, {QStringLiteral("退出零售Esc"), Qt::Key_Escape},
+        {QStringLiteral("帮     助F1"), Qt::Key_F1},
+        {QStringLiteral("赠送商品F2"), Qt::Key_F2},
+        {QStringLiteral("删除商品F3"), Qt::Key_F3},
+        {QStringLiteral("交易挂起F4"), Qt::Key_F4},
+        {QStringLiteral("交易弹出F5"), Qt::Key_F5},
+        {QStringLiteral("单品折扣F6"), Qt::Key_F6},
+        {QStringLiteral("整单折扣F7"), Qt::Key_F7},
+        {QStringLiteral("锁住屏幕F8"), Qt::Key_F8},
+        {QStringLiteral("取消交易F9"), Qt::Key_F9},
+        {QStringLiteral("换收银员F10"), Qt::Key_F10},
+        {QStringLiteral("抹    零F11"), Qt::Key_F11},
+        {QStringLiteral("收   款HOME"), Qt::Key_Home},
+        {QStringLiteral("数    量<-"), Qt::Key_Left},
+        {QStringLiteral("货号条码->"), Qt::Key_Right},
+        {QStringLiteral("打印小票End"), Qt::Key_End},
+        {QStringLiteral("退出零售Esc"), Qt::Key_Escape},
+        // The printer of this till and the ticket's layout.
+        {QStringLiteral("小票设置F12"), Qt::Key_F12},
     };
     auto* keyGrid = new QGridLayout;
     for (int i = 0; i < keys.size(); ++i) {
@@ -211,7 +222,7 @@ void TfrmBillPOS::buildUi() {
         keyGrid->addWidget(b, i / 2, i % 2);
         functionButtons << b;
     }
-    keyGrid->setRowStretch(int(keys.size() / 2), 1);
+    keyGrid->setRowStretch(int((keys.size() + 1) / 2), 1);
 
     auto* amounts = new QHBoxLayout;
     auto amount = [&](const QString& caption) {
@@ -560,6 +571,12 @@ bool TfrmBillPOS::handleKey(int key) {
         case Qt::Key_End:
             PrintTicket();
             return true;
+        case Qt::Key_F12: {
+            TfrmPosSetup setup(m_session, this);
+            setup.exec();
+            FocusFirst();
+            return true;
+        }
         case Qt::Key_Escape:
             reject();
             return true;

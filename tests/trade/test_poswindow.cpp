@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "data/session.h"
@@ -16,8 +18,10 @@
 #include "support/shots.h"
 #include "trade/frmbillpos.h"
 #include "trade/frmlistpos.h"
+#include "trade/frmpossetup.h"
 #include "trade/frmsaleinfo.h"
 #include "trade/posfixture.h"
+#include "trade/posprint.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -278,6 +282,51 @@ TEST_P(PosWindow, RefusalsTheCashierAndTheLock) {
     EXPECT_EQ(db().scalar("SELECT 操作员ID FROM 帐户收支明细表").toInt(), clerk);
     EXPECT_EQ(db().scalar("SELECT 操作员ID FROM 库存明细表 WHERE IOFlag = 9").toInt(), clerk);
     expectConsistent();
+}
+
+TEST_P(PosWindow, TheTicketGoesToTheTillsPrinterAndAgainWithF2) {
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    const QString printer = dir.filePath("till.prn");
+    ScriptedMessages msgs;
+    withCounter([&](TfrmBillPOS* pos) {
+        whenModal([&](QDialog* d) {
+            auto* setup = qobject_cast<TfrmPosSetup*>(d);
+            ASSERT_TRUE(setup);
+            activate(setup);
+            EXPECT_EQ(focus(), setup->edtPrinter);
+            keys(printer);
+            shot(setup, "pos-setup");
+            QTest::keyClick(focus(), Qt::Key_O, Qt::AltModifier);
+        });
+        key(Qt::Key_F12);
+        activate(pos);
+        EXPECT_EQ(ticketPrinter().target, printer);
+        input(pos, "1002");
+        key(Qt::Key_Home);
+        whenModal([](QDialog* d) {
+            activate(d);
+            QTest::keyClick(d, Qt::Key_F2);  // once more
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        input(pos, "5");
+        activate(pos);
+        key(Qt::Key_End);  // no lines: nothing
+    });
+    QFile f(printer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("找零：    1.50")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("货品1002")), 2) << text.toStdString();
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+    if (dataHome.isEmpty()) {
+        qunsetenv("XDG_DATA_HOME");
+    } else {
+        qputenv("XDG_DATA_HOME", dataHome);
+    }
 }
 
 }  // namespace
