@@ -279,6 +279,7 @@ const QList<CliCommand>& commands() {
         c += masterDataCliCommands();
         c += tradeCliCommands();
         c += reportCliCommands();
+        c += posCliCommands();
         return c;
     }();
     return all;

@@ -87,5 +87,6 @@ QList<CliCommand> usersCliCommands();
 QList<CliCommand> masterDataCliCommands();
 QList<CliCommand> tradeCliCommands();
 QList<CliCommand> reportCliCommands();
+QList<CliCommand> posCliCommands();
 
 }  // namespace lanyi

@@ -16,6 +16,7 @@
 #include "printing/frmlistprint.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
+#include "trade/frmbillpos.h"
 
 namespace lanyi {
 
@@ -57,6 +58,7 @@ void registerAllActions(const ProgramContext& program) {
     registerAdminActions();
     registerReportActions();
     registerDocumentListActions();
+    registerPosActions();
 }
 
 QStringList misspeltActionNames() {

@@ -10,13 +10,15 @@ QString Numbering::NewBillNo(const QString& table, const QString& prefix, const 
     requireSqlName(table);
     const QString day = date.toString(QStringLiteral("yyyyMMdd"));
     if (table == QStringLiteral("POS单")) {
-        // Two tickets in the same second get a suffix. Parked tickets keep their
-        // lines under their number while the header is away, so both tables count.
+        // Two tickets in the same second get a suffix. A number is taken by a
+        // parked ticket (header or lines) or by a paid one, whose only trace is
+        // its row in the money journal (one per ticket).
         const QString base = prefix + day + now.toString(QStringLiteral("HHmmss"));
         QString candidate = base;
         for (int k = 1;; ++k) {
             if (!m_db.exists(QStringLiteral("SELECT 1 FROM POS单 WHERE 单号 = ?"), {candidate}) &&
-                !m_db.exists(QStringLiteral("SELECT 1 FROM POS单子表 WHERE 单号 = ?"), {candidate})) {
+                !m_db.exists(QStringLiteral("SELECT 1 FROM POS单子表 WHERE 单号 = ?"), {candidate}) &&
+                !m_db.exists(QStringLiteral("SELECT 1 FROM 帐户收支明细表 WHERE 单号 = ?"), {candidate})) {
                 return candidate;
             }
             candidate = base + QString::number(k).rightJustified(2, '0');

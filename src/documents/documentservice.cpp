@@ -15,13 +15,14 @@ namespace {
 const QString kNoRight = QStringLiteral("无此项目操作权限！");
 const QString kMissing = QStringLiteral("单据不存在！");
 
-struct BookRow {
-    int year = 0;
-    int period = 0;
-    bool live = false;
-    bool counting = false;
-    Parameters params;
-};
+// Another workstation got in between (a number taken, a first movement of the
+// same product, a deadlock the server broke): the whole unit runs again.
+
+QVariant nullDate() {
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+}  // namespace
 
 // The book state and the parameters, read once inside the posting's
 // transaction; on PostgreSQL the company row is held so that go-live, its
@@ -46,18 +47,10 @@ BookRow readBook(Database& db) {
     return b;
 }
 
-// Another workstation got in between (a number taken, a first movement of the
-// same product, a deadlock the server broke): the whole unit runs again.
 bool worthRetrying(const DbError& e) {
     return e.isUniqueViolation() || e.nativeCode() == QStringLiteral("40P01") ||
            e.nativeCode() == QStringLiteral("40001");
 }
-
-QVariant nullDate() {
-    return QVariant(QMetaType(QMetaType::QString));
-}
-
-}  // namespace
 
 Document DocumentService::create(const DocumentType& type) const {
     Document d(type);

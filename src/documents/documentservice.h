@@ -14,11 +14,28 @@
 #include <QString>
 #include <optional>
 
+#include "data/database.h"
+#include "data/parameters.h"
 #include "documents/document.h"
 
 namespace lanyi {
 
 class Session;
+
+// The book state and the parameters as a posting sees them: read inside its
+// transaction (on PostgreSQL the company row is held until the commit).
+struct BookRow {
+    int year = 0;
+    int period = 0;
+    bool live = false;
+    bool counting = false;
+    Parameters params;
+};
+BookRow readBook(Database& db);
+
+// Another workstation got in between (a number taken, a first movement of the
+// same product, a deadlock the server broke): the whole unit runs again.
+bool worthRetrying(const DbError& e);
 
 struct Outcome {
     bool ok = false;

@@ -86,4 +86,19 @@ bool runLogin(QWidget* parent) {
     return loginHandler() ? loginHandler()(parent) : false;
 }
 
+namespace {
+UserChangedHandler& userChangedHandler() {
+    static UserChangedHandler h;
+    return h;
+}
+}  // namespace
+
+void setUserChangedHandler(UserChangedHandler handler) {
+    userChangedHandler() = std::move(handler);
+}
+
+void userChanged() {
+    if (userChangedHandler()) userChangedHandler()();
+}
+
 }  // namespace lanyi

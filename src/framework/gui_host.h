@@ -72,6 +72,12 @@ using LoginHandler = std::function<bool(QWidget* parent)>;
 void setLoginHandler(LoginHandler handler);
 bool runLogin(QWidget* parent);
 
+// A window changed the session's user on its own (the counter's change of
+// cashier): the main window shows the new operator.
+using UserChangedHandler = std::function<void()>;
+void setUserChangedHandler(UserChangedHandler handler);
+void userChanged();
+
 // Help: the main window's help viewer registers itself; windows ask for a
 // topic by its path (for example "库房管理\\单据操作.html").
 using HelpHandler = std::function<void(const QString& topicPath)>;

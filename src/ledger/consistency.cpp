@@ -188,6 +188,32 @@ QList<LedgerIssue> checkLedger(Database& db, const QList<PostingSource>& sources
             }
         }
     }
+    // Paid counter tickets live only in the journals: stock rows and exactly one money row each.
+    {
+        QHash<QString, int> moneyRows;
+        for (const QSqlRecord& r : db.rows(
+                 QStringLiteral("SELECT 单号, COUNT(*) FROM 帐户收支明细表 WHERE 收支类型 IN ('前台售货', "
+                                "'前台退货') GROUP BY 单号"))) {
+            moneyRows.insert(r.value(0).toString(), r.value(1).toInt());
+        }
+        QSet<QString> tickets;
+        for (const QSqlRecord& r :
+             db.rows(QStringLiteral(
+                         "SELECT DISTINCT 单号 FROM 库存明细表 WHERE IOFlag IN (?, ?) AND 单号 IS NOT NULL"),
+                     {ioflag::PosSale, ioflag::PosReturn})) {
+            const QString no = r.value(0).toString();
+            tickets.insert(no);
+            approvedNumbers.insert(no);
+            if (moneyRows.value(no) != 1) {
+                add("小票对应收支",
+                    QStringLiteral("小票 %1：%2 条收支明细").arg(no).arg(moneyRows.value(no)));
+            }
+        }
+        for (auto it = moneyRows.cbegin(); it != moneyRows.cend(); ++it) {
+            if (!tickets.contains(it.key()))
+                add("小票对应收支", QStringLiteral("小票 %1 有收支明细，却没有库存明细").arg(it.key()));
+        }
+    }
     for (const QSqlRecord& r :
          db.rows(QStringLiteral("SELECT DISTINCT 单号 FROM 库存明细表 WHERE IOFlag = ? AND 单号 IS NOT NULL"),
                  {ioflag::CostAdjust})) {

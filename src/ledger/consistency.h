@@ -30,6 +30,7 @@ struct LedgerIssue {
 // - the journal's movements add up to the summary's in and out figures, its opening rows to the opening;
 // - one row per key in the current stock, the summary and the balances;
 // - journal rows exist for exactly the approved documents (by the sources given);
+// - every paid counter ticket has its stock journal rows and exactly one money-journal row;
 // - after go-live, partner and account balances equal their openings plus the approved effects.
 QList<LedgerIssue> checkLedger(Database& db, const QList<PostingSource>& sources);
 

@@ -97,6 +97,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         h->raise();
         h->activateWindow();
     });
+    setUserChangedHandler([this] {
+        if (session()) setPanel(0, operatorText(session()->user().UserName, true));
+    });
 
     // The navigation panel is the first child, so it always owns tab 0.
     m_nav = new TfrmDH([this](const QString& name) { runAction(name); });
@@ -109,6 +112,7 @@ TfrmMain::~TfrmMain() {
     closeEntries(false);
     if (childHost() == this) setChildHost(nullptr);
     setHelpHandler({});
+    setUserChangedHandler({});
     // The children go before the registries they report to.
     for (Entry& e : m_entries) {
         if (e.window) disconnect(e.window, nullptr, this, nullptr);

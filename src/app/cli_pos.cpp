@@ -1,0 +1,193 @@
+// lanyi-cli pos: pays tickets from a JSON file through the counter's own
+// logic, for scripted tests and for sales rung up on another till program.
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/clicommand.h"
+#include "data/datamodule.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "trade/pos.h"
+#include "trade/posprint.h"
+
+namespace lanyi {
+
+namespace {
+
+QString numberText(const QJsonValue& v) {
+    return v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 15);
+}
+
+// One ticket, as the cashier would ring it up: the header boxes, every line
+// scanned with its quantity and discount, the whole-ticket discount, the
+// round-off, the money handed over.
+PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
+    auto check = [](const PosResult& r, const QString& fallback) {
+        if (!r.ok) throw Refusal(r.message.isEmpty() ? fallback : r.message);
+    };
+    counter.newTicket();
+    // A parked ticket comes back first; the lines of the file are added to it.
+    if (t.contains("fetch")) check(counter.fetch(t.value("fetch").toString()), {});
+    if (t.contains("warehouse")) check(counter.setWarehouse(t.value("warehouse").toString()), {});
+    if (t.contains("account")) check(counter.setAccount(t.value("account").toString()), {});
+    if (t.contains("type") || !t.contains("fetch")) {
+        const QString kind = t.value("type").toString(QStringLiteral("销货"));
+        if (kind != QStringLiteral("销货") && kind != QStringLiteral("退货"))
+            throw Refusal(QStringLiteral("单据类型只能是销货或退货"));
+        counter.setKind(kind == QStringLiteral("退货") ? TicketKind::Return : TicketKind::Sale);
+    }
+    const QJsonArray lines = t.value("lines").toArray();
+    if (lines.isEmpty() && counter.ticket().lines.isEmpty()) throw Refusal(QStringLiteral("请输入货品"));
+    const QString notANumber = QStringLiteral("数值不合法");
+    for (const QJsonValue& v : lines) {
+        const QJsonObject l = v.toObject();
+        counter.setMode(InputMode::Code);
+        check(counter.enter(l.value("code").toString()), {});
+        if (l.contains("quantity")) {
+            counter.setMode(InputMode::Quantity);
+            check(counter.enter(numberText(l.value("quantity"))), notANumber);
+        }
+        if (l.contains("discount")) {
+            counter.setMode(InputMode::LineDiscount);
+            check(counter.enter(numberText(l.value("discount"))), notANumber);
+        }
+    }
+    if (t.contains("discount")) {
+        counter.setMode(InputMode::TicketDiscount);
+        check(counter.enter(numberText(t.value("discount"))), notANumber);
+    }
+    if (t.contains("roundOff")) {
+        counter.setMode(InputMode::RoundOff);
+        check(counter.enter(numberText(t.value("roundOff"))), notANumber);
+    }
+    if (t.value("park").toBool()) {
+        // Parked instead of paid: its number is the one the list shows.
+        const PosResult r = counter.park();
+        if (!r.ok) throw Refusal(r.message);
+        PosTicket parked;
+        parked.billNo = counter.lastParked();
+        return parked;
+    }
+    counter.setMode(InputMode::Payment);
+    const QString paid =
+        t.contains("paid") ? numberText(t.value("paid")) : posFigure(counter.ticket().due, 6);
+    check(counter.enter(paid), notANumber);
+    return counter.lastPaid();
+}
+
+const QString kUsage = QStringLiteral(
+    "用法：pos pay FILE [--print] | pos printer [TARGET] [--encoding utf-8|gb18030] | pos template "
+    "[FILE]");
+
+// This workstation's ticket printer: shown, or set ("" for none).
+int cmdPrinter(CliContext& c) {
+    if (c.positional.size() > 2 || c.isSet("encoding")) {
+        TicketPrinter p = ticketPrinter();
+        if (c.positional.size() > 2) p.target = c.arg(2);
+        if (c.isSet("encoding")) p.encoding = c.value("encoding");
+        const QString problem = setTicketPrinter(p);
+        if (!problem.isEmpty()) throw Refusal(problem);
+    }
+    const TicketPrinter p = ticketPrinter();
+    *c.out << QStringLiteral("小票打印机：") << (p.target.isEmpty() ? QStringLiteral("（无）") : p.target)
+           << Qt::endl;
+    *c.out << QStringLiteral("编码：") << p.encoding << Qt::endl;
+    return 0;
+}
+
+// The account set's ticket template: printed, or replaced by a file's text.
+int cmdTemplate(CliContext& c) {
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    if (c.positional.size() > 2) {
+        requireRight(s, QStringLiteral("前台零售"));
+        QFile f(c.arg(2));
+        if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("无法打开文件：") + c.arg(2));
+        saveTicketTemplate(s.db(), QString::fromUtf8(f.readAll()));
+        s.log(QStringLiteral("前台零售"), QStringLiteral("修改小票模板"));
+        return 0;
+    }
+    *c.out << ticketTemplate(s.db());
+    return 0;
+}
+
+// The parked tickets, as the counter's list shows them.
+int cmdParked(CliContext& c) {
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, QStringLiteral("前台零售"));
+    const int d = s.parameters().decimals;
+    *c.out << QStringLiteral("单号\t日期\t收银员\t应收金额\t折扣金额\t单据类型") << Qt::endl;
+    for (const ParkedTicket& p : PosCounter(s).parkedTickets()) {
+        *c.out << p.billNo << '\t' << p.date.toString(QStringLiteral("yyyy-MM-dd")) << '\t' << p.cashier
+               << '\t' << posFigure(p.due, d) << '\t' << posFigure(p.discount, d) << '\t' << p.kind
+               << Qt::endl;
+    }
+    return 0;
+}
+
+int cmdPos(CliContext& c) {
+    if (c.arg(1) == QStringLiteral("printer")) return cmdPrinter(c);
+    if (c.arg(1) == QStringLiteral("parked") && c.positional.size() == 2) return cmdParked(c);
+    if (c.arg(1) == QStringLiteral("template") && c.positional.size() <= 3) return cmdTemplate(c);
+    if (c.arg(1) != QStringLiteral("pay") || c.positional.size() != 3) throw UsageError{kUsage};
+    QFile f(c.arg(2));
+    if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("无法打开文件：") + c.arg(2));
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (doc.isNull()) throw Refusal(QStringLiteral("JSON 格式错误：") + err.errorString());
+    QJsonArray tickets;
+    if (doc.isArray()) {
+        tickets = doc.array();
+    } else {
+        tickets.append(doc.object());
+    }
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, QStringLiteral("前台零售"));
+    PosCounter counter(s);
+    *c.out << QStringLiteral("单号\t应收\t实收\t找零") << Qt::endl;
+    for (int i = 0; i < tickets.size(); ++i) {
+        PosTicket paid;
+        try {
+            paid = payTicket(counter, tickets[i].toObject());
+        } catch (const Refusal& r) {
+            // The tickets before it are paid; say which one stopped.
+            throw Refusal(QStringLiteral("第%1张小票：%2").arg(i + 1).arg(r.message()));
+        }
+        const int d = s.parameters().decimals;
+        if (tickets[i].toObject().value("park").toBool()) {
+            *c.out << paid.billNo << '\t' << QStringLiteral("挂起") << Qt::endl;
+            continue;
+        }
+        *c.out << paid.billNo << '\t' << posFigure(paid.due, d) << '\t' << posFigure(paid.paid, d) << '\t'
+               << posFigure(paid.change(), d) << Qt::endl;
+        if (c.isSet("print")) {
+            const QString problem = printTicket(s, paid);
+            if (!problem.isEmpty()) *c.err << problem << Qt::endl;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+QList<CliCommand> posCliCommands() {
+    return {
+        {"pos",
+         "pos pay FILE [--print] | pos parked | pos printer [TARGET] [--encoding E] | pos template [FILE]",
+         "pays (or parks, or fetches and pays) the point-of-sale tickets of a JSON file as the counter "
+         "would and prints their numbers (--print: on the ticket printer too); lists the parked tickets; "
+         "shows or sets this workstation's ticket printer; shows or replaces the ticket template",
+         1,
+         2,
+         cmdPos,
+         {{"print", "pos pay: print each paid ticket on the ticket printer", QString()},
+          {"encoding", "pos printer: the ticket printer's encoding, utf-8 or gb18030", "encoding"}}},
+    };
+}
+
+}  // namespace lanyi

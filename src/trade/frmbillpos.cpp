@@ -1,0 +1,660 @@
+#include "trade/frmbillpos.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "data/messages.h"
+#include "data/session.h"
+#include "documents/gui_billpickers.h"
+#include "framework/gui_host.h"
+#include "framework/gui_screenlock.h"
+#include "trade/frmlistpos.h"
+#include "trade/frmpossetup.h"
+#include "trade/frmsaleinfo.h"
+#include "trade/posprint.h"
+
+namespace lanyi {
+
+namespace {
+
+const QStringList kColumns{"序号", "货品编号", "货品名称", "单位", "数量", "单价", "折扣", "实价", "金额"};
+// The title strip's colour, and red for a return ticket.
+const QColor kTitleColour(123, 160, 206);
+const QColor kReturnColour(220, 40, 40);
+
+QString quantityText(double q) {
+    return QString::number(q, 'g', 12);
+}
+
+}  // namespace
+
+void PosLineModel::refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+int PosLineModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_counter.ticket().lines.size());
+}
+
+int PosLineModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(kColumns.size());
+}
+
+QVariant PosLineModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < kColumns.size()) return kColumns[section];
+    return {};
+}
+
+QVariant PosLineModel::data(const QModelIndex& index, int role) const {
+    const auto& lines = m_counter.ticket().lines;
+    if (!index.isValid() || index.row() >= lines.size()) return {};
+    if (role == Qt::TextAlignmentRole && index.column() >= 4)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    const PosLine& l = lines[index.row()];
+    switch (index.column()) {
+        case 0:
+            return index.row() + 1;
+        case 1:
+            return l.number;
+        case 2:
+            return l.name;
+        case 3:
+            return l.unit;
+        case 4:
+            return quantityText(l.quantity);
+        case 5:
+            return posFigure(l.price);
+        case 6:
+            return QString::number(l.discount, 'g', 6);
+        case 7:
+            return posFigure(l.netPrice);
+        case 8:
+            return posFigure(l.amount);
+    }
+    return {};
+}
+
+TfrmBillPOS::TfrmBillPOS(Session& session, QWidget* parent)
+    : TfrmBase(parent), m_session(session), m_counter(std::make_unique<PosCounter>(session)) {
+    setObjectName(QStringLiteral("frmBillPOS"));
+    setWindowTitle(QStringLiteral("POS单"));
+    // The counter handles Enter itself, box by box.
+    setProperty(KeyNavigator::kKeepEnter, true);
+    m_lines = new PosLineModel(*m_counter, this);
+    buildUi();
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* w : children) w->installEventFilter(this);
+    installEventFilter(this);
+    SetInputMode(InputMode::Code);
+    showTicket();
+    FocusFirst();
+}
+
+TfrmBillPOS::~TfrmBillPOS() = default;
+
+void TfrmBillPOS::buildUi() {
+    QFont big = font();
+    big.setPointSize(font().pointSize() + 6);
+    big.setBold(true);
+    QFont larger = font();
+    larger.setPointSize(font().pointSize() + 3);
+
+    Panel2 = new QFrame(this);
+    Panel2->setAutoFillBackground(true);
+    auto* title = new QHBoxLayout(Panel2);
+    lbl2 = new QLabel(QStringLiteral("前台零售"), Panel2);
+    QFont titleFont = big;
+    titleFont.setPointSize(font().pointSize() + 10);
+    lbl2->setFont(titleFont);
+    title->addWidget(lbl2);
+    title->addStretch();
+
+    auto readOnly = [this](int width) {
+        auto* e = new QLineEdit(this);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        if (width) e->setMinimumWidth(width);
+        return e;
+    };
+    edtNO = readOnly(200);
+    pDate = new QDateEdit(this);
+    pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    pDate->setEnabled(false);
+    edtOper = readOnly(100);
+    edtCK = new QLineEdit(this);
+    edtCK->setMinimumWidth(120);
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setText(QStringLiteral("…"));
+    SpeedButton3->setFocusPolicy(Qt::NoFocus);
+    edtZH = new QLineEdit(this);
+    edtZH->setMinimumWidth(120);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setText(QStringLiteral("…"));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    rbSale = new QRadioButton(QStringLiteral("销货"), this);
+    rbReturn = new QRadioButton(QStringLiteral("退货"), this);
+    rbSale->setChecked(true);
+
+    auto label = [this](const QString& text) { return new QLabel(text, this); };
+    auto* header = new QGridLayout;
+    header->addWidget(label(QStringLiteral("单号：")), 0, 0);
+    header->addWidget(edtNO, 0, 1);
+    header->addWidget(label(QStringLiteral("日期：")), 0, 2);
+    header->addWidget(pDate, 0, 3);
+    header->addWidget(label(QStringLiteral("收银员：")), 0, 4);
+    header->addWidget(edtOper, 0, 5);
+    auto box = [this](QLineEdit* edit, QToolButton* pick) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(edit, 1);
+        row->addWidget(pick);
+        return row;
+    };
+    header->addWidget(label(QStringLiteral("销售仓库：")), 1, 0);
+    header->addLayout(box(edtCK, SpeedButton3), 1, 1);
+    header->addWidget(label(QStringLiteral("收款帐户：")), 1, 2);
+    header->addLayout(box(edtZH, SpeedButton1), 1, 3);
+    auto* type = new QFrame(this);
+    type->setFrameShape(QFrame::StyledPanel);
+    auto* typeRow = new QHBoxLayout(type);
+    typeRow->setContentsMargins(6, 2, 6, 2);
+    typeRow->addWidget(rbSale);
+    typeRow->addWidget(rbReturn);
+    header->addWidget(type, 1, 4, 1, 2, Qt::AlignLeft);
+    header->setColumnStretch(6, 1);
+
+    dbgrd1 = new QTableView(this);
+    dbgrd1->setModel(m_lines);
+    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgrd1->setFocusPolicy(Qt::NoFocus);
+    dbgrd1->verticalHeader()->hide();
+    QFont gridFont = font();
+    gridFont.setPointSize(font().pointSize() + 2);
+    dbgrd1->setFont(gridFont);
+    dbgrd1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    dbgrd1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    const int widths[] = {36, 92, 0, 40, 52, 66, 48, 66, 78};
+    for (int c = 0; c < 9; ++c) {
+        if (widths[c]) dbgrd1->setColumnWidth(c, widths[c]);
+    }
+    lblSum = new QLabel(this);
+    lblSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSum->setFont(larger);
+
+    // The function keys, in two columns beside the lines.
+    const QList<QPair<QString, int>> keys{
+        {QStringLiteral("帮     助F1"), Qt::Key_F1},
+        {QStringLiteral("赠送商品F2"), Qt::Key_F2},
+        {QStringLiteral("删除商品F3"), Qt::Key_F3},
+        {QStringLiteral("交易挂起F4"), Qt::Key_F4},
+        {QStringLiteral("交易弹出F5"), Qt::Key_F5},
+        {QStringLiteral("单品折扣F6"), Qt::Key_F6},
+        {QStringLiteral("整单折扣F7"), Qt::Key_F7},
+        {QStringLiteral("锁住屏幕F8"), Qt::Key_F8},
+        {QStringLiteral("取消交易F9"), Qt::Key_F9},
+        {QStringLiteral("换收银员F10"), Qt::Key_F10},
+        {QStringLiteral("抹    零F11"), Qt::Key_F11},
+        {QStringLiteral("收   款HOME"), Qt::Key_Home},
+        {QStringLiteral("数    量<-"), Qt::Key_Left},
+        {QStringLiteral("货号条码->"), Qt::Key_Right},
+        {QStringLiteral("打印小票End"), Qt::Key_End},
+        {QStringLiteral("退出零售Esc"), Qt::Key_Escape},
+        // The printer of this till and the ticket's layout.
+        {QStringLiteral("小票设置F12"), Qt::Key_F12},
+    };
+    auto* keyGrid = new QGridLayout;
+    for (int i = 0; i < keys.size(); ++i) {
+        auto* b = new QPushButton(keys[i].first, this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(112, 38);
+        b->setFont(larger);
+        const int key = keys[i].second;
+        connect(b, &QPushButton::clicked, this, [this, key] { handleKey(key); });
+        keyGrid->addWidget(b, i / 2, i % 2);
+        functionButtons << b;
+    }
+    keyGrid->setRowStretch(int((keys.size() + 1) / 2), 1);
+
+    auto* amounts = new QHBoxLayout;
+    auto amount = [&](const QString& caption) {
+        auto* l = new QLabel(caption, this);
+        l->setFont(larger);
+        auto* e = readOnly(90);
+        e->setFont(big);
+        e->setAlignment(Qt::AlignRight);
+        amounts->addWidget(l);
+        amounts->addWidget(e, 1);
+        return e;
+    };
+    edtZJE = amount(QStringLiteral("总金额："));
+    edtZKJE = amount(QStringLiteral("折扣金额："));
+    edtMLJE = amount(QStringLiteral("抹零金额："));
+    edtYSJE = amount(QStringLiteral("应收："));
+    edtYSJE->setStyleSheet(QStringLiteral("color: #c00000;"));
+
+    LabCaption = new QLabel(this);
+    LabCaption->setFont(big);
+    LabCaption->setMinimumWidth(140);
+    edtCodeBar = new QLineEdit(this);
+    QFont input = big;
+    input.setPointSize(font().pointSize() + 12);
+    edtCodeBar->setFont(input);
+    edtCodeBar->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), edtCodeBar));
+    LabHit = new QLabel(this);
+    LabHit->setFont(larger);
+    auto* inputRow = new QGridLayout;
+    inputRow->addWidget(LabCaption, 0, 0);
+    inputRow->addWidget(edtCodeBar, 0, 1);
+    inputRow->addWidget(LabHit, 1, 1);
+    inputRow->setColumnStretch(1, 1);
+
+    auto* middle = new QHBoxLayout;
+    auto* linesColumn = new QVBoxLayout;
+    linesColumn->addWidget(dbgrd1, 1);
+    linesColumn->addWidget(lblSum);
+    middle->addLayout(linesColumn, 1);
+    middle->addLayout(keyGrid);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(Panel2);
+    v->addLayout(header);
+    v->addLayout(middle, 1);
+    v->addLayout(amounts);
+    v->addLayout(inputRow);
+
+    setTabOrder(edtCodeBar, edtCK);
+    setTabOrder(edtCK, edtZH);
+    setTabOrder(edtZH, rbSale);
+    setTabOrder(rbSale, rbReturn);
+
+    connect(edtCK, &QLineEdit::editingFinished, this, &TfrmBillPOS::warehouseEntered);
+    connect(edtZH, &QLineEdit::editingFinished, this, &TfrmBillPOS::accountEntered);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmBillPOS::pickWarehouse);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmBillPOS::pickAccount);
+    connect(rbReturn, &QRadioButton::toggled, this, [this](bool on) {
+        m_counter->setKind(on ? TicketKind::Return : TicketKind::Sale);
+        showTitleColour();
+    });
+    resize(1200, 760);
+}
+
+void TfrmBillPOS::showTitleColour() {
+    QPalette p = Panel2->palette();
+    p.setColor(QPalette::Window,
+               m_counter->ticket().kind == TicketKind::Return ? kReturnColour : kTitleColour);
+    Panel2->setPalette(p);
+}
+
+void TfrmBillPOS::SetInputMode(InputMode mode) {
+    m_counter->setMode(mode);
+    LabCaption->setText(inputCaption(mode));
+    LabHit->setText(inputHint(mode));
+}
+
+void TfrmBillPOS::showTicket() {
+    const PosTicket& t = m_counter->ticket();
+    const int d = m_counter->decimals();
+    edtNO->setText(t.billNo);
+    pDate->setDate(t.date);
+    edtOper->setText(t.cashierName);
+    if (!edtCK->hasFocus()) edtCK->setText(t.warehouseName);
+    if (!edtZH->hasFocus()) edtZH->setText(t.accountName);
+    {
+        const QSignalBlocker b1(rbSale), b2(rbReturn);
+        (t.kind == TicketKind::Return ? rbReturn : rbSale)->setChecked(true);
+    }
+    showTitleColour();
+    edtZJE->setText(posFigure(t.total, d));
+    edtZKJE->setText(posFigure(t.discount, d));
+    edtMLJE->setText(posFigure(t.roundOff, d));
+    edtYSJE->setText(posFigure(t.due, d));
+    m_lines->refresh();
+    double qty = 0, amount = 0;
+    for (const PosLine& l : t.lines) {
+        qty += l.quantity;
+        amount += l.amount;
+    }
+    lblSum->setText(
+        QStringLiteral("合计  数量：%1    金额：%2").arg(quantityText(qty), posFigure(amount, d)));
+    if (m_counter->currentLine() >= 0) dbgrd1->selectRow(m_counter->currentLine());
+    SetInputMode(m_counter->mode());
+}
+
+void TfrmBillPOS::FocusFirst() {
+    edtCodeBar->setFocus();
+}
+
+bool TfrmBillPOS::headerMissing() {
+    if (edtZH->text().trimmed().isEmpty() || m_counter->ticket().accountID == 0) {
+        ShowInfo(QStringLiteral("请先设置收款帐户!"));
+        edtCodeBar->clear();
+        edtZH->setFocus();
+        return true;
+    }
+    if (edtCK->text().trimmed().isEmpty() || m_counter->ticket().warehouseID == 0) {
+        ShowInfo(QStringLiteral("请先设置出货的仓库!"));
+        edtCodeBar->clear();
+        edtCK->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void TfrmBillPOS::afterRefusal(const PosResult& r, bool clear) {
+    if (!r.message.isEmpty()) ShowInfo(r.message);
+    if (clear) {
+        edtCodeBar->clear();
+    } else {
+        edtCodeBar->selectAll();
+    }
+    FocusFirst();
+}
+
+void TfrmBillPOS::runEnter() {
+    const QString text = edtCodeBar->text().trimmed();
+    if (text.isEmpty()) return;
+    if (headerMissing()) return;
+    const InputMode mode = m_counter->mode();
+    PosResult r;
+    try {
+        r = m_counter->enter(text);
+    } catch (const DbError&) {
+        r = PosResult::refused(mode == InputMode::Payment ? QStringLiteral("收款失败！")
+                                                          : QStringLiteral("数据库操作出现错误！"));
+    }
+    if (!r.ok) {
+        showTicket();
+        afterRefusal(r, mode == InputMode::Code);
+        return;
+    }
+    edtCodeBar->clear();
+    showTicket();
+    if (mode == InputMode::Payment) {
+        const PosTicket paid = m_counter->lastPaid();
+        printTicket(m_session, paid);  // a missing printer stays silent
+        TfrmSaleInfo info(
+            paid.due, paid.paid, m_counter->decimals(), [this, paid] { printTicket(m_session, paid); }, this);
+        info.exec();
+    }
+    FocusFirst();
+}
+
+void TfrmBillPOS::GiveAway() {
+    m_counter->giveAway();
+    showTicket();
+    FocusFirst();
+}
+
+void TfrmBillPOS::DeleteLine() {
+    if (m_counter->currentLine() < 0) return;
+    if (AskYesNo(QStringLiteral("确定要删除货品吗？"))) m_counter->deleteLine();
+    showTicket();
+    FocusFirst();
+}
+
+void TfrmBillPOS::Park() {
+    PosResult r;
+    try {
+        r = m_counter->park();
+    } catch (const DbError&) {
+        r = PosResult::refused(QStringLiteral("保存出现错误!"));
+    }
+    if (!r.message.isEmpty()) ShowInfo(r.message);
+    showTicket();
+    FocusFirst();
+}
+
+void TfrmBillPOS::Fetch() {
+    if (!m_counter->ticket().lines.isEmpty()) {
+        ShowInfo(QStringLiteral("当前交易未完成!"));
+        FocusFirst();
+        return;
+    }
+    try {
+        const QString no = SelectParkedTicket(m_counter->parkedTickets(), m_counter->decimals(), this);
+        if (!no.isEmpty()) {
+            const PosResult r = m_counter->fetch(no);
+            if (!r.ok) ShowInfo(r.message);
+        }
+    } catch (const DbError&) {
+        ShowInfo(QStringLiteral("数据库操作出现错误！"));
+    }
+    showTicket();
+    FocusFirst();
+}
+
+void TfrmBillPOS::LockCounter() {
+    // The lock covers the whole screen; the counter stays open beneath it.
+    LockScreen(m_session);
+    FocusFirst();
+}
+
+void TfrmBillPOS::CancelTicket() {
+    m_counter->cancel();
+    showTicket();
+    FocusFirst();
+}
+
+void TfrmBillPOS::ChangeCashier() {
+    if (runLogin(this)) {
+        m_counter->cashierChanged();
+        userChanged();
+        showTicket();
+    }
+    FocusFirst();
+}
+
+void TfrmBillPOS::PrintTicket() {
+    printTicket(m_session, m_counter->ticket());
+    FocusFirst();
+}
+
+void TfrmBillPOS::ShowHelp() {
+    showHelpTopic(QString());
+}
+
+void TfrmBillPOS::warehouseEntered() {
+    const QString text = edtCK->text().trimmed();
+    if (text == m_counter->ticket().warehouseName && m_counter->ticket().warehouseID != 0) return;
+    if (text.isEmpty()) {
+        m_counter->setWarehouse(0, QString());
+        return;
+    }
+    const PosResult r = m_counter->setWarehouse(text);
+    if (!r.ok) {
+        // Emptied first: the message box takes the focus, and the box is checked again then.
+        edtCK->clear();
+        ShowInfo(r.message);
+        edtCK->setFocus();
+        return;
+    }
+    edtCK->setText(m_counter->ticket().warehouseName);
+    FocusFirst();
+}
+
+void TfrmBillPOS::accountEntered() {
+    const QString text = edtZH->text().trimmed();
+    if (text == m_counter->ticket().accountName && m_counter->ticket().accountID != 0) return;
+    if (text.isEmpty()) {
+        m_counter->setAccount(0, QString());
+        return;
+    }
+    const PosResult r = m_counter->setAccount(text);
+    if (!r.ok) {
+        // Emptied first: the message box takes the focus, and the box is checked again then.
+        edtZH->clear();
+        ShowInfo(r.message);
+        edtZH->setFocus();
+        return;
+    }
+    edtZH->setText(m_counter->ticket().accountName);
+    FocusFirst();
+}
+
+void TfrmBillPOS::pickWarehouse() {
+    if (const auto f = pickReference(m_session, FieldKind::Warehouse, this)) {
+        m_counter->setWarehouse(f->id, f->name);
+        edtCK->setText(f->name);
+    }
+    FocusFirst();
+}
+
+void TfrmBillPOS::pickAccount() {
+    if (const auto f = pickReference(m_session, FieldKind::Account, this)) {
+        m_counter->setAccount(f->id, f->name);
+        edtZH->setText(f->name);
+    }
+    FocusFirst();
+}
+
+bool TfrmBillPOS::handleKey(int key) {
+    switch (key) {
+        case Qt::Key_F1:
+            ShowHelp();
+            return true;
+        case Qt::Key_F2:
+            GiveAway();
+            return true;
+        case Qt::Key_F3:
+            DeleteLine();
+            return true;
+        case Qt::Key_F4:
+            Park();
+            return true;
+        case Qt::Key_F5:
+            Fetch();
+            return true;
+        case Qt::Key_F6:
+            SetInputMode(InputMode::LineDiscount);
+            break;
+        case Qt::Key_F7:
+            SetInputMode(InputMode::TicketDiscount);
+            break;
+        case Qt::Key_F8:
+            LockCounter();
+            return true;
+        case Qt::Key_F9:
+            CancelTicket();
+            return true;
+        case Qt::Key_F10:
+            ChangeCashier();
+            return true;
+        case Qt::Key_F11:
+            SetInputMode(InputMode::RoundOff);
+            break;
+        case Qt::Key_Home:
+            SetInputMode(InputMode::Payment);
+            break;
+        case Qt::Key_Left:
+            SetInputMode(InputMode::Quantity);
+            break;
+        case Qt::Key_Right:
+            SetInputMode(InputMode::Code);
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!m_counter->ticket().lines.isEmpty()) {
+                m_counter->setCurrentLine(m_counter->currentLine() + (key == Qt::Key_Up ? -1 : 1));
+                dbgrd1->selectRow(m_counter->currentLine());
+            }
+            return true;
+        case Qt::Key_End:
+            PrintTicket();
+            return true;
+        case Qt::Key_F12: {
+            TfrmPosSetup setup(m_session, this);
+            setup.exec();
+            FocusFirst();
+            return true;
+        }
+        case Qt::Key_Escape:
+            reject();
+            return true;
+        default:
+            return false;
+    }
+    edtCodeBar->clear();
+    FocusFirst();
+    return true;
+}
+
+bool TfrmBillPOS::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return TfrmBase::eventFilter(o, e);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && w->window() != this) return false;  // the change window, a picker, the lock
+    auto* ke = static_cast<QKeyEvent*>(e);
+    const int key = ke->key();
+    const bool inHeaderBox = o == edtCK || o == edtZH || o == rbSale || o == rbReturn;
+    // The arrows move the cursor in the header boxes and choose the ticket
+    // type on its buttons; everywhere else they are the counter's.
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    const bool home = key == Qt::Key_Home || key == Qt::Key_End;
+    if (!(inHeaderBox && (arrow || home)) && handleKey(key)) return true;
+    if (o == edtCodeBar) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            runEnter();
+            return true;
+        }
+        if (!ke->text().isEmpty() && ke->text().at(0).isPrint() && headerMissing()) return true;
+    }
+    if (inHeaderBox && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // editingFinished checks the box; Enter then goes back to the input box.
+        if (o == edtCK) warehouseEntered();
+        if (o == edtZH) accountEntered();
+        if (o == rbSale || o == rbReturn) FocusFirst();
+        if (m_counter->ticket().warehouseID != 0 && m_counter->ticket().accountID != 0) FocusFirst();
+        return true;
+    }
+    return false;
+}
+
+void TfrmBillPOS::reject() {
+    if (m_counter->unsaved()) {
+        PosResult r;
+        try {
+            r = m_counter->park();
+        } catch (const DbError&) {
+            r = PosResult::refused(QStringLiteral("保存出现错误!"));
+        }
+        if (!r.ok) {
+            // Stays open: the cashier decides (F9 discards, F4 parks).
+            if (!r.message.isEmpty()) ShowInfo(r.message);
+            showTicket();
+            FocusFirst();
+            return;
+        }
+    }
+    TfrmBase::reject();
+}
+
+void ShowBillPOS(Session& session, int mode, const QString& billNo, QWidget* parent) {
+    Q_UNUSED(mode);
+    Q_UNUSED(billNo);
+    TfrmBillPOS w(session, parent ? parent : QApplication::activeWindow());
+    // Maximised as it opens: shown before exec() it would not be modal.
+    w.setWindowState(w.windowState() | Qt::WindowMaximized);
+    w.exec();
+}
+
+void registerPosActions() {
+    registerAction(QStringLiteral("actPOS"), [](Session& s) {
+        try {
+            ShowBillPOS(s);
+        } catch (const DbError&) {
+            ShowInfo(QStringLiteral("数据库操作出现错误！"));
+        }
+    });
+}
+
+}  // namespace lanyi

@@ -1,0 +1,113 @@
+#pragma once
+// The retail counter "前台零售": a maximised window for the keyboard alone.
+// The cashier types into one input box whose meaning changes with the input
+// mode (code, line discount, ticket discount, payment, round-off, quantity);
+// F1–F11, Home, End, Esc and the arrows do the rest. Every rule lives in
+// PosCounter (trade/pos.h); the window shows the ticket and the messages.
+
+#include <QAbstractTableModel>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <memory>
+
+#include "framework/gui_keynav.h"
+#include "trade/pos.h"
+
+namespace lanyi {
+
+class Session;
+
+class PosLineModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    PosLineModel(const PosCounter& counter, QObject* parent)
+        : QAbstractTableModel(parent), m_counter(counter) {}
+    void refresh();
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    const PosCounter& m_counter;
+};
+
+class TfrmBillPOS : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmBillPOS(Session& session, QWidget* parent = nullptr);
+    ~TfrmBillPOS() override;
+
+    PosCounter& counter() { return *m_counter; }
+    void SetInputMode(InputMode mode);
+    // What the keys do.
+    void runEnter();
+    void GiveAway();
+    void DeleteLine();
+    void Park();
+    void Fetch();
+    void LockCounter();
+    void CancelTicket();
+    void ChangeCashier();
+    void PrintTicket();
+    void ShowHelp();
+
+    QFrame* Panel2;
+    QLabel* lbl2;
+    QLineEdit* edtNO;
+    QDateEdit* pDate;
+    QLineEdit* edtOper;
+    QLineEdit* edtCK;
+    QToolButton* SpeedButton3;
+    QLineEdit* edtZH;
+    QToolButton* SpeedButton1;
+    QRadioButton* rbSale;
+    QRadioButton* rbReturn;
+    QTableView* dbgrd1;
+    QLabel* lblSum;
+    QLineEdit* edtZJE;
+    QLineEdit* edtZKJE;
+    QLineEdit* edtMLJE;
+    QLineEdit* edtYSJE;
+    QLabel* LabCaption;
+    QLabel* LabHit;
+    QLineEdit* edtCodeBar;
+    QList<QPushButton*> functionButtons;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    // Leaving parks what is on screen and not parked yet, so no ticket is lost.
+    void reject() override;
+
+private:
+    void buildUi();
+    void showTicket();
+    void showTitleColour();
+    void FocusFirst();
+    void afterRefusal(const PosResult& r, bool clear);
+    bool headerMissing();
+    void warehouseEntered();
+    void accountEntered();
+    void pickWarehouse();
+    void pickAccount();
+    bool handleKey(int key);
+
+    Session& m_session;
+    std::unique_ptr<PosCounter> m_counter;
+    PosLineModel* m_lines;
+};
+
+// Opens the counter modally, maximised; mode 1 and no number is all the
+// counter knows (a parked ticket comes back with F5).
+void ShowBillPOS(Session& session, int mode = 1, const QString& billNo = {}, QWidget* parent = nullptr);
+
+// actPOS.
+void registerPosActions();
+
+}  // namespace lanyi

@@ -1,0 +1,32 @@
+#pragma once
+// The change window after a payment: black, borderless, large red figures
+// for what was due, what was paid and the change. F2 prints the ticket
+// again; any other key closes it.
+
+#include <QLabel>
+#include <functional>
+
+#include "framework/gui_keynav.h"
+
+namespace lanyi {
+
+class TfrmSaleInfo : public TfrmBase {
+    Q_OBJECT
+public:
+    TfrmSaleInfo(double due, double paid, int decimals, std::function<void()> reprint,
+                 QWidget* parent = nullptr);
+
+    QLabel* lblDue;
+    QLabel* lblPaid;
+    QLabel* lblChange;
+    QLabel* lblHint;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    std::function<void()> m_reprint;
+};
+
+}  // namespace lanyi

@@ -1,0 +1,172 @@
+#pragma once
+// The point-of-sale counter without its window: the ticket on screen, what
+// each key and input mode does to it, parking and fetching, and the payment
+// that posts it through the ledger. The window (frmbillpos) only passes
+// typed texts in and shows what comes back; lanyi-cli pos pay drives the
+// same object.
+//
+// A ticket is open (on screen), parked (header and lines in POS单 and
+// POS单子表) or paid (in the stock and money journals, nothing in POS单).
+// Fetching a parked ticket deletes nothing: the parked rows go only inside
+// the transaction that pays the ticket or parks it again, so leaving the
+// counter or a crash never loses a ticket. Two tills that fetched the same
+// ticket cannot both pay it: the parked header must still be the one fetched.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "data/parameters.h"
+
+namespace lanyi {
+
+class Session;
+class Database;
+
+enum class TicketKind { Sale = 0, Return = 1 };
+
+struct PosLine {
+    int productID = 0;
+    QString number, name, unit;
+    double quantity = 1;
+    double price = 0;     // 单价: the retail price
+    double discount = 1;  // 折扣: the share of the price charged, 0..1
+    double netPrice = 0;  // 实价
+    double amount = 0;    // 金额
+    double cost = 0;      // 成本价 when scanned (the payment values again)
+    double costAmount = 0;
+};
+
+struct PosTicket {
+    QString billNo;
+    QDate date;
+    TicketKind kind = TicketKind::Sale;
+    int warehouseID = 0;
+    QString warehouseName;
+    int accountID = 0;
+    QString accountName;
+    int cashierID = 0;
+    QString cashierName;
+    int partnerID = 0;
+    QString memo;
+    QList<PosLine> lines;
+    double total = 0;     // 总金额
+    double discount = 0;  // 折扣金额
+    double roundOff = 0;  // 抹零金额
+    double due = 0;       // 应收金额
+    double paid = 0;      // 实收金额
+    double change() const { return paid - due; }
+};
+
+// A parked ticket as the list of parked tickets shows it.
+struct ParkedTicket {
+    QString billNo;
+    QDate date;
+    QString cashier;
+    double due = 0;
+    double discount = 0;
+    QString kind;  // "销货" / "退货"
+};
+
+// What an operation answers: done, or the refusal in the system's words.
+struct PosResult {
+    bool ok = true;
+    QString message;
+    static PosResult done() { return {}; }
+    static PosResult refused(const QString& m) { return {false, m}; }
+};
+
+// The prompts of the input box.
+enum class InputMode {
+    Code = 0,
+    LineDiscount = 1,
+    TicketDiscount = 2,
+    Payment = 3,
+    RoundOff = 4,
+    Quantity = 5
+};
+QString inputCaption(InputMode mode);  // LabCaption
+QString inputHint(InputMode mode);     // LabHit
+
+class PosCounter {
+public:
+    explicit PosCounter(Session& session);
+
+    const PosTicket& ticket() const { return m_ticket; }
+    const RetailSettings& settings() const { return m_settings; }
+    // The account set's decimals as this ticket reads them.
+    int decimals() const { return m_params.decimals; }
+    int currentLine() const { return m_current; }
+    void setCurrentLine(int row);
+    InputMode mode() const { return m_mode; }
+    void setMode(InputMode mode) { m_mode = mode; }
+    // The parked ticket on screen came from POS单.
+    bool fetched() const { return m_fetchedID != 0; }
+    // Lines on screen that are not parked as they stand: leaving would lose them.
+    bool unsaved() const { return !m_ticket.lines.isEmpty() && (!fetched() || m_changed); }
+
+    // A new empty ticket: a proposed number, today, the session's user as cashier.
+    void newTicket();
+    void setKind(TicketKind kind) {
+        m_changed = m_changed || kind != m_ticket.kind;
+        m_ticket.kind = kind;
+    }
+    PosResult setWarehouse(const QString& text);
+    PosResult setAccount(const QString& text);
+    void setWarehouse(int id, const QString& name);
+    void setAccount(int id, const QString& name);
+    // F10: the session's user is the cashier from now on.
+    void cashierChanged();
+
+    // Enter in the input box: the action of the current mode on the typed text.
+    PosResult enter(const QString& text);
+    PosResult scan(const QString& code);
+    PosResult discountLine(const QString& text);
+    PosResult discountAll(const QString& text);
+    PosResult setQuantity(const QString& text);
+    PosResult roundOff(const QString& text);
+    // Checks the amount handed over and pays: the ticket is posted, then the
+    // paid ticket is kept in lastPaid() and a new one started.
+    PosResult takePayment(const QString& text);
+    PosResult giveAway();    // F2
+    PosResult deleteLine();  // F3
+    // F9: a new ticket loses its lines, a fetched one returns to what was parked.
+    void cancel();
+
+    // F4.
+    PosResult park();
+    PosResult fetch(const QString& billNo);
+    QList<ParkedTicket> parkedTickets() const;
+
+    const PosTicket& lastPaid() const { return m_lastPaid; }
+    // The number the last park() stored the ticket under.
+    const QString& lastParked() const { return m_lastParked; }
+
+    // The payment itself (after takePayment's checks): stock journal rows 9
+    // "前台销售" / 10 "前台退货", the warehouse's stock, the cash account and
+    // one money-journal row in one transaction.
+    PosResult pay(double paid);
+
+private:
+    void recalc();
+    std::optional<double> number(const QString& text) const;
+    PosResult payOnce(double paid, bool& retry);
+
+    Session& m_session;
+    RetailSettings m_settings;
+    Parameters m_params;
+    PosTicket m_ticket;
+    QList<PosLine> m_parkedLines;  // what a fetched ticket was parked with
+    qint64 m_fetchedID = 0;        // the parked header's ID; 0: a new ticket
+    bool m_changed = false;        // changed since fetched
+    int m_current = -1;
+    InputMode m_mode = InputMode::Code;
+    PosTicket m_lastPaid;
+    QString m_lastParked;
+};
+
+// The text of an amount on the counter and the ticket: fixed decimals.
+QString posFigure(double v, int decimals = 2);
+
+}  // namespace lanyi

@@ -1,0 +1,270 @@
+#include "trade/posprint.h"
+
+#include <iconv.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTime>
+#include <cerrno>
+
+#include "data/database.h"
+#include "data/parameters.h"
+#include "data/session.h"
+#include "printing/printstore.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kPrinterKey = QStringLiteral("Pos/Printer");
+const QString kEncodingKey = QStringLiteral("Pos/Encoding");
+
+// Columns a character takes on a ticket printer: two for Chinese and other wide characters.
+int columns(const QString& s) {
+    int n = 0;
+    for (const uint c : s.toUcs4()) n += (c >= 0x1100 && (c <= 0x115F || c >= 0x2E80)) ? 2 : 1;
+    return n;
+}
+
+QString pad(const QString& value, const QString& spec) {
+    if (spec.isEmpty()) return value;
+    const bool right = spec.startsWith('>');
+    const int width = (right ? spec.mid(1) : spec).toInt();
+    const int fill = width - columns(value);
+    if (fill <= 0) return value;
+    return right ? QString(fill, ' ') + value : value + QString(fill, ' ');
+}
+
+QString quantityText(double q, int decimals) {
+    QString s = QString::number(q, 'f', decimals);
+    if (s.contains('.')) {
+        while (s.endsWith('0')) s.chop(1);
+        if (s.endsWith('.')) s.chop(1);
+    }
+    return s;
+}
+
+QString fill(const QString& line, const QHash<QString, QString>& vars) {
+    static const QRegularExpression field(QStringLiteral("\\[([A-Za-z]+)(?::(>?\\d{1,3}))?\\]"));
+    QString out;
+    qsizetype at = 0;
+    auto it = field.globalMatch(line);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += line.mid(at, m.capturedStart() - at);
+        const auto v = vars.constFind(m.captured(1));
+        out += v == vars.cend() ? m.captured(0) : pad(*v, m.captured(2));
+        at = m.capturedEnd();
+    }
+    return out + line.mid(at);
+}
+
+}  // namespace
+
+QString defaultTicketTemplate() {
+    return QStringLiteral(
+        "[Company]\n"
+        "[PosHead]\n"
+        "单号：[BillNo]\n"
+        "[Date] [Time]  收银员：[Opername]\n"
+        "--------------------------------\n"
+        "[Band]\n"
+        "[Name]\n"
+        "  [Qty:>6] x [NetPrice:>9] = [Amount:>9]\n"
+        "[EndBand]\n"
+        "--------------------------------\n"
+        "合计：[ZJE:>8]  折扣：[ZKJE:>8]\n"
+        "抹零：[MLJE:>8]  应收：[YSJE:>8]\n"
+        "实收：[SSJE:>8]  找零：[ZLJE:>8]\n"
+        "[PosFoot]\n");
+}
+
+QString ticketTemplate(Database& db) {
+    const QList<PrintStyle> styles = PrintStore(db).styles(kTicketCategory);
+    if (!styles.isEmpty()) {
+        const QByteArray text = PrintStore(db).design(styles.first().id);
+        if (!text.isEmpty()) return QString::fromUtf8(text);
+    }
+    return defaultTicketTemplate();
+}
+
+void saveTicketTemplate(Database& db, const QString& text) {
+    PrintStore store(db);
+    const QList<PrintStyle> styles = store.styles(kTicketCategory);
+    if (styles.isEmpty()) {
+        PrintStyle s;
+        s.category = kTicketCategory;
+        s.name = QStringLiteral("小票");
+        s.system = true;
+        store.addStyle(s, text.toUtf8());
+    } else {
+        store.saveDesign(styles.first().id, text.toUtf8());
+    }
+}
+
+QString renderTicket(const QString& tpl, const PosTicket& t, const TicketTexts& texts) {
+    const int d = texts.decimals;
+    const QHash<QString, QString> vars{
+        {"PosHead", texts.head},
+        {"PosFoot", texts.foot},
+        {"Company", texts.company},
+        {"BillNo", t.billNo},
+        {"Opername", t.cashierName},
+        {"Date", t.date.toString(QStringLiteral("yyyy-MM-dd"))},
+        {"Time", QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
+        {"Kind", t.kind == TicketKind::Sale ? QStringLiteral("销货") : QStringLiteral("退货")},
+        {"ZJE", posFigure(t.total, d)},
+        {"ZKJE", posFigure(t.discount, d)},
+        {"MLJE", posFigure(t.roundOff, d)},
+        {"YSJE", posFigure(t.due, d)},
+        {"SSJE", posFigure(t.paid, d)},
+        {"ZLJE", posFigure(t.change(), d)},
+    };
+    QStringList out;
+    QStringList band;
+    bool inBand = false;
+    const QStringList lines = tpl.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed() == QStringLiteral("[Band]")) {
+            inBand = true;
+            band.clear();
+            continue;
+        }
+        if (line.trimmed() == QStringLiteral("[EndBand]") && inBand) {
+            inBand = false;
+            for (const PosLine& l : t.lines) {
+                QHash<QString, QString> lv = vars;
+                lv.insert({{"Code", l.number},
+                           {"Name", l.name},
+                           {"Unit", l.unit},
+                           {"Qty", quantityText(l.quantity, d)},
+                           {"Price", posFigure(l.price, d)},
+                           {"Discount", quantityText(l.discount, 4)},
+                           {"NetPrice", posFigure(l.netPrice, d)},
+                           {"Amount", posFigure(l.amount, d)}});
+                for (const QString& b : band) out << fill(b, lv);
+            }
+            continue;
+        }
+        if (inBand) {
+            band << line;
+        } else if (i < lines.size() - 1 || !line.isEmpty()) {
+            out << fill(line, vars);
+        }
+    }
+    return out.join('\n') + '\n';
+}
+
+TicketPrinter ticketPrinter() {
+    QSettings s;
+    TicketPrinter p;
+    p.target = s.value(kPrinterKey).toString().trimmed();
+    p.encoding = s.value(kEncodingKey, QStringLiteral("UTF-8")).toString();
+    return p;
+}
+
+bool validQueueName(const QString& name) {
+    // A CUPS queue name; never one lp could read as an option.
+    static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.@-]{0,126}$"));
+    return ok.match(name).hasMatch();
+}
+
+QString setTicketPrinter(const TicketPrinter& p) {
+    const QString target = p.target.trimmed();
+    if (!target.isEmpty() && !target.startsWith('/') && !validQueueName(target))
+        return QStringLiteral("打印机应为设备或文件的完整路径，或打印队列名称：") + target;
+    const QString enc = p.encoding.toUpper();
+    if (enc != QStringLiteral("UTF-8") && enc != QStringLiteral("GB18030"))
+        return QStringLiteral("编码只能是 UTF-8 或 GB18030：") + p.encoding;
+    QSettings s;
+    s.setValue(kPrinterKey, target);
+    s.setValue(kEncodingKey, enc);
+    s.sync();
+    return {};
+}
+
+QByteArray encodeTicket(const QString& text, const QString& encoding) {
+    const QByteArray utf8 = text.toUtf8();
+    if (encoding.toUpper() != QStringLiteral("GB18030")) return utf8;
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+    QByteArray out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = size_t(utf8.size());
+    char* to = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &to, &outLeft) == size_t(-1)) {
+            if (errno == E2BIG) {
+                const qsizetype used = to - out.data();
+                out.resize(out.size() * 2);
+                to = out.data() + used;
+                outLeft = size_t(out.size() - used);
+                continue;
+            }
+            // Every Unicode character has a GB18030 form; a broken input byte is skipped.
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    out.truncate(to - out.data());
+    return out;
+}
+
+QString ticketFilePath() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("pos.txt"));
+}
+
+QString sendToPrinter(const QString& file, const TicketPrinter& p) {
+    if (p.target.isEmpty()) return {};
+    if (p.isPath()) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取小票文件：") + file;
+        const QByteArray bytes = in.readAll();
+        QFile out(p.target);
+        // A device takes it as written; a file collects the tickets one after the other.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            return QStringLiteral("无法打开小票打印机：") + p.target;
+        }
+        if (out.write(bytes) != bytes.size() || !out.flush())
+            return QStringLiteral("小票打印机写入失败：") + p.target;
+        return {};
+    }
+    if (!validQueueName(p.target)) return QStringLiteral("打印队列名称不正确：") + p.target;
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), p.target, QStringLiteral("-o"),
+                                    QStringLiteral("raw"), QStringLiteral("--"), file});
+    if (!lp.waitForStarted(5000)) return QStringLiteral("无法运行 lp");
+    if (!lp.waitForFinished(15000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        return QStringLiteral("lp 打印失败：") + QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+    }
+    return {};
+}
+
+QString printTicket(Session& session, const PosTicket& ticket) {
+    const TicketPrinter p = ticketPrinter();
+    if (p.target.isEmpty() || ticket.lines.isEmpty()) return {};
+    Database& db = session.db();
+    const RetailSettings rs = RetailSettings::read(db);
+    const TicketTexts texts{rs.slipHeader, rs.slipFooter, companyName(db), session.parameters().decimals};
+    const QString text = renderTicket(ticketTemplate(db), ticket, texts);
+    const QString path = ticketFilePath();
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("无法写入小票文件：") + path;
+    const QByteArray bytes = encodeTicket(text, p.encoding);
+    if (f.write(bytes) != bytes.size()) return QStringLiteral("无法写入小票文件：") + path;
+    f.close();
+    return sendToPrinter(path, p);
+}
+
+}  // namespace lanyi

@@ -1,0 +1,227 @@
+// The counter through lanyi-cli: tickets from a JSON file, the ledger check
+// and balances afterwards, the ticket printed to a file-backed printer in
+// the encoding set, with the account set's own template.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app/cli.h"
+#include "data/parameters.h"
+#include "support/testdb.h"
+#include "trade/posprint.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+class PosCli : public ::testing::TestWithParam<Dialect> {
+protected:
+    void SetUp() override {
+        LANYI_REQUIRE_ENGINE(GetParam());
+        // This workstation's printer setting goes to a folder of the test's own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+        server = std::make_unique<TestServer>(GetParam());
+        const ServerConfig cfg = server->config();
+        base = {"lanyi-cli"};
+        if (cfg.engine == Dialect::SQLite) {
+            base << "--engine"
+                 << "sqlite"
+                 << "--data-dir" << cfg.dataDir;
+        } else {
+            qputenv("PGPASSWORD", cfg.password.toUtf8());
+            base << "--engine"
+                 << "postgres"
+                 << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
+                 << "--catalog" << cfg.catalogName;
+        }
+        books = server->uniqueName("books");
+        QString out;
+        ASSERT_EQ(run({"init"}, &out, false), 0) << out.toStdString();
+        ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}, &out, false), 0) << out.toStdString();
+        bdb = server->admin().openDatabase(books);
+        bdb->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('门市库')");
+        bdb->exec("INSERT INTO 帐户表 (帐户代码, 帐户名称) VALUES ('XJ', '现金')");
+        bdb->exec("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价) VALUES ('1001', '毛巾', '条', 10)");
+        bdb->exec("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价) VALUES ('1002', '肥皂', '块', 3.5)");
+        ASSERT_EQ(run({"params", "set", "零售仓库", "门市库"}, &out), 0) << out.toStdString();
+        ASSERT_EQ(run({"params", "set", "零售帐户", "现金"}, &out), 0) << out.toStdString();
+        ASSERT_EQ(run({"params", "set", "抹零限额", "1"}, &out), 0) << out.toStdString();
+        ASSERT_EQ(run({"opening", "import", write("门市库,1001,10,6\n门市库,1002,20,2\n")}, &out), 0)
+            << out.toStdString();
+        ASSERT_EQ(run({"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out), 0)
+            << out.toStdString();
+    }
+
+    void TearDown() override {
+        if (savedDataHome.isEmpty()) {
+            qunsetenv("XDG_DATA_HOME");
+        } else {
+            qputenv("XDG_DATA_HOME", savedDataHome);
+        }
+    }
+
+    int run(const QStringList& args, QString* text = nullptr, bool onBooks = true) {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const int code =
+            runCli(base + (onBooks ? QStringList{"--database", books} : QStringList{}) + args, o, e);
+        o.flush();
+        e.flush();
+        if (text) *text = out + err;
+        return code;
+    }
+    QString write(const QByteArray& text) {
+        QFile f(dir.filePath(QStringLiteral("f%1").arg(++files)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    }
+
+    QTemporaryDir dir;
+    QByteArray savedDataHome;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<Database> bdb;
+    QStringList base;
+    QString books;
+    int files = 0;
+};
+
+TEST_P(PosCli, TicketsFromAFileThenTheCheckAndTheCash) {
+    const QByteArray tickets = R"([
+        {"lines": [{"code": "1001", "quantity": 2, "discount": 0.9}, {"code": "1002"}], "roundOff": 0.5, "paid": 50},
+        {"type": "退货", "lines": [{"code": "1002"}]}
+    ])";
+    QString out;
+    ASSERT_EQ(run({"pos", "pay", write(tickets)}, &out), 0) << out.toStdString();
+    const QStringList rows = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << out.toStdString();
+    EXPECT_TRUE(rows[1].endsWith("\t21.00\t50.00\t29.00")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].endsWith("\t3.50\t3.50\t0.00")) << rows[2].toStdString();
+    EXPECT_EQ(bdb->scalar("SELECT 金额 FROM 当前帐户表").toDouble(), 17.5);
+    EXPECT_EQ(
+        bdb->scalar(
+               "SELECT 数量 FROM 当前库存表 c JOIN 货品表 p ON p.ID = c.货品ID WHERE p.货品编号 = '1002'")
+            .toDouble(),
+        20);
+
+    // A refusal names the ticket; the ones before it stay paid.
+    const QByteArray bad = R"([{"lines": [{"code": "1001"}]}, {"lines": [{"code": "999"}]},
+                               {"lines": [{"code": "1002"}], "roundOff": 1}])";
+    EXPECT_EQ(run({"pos", "pay", write(bad)}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("第2张小票：无此商品编号！"))) << out.toStdString();
+    EXPECT_EQ(bdb->scalar("SELECT 金额 FROM 当前帐户表").toDouble(), 27.5);
+    EXPECT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1002"}], "roundOff": 1})")}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("抹零金额不能大于或等于1.00"))) << out.toStdString();
+    EXPECT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1002"}], "paid": 3})")}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("付款金额不够,请检查输入!"))) << out.toStdString();
+
+    // Parked from one file, fetched and paid from another with one more line.
+    ASSERT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1001"}], "park": true})")}, &out), 0)
+        << out.toStdString();
+    const QString parked = out.split('\n').value(1).section('\t', 0, 0);
+    EXPECT_TRUE(out.contains(parked + QStringLiteral("\t挂起"))) << out.toStdString();
+    ASSERT_EQ(run({"pos", "parked"}, &out), 0);
+    EXPECT_TRUE(out.contains(parked + "\t")) << out.toStdString();
+    ASSERT_EQ(run({"pos", "pay",
+                   write(QStringLiteral(R"({"fetch": "%1", "lines": [{"code": "1002"}], "paid": 20})")
+                             .arg(parked)
+                             .toUtf8())},
+                  &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(parked + "\t13.50\t20.00\t6.50")) << out.toStdString();
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM POS单").toInt(), 0);
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM POS单子表").toInt(), 0);
+
+    EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
+}
+
+TEST_P(PosCli, TheTicketGoesToAFileBackedPrinterInTheEncodingSet) {
+    const QString printer = dir.filePath("till.prn");
+    QString out;
+    EXPECT_EQ(run({"pos", "printer", "no such queue"}, &out), 1);
+    EXPECT_EQ(run({"pos", "printer", printer, "--encoding", "big5"}, &out), 1);
+    EXPECT_EQ(run({"pos", "printer", printer, "--encoding", "gb18030"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(printer)) << out.toStdString();
+    EXPECT_EQ(run({"pos", "template",
+                   write("[Company]|[BillNo]|[Opername]\n[Band]\n[Name:6]|[Qty:>3]|[Amount:>8]\n"
+                         "[EndBand]\n应收[YSJE] 实收[SSJE] 找零[ZLJE] [Unknown]\n")},
+                  &out),
+              0)
+        << out.toStdString();
+    ASSERT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1001", "quantity": 2}, {"code": "1002"}],
+                                           "paid": 30})"),
+                   "--print"},
+                  &out),
+              0)
+        << out.toStdString();
+    const QString no = out.split('\n')[1].section('\t', 0, 0);
+    QFile f(printer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString expected = QStringLiteral(
+                                 "%2|%1|管理员\n毛巾  |  2|   20.00\n肥皂  |  1|    3.50\n"
+                                 "应收23.50 实收30.00 找零6.50 [Unknown]\n")
+                                 .arg(no, companyName(*bdb));
+    EXPECT_EQ(bytes, encodeTicket(expected, "GB18030"));
+    EXPECT_NE(bytes, expected.toUtf8());  // really GB18030
+    // The rendered ticket also stays in the user's data folder.
+    EXPECT_TRUE(QFile::exists(ticketFilePath()));
+
+    // No printer: paying prints nothing and says nothing.
+    ASSERT_EQ(run({"pos", "printer", ""}, &out), 0) << out.toStdString();
+    ASSERT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1002"}]})"), "--print"}, &out), 0)
+        << out.toStdString();
+    EXPECT_EQ(QFileInfo(printer).size(), bytes.size());
+}
+
+}  // namespace
+
+LANYI_INSTANTIATE_ENGINES(PosCli);
+
+namespace {
+
+// A CUPS queue gets the file through lp as an argument list: a name that lp
+// could read as an option, or anything for a shell, never reaches it.
+TEST(TicketPrinterQueue, LpGetsTheQueueAndTheFileAsArguments) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("lp.args");
+    QFile lp(dir.filePath("lp"));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n").arg(log).toUtf8());
+    lp.close();
+    lp.setPermissions(lp.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8() + ":" + path);
+    const QString ticket = dir.filePath("pos.txt");
+    QFile t(ticket);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("x\n");
+    t.close();
+
+    struct Case {
+        const char* queue;
+        bool valid;
+    };
+    const Case cases[] = {{"till_1", true}, {"Kitchen.2@host", true}, {"-o", false},
+                          {"a b", false},   {"q;rm -rf x", false},    {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(validQueueName(c.queue), c.valid) << c.queue;
+
+    EXPECT_EQ(sendToPrinter(ticket, TicketPrinter{"till_1", "UTF-8"}), QString());
+    QFile args(log);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("-d\ntill_1\n-o\nraw\n--\n%1\n").arg(ticket));
+    EXPECT_NE(sendToPrinter(ticket, TicketPrinter{"q;touch x", "UTF-8"}), QString());
+    qputenv("PATH", path);
+}
+
+}  // namespace
