@@ -278,6 +278,7 @@ const QList<CliCommand>& commands() {
         c += usersCliCommands();
         c += masterDataCliCommands();
         c += tradeCliCommands();
+        c += periodCliCommands();
         return c;
     }();
     return all;

@@ -77,5 +77,6 @@ QList<CliCommand> stocktakingCliCommands();
 QList<CliCommand> usersCliCommands();
 QList<CliCommand> masterDataCliCommands();
 QList<CliCommand> tradeCliCommands();
+QList<CliCommand> periodCliCommands();
 
 }  // namespace lanyi
