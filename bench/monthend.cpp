@@ -220,7 +220,9 @@ void run(const ServerConfig& config, const char* engine) {
         if (!o.ok) std::printf("close failed: %s\n", qPrintable(o.message));
         movements(*db, 2026, 7);
         t.restart();
-        o = me.ReopenMonth();
+        o = me.ReopenMonth(std::nullopt, [&](const QString& s, int) {
+            if (qEnvironmentVariableIsSet("LANYI_BENCH_STEPS")) std::fprintf(stderr, "%8.2f %s\n", seconds(t), qPrintable(s));
+        });
         const double reopen = seconds(t);
         if (!o.ok) std::printf("reversal failed: %s\n", qPrintable(o.message));
 
@@ -250,6 +252,7 @@ int main(int argc, char** argv) {
     ServerConfig sqlite;
     sqlite.dataDir = dir.path();
     run(sqlite, "sqlite");
+    if (qEnvironmentVariableIsSet("LANYI_BENCH_SQLITE_ONLY")) return 0;
     if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
         std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
     } else {

@@ -60,6 +60,29 @@ Outcome whyNotClaimed(Database& db, const QString& stocktakingText) {
     return Outcome::stopped(kMoved);
 }
 
+// SQLite: a larger page cache while a whole period's rows are written or
+// deleted (each journal row sits in three indexes); the usual size afterwards.
+class BigCache {
+public:
+    explicit BigCache(Database& db) : m_db(db) {
+        if (m_db.isPostgres()) return;
+        m_old = m_db.scalar(QStringLiteral("PRAGMA cache_size")).toInt();
+        m_db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~BigCache() {
+        if (m_db.isPostgres()) return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_old));
+        } catch (const DbError&) {
+            // Only the cache size stays larger.
+        }
+    }
+
+private:
+    Database& m_db;
+    int m_old = 0;
+};
+
 }  // namespace
 
 OpenPeriodInfo MonthEnd::openPeriod() const {
@@ -99,6 +122,7 @@ Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDat
         const int y = c.year, p = c.period;
         faultPoint("month-end-checked");
 
+        BigCache cache(db);
         Transaction tx(db);
         step(progress, QStringLiteral("更新企业信息表......"));
         // The claim: postings hold this row shared while they run.
@@ -157,6 +181,7 @@ Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress&
         const int y = c.year, p = c.period;
         const Parameters params = Parameters::read(db);
 
+        BigCache cache(db);
         Transaction tx(db);
         step(progress, QStringLiteral("更新企业信息表......"));
         // The claim first (see the header); the period to reopen is read after it.

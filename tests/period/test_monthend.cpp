@@ -2,13 +2,17 @@
 // carries, what blocks it, the order in which reversals reopen periods, and
 // that a reversal leaves every balance as it was before the period.
 
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QTextStream>
+#include <QThread>
 #include <string_view>
 
 #include "app/cli.h"
 #include "data/faultpoint.h"
 #include "data/refusal.h"
 #include "inventory/stocktaking.h"
+#include "ledger/ledger.h"
 #include "period/monthend.h"
 #include "support/books.h"
 
@@ -21,6 +25,7 @@ class MonthEndTest : public BooksTest {
 protected:
     void TearDown() override {
         setFaultHook({});
+        setPostingHook({});
         BooksTest::TearDown();
     }
     int count(const QString& sql, const QVariantList& binds = {}) { return db().scalar(sql, binds).toInt(); }
@@ -262,6 +267,53 @@ TEST_P(MonthEndTest, ReversalRestoresPartnerAndAccountBalances) {
     EXPECT_EQ(figures(w, g).curQty, 20);
     // The ticket itself stays (the counter keeps its own record).
     EXPECT_EQ(count("SELECT COUNT(*) FROM POS单"), 1);
+    expectConsistent();
+}
+
+// Another workstation un-approves a document while this one closes: the
+// close's first look still sees it approved, its claim waits for the
+// un-approval to commit, and the look inside the transaction refuses.
+TEST_P(MonthEndTest, ACloseWaitsForAPostingInProgressAndLooksAgain) {
+    const int w = warehouse("总仓"), g = product("A01");
+    goLive({{w, g, 2, 1}});
+    const QString no = receive(w, {{g, 3, 1}});
+    const ConnectionParams params = server->admin().paramsFor(database);
+    QSemaphore checked;
+    Outcome closed;
+    std::unique_ptr<QThread> other;
+    setFaultHook([&](const QString& s) {
+        if (s == QStringLiteral("month-end-checked")) checked.release();
+    });
+    setPostingHook([&](const QString& s, Database& d) {
+        if (&d != &db() || s != QStringLiteral("header-marked") || other) return;
+        other.reset(QThread::create([&] {
+            Database own(params);
+            Session session(own, TUser{1, QStringLiteral("管理员"), 1});
+            closed = MonthEnd(session).CloseMonth(2026, 7, QDate(2026, 6, 10));
+        }));
+        other->start();
+        checked.acquire();
+        if (!db().isPostgres()) return;
+        // On PostgreSQL the close must be seen waiting for this posting's lock.
+        Database watcher(params);
+        QDeadlineTimer deadline(20000);
+        while (watcher
+                   .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                           "AND wait_event_type = 'Lock'")
+                   .toInt() == 0) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the close never waited for the posting";
+            QThread::msleep(2);
+        }
+    });
+    const Outcome a = unapprove(no);
+    setPostingHook({});
+    ASSERT_TRUE(other);
+    other->wait();
+    setFaultHook({});
+    EXPECT_TRUE(a.ok) << a.message.toStdString();
+    EXPECT_EQ(closed.message, QStringLiteral("有未审核单据，不能进行月终结存！"));
+    EXPECT_EQ(openPeriod(), std::make_pair(2026, 6));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐套信息表"), 1);
     expectConsistent();
 }
 
