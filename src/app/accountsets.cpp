@@ -216,4 +216,12 @@ void AccountSets::create(const QString& rawCode, const QString& rawName, const Q
     }
 }
 
+NewSetCheck newAccountSetCheck() {
+    return [](ServerAdmin& admin, Database& catalog, const QString& code, const QString& name,
+              const QString& database) -> std::optional<QString> {
+        if (auto p = AccountSets(admin, catalog).checkNew(code, name, database)) return p->message;
+        return std::nullopt;
+    };
+}
+
 }  // namespace lanyi

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "data/script.h"
 #include "data/serveradmin.h"
+#include "period/yearend.h"
 
 namespace lanyi {
 
@@ -78,5 +79,8 @@ private:
     ServerAdmin& m_admin;
     Database& m_catalog;
 };
+
+// The checks of a new set as the year-end carry-forward asks for them.
+NewSetCheck newAccountSetCheck();
 
 }  // namespace lanyi

@@ -280,6 +280,7 @@ const QList<CliCommand>& commands() {
         c += tradeCliCommands();
         c += reportCliCommands();
         c += posCliCommands();
+        c += periodCliCommands();
         return c;
     }();
     return all;

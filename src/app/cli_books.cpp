@@ -402,8 +402,9 @@ QList<CliCommand> bookCliCommands() {
     const CliOption json{"json", "bill show, stock, check: JSON output", QString()};
     const CliOption warehouse{"warehouse", "stock: only this warehouse", "name"};
     const CliOption product{"product", "stock: only this product", "number"};
-    const CliOption year{"year", "go-live: the first open year", "year"};
-    const CliOption period{"period", "go-live: the first open period", "period"};
+    const CliOption year{"year", "go-live: the first open year; month-end: the year after the close", "year"};
+    const CliOption period{"period", "go-live: the first open period; month-end: the period after the close",
+                           "period"};
     const CliOption date{"date", "go-live: the first day of the open period (YYYY-MM-DD)", "date"};
     const CliOption keep{"keep-bills", "cancel-go-live: keep the documents, unapproved", QString()};
     const CliOption drop{"delete-bills", "cancel-go-live: delete the documents", QString()};

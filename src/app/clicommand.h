@@ -88,5 +88,6 @@ QList<CliCommand> masterDataCliCommands();
 QList<CliCommand> tradeCliCommands();
 QList<CliCommand> reportCliCommands();
 QList<CliCommand> posCliCommands();
+QList<CliCommand> periodCliCommands();
 
 }  // namespace lanyi

@@ -4,6 +4,7 @@
 
 #include "admin/frmlistbfhf.h"
 #include "admin/gui_adminactions.h"
+#include "app/accountsets.h"
 #include "documents/gui_billpickers.h"
 #include "framework/gui_host.h"
 #include "inventory/frmstockslips.h"
@@ -13,6 +14,8 @@
 #include "masterdata/gui_codetables.h"
 #include "masterdata/gui_masterdata.h"
 #include "period/frmgolive.h"
+#include "period/frmmonthend.h"
+#include "period/frmyearend.h"
 #include "printing/frmlistprint.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
@@ -53,6 +56,8 @@ void registerAllActions(const ProgramContext& program) {
     registerBankCheckAction();
     registerInventoryActions();
     registerPeriodActions();
+    registerMonthEndActions();
+    registerYearEndAction(program.server, newAccountSetCheck());
     installListPrinting();
     registerBackupActions(program.server, program.backup);
     registerAdminActions();

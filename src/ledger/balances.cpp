@@ -13,12 +13,25 @@ QString periodFilter(const std::optional<PeriodKey>& p, QVariantList& binds) {
     return QStringLiteral(" AND 年度 = ? AND 期间 = ?");
 }
 
+// One period of the journal. Its rows were written together, so their IDs lie
+// in one range: reading that range in ID order beats looking each row up
+// through the period index (the "+" keeps SQLite from doing so).
+QString journalPeriodFilter(Database& db, const std::optional<PeriodKey>& p, QVariantList& binds) {
+    if (!p) return QString();
+    const auto range =
+        db.row(QStringLiteral("SELECT MIN(ID), MAX(ID) FROM 库存明细表 WHERE 年度 = ? AND 期间 = ?"),
+               {p->year, p->period});
+    binds << (range ? range->value(0).toLongLong() : 0) << (range ? range->value(1).toLongLong() : -1)
+          << p->year << p->period;
+    return QStringLiteral(" AND ID BETWEEN ? AND ? AND +年度 = ? AND +期间 = ?");
+}
+
 }  // namespace
 
 QMap<int, PartnerEffect> partnerEffects(Database& db, std::optional<PeriodKey> period) {
     QMap<int, PartnerEffect> out;
     QVariantList b1{ioflag::PurchaseIn, ioflag::PurchaseReturn};
-    const QString f1 = periodFilter(period, b1);
+    const QString f1 = journalPeriodFilter(db, period, b1);
     for (const QSqlRecord& r : db.rows(
              QStringLiteral(
                  "SELECT COALESCE(往来单位ID, 0), COALESCE(SUM(入库金额), 0) - COALESCE(SUM(出库金额), 0) "
@@ -28,7 +41,7 @@ QMap<int, PartnerEffect> partnerEffects(Database& db, std::optional<PeriodKey> p
         out[r.value(0).toInt()].payable += r.value(1).toDouble();
     }
     QVariantList b2{ioflag::SalesOut, ioflag::SalesReturn};
-    const QString f2 = periodFilter(period, b2);
+    const QString f2 = journalPeriodFilter(db, period, b2);
     for (const QSqlRecord& r : db.rows(
              QStringLiteral(
                  "SELECT COALESCE(往来单位ID, 0), COALESCE(SUM(销售金额), 0) - COALESCE(SUM(退货金额), 0) "

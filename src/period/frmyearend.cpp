@@ -1,0 +1,141 @@
+#include "period/frmyearend.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "data/messages.h"
+#include "data/session.h"
+#include "framework/gui_common.h"
+#include "framework/gui_host.h"
+
+namespace lanyi {
+
+TfrmYearEnd::TfrmYearEnd(Session& session, ServerAdmin& admin, Database& catalog, NewSetCheck check,
+                         QWidget* parent)
+    : TfrmBase(parent), m_session(session), m_admin(admin), m_catalog(catalog), m_check(std::move(check)) {
+    setObjectName(QStringLiteral("frmYearEnd"));
+    setWindowTitle(QStringLiteral("年终结存"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(8);
+    v->addWidget(makeTitlePlate(QStringLiteral("年终结存"), this));
+    auto* g = new QGridLayout;
+    const auto field = [&](int row, const char* label, const char* name, QLineEdit*& edit) {
+        edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromUtf8(name));
+        edit->setMinimumWidth(200);
+        g->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0, Qt::AlignRight);
+        g->addWidget(edit, row, 1);
+    };
+    field(0, "结存后帐套编号：", "edtNo", edtNo);
+    field(1, "结存后帐套名称：", "edtName", edtName);
+    field(2, "结存后数据库名：", "edtDbName", edtDbName);
+    edtNo->setMaxLength(20);
+    edtName->setMaxLength(30);
+    auto* hint = new QLabel(QStringLiteral("(数据库名请使用字母或数字而不要使用汉字)"), this);
+    hint->setStyleSheet(QStringLiteral("QLabel { color: #808080; }"));
+    g->addWidget(hint, 3, 1);
+    v->addLayout(g);
+    lblHit = new QLabel(this);
+    lblHit->setObjectName(QStringLiteral("lblHit"));
+    lblHit->setStyleSheet(QStringLiteral("QLabel { color: #0000c0; }"));
+    v->addWidget(lblHit);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    btnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    for (QPushButton* b : {btnOK, BtnCancel}) {
+        b->setMinimumSize(80, 26);
+        row->addWidget(b);
+    }
+    KeyNavigator::pressedByEnter(btnOK);
+    v->addLayout(row);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    // Keeps its place while hidden, so the dialog does not jump when it shows.
+    QSizePolicy keep = ProgressBar1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ProgressBar1->setSizePolicy(keep);
+    ProgressBar1->hide();
+    v->addWidget(ProgressBar1);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    edtNo->setFocus();
+}
+
+void TfrmYearEnd::btnOKClick() {
+    // The empty fields first, each sending the user back to its box.
+    for (auto [edit, message] :
+         {std::pair{edtNo, "帐套编号不能为空！"}, std::pair{edtName, "帐套名称不能为空！"},
+          std::pair{edtDbName, "数据库名称不能为空！"}}) {
+        if (edit->text().trimmed().isEmpty()) {
+            ShowInfo(QString::fromUtf8(message));
+            edit->setFocus();
+            return;
+        }
+    }
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Outcome o = Outcome::refused(QStringLiteral("年终结存失败！"));
+    runGuarded([&] {
+        o = YearEnd(m_session, m_admin, m_catalog, m_check)
+                .CarryForward(edtNo->text(), edtName->text(), edtDbName->text(),
+                              [this](const QString& s, int p) {
+                                  lblHit->setText(s);
+                                  if (p >= 0) ProgressBar1->setValue(p);
+                                  lblHit->repaint();
+                                  ProgressBar1->repaint();
+                              });
+    });
+    QApplication::restoreOverrideCursor();
+    if (o.ok) {
+        accept();
+        return;
+    }
+    ProgressBar1->hide();
+    lblHit->clear();
+    if (!o.precondition) {
+        reject();  // the caller says "年终结存失败！"; nothing was left behind
+        return;
+    }
+    ShowInfo(o.message);
+    // Back to the box the refusal is about.
+    if (o.message.contains(QStringLiteral("编号"))) {
+        edtNo->setFocus();
+    } else if (o.message.contains(QStringLiteral("名称")) && !o.message.contains(QStringLiteral("数据库"))) {
+        edtName->setFocus();
+    } else if (o.message.contains(QStringLiteral("数据库"))) {
+        edtDbName->setFocus();
+        edtDbName->selectAll();
+    }
+}
+
+bool ShowYearEnd(Session& session, const ServerConfig& server, const NewSetCheck& check, QWidget* parent) {
+    ServerAdmin admin(server);
+    std::unique_ptr<Database> catalog;
+    if (!runGuarded([&] { catalog = admin.openCheckedCatalog(); }, QStringLiteral("连接服务器出现错误："))) {
+        return false;
+    }
+    TfrmYearEnd d(session, admin, *catalog, check, parent);
+    return d.exec() == QDialog::Accepted;
+}
+
+void registerYearEndAction(const ServerConfig& server, NewSetCheck check) {
+    ActionRegistration r;
+    r.procedure = [server, check](Session& s) {
+        return ShowYearEnd(s, server, check, QApplication::activeWindow());
+    };
+    registerAction(QStringLiteral("actYearEndProc"), r);
+}
+
+}  // namespace lanyi

@@ -1,0 +1,276 @@
+#include "period/monthend.h"
+
+#include <QPair>
+
+#include "data/bookstate.h"
+#include "data/database.h"
+#include "data/faultpoint.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "ledger/batch.h"
+#include "ledger/postingplan.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kNoRight = QStringLiteral("无此项目操作权限！");
+const QString kModule = QStringLiteral("库房管理");
+const QString kUnapproved = QStringLiteral("有未审核单据，不能进行月终结存！");
+const QString kNotLive = QStringLiteral("期初设置尚未完成！");
+const QString kMoved = QStringLiteral("当前期间已被其他工作站改变，请重新打开窗口！");
+
+void step(const Progress& p, const QString& text, int percent = -1) {
+    if (p) p(text, percent);
+}
+
+// The header tables of the documents, each with its line table where it has one.
+QList<QPair<QString, QString>> documentTables(Database& db) {
+    const QStringList have = db.tables();
+    QList<QPair<QString, QString>> out;
+    for (const QString& h : approvableBillTables()) {
+        const QString d = h + QStringLiteral("子表");
+        out << qMakePair(h, have.contains(d, Qt::CaseInsensitive) ? d : QString());
+    }
+    return out;
+}
+
+struct CompanyRow {
+    int year = 0, period = 0;
+    bool live = false, counting = false;
+};
+
+CompanyRow readCompany(Database& db) {
+    CompanyRow c;
+    if (auto r = db.row(
+            QStringLiteral("SELECT 当前年度, 当前期间, 期初, 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1"))) {
+        c.year = r->value(0).toInt();
+        c.period = r->value(1).toInt();
+        c.live = r->value(2).toInt() != 0;
+        c.counting = r->value(3).toInt() != 0;
+    }
+    return c;
+}
+
+// Why the company row no longer is what the caller checked.
+Outcome whyNotClaimed(Database& db, const QString& stocktakingText) {
+    const CompanyRow c = readCompany(db);
+    if (!c.live) return Outcome::stopped(kNotLive);
+    if (c.counting) return Outcome::stopped(stocktakingText);
+    return Outcome::stopped(kMoved);
+}
+
+// SQLite: a larger page cache while a whole period's rows are written or
+// deleted (each journal row sits in three indexes); the usual size afterwards.
+class BigCache {
+public:
+    explicit BigCache(Database& db) : m_db(db) {
+        if (m_db.isPostgres()) return;
+        m_old = m_db.scalar(QStringLiteral("PRAGMA cache_size")).toInt();
+        m_db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~BigCache() {
+        if (m_db.isPostgres()) return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_old));
+        } catch (const DbError&) {
+            // Only the cache size stays larger.
+        }
+    }
+
+private:
+    Database& m_db;
+    int m_old = 0;
+};
+
+}  // namespace
+
+OpenPeriodInfo MonthEnd::openPeriod() const {
+    Database& db = m_session.db();
+    const CompanyRow c = readCompany(db);
+    OpenPeriodInfo info;
+    info.year = c.year;
+    info.period = c.period;
+    info.live = c.live;
+    info.start = toDate(db.scalar(
+        QStringLiteral("SELECT 起始日期 FROM 帐套信息表 WHERE 年度 = ? AND 期间 = ?"), {c.year, c.period}));
+    info.periods = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 帐套信息表")).toInt();
+    return info;
+}
+
+Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDate,
+                             std::optional<PeriodKey> expected, const Progress& progress) const {
+    if (!m_session.hasRight(QStringLiteral("月终结存"))) return Outcome::stopped(kNoRight);
+    const QString counting = QStringLiteral("盘点进行状态中！不能进行月结！");
+    Database& db = m_session.db();
+    const QString failed = QStringLiteral("月终结存未完成！");
+    try {
+        // The dialog's checks, in its order, before anything is written.
+        if (!BookState(db).NoUnapprovedBills()) return Outcome::stopped(kUnapproved);
+        const CompanyRow c = readCompany(db);
+        if (!c.live) return Outcome::stopped(kNotLive);
+        if (c.counting) return Outcome::stopped(counting);
+        if (expected && (expected->year != c.year || expected->period != c.period))
+            return Outcome::stopped(kMoved);
+        if (newYear < 1900 || newYear > 3000) return Outcome::stopped(QStringLiteral("年度输入有误！"));
+        if (newPeriod < 1 || newPeriod > 100) return Outcome::stopped(QStringLiteral("期间输入有误！"));
+        if (newYear < c.year) return Outcome::stopped(QStringLiteral("结存年度不能小于当前年度！"));
+        if (newYear == c.year && newPeriod <= c.period) {
+            return Outcome::stopped(QStringLiteral("结存期间必须大于当前期间！"));
+        }
+        if (!closingDate.isValid()) return Outcome::stopped(QStringLiteral("结存日期输入有误！"));
+        const int y = c.year, p = c.period;
+        faultPoint("month-end-checked");
+
+        BigCache cache(db);
+        Transaction tx(db);
+        step(progress, QStringLiteral("更新企业信息表......"));
+        // The claim: postings hold this row shared while they run.
+        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ? "
+                                      "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
+                       {newYear, newPeriod, y, p}) != 1) {
+            return whyNotClaimed(db, counting);
+        }
+        // Another workstation may have saved a document since the first look.
+        if (!BookState(db).NoUnapprovedBills()) return Outcome::stopped(kUnapproved);
+        step(progress, QStringLiteral("更新帐套信息表......"), 10);
+        db.exec(QStringLiteral("UPDATE 帐套信息表 SET 终止日期 = ? WHERE 年度 = ? AND 期间 = ?"),
+                {sqlDate(closingDate), y, p});
+        db.exec(QStringLiteral("INSERT INTO 帐套信息表 (年度, 期间, 起始日期) VALUES (?, ?, ?)"),
+                {newYear, newPeriod, sqlDate(closingDate)});
+        step(progress, QStringLiteral("结转库存汇总表......"), 20);
+        db.exec(QStringLiteral(
+                    "INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, 入库数量, "
+                    "入库金额, 出库数量, 出库金额, 结存数量, 结存金额) "
+                    "SELECT ?, ?, 货品ID, 仓库ID, 结存数量, 结存金额, 0, 0, 0, 0, 结存数量, 结存金额 "
+                    "FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ?"),
+                {newYear, newPeriod, y, p});
+        step(progress, QStringLiteral("结转库存明细表......"), 60);
+        db.exec(
+            QStringLiteral("INSERT INTO 库存明细表 (年度, 期间, IOFlag, 业务类型, 货品ID, 仓库ID, 结存数量, "
+                           "结存金额) "
+                           "SELECT ?, ?, ?, ?, 货品ID, 仓库ID, 结存数量, 结存金额 FROM 库存汇总表 "
+                           "WHERE 年度 = ? AND 期间 = ?"),
+            {newYear, newPeriod, ioflag::OpeningMarker, QString::fromUtf8(kOpeningType), y, p});
+        faultPoint("month-end-carried");
+        m_session.log(kModule, QStringLiteral("月终结存"));
+        tx.commit();
+        step(progress, QStringLiteral("月终结存完成"), 100);
+    } catch (const Refusal& r) {
+        return Outcome::stopped(r.message());
+    } catch (const DbError&) {
+        return Outcome::refused(failed);
+    }
+    return Outcome::success();
+}
+
+Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress& progress) const {
+    if (!m_session.hasRight(QStringLiteral("取消月终结存"))) return Outcome::stopped(kNoRight);
+    const QString counting = QStringLiteral("盘点进行状态中！不能进行取消月结！");
+    Database& db = m_session.db();
+    const QString failed = QStringLiteral("取消月终结存未完成！");
+    try {
+        const CompanyRow c = readCompany(db);
+        if (!c.live) return Outcome::stopped(kNotLive);
+        if (c.counting) return Outcome::stopped(counting);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 帐套信息表")).toInt() <= 1) {
+            return Outcome::stopped(QStringLiteral("尚未结帐！"));
+        }
+        if (expected && (expected->year != c.year || expected->period != c.period))
+            return Outcome::stopped(kMoved);
+        const int y = c.year, p = c.period;
+        const Parameters params = Parameters::read(db);
+
+        BigCache cache(db);
+        Transaction tx(db);
+        step(progress, QStringLiteral("更新企业信息表......"));
+        // The claim first (see the header); the period to reopen is read after it.
+        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 "
+                                      "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
+                       {y, p}) != 1) {
+            return whyNotClaimed(db, counting);
+        }
+        const auto previous =
+            db.row(QStringLiteral("SELECT 年度, 期间 FROM 帐套信息表 WHERE NOT (年度 = ? AND 期间 = ?) "
+                                  "ORDER BY 年度 DESC, 期间 DESC LIMIT 1"),
+                   {y, p});
+        if (!previous) return Outcome::stopped(QStringLiteral("尚未结帐！"));
+        const int y1 = previous->value(0).toInt(), p1 = previous->value(1).toInt();
+
+        // The balances lose what the period's documents added. The counter's
+        // rows never moved a partner, so they stay out of the partner figures;
+        // its money rows did move the accounts.
+        step(progress, QStringLiteral("更新应收应付表......"), 5);
+        const QMap<int, PartnerEffect> partners = partnerEffects(db, PeriodKey{y, p});
+        if (!partners.isEmpty()) {
+            QList<QVariantList> rows;
+            for (const QSqlRecord& r :
+                 db.rows(QStringLiteral("SELECT 单位ID, 应收款, 应付款 FROM 当前应收应付表"))) {
+                const auto e = partners.constFind(r.value(0).toInt());
+                if (e == partners.cend()) continue;
+                rows << QVariantList{r.value(0).toInt(), params.round(r.value(1).toDouble() - e->receivable),
+                                     params.round(r.value(2).toDouble() - e->payable)};
+            }
+            batchUpdate(db,
+                        QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = v.column2, 应付款 = v.column3 "
+                                       "FROM (VALUES "),
+                        QStringLiteral(") AS v WHERE 当前应收应付表.单位ID = v.column1"),
+                        {QStringLiteral("INTEGER"), QStringLiteral("DOUBLE PRECISION"),
+                         QStringLiteral("DOUBLE PRECISION")},
+                        rows);
+        }
+        step(progress, QStringLiteral("更新帐户余额表......"), 10);
+        const QMap<int, double> accounts = accountEffects(db, PeriodKey{y, p});
+        if (!accounts.isEmpty()) {
+            QList<QVariantList> rows;
+            for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 帐户ID, 金额 FROM 当前帐户表"))) {
+                const auto e = accounts.constFind(r.value(0).toInt());
+                if (e == accounts.cend()) continue;
+                rows << QVariantList{r.value(0).toInt(), params.round(r.value(1).toDouble() - *e)};
+            }
+            batchUpdate(db, QStringLiteral("UPDATE 当前帐户表 SET 金额 = v.column2 FROM (VALUES "),
+                        QStringLiteral(") AS v WHERE 当前帐户表.帐户ID = v.column1"),
+                        {QStringLiteral("INTEGER"), QStringLiteral("DOUBLE PRECISION")}, rows);
+        }
+
+        step(progress, QStringLiteral("删除库存汇总表......"), 15);
+        db.exec(QStringLiteral("DELETE FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
+        step(progress, QStringLiteral("删除库存明细表......"), 30);
+        db.exec(QStringLiteral("DELETE FROM 库存明细表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
+        step(progress, QStringLiteral("删除帐户收支明细表......"), 60);
+        db.exec(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
+        // Documents go with their lines, approved or not.
+        for (const auto& [header, detail] : documentTables(db)) {
+            step(progress, QStringLiteral("删除%1......").arg(header));
+            if (!detail.isEmpty()) {
+                db.exec(QStringLiteral(
+                            "DELETE FROM %1 WHERE 单号 IN (SELECT 单号 FROM %2 WHERE 年度 = ? AND 期间 = ?)")
+                            .arg(detail, header),
+                        {y, p});
+            }
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE 年度 = ? AND 期间 = ?").arg(header), {y, p});
+        }
+        step(progress, QStringLiteral("更新帐套信息表......"), 75);
+        db.exec(QStringLiteral("DELETE FROM 帐套信息表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
+        db.exec(QStringLiteral("UPDATE 帐套信息表 SET 终止日期 = NULL WHERE 年度 = ? AND 期间 = ?"),
+                {y1, p1});
+        db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ?"), {y1, p1});
+        step(progress, QStringLiteral("更新当前库存表......"), 80);
+        db.exec(QStringLiteral("DELETE FROM 当前库存表"));
+        db.exec(QStringLiteral(
+                    "INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) "
+                    "SELECT 仓库ID, 货品ID, 结存数量, 结存金额 FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ?"),
+                {y1, p1});
+        faultPoint("month-end-reversed");
+        m_session.log(kModule, QStringLiteral("取消月终结存"));
+        tx.commit();
+        step(progress, QStringLiteral("取消月终结存完成"), 100);
+    } catch (const Refusal& r) {
+        return Outcome::stopped(r.message());
+    } catch (const DbError&) {
+        return Outcome::refused(failed);
+    }
+    return Outcome::success();
+}
+
+}  // namespace lanyi
