@@ -33,6 +33,7 @@ public:
     QPlainTextEdit* mmoPosHead;
     QPlainTextEdit* mmoPosFoot;
     QSpinBox* edtLock;  // minutes before an idle workstation locks
+    QCheckBox* chkTrade;  // 启用采购、销售与财务功能
 
     int warehouseID() const { return m_warehouseID; }
     int accountID() const { return m_accountID; }

@@ -5,6 +5,7 @@
 #include "admin/frmlistbfhf.h"
 #include "admin/gui_adminactions.h"
 #include "documents/gui_billpickers.h"
+#include "finance/frmvouchers.h"
 #include "framework/gui_host.h"
 #include "inventory/frmstockslips.h"
 #include "mainwindow/actiontable.h"
@@ -14,6 +15,7 @@
 #include "masterdata/gui_masterdata.h"
 #include "period/frmgolive.h"
 #include "printing/frmlistprint.h"
+#include "trade/frmtradebills.h"
 
 namespace lanyi {
 
@@ -49,6 +51,8 @@ void registerAllActions(const ProgramContext& program) {
     registerMasterDataActions();
     registerBankCheckAction();
     registerInventoryActions();
+    registerTradeActions();
+    registerFinanceActions();
     registerPeriodActions();
     installListPrinting();
     registerBackupActions(program.server, program.backup);

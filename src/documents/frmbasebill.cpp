@@ -30,6 +30,9 @@ namespace {
 
 const QStringList kLineFields{"序号", "货品编号", "货品名称", "单位", "数量", "单价", "金额", "备注"};
 
+// From this many lines on, long work shows a progress bar.
+constexpr int kLargeDocumentLines = 1000;
+
 }  // namespace
 
 void BillLineModel::setDocument(const Document* doc) {
@@ -260,6 +263,17 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
         previous = target;
     }
     setTabOrder(previous, mMemo);
+    if (headerOnly()) {
+        // Nothing but the header: the grid and the line tools have no part.
+        dbgrd1->hide();
+        BtnaddItem->hide();
+        BtneditItem->hide();
+        BtndelItem->hide();
+        v->insertStretch(v->indexOf(Panel1), 1);
+        setTabOrder(mMemo, btnSave);
+        resize(640, 300);
+        return;
+    }
     setTabOrder(mMemo, dbgrd1);
     setTabOrder(dbgrd1, btnSave);
     resize(820, 560);
@@ -335,6 +349,8 @@ void TfrmBaseBill::buildHeader() {
         place(f.label, control);
         m_fieldControls << qMakePair(&f, control);
     }
+    // The cells left free in the last row of fields take what a window adds.
+    for (int free = slot; free % 3 != 0; ++free) m_freeSlots << free;
     // The figures the window shows but nobody types.
     edtOper = shownOnly(Panel3, QStringLiteral("edtOper"));
     edtChecker = shownOnly(Panel3, QStringLiteral("edtChecker"));
@@ -356,6 +372,22 @@ void TfrmBaseBill::buildHeader() {
     g->addWidget(memoLabel, slot / 3, 0);
     g->addWidget(mMemo, slot / 3, 1, 1, 5);
     for (int c : {1, 3, 5}) g->setColumnStretch(c, 1);
+}
+
+void TfrmBaseBill::placeInHeader(const QString& label, QWidget* control) {
+    auto* g = static_cast<QGridLayout*>(Panel3->layout());
+    int row = 0, col = 0;
+    if (!m_freeSlots.isEmpty()) {
+        const int slot = m_freeSlots.takeFirst();
+        row = slot / 3;
+        col = (slot % 3) * 2;
+    } else {
+        row = g->rowCount();
+    }
+    auto* l = new QLabel(label, Panel3);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    g->addWidget(l, row, col);
+    g->addWidget(control, row, col + 1);
 }
 
 TBillLookup* TfrmBaseBill::lookup(const QString& column) const {
@@ -426,7 +458,7 @@ void TfrmBaseBill::ClearForNew() {
 
 void TfrmBaseBill::LoadRecord() {
     std::optional<Document> loaded;
-    runGuarded([&] { loaded = m_service.load(m_type, BillNo); });
+    runLong(QStringLiteral("正在读取单据……"), [&] { runGuarded([&] { loaded = m_service.load(m_type, BillNo); }); });
     if (!loaded) {
         ShowInfo(QStringLiteral("单据不存在！"));
         if (!m_doc) m_doc.emplace(m_type);
@@ -485,7 +517,11 @@ bool TfrmBaseBill::readHeader() {
             d.set(f->column, c->currentText().trimmed());
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (f->kind == FieldKind::Number) {
-                d.set(f->column, e->text().trimmed().isEmpty() ? QVariant() : QVariant(e->text().toDouble()));
+                // A text that is no number stays text, and the check refuses it.
+                const QString t = e->text().trimmed();
+                bool ok = false;
+                const double v = t.toDouble(&ok);
+                d.set(f->column, t.isEmpty() ? QVariant() : ok ? QVariant(v) : QVariant(t));
             } else {
                 d.set(f->column, e->text().trimmed());
             }
@@ -497,7 +533,7 @@ bool TfrmBaseBill::readHeader() {
 void TfrmBaseBill::showLines() {
     const int row = dbgrd1->currentIndex().row();
     m_lines->setDocument(&*m_doc);
-    if (!m_widthsSaved && !property("widthsApplied").toBool()) {
+    if (!headerOnly() && !m_widthsSaved && !property("widthsApplied").toBool()) {
         setProperty("widthsApplied", true);
         std::optional<QList<int>> widths;
         runGuarded([&] {
@@ -530,6 +566,33 @@ void TfrmBaseBill::dateChanged() {
     edtNO->setText(BillNo);
 }
 
+void TfrmBaseBill::runLong(const QString& label, const std::function<void()>& work) {
+    // Small documents take no time worth showing.
+    const bool large = largeDocuments() || (m_doc && m_doc->lines.size() >= kLargeDocumentLines);
+    if (!large || m_progress) {
+        work();
+        return;
+    }
+    QProgressDialog bar(label, QString(), 0, 0, this);
+    bar.setObjectName(QStringLiteral("frmProgress"));
+    bar.setWindowTitle(BillTitle);
+    bar.setWindowModality(Qt::WindowModal);
+    bar.setMinimumDuration(0);
+    bar.setMinimumWidth(320);
+    bar.setAutoClose(false);
+    bar.setAutoReset(false);
+    m_progress = &bar;
+    bar.show();
+    emit longWorkStarted(label);
+    // Window and bar are painted before the work holds the event loop.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    work();
+    bar.setRange(0, 1);
+    bar.setValue(1);
+    m_progress = nullptr;
+    bar.close();
+}
+
 void TfrmBaseBill::focusForMessage(const QString& message) {
     if (message == QStringLiteral("单据日期不在本期间内，请重新输入日期!")) {
         pDate->setFocus();
@@ -551,7 +614,7 @@ bool TfrmBaseBill::SaveBill() {
     const bool wasNew = m_doc->headerID == 0;
     // A refusal or a failed write leaves the document as it was entered.
     Outcome o = Outcome::refused(QStringLiteral("保存出现错误!"));
-    runGuarded([&] { o = m_service.save(*m_doc); });
+    runLong(QStringLiteral("正在保存单据……"), [&] { runGuarded([&] { o = m_service.save(*m_doc); }); });
     if (!o.ok) {
         ShowInfo(o.message);
         focusForMessage(o.message);
@@ -580,8 +643,10 @@ void TfrmBaseBill::ApproveOrUnapprove() {
     if (Mode != ViewBill || !m_doc) return;
     const bool approved = m_doc->approved;
     Outcome o = Outcome::refused(approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！"));
-    runGuarded(
-        [&] { o = approved ? m_service.unapprove(m_type, BillNo) : m_service.approve(m_type, BillNo); });
+    runLong(approved ? QStringLiteral("正在反审核单据……") : QStringLiteral("正在审核单据……"), [&] {
+        runGuarded(
+            [&] { o = approved ? m_service.unapprove(m_type, BillNo) : m_service.approve(m_type, BillNo); });
+    });
     if (!o.ok) {
         const QString failed = approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！");
         if (!o.message.isEmpty()) ShowInfo(o.message);
@@ -633,7 +698,7 @@ void TfrmBaseBill::DeleteBill() {
 }
 
 void TfrmBaseBill::AddLine() {
-    if (Mode == ViewBill || !m_doc) return;
+    if (Mode == ViewBill || !m_doc || headerOnly()) return;
     if (!readHeader()) return;
     const QString& wf = m_type.lineWarehouseField;
     if (!wf.isEmpty() && m_doc->id(wf) == 0) {
@@ -645,7 +710,7 @@ void TfrmBaseBill::AddLine() {
 }
 
 void TfrmBaseBill::EditLine(bool productChangeable) {
-    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty()) return;
+    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
     const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
     // The price proposal of a changed product follows the warehouse now chosen.
     if (!readHeader()) return;
@@ -668,7 +733,7 @@ void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
 }
 
 void TfrmBaseBill::DeleteLine() {
-    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty()) return;
+    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
     const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
     if (!AskYesNo(QStringLiteral("确定要删除货品吗？"))) return;
     m_doc->lines.removeAt(row);
@@ -711,7 +776,7 @@ void TfrmBaseBill::ShowHelp() {
 }
 
 void TfrmBaseBill::saveGridWidths() {
-    if (m_widthsSaved) return;
+    if (m_widthsSaved || headerOnly()) return;
     m_widthsSaved = true;
     QList<int> widths;
     for (int i = 0; i < m_lines->columnCount(); ++i) widths << dbgrd1->columnWidth(i);
@@ -763,6 +828,12 @@ QHash<QString, BillWindowFactory>& billWindows() {
     return h;
 }
 }  // namespace
+
+const DocumentType& billType(const QString& typeName) {
+    const DocumentType* t = DocumentTypes::find(typeName);
+    if (!t) qFatal("document type not registered: %s", qPrintable(typeName));
+    return *t;
+}
 
 void setBillWindow(const QString& typeName, BillWindowFactory factory) {
     if (factory) {

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -82,14 +83,22 @@ public:
     bool SaveBill();
     void ApproveOrUnapprove();
     void DeleteBill();
-    void AddLine();
-    void EditLine(bool productChangeable = true);
+    virtual void AddLine();
+    virtual void EditLine(bool productChangeable = true);
     void DeleteLine();
     void PrintBill();
     void ShowHelp();
     void RecalcTotal();
     // The line dialog while it is open (tests drive it), else nullptr.
     TfrmEditInvoke* lineEditor() const { return m_lineEditor; }
+    // The progress bar of a long piece of work while it runs, else nullptr.
+    QProgressDialog* progress() const { return m_progress; }
+
+signals:
+    // A long piece of work starts under the progress bar (its label).
+    void longWorkStarted(const QString& label);
+
+public:
 
     // Button bar.
     QFrame* Panel1;
@@ -125,6 +134,21 @@ protected:
     virtual bool CheckData() { return false; }
     // Whether the line dialog records the book quantity (stocktaking).
     virtual bool withBookQty() const { return false; }
+    // Whether loading, saving and approving show their progress whatever the
+    // number of lines (a stocktaking sheet is large as a rule).
+    virtual bool largeDocuments() const { return false; }
+    // Puts the focus where a refusal points (a field, the date, the lines).
+    virtual void focusForMessage(const QString& message);
+    // Runs a piece of work that may take long on a large document under a
+    // progress bar, the window painted beneath it.
+    void runLong(const QString& label, const std::function<void()>& work);
+    // Shows the document's lines again after the window changed them.
+    void refreshLines() { showLines(); }
+    // Adds a box of the window's own to the header, in a free cell of the
+    // fields' last row (or a new row below).
+    void placeInHeader(const QString& label, QWidget* control);
+    // A document without lines (a voucher): no grid, no line tools.
+    bool headerOnly() const { return m_type.detailTable.isEmpty(); }
 
     void reject() override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -135,7 +159,6 @@ private:
     // Takes the boxes into the document; false when a typed name finds nothing.
     bool readHeader();
     void showLines();
-    void focusForMessage(const QString& message);
     void dateChanged();
     void runLineEditor(int mode, int row, bool productChangeable);
     void saveGridWidths();
@@ -146,11 +169,16 @@ private:
     std::optional<Document> m_doc;
     BillLineModel* m_lines;
     QList<QPair<const HeaderField*, QWidget*>> m_fieldControls;
+    QList<int> m_freeSlots;
     TfrmEditInvoke* m_lineEditor = nullptr;
+    QProgressDialog* m_progress = nullptr;
     int m_startMode;
     bool m_closing = false;
     bool m_widthsSaved = false;
 };
+
+// The registered type of a window (a missing registration is a programming error).
+const DocumentType& billType(const QString& typeName);
 
 // Makes a document's window; a type registers one when it needs more than
 // the declaration (extra controls, its own checks).
