@@ -458,7 +458,8 @@ void TfrmBaseBill::ClearForNew() {
 
 void TfrmBaseBill::LoadRecord() {
     std::optional<Document> loaded;
-    runLong(QStringLiteral("正在读取单据……"), [&] { runGuarded([&] { loaded = m_service.load(m_type, BillNo); }); });
+    runLong(QStringLiteral("正在读取单据……"),
+            [&] { runGuarded([&] { loaded = m_service.load(m_type, BillNo); }); });
     if (!loaded) {
         ShowInfo(QStringLiteral("单据不存在！"));
         if (!m_doc) m_doc.emplace(m_type);

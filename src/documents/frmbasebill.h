@@ -99,7 +99,6 @@ signals:
     void longWorkStarted(const QString& label);
 
 public:
-
     // Button bar.
     QFrame* Panel1;
     QPushButton* btnSave;

@@ -40,7 +40,8 @@ TfrmBillZZCXD::TfrmBillZZCXD(Session& session, int mode, const QString& billNo, 
     placeInHeader(QStringLiteral("单位："), edtUnit);
     // Figures only: the digits and one point, as in the line dialog.
     for (QLineEdit* e : {edtSL, edtDJ, edtJE}) {
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
         e->setAlignment(Qt::AlignRight);
     }
     edtNumber->setNotFoundMessage(kNoProduct);
@@ -78,7 +79,8 @@ TfrmBillZZCXD::TfrmBillZZCXD(Session& session, int mode, const QString& billNo, 
 std::optional<QString> TfrmBillZZCXD::productRefusal() const {
     const TBillLookup* w = lookup(QStringLiteral("仓库ID"));
     if (!w || (w->id() == 0 && !w->pending())) return QStringLiteral("请输入仓库！");
-    if (const QComboBox* k = choiceBox(QStringLiteral("业务类型")); !k || k->currentText().trimmed().isEmpty())
+    if (const QComboBox* k = choiceBox(QStringLiteral("业务类型"));
+        !k || k->currentText().trimmed().isEmpty())
         return QStringLiteral("请输入类型！");
     return std::nullopt;
 }
@@ -88,9 +90,8 @@ void TfrmBillZZCXD::productChosen(const ProductHit& p) {
     // The warehouse's average cost, whichever way the product goes.
     const int w = int(lookup(QStringLiteral("仓库ID"))->id());
     double cost = 0;
-    runGuarded([&] {
-        cost = session().parameters().round(StockQueries(session().db()).GetStockUnitCost(p.id, w));
-    });
+    runGuarded(
+        [&] { cost = session().parameters().round(StockQueries(session().db()).GetStockUnitCost(p.id, w)); });
     edtDJ->setText(figureText(cost));
     if (edtSL->text().trimmed().isEmpty()) edtSL->setText(QStringLiteral("1"));
     RecalcProduct();
@@ -147,9 +148,8 @@ QString ShowBillZZCXD(Session& session, int mode, const QString& billNo) {
 }
 
 void registerAssemblyWindow() {
-    setBillWindow(kAssembly, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillZZCXD(s, mode, no, parent);
-    });
+    setBillWindow(kAssembly, [](Session& s, const DocumentType&, int mode, const QString& no,
+                                QWidget* parent) { return new TfrmBillZZCXD(s, mode, no, parent); });
     registerAction(QStringLiteral("actZZCXD"), [](Session& s) { ShowBillZZCXD(s, 1); });
 }
 

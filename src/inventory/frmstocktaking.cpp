@@ -30,9 +30,8 @@ void TfrmBillPDD::FillLines(int warehouseID) {
     d.set(kWarehouse, warehouseID, w ? w->text() : QString());
     bool filled = false;
     runLong(QStringLiteral("正在读取仓库的库存……"), [&] {
-        filled = runGuarded([&] {
-            fillStocktakingLines(session().db(), session().parameters(), d, warehouseID);
-        });
+        filled =
+            runGuarded([&] { fillStocktakingLines(session().db(), session().parameters(), d, warehouseID); });
     });
     if (!filled) return;
     m_filledWarehouse = warehouseID;

@@ -30,9 +30,8 @@ QString ShowBillChangeStore(Session& session, int mode, const QString& billNo) {
 }
 
 void registerTransferWindow() {
-    setBillWindow(kTransfer, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillChangeStore(s, mode, no, parent);
-    });
+    setBillWindow(kTransfer, [](Session& s, const DocumentType&, int mode, const QString& no,
+                                QWidget* parent) { return new TfrmBillChangeStore(s, mode, no, parent); });
     registerAction(QStringLiteral("actChangeStore"), [](Session& s) { ShowBillChangeStore(s, 1); });
 }
 

@@ -29,7 +29,8 @@ void TfrmBillCGXSBase::hideCostColumns() {
     const QAbstractItemModel* m = dbgrd1->model();
     for (int c = 0; c < m->columnCount(); ++c) {
         const QString f = m->headerData(c, Qt::Horizontal).toString();
-        if (f == QStringLiteral("成本价") || f == QStringLiteral("成本金额")) dbgrd1->setColumnHidden(c, !m_seesCost);
+        if (f == QStringLiteral("成本价") || f == QStringLiteral("成本金额"))
+            dbgrd1->setColumnHidden(c, !m_seesCost);
     }
 }
 
@@ -71,7 +72,8 @@ void TfrmBillXSCHD::showGrossProfit() {
         lblGrossProfit->clear();
         return;
     }
-    lblGrossProfit->setText(QStringLiteral("成本：%1    毛利：%2").arg(figureText(g->cost), figureText(g->profit)));
+    lblGrossProfit->setText(
+        QStringLiteral("成本：%1    毛利：%2").arg(figureText(g->cost), figureText(g->profit)));
 }
 
 TfrmBillXSTHD::TfrmBillXSTHD(Session& session, int mode, const QString& billNo, QWidget* parent)
@@ -93,19 +95,15 @@ QString ShowBillXSTHD(Session& session, int mode, const QString& billNo) {
 }
 
 void registerTradeActions() {
-    setBillWindow(kReceipt, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillCGSHD(s, mode, no, parent);
-    });
+    setBillWindow(kReceipt, [](Session& s, const DocumentType&, int mode, const QString& no,
+                               QWidget* parent) { return new TfrmBillCGSHD(s, mode, no, parent); });
     setBillWindow(kReturn, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
         return new TfrmBillCGTHD(s, mode, no, parent);
     });
-    setBillWindow(kShipment, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillXSCHD(s, mode, no, parent);
-    });
-    setBillWindow(kSalesReturn,
-                  [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-                      return new TfrmBillXSTHD(s, mode, no, parent);
-                  });
+    setBillWindow(kShipment, [](Session& s, const DocumentType&, int mode, const QString& no,
+                                QWidget* parent) { return new TfrmBillXSCHD(s, mode, no, parent); });
+    setBillWindow(kSalesReturn, [](Session& s, const DocumentType&, int mode, const QString& no,
+                                   QWidget* parent) { return new TfrmBillXSTHD(s, mode, no, parent); });
     registerAction(QStringLiteral("actBillCGSHD"), [](Session& s) { ShowBillCGSHD(s, 1); });
     registerAction(QStringLiteral("actBillCGTHD"), [](Session& s) { ShowBillCGTHD(s, 1); });
     registerAction(QStringLiteral("actBillXSCHD"), [](Session& s) { ShowBillXSCHD(s, 1); });

@@ -33,7 +33,8 @@ protected:
 
 TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
     const int bank = account("工行"), customer = partner("客户乙");
-    db().exec("INSERT INTO 收支类型表 (收支类型, 收支, 排序) VALUES ('货款', '收入', 1), ('付货款', '支出', 1)");
+    db().exec(
+        "INSERT INTO 收支类型表 (收支类型, 收支, 排序) VALUES ('货款', '收入', 1), ('付货款', '支出', 1)");
     goLive();
     struct Case {
         const char* action;
@@ -95,7 +96,9 @@ TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
         });
         actionRegistration(QString::fromUtf8(c.action))->handler(session());
         ASSERT_FALSE(saved.isEmpty());
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT 审核 FROM %1 WHERE 单号 = ?").arg(c.table), {saved}).toInt(), 1);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT 审核 FROM %1 WHERE 单号 = ?").arg(c.table), {saved}).toInt(),
+            1);
         EXPECT_EQ(accountBalance(bank), c.account);
         EXPECT_EQ(partnerBalance(customer), std::make_pair(c.receivable, c.payable));
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 帐户收支明细表 WHERE 单号 = ?", {saved}).toInt(), 1);

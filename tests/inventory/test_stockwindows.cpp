@@ -10,8 +10,8 @@
 #include "documents/frmbasebill.h"
 #include "documents/gui_billlookup.h"
 #include "inventory/frmassembly.h"
-#include "inventory/frmstocktaking.h"
 #include "inventory/frmstockslips.h"
+#include "inventory/frmstocktaking.h"
 #include "inventory/frmtransfers.h"
 #include "inventory/stocktaking.h"
 #include "support/billkeys.h"
@@ -194,7 +194,8 @@ TEST_P(StockWindows, AnAssemblyNeedsWarehouseAndTypeForItsProductAndBalancedAmou
         ASSERT_EQ(bill->Mode, 3);
         saved = bill->BillNo;
         EXPECT_EQ(bill->edtNumber->text(), "K01");  // shown again from the saved slip
-        EXPECT_EQ(bill->edtUnit->text(), db().scalar("SELECT 单位 FROM 货品表 WHERE ID = ?", {kit}).toString());
+        EXPECT_EQ(bill->edtUnit->text(),
+                  db().scalar("SELECT 单位 FROM 货品表 WHERE ID = ?", {kit}).toString());
         altKey(bill, Qt::Key_C);
         EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核"));
         QTest::keyClick(bill, Qt::Key_Escape);
@@ -282,7 +283,8 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
     EXPECT_EQ(figures(w, b).curAmt, 16);
     EXPECT_EQ(figures(w, a).curQty, 5);
     // One shortage row at the book cost; the unchanged lines post nothing.
-    const auto rows = db().rows("SELECT 货品ID, 业务类型, 出库数量, 出库金额 FROM 库存明细表 WHERE 单号 = ?", {saved});
+    const auto rows =
+        db().rows("SELECT 货品ID, 业务类型, 出库数量, 出库金额 FROM 库存明细表 WHERE 单号 = ?", {saved});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(0).toInt(), b);
     EXPECT_EQ(rows[0].value(1).toString(), QStringLiteral("盘亏出库"));

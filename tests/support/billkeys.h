@@ -2,13 +2,14 @@
 // Driving a document window as a clerk does: the focus where it is, keys and
 // accelerators, Chinese text as an input method delivers it.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "documents/frmeditinvoke.h"
 

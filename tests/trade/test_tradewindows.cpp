@@ -137,11 +137,14 @@ TEST_P(TradeWindows, TheGrossProfitAndTheLineCostsAreShownOnlyWithTheirRight) {
     const QString no = tradeBill("销售出货单", w, customer, {{g, 4, 3}});
     const QString open = tradeBill("销售出货单", w, customer, {{g, 1, 3}});
     ASSERT_TRUE(approve(no).ok);
-    const int role = int(db().insert("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('S', '销售', 9)"));
+    const int role =
+        int(db().insert("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('S', '销售', 9)"));
     db().exec("INSERT INTO 权限表 (角色ID, 模块名称, 有权限) VALUES (?, '销售出货单', 1)", {role});
     // A new role is offered the right, denied until granted.
     RoleRights(db(), role).ensureRows();
-    EXPECT_EQ(db().scalar("SELECT 有权限 FROM 权限表 WHERE 角色ID = ? AND 模块名称 = '毛利查看'", {role}).toInt(), 0);
+    EXPECT_EQ(
+        db().scalar("SELECT 有权限 FROM 权限表 WHERE 角色ID = ? AND 模块名称 = '毛利查看'", {role}).toInt(),
+        0);
     loginAs(TUser{2, QStringLiteral("李四"), role});
 
     struct Case {
@@ -156,7 +159,8 @@ TEST_P(TradeWindows, TheGrossProfitAndTheLineCostsAreShownOnlyWithTheirRight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        db().exec("UPDATE 权限表 SET 有权限 = ? WHERE 角色ID = ? AND 模块名称 = '毛利查看'", {c.granted ? 1 : 0, role});
+        db().exec("UPDATE 权限表 SET 有权限 = ? WHERE 角色ID = ? AND 模块名称 = '毛利查看'",
+                  {c.granted ? 1 : 0, role});
         bool shown = true, costColumnShown = true;
         QString text;
         whenModal([&](QDialog* d) {
@@ -202,9 +206,9 @@ TEST_P(TradeWindows, ReceiptReturnAndSalesReturnThroughTheirWindows) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.action);
-        const QString no = enterByKeys(s.action, QString::fromUtf8(s.partnerName), QString(), "A01",
-                                       QString::fromUtf8(s.qty),
-                                       s.price ? QString::fromUtf8(s.price) : QString());
+        const QString no =
+            enterByKeys(s.action, QString::fromUtf8(s.partnerName), QString(), "A01",
+                        QString::fromUtf8(s.qty), s.price ? QString::fromUtf8(s.price) : QString());
         ASSERT_FALSE(no.isEmpty());
         EXPECT_DOUBLE_EQ(figures(w, g).curQty, s.stockQty);
         EXPECT_DOUBLE_EQ(figures(w, g).curAmt, s.stockAmt);
