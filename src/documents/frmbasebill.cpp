@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -229,6 +230,16 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
         p1->addWidget(b);
         return b;
     };
+    lblLong = new QLabel(Panel1);
+    lblLong->setObjectName(QStringLiteral("lblLong"));
+    lblLong->hide();
+    pbLong = new QProgressBar(Panel1);
+    pbLong->setObjectName(QStringLiteral("pbLong"));
+    pbLong->setTextVisible(false);
+    pbLong->setFixedWidth(160);
+    pbLong->hide();
+    p1->addWidget(lblLong);
+    p1->addWidget(pbLong);
     p1->addStretch();
     btnSave = button(QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
     btnSH = button(QStringLiteral("btnSH"), QStringLiteral("审核(&C)"));
@@ -570,28 +581,25 @@ void TfrmBaseBill::dateChanged() {
 void TfrmBaseBill::runLong(const QString& label, const std::function<void()>& work) {
     // Small documents take no time worth showing.
     const bool large = largeDocuments() || (m_doc && m_doc->lines.size() >= kLargeDocumentLines);
-    if (!large || m_progress) {
+    if (!large || m_longRunning) {
         work();
         return;
     }
-    QProgressDialog bar(label, QString(), 0, 0, this);
-    bar.setObjectName(QStringLiteral("frmProgress"));
-    bar.setWindowTitle(BillTitle);
-    bar.setWindowModality(Qt::WindowModal);
-    bar.setMinimumDuration(0);
-    bar.setMinimumWidth(320);
-    bar.setAutoClose(false);
-    bar.setAutoReset(false);
-    m_progress = &bar;
-    bar.show();
+    m_longRunning = true;
+    // A bar of the window's own: nothing modal comes between the clerk and the window.
+    lblLong->setText(label);
+    pbLong->setRange(0, 0);
+    lblLong->show();
+    pbLong->show();
     emit longWorkStarted(label);
     // Window and bar are painted before the work holds the event loop.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     work();
-    bar.setRange(0, 1);
-    bar.setValue(1);
-    m_progress = nullptr;
-    bar.close();
+    pbLong->setRange(0, 1);
+    pbLong->setValue(1);
+    pbLong->hide();
+    lblLong->hide();
+    m_longRunning = false;
 }
 
 void TfrmBaseBill::focusForMessage(const QString& message) {

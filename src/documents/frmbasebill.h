@@ -16,7 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -91,8 +91,6 @@ public:
     void RecalcTotal();
     // The line dialog while it is open (tests drive it), else nullptr.
     TfrmEditInvoke* lineEditor() const { return m_lineEditor; }
-    // The progress bar of a long piece of work while it runs, else nullptr.
-    QProgressDialog* progress() const { return m_progress; }
 
 signals:
     // A long piece of work starts under the progress bar (its label).
@@ -108,6 +106,9 @@ public:
     QPushButton* btnHelp;
     QPushButton* btnCancel;
     QLabel* LBLSH;
+    // What a long piece of work is doing, and its bar (shown only meanwhile).
+    QLabel* lblLong;
+    QProgressBar* pbLong;
     // Title strip and line tools.
     QFrame* Panel2;
     QLabel* lblTitle;
@@ -138,8 +139,8 @@ protected:
     virtual bool largeDocuments() const { return false; }
     // Puts the focus where a refusal points (a field, the date, the lines).
     virtual void focusForMessage(const QString& message);
-    // Runs a piece of work that may take long on a large document under a
-    // progress bar, the window painted beneath it.
+    // Runs a piece of work that may take long on a large document with the
+    // window's progress bar showing, the window painted before it starts.
     void runLong(const QString& label, const std::function<void()>& work);
     // Shows the document's lines again after the window changed them.
     void refreshLines() { showLines(); }
@@ -170,9 +171,9 @@ private:
     QList<QPair<const HeaderField*, QWidget*>> m_fieldControls;
     QList<int> m_freeSlots;
     TfrmEditInvoke* m_lineEditor = nullptr;
-    QProgressDialog* m_progress = nullptr;
     int m_startMode;
     bool m_closing = false;
+    bool m_longRunning = false;
     bool m_widthsSaved = false;
 };
 

@@ -3,7 +3,7 @@
 // with the ledger after each step on both engines.
 
 #include <QComboBox>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QTest>
 
 #include "data/database.h"
@@ -224,7 +224,7 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         // Long work shows its bar over a painted window.
         QObject::connect(bill, &TfrmBaseBill::longWorkStarted, bill, [&, bill](const QString& label) {
             longWork << label;
-            EXPECT_TRUE(bill->progress() && bill->progress()->isVisible()) << label.toStdString();
+            EXPECT_TRUE(bill->pbLong->isVisible()) << label.toStdString();
             EXPECT_TRUE(bill->isVisible());
         });
         enterHere();
