@@ -66,7 +66,6 @@ TfrmBillZZCXD::TfrmBillZZCXD(Session& session, int mode, const QString& billNo, 
         runGuarded([&] { hit = pickProduct(this->session(), this); });
         if (!hit) return std::nullopt;
         productChosen(*hit);
-        if (edtSL->text().trimmed().isEmpty()) edtSL->setText(QStringLiteral("1"));
         return Found{hit->id, hit->number};
     });
     connect(edtNumber, &TBillLookup::chosen, this, [this](qint64 id) {
@@ -93,7 +92,7 @@ void TfrmBillZZCXD::productChosen(const ProductHit& p) {
     runGuarded(
         [&] { cost = session().parameters().round(StockQueries(session().db()).GetStockUnitCost(p.id, w)); });
     edtDJ->setText(figureText(cost));
-    if (edtSL->text().trimmed().isEmpty()) edtSL->setText(QStringLiteral("1"));
+    if (edtSL->text().trimmed().toDouble() == 0.0) edtSL->setText(QStringLiteral("1"));
     RecalcProduct();
 }
 

@@ -233,15 +233,20 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         ASSERT_EQ(bill->document().lines.size(), 3);
         const QAbstractItemModel* grid = bill->dbgrd1->model();
         EXPECT_EQ(grid->headerData(8, Qt::Horizontal).toString(), QStringLiteral("帐面数量"));
-        EXPECT_EQ(grid->index(1, 8).data().toString(), "10");
+        for (int r = 0; r < 3; ++r) {  // counted = book
+            EXPECT_EQ(grid->index(r, 8).data().toString(), grid->index(r, 4).data().toString());
+        }
         EXPECT_EQ(bill->edtZJE->text(), "37");
         // Leaving the warehouse box unchanged keeps the sheet as it is.
         bill->lookup("仓库ID")->edit->setFocus();
         enterHere();
         EXPECT_EQ(bill->document().lines.size(), 3);
         // Count B01: 8 of 10. The product of a line stays.
+        int row = 0;
+        while (row < 3 && bill->document().lines[row].productID != b) ++row;
+        ASSERT_LT(row, 3);
         bill->dbgrd1->setFocus();
-        bill->dbgrd1->setCurrentIndex(grid->index(1, 0));
+        bill->dbgrd1->setCurrentIndex(grid->index(row, 0));
         whenModal(
             [&](QDialog* l) {
                 auto* line = qobject_cast<TfrmEditInvoke*>(l);
@@ -257,7 +262,7 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
             bill);
         enterHere();
         activate(bill);
-        EXPECT_EQ(bill->document().lines[1].quantity, 8);
+        EXPECT_EQ(bill->document().lines[row].quantity, 8);
         EXPECT_EQ(bill->edtZJE->text(), "33");
         shot(bill, "stocktaking-new");
         altKey(bill, Qt::Key_S);  // 保存(&S)
