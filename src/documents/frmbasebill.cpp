@@ -554,8 +554,18 @@ void TfrmBaseBill::showLines() {
         if (widths) {
             for (int i = 0; i < widths->size(); ++i) dbgrd1->setColumnWidth(i, widths->at(i));
         } else {
-            dbgrd1->setColumnWidth(0, 40);
-            dbgrd1->setColumnWidth(2, 160);
+            // Wide enough for their contents, narrow enough that a type's own
+            // columns (帐面数量, 帐面金额 …) fit beside them.
+            const QStringList f = m_lines->fields();
+            for (int i = 0; i < f.size(); ++i) {
+                const QString& c = f[i];
+                dbgrd1->setColumnWidth(i, c == QStringLiteral("序号")       ? 40
+                                          : c == QStringLiteral("货品编号") ? 90
+                                          : c == QStringLiteral("货品名称") ? 160
+                                          : c == QStringLiteral("单位")     ? 50
+                                          : c == QStringLiteral("备注")     ? 100
+                                                                            : 80);
+            }
         }
     }
     const int rows = m_lines->rowCount();

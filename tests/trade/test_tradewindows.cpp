@@ -50,6 +50,8 @@ protected:
             EXPECT_EQ(focused(), bill->lookup("往来单位ID")->edit);
             typeHere(partnerName);
             enterHere();
+            EXPECT_NE(bill->lookup("往来单位ID")->id(), 0)
+                << bill->lookup("往来单位ID")->text().toStdString();
             enterHere();  // 部门: none
             EXPECT_EQ(focused(), bill->lookup("业务员ID")->edit);
             typeHere(salesman);
@@ -104,7 +106,7 @@ TEST_P(TradeWindows, ASalesShipmentWithTheKeyboardAloneShowsItsGrossProfit) {
     msgs.answerWith({true});  // 确定要取消编辑吗？
     actionRegistration("actBillXSCHD")->handler(session());
 
-    const QString no = enterByKeys("actBillXSCHD", "客户", "张三", "A01", "3", QString());
+    const QString no = enterByKeys("actBillXSCHD", "客户乙", "张三", "A01", "3", QString());
     ASSERT_FALSE(no.isEmpty());
     // Valued at the average cost of 2; sold at the wholesale price 5.
     EXPECT_EQ(figures(w, g).curQty, 7);
@@ -200,9 +202,9 @@ TEST_P(TradeWindows, ReceiptReturnAndSalesReturnThroughTheirWindows) {
         const char* price;  // nullptr: the proposal
         double stockQty, stockAmt, receivable, payable;
     } steps[] = {
-        {"actBillCGSHD", "供应商", "10", nullptr, 10, 30, 0, 30},  // at the purchase price 3
-        {"actBillCGTHD", "供应商", "2", nullptr, 8, 24, 0, 24},
-        {"actBillXSTHD", "客户", "1", "4", 9, 27, -4, 24},  // stock back at the average 3, not at 4
+        {"actBillCGSHD", "供应商甲", "10", nullptr, 10, 30, 0, 30},  // at the purchase price 3
+        {"actBillCGTHD", "供应商甲", "2", nullptr, 8, 24, 0, 24},
+        {"actBillXSTHD", "客户乙", "1", "4", 9, 27, -4, 24},  // stock back at the average 3, not at 4
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.action);
