@@ -71,7 +71,7 @@ TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
             typeHere(QString::fromUtf8(c.table) == "收款单" ? "货款" : "付货款");
             enterHere();
             enterHere();  // 部门: none
-            typeHere("客户");
+            typeHere("客户乙");
             enterHere();
             EXPECT_EQ(focused(), bill->edtAmount);
             bill->edtAmount->clear();
