@@ -287,7 +287,8 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     }
     setTabOrder(mMemo, dbgrd1);
     setTabOrder(dbgrd1, btnSave);
-    resize(820, 560);
+    // Room for the type's own line columns beside the usual ones.
+    resize(std::max(820, 740 + 80 * int(type.lineColumns.size())), 560);
 }
 
 TfrmBaseBill::~TfrmBaseBill() = default;
