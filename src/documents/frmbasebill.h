@@ -89,6 +89,8 @@ public:
     void PrintBill();
     void ShowHelp();
     void RecalcTotal();
+    // Shows the document's lines again after the window changed them.
+    void refreshLines() { showLines(); }
     // The line dialog while it is open (tests drive it), else nullptr.
     TfrmEditInvoke* lineEditor() const { return m_lineEditor; }
 
@@ -142,8 +144,6 @@ protected:
     // Runs a piece of work that may take long on a large document with the
     // window's progress bar showing, the window painted before it starts.
     void runLong(const QString& label, const std::function<void()>& work);
-    // Shows the document's lines again after the window changed them.
-    void refreshLines() { showLines(); }
     // Adds a box of the window's own to the header, in a free cell of the
     // fields' last row (or a new row below).
     void placeInHeader(const QString& label, QWidget* control);
