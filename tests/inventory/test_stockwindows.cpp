@@ -226,6 +226,7 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
             longWork << label;
             EXPECT_TRUE(bill->pbLong->isVisible()) << label.toStdString();
             EXPECT_TRUE(bill->isVisible());
+            if (longWork.size() == 1) shot(bill, "stocktaking-progress");
         });
         enterHere();
         typeHere("总仓");
