@@ -51,8 +51,11 @@ TfrmSystemEdit::TfrmSystemEdit(Session& session, QWidget* parent)
     chk1->setObjectName(QStringLiteral("chk1"));
     chk2 = new QCheckBox(QStringLiteral("允许修改出库价"), body());
     chk2->setObjectName(QStringLiteral("chk2"));
+    chkTrade = new QCheckBox(QStringLiteral("启用采购、销售与财务功能"), body());
+    chkTrade->setObjectName(QStringLiteral("chkTrade"));
     v->addWidget(chk1);
     v->addWidget(chk2);
+    v->addWidget(chkTrade);
     auto* decimals = new QHBoxLayout;
     decimals->addWidget(new QLabel(QStringLiteral("保留"), body()));
     Edit1 = new QSpinBox(body());
@@ -118,6 +121,7 @@ void TfrmSystemEdit::LoadRecord() {
     }
     chk1->setChecked(p.allowNegativeStock);
     chk2->setChecked(p.allowEditOutPrice);
+    chkTrade->setChecked(p.tradeEnabled);
     Edit1->setValue(p.decimals);
     m_warehouseID = p.warehouseID;
     edtCHCK->setText(p.warehouseName);
@@ -133,6 +137,7 @@ ParameterRecord TfrmSystemEdit::record() const {
     ParameterRecord p;
     p.allowNegativeStock = chk1->isChecked();
     p.allowEditOutPrice = chk2->isChecked();
+    p.tradeEnabled = chkTrade->isChecked();
     p.decimals = Edit1->value();
     p.warehouseID = m_warehouseID;
     p.accountID = m_accountID;

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "admin/systemsettings.h"
-#include "masterdata/gui_masterdata.h"
 #include "framework/gui_baseedit.h"
+#include "masterdata/gui_masterdata.h"
 
 namespace lanyi {
 
@@ -32,7 +32,8 @@ public:
     QLineEdit* edtMLXE;
     QPlainTextEdit* mmoPosHead;
     QPlainTextEdit* mmoPosFoot;
-    QSpinBox* edtLock;  // minutes before an idle workstation locks
+    QSpinBox* edtLock;    // minutes before an idle workstation locks
+    QCheckBox* chkTrade;  // 启用采购、销售与财务功能
 
     int warehouseID() const { return m_warehouseID; }
     int accountID() const { return m_accountID; }

@@ -28,6 +28,7 @@ ParameterRecord ParameterRecord::read(Database& db) {
     p.slipHeader = fieldText(*r, "小票头");
     p.slipFooter = fieldText(*r, "小票尾");
     p.idleLockMinutes = fieldInt(*r, "空闲锁屏分钟");
+    p.tradeEnabled = fieldInt(*r, "启用采购销售财务") != 0;
     return p;
 }
 
@@ -52,12 +53,13 @@ void saveParameters(Database& db, const ParameterRecord& p) {
         // Checked inside the write, so a go-live on another workstation in
         // between cannot slip a change of decimals through.
         if (const QString e = parameterInputError(db, p); !e.isEmpty()) throw Refusal(e);
-        db.exec(
-            QStringLiteral(
-                "UPDATE 参数表 SET 允许负库存 = ?, 允许修改出库价 = ?, 小数点位数 = ?, 零售仓库ID = ?, "
-                "零售帐户ID = ?, 抹零限额 = ?, 小票头 = ?, 小票尾 = ?, 空闲锁屏分钟 = ?"),
-            {p.allowNegativeStock ? 1 : 0, p.allowEditOutPrice ? 1 : 0, p.decimals, p.warehouseID,
-             p.accountID, roundHalfAway(p.roundingLimit, 2), p.slipHeader, p.slipFooter, p.idleLockMinutes});
+        db.exec(QStringLiteral(
+                    "UPDATE 参数表 SET 允许负库存 = ?, 允许修改出库价 = ?, 小数点位数 = ?, 零售仓库ID = ?, "
+                    "零售帐户ID = ?, 抹零限额 = ?, 小票头 = ?, 小票尾 = ?, 空闲锁屏分钟 = ?, "
+                    "启用采购销售财务 = ?"),
+                {p.allowNegativeStock ? 1 : 0, p.allowEditOutPrice ? 1 : 0, p.decimals, p.warehouseID,
+                 p.accountID, roundHalfAway(p.roundingLimit, 2), p.slipHeader, p.slipFooter,
+                 p.idleLockMinutes, p.tradeEnabled ? 1 : 0});
         t.commit();
     }
 }

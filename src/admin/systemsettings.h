@@ -24,6 +24,7 @@ struct ParameterRecord {
     QString slipHeader;               // 小票头
     QString slipFooter;               // 小票尾
     int idleLockMinutes = 0;          // 空闲锁屏分钟: 0 never locks
+    bool tradeEnabled = false;        // 启用采购销售财务: the purchase, sales and finance menus
 
     static ParameterRecord read(Database& db);
 };

@@ -19,6 +19,7 @@
 #include "documents/headerlookup.h"
 #include "ledger/consistency.h"
 #include "period/golive.h"
+#include "trade/tradebills.h"
 
 namespace lanyi {
 
@@ -92,6 +93,10 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
         d.lines << line;
     }
     return d;
+}
+
+bool isCostColumn(const LineColumn& c) {
+    return c.column == QStringLiteral("成本价") || c.column == QStringLiteral("成本金额");
 }
 
 // A header field as shown: a name, a text or a figure.
@@ -232,6 +237,13 @@ int cmdBill(CliContext& c) {
         for (const HeaderField& f : t.fields) {
             o.insert(f.jsonKey, fieldJson(*d, f));
         }
+        // What a sale cost is for holders of 毛利查看 only, as in the window.
+        const bool seesCost = s.hasRight(kGrossProfitRight);
+        const std::optional<GrossProfit> profit = grossProfit(s, *d);
+        if (profit) {
+            o.insert("cost", profit->cost);
+            o.insert("grossProfit", profit->profit);
+        }
         if (!t.detailTable.isEmpty()) {
             QJsonArray lines;
             for (const DocumentLine& l : d->lines) {
@@ -243,7 +255,8 @@ int cmdBill(CliContext& c) {
                                  {"amount", l.amount},
                                  {"memo", l.memo}};
                 for (const LineColumn& c : t.lineColumns) {
-                    if (!c.jsonKey.isEmpty()) line.insert(c.jsonKey, l.extra.value(c.column).toDouble());
+                    if (c.jsonKey.isEmpty() || (isCostColumn(c) && !seesCost)) continue;
+                    line.insert(c.jsonKey, l.extra.value(c.column).toDouble());
                 }
                 lines.append(line);
             }
@@ -266,6 +279,10 @@ int cmdBill(CliContext& c) {
                    << Qt::endl;
         }
         if (t.hasTotal) *c.out << QStringLiteral("总金额：") << figureText(d->total(p)) << Qt::endl;
+        if (profit) {
+            *c.out << QStringLiteral("成本：") << figureText(profit->cost) << QStringLiteral("    毛利：")
+                   << figureText(profit->profit) << Qt::endl;
+        }
         return 0;
     }
     throw Refusal(QStringLiteral("用法：bill import|approve|unapprove|delete|show ..."));

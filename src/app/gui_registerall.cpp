@@ -6,6 +6,7 @@
 #include "admin/gui_adminactions.h"
 #include "app/accountsets.h"
 #include "documents/gui_billpickers.h"
+#include "finance/frmvouchers.h"
 #include "framework/gui_host.h"
 #include "inventory/frmstockslips.h"
 #include "mainwindow/actiontable.h"
@@ -20,6 +21,7 @@
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
 #include "trade/frmbillpos.h"
+#include "trade/frmtradebills.h"
 
 namespace lanyi {
 
@@ -55,6 +57,8 @@ void registerAllActions(const ProgramContext& program) {
     registerMasterDataActions();
     registerBankCheckAction();
     registerInventoryActions();
+    registerTradeActions();
+    registerFinanceActions();
     registerPeriodActions();
     registerMonthEndActions();
     registerYearEndAction(program.server, newAccountSetCheck());

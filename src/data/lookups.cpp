@@ -79,4 +79,12 @@ std::optional<ProductHit> Lookups::FindProduct(const QString& text) {
                       fieldText(*r, "类别"), fieldText(*r, "单位")};
 }
 
+std::optional<ProductHit> Lookups::ProductByID(int id) {
+    const std::optional<QSqlRecord> r = m_db.row(
+        QStringLiteral("SELECT ID, 货品编号, 货品名称, 类别, 单位 FROM view货品表 WHERE ID = ?"), {id});
+    if (!r) return std::nullopt;
+    return ProductHit{fieldInt(*r, "ID"), fieldText(*r, "货品编号"), fieldText(*r, "货品名称"),
+                      fieldText(*r, "类别"), fieldText(*r, "单位")};
+}
+
 }  // namespace lanyi

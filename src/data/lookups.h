@@ -38,6 +38,8 @@ public:
     // An exact 货品编号 first, then an exact 条形码 (case ignored in both), then a
     // name containing the text.
     std::optional<ProductHit> FindProduct(const QString& text);
+    // The product of an ID (a loaded document shows its number and unit).
+    std::optional<ProductHit> ProductByID(int id);
 
 private:
     std::optional<Found> findFirst(const QString& sql, const QVariantList& binds);

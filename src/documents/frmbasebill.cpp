@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -30,6 +31,9 @@ namespace lanyi {
 namespace {
 
 const QStringList kLineFields{"序号", "货品编号", "货品名称", "单位", "数量", "单价", "金额", "备注"};
+
+// From this many lines on, long work shows a progress bar.
+constexpr int kLargeDocumentLines = 1000;
 
 }  // namespace
 
@@ -238,6 +242,16 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
         p1->addWidget(b);
         return b;
     };
+    lblLong = new QLabel(Panel1);
+    lblLong->setObjectName(QStringLiteral("lblLong"));
+    lblLong->hide();
+    pbLong = new QProgressBar(Panel1);
+    pbLong->setObjectName(QStringLiteral("pbLong"));
+    pbLong->setTextVisible(false);
+    pbLong->setFixedWidth(160);
+    pbLong->hide();
+    p1->addWidget(lblLong);
+    p1->addWidget(pbLong);
     p1->addStretch();
     btnSave = button(QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
     btnSH = button(QStringLiteral("btnSH"), QStringLiteral("审核(&C)"));
@@ -273,9 +287,21 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
         previous = target;
     }
     setTabOrder(previous, mMemo);
+    if (headerOnly()) {
+        // Nothing but the header: the grid and the line tools have no part.
+        dbgrd1->hide();
+        BtnaddItem->hide();
+        BtneditItem->hide();
+        BtndelItem->hide();
+        v->insertStretch(v->indexOf(Panel1), 1);
+        setTabOrder(mMemo, btnSave);
+        resize(640, 300);
+        return;
+    }
     setTabOrder(mMemo, dbgrd1);
     setTabOrder(dbgrd1, btnSave);
-    resize(820, 560);
+    // Room for the type's own line columns beside the usual ones.
+    resize(std::max(820, 740 + 80 * int(type.lineColumns.size())), 560);
 }
 
 TfrmBaseBill::~TfrmBaseBill() = default;
@@ -348,6 +374,8 @@ void TfrmBaseBill::buildHeader() {
         place(f.label, control);
         m_fieldControls << qMakePair(&f, control);
     }
+    // The cells left free in the last row of fields take what a window adds.
+    for (int free = slot; free % 3 != 0; ++free) m_freeSlots << free;
     // The figures the window shows but nobody types.
     edtOper = shownOnly(Panel3, QStringLiteral("edtOper"));
     edtChecker = shownOnly(Panel3, QStringLiteral("edtChecker"));
@@ -369,6 +397,22 @@ void TfrmBaseBill::buildHeader() {
     g->addWidget(memoLabel, slot / 3, 0);
     g->addWidget(mMemo, slot / 3, 1, 1, 5);
     for (int c : {1, 3, 5}) g->setColumnStretch(c, 1);
+}
+
+void TfrmBaseBill::placeInHeader(const QString& label, QWidget* control) {
+    auto* g = static_cast<QGridLayout*>(Panel3->layout());
+    int row = 0, col = 0;
+    if (!m_freeSlots.isEmpty()) {
+        const int slot = m_freeSlots.takeFirst();
+        row = slot / 3;
+        col = (slot % 3) * 2;
+    } else {
+        row = g->rowCount();
+    }
+    auto* l = new QLabel(label, Panel3);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    g->addWidget(l, row, col);
+    g->addWidget(control, row, col + 1);
 }
 
 TBillLookup* TfrmBaseBill::lookup(const QString& column) const {
@@ -439,7 +483,8 @@ void TfrmBaseBill::ClearForNew() {
 
 void TfrmBaseBill::LoadRecord() {
     std::optional<Document> loaded;
-    runGuarded([&] { loaded = m_service.load(m_type, BillNo); });
+    runLong(QStringLiteral("正在读取单据……"),
+            [&] { runGuarded([&] { loaded = m_service.load(m_type, BillNo); }); });
     if (!loaded) {
         ShowInfo(QStringLiteral("单据不存在！"));
         if (!m_doc) m_doc.emplace(m_type);
@@ -498,7 +543,11 @@ bool TfrmBaseBill::readHeader() {
             d.set(f->column, c->currentText().trimmed());
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (f->kind == FieldKind::Number) {
-                d.set(f->column, e->text().trimmed().isEmpty() ? QVariant() : QVariant(e->text().toDouble()));
+                // A text that is no number stays text, and the check refuses it.
+                const QString t = e->text().trimmed();
+                bool ok = false;
+                const double v = t.toDouble(&ok);
+                d.set(f->column, t.isEmpty() ? QVariant() : ok ? QVariant(v) : QVariant(t));
             } else {
                 d.set(f->column, e->text().trimmed());
             }
@@ -510,7 +559,7 @@ bool TfrmBaseBill::readHeader() {
 void TfrmBaseBill::showLines() {
     const int row = dbgrd1->currentIndex().row();
     m_lines->setDocument(&*m_doc);
-    if (!m_widthsSaved && !property("widthsApplied").toBool()) {
+    if (!headerOnly() && !m_widthsSaved && !property("widthsApplied").toBool()) {
         setProperty("widthsApplied", true);
         std::optional<QList<int>> widths;
         runGuarded([&] {
@@ -519,8 +568,18 @@ void TfrmBaseBill::showLines() {
         if (widths) {
             for (int i = 0; i < widths->size(); ++i) dbgrd1->setColumnWidth(i, widths->at(i));
         } else {
-            dbgrd1->setColumnWidth(0, 40);
-            dbgrd1->setColumnWidth(2, 160);
+            // Wide enough for their contents, narrow enough that a type's own
+            // columns (帐面数量, 帐面金额 …) fit beside them.
+            const QStringList f = m_lines->fields();
+            for (int i = 0; i < f.size(); ++i) {
+                const QString& c = f[i];
+                dbgrd1->setColumnWidth(i, c == QStringLiteral("序号")       ? 40
+                                          : c == QStringLiteral("货品编号") ? 90
+                                          : c == QStringLiteral("货品名称") ? 160
+                                          : c == QStringLiteral("单位")     ? 50
+                                          : c == QStringLiteral("备注")     ? 100
+                                                                            : 80);
+            }
         }
         applyColumnLayout();
     }
@@ -544,6 +603,30 @@ void TfrmBaseBill::dateChanged() {
     edtNO->setText(BillNo);
 }
 
+void TfrmBaseBill::runLong(const QString& label, const std::function<void()>& work) {
+    // Small documents take no time worth showing.
+    const bool large = largeDocuments() || (m_doc && m_doc->lines.size() >= kLargeDocumentLines);
+    if (!large || m_longRunning) {
+        work();
+        return;
+    }
+    m_longRunning = true;
+    // A bar of the window's own: nothing modal comes between the clerk and the window.
+    lblLong->setText(label);
+    pbLong->setRange(0, 0);
+    lblLong->show();
+    pbLong->show();
+    emit longWorkStarted(label);
+    // Window and bar are painted before the work holds the event loop.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    work();
+    pbLong->setRange(0, 1);
+    pbLong->setValue(1);
+    pbLong->hide();
+    lblLong->hide();
+    m_longRunning = false;
+}
+
 void TfrmBaseBill::focusForMessage(const QString& message) {
     if (message == QStringLiteral("单据日期不在本期间内，请重新输入日期!")) {
         pDate->setFocus();
@@ -565,7 +648,7 @@ bool TfrmBaseBill::SaveBill() {
     const bool wasNew = m_doc->headerID == 0;
     // A refusal or a failed write leaves the document as it was entered.
     Outcome o = Outcome::refused(QStringLiteral("保存出现错误!"));
-    runGuarded([&] { o = m_service.save(*m_doc); });
+    runLong(QStringLiteral("正在保存单据……"), [&] { runGuarded([&] { o = m_service.save(*m_doc); }); });
     if (!o.ok) {
         ShowInfo(o.message);
         focusForMessage(o.message);
@@ -594,8 +677,10 @@ void TfrmBaseBill::ApproveOrUnapprove() {
     if (Mode != ViewBill || !m_doc) return;
     const bool approved = m_doc->approved;
     Outcome o = Outcome::refused(approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！"));
-    runGuarded(
-        [&] { o = approved ? m_service.unapprove(m_type, BillNo) : m_service.approve(m_type, BillNo); });
+    runLong(approved ? QStringLiteral("正在反审核单据……") : QStringLiteral("正在审核单据……"), [&] {
+        runGuarded(
+            [&] { o = approved ? m_service.unapprove(m_type, BillNo) : m_service.approve(m_type, BillNo); });
+    });
     if (!o.ok) {
         const QString failed = approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！");
         if (!o.message.isEmpty()) ShowInfo(o.message);
@@ -647,7 +732,7 @@ void TfrmBaseBill::DeleteBill() {
 }
 
 void TfrmBaseBill::AddLine() {
-    if (Mode == ViewBill || !m_doc) return;
+    if (Mode == ViewBill || !m_doc || headerOnly()) return;
     if (!readHeader()) return;
     const QString& wf = m_type.lineWarehouseField;
     if (!wf.isEmpty() && m_doc->id(wf) == 0) {
@@ -659,7 +744,7 @@ void TfrmBaseBill::AddLine() {
 }
 
 void TfrmBaseBill::EditLine(bool productChangeable) {
-    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty()) return;
+    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
     const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
     // The price proposal of a changed product follows the warehouse now chosen.
     if (!readHeader()) return;
@@ -682,7 +767,7 @@ void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
 }
 
 void TfrmBaseBill::DeleteLine() {
-    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty()) return;
+    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
     const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
     if (!AskYesNo(QStringLiteral("确定要删除货品吗？"))) return;
     m_doc->lines.removeAt(row);
@@ -752,7 +837,7 @@ void TfrmBaseBill::SetupGridColumns() {
 }
 
 void TfrmBaseBill::saveGridWidths() {
-    if (m_widthsSaved) return;
+    if (m_widthsSaved || headerOnly()) return;
     m_widthsSaved = true;
     QList<int> widths;
     for (int i = 0; i < m_lines->columnCount(); ++i) widths << dbgrd1->columnWidth(i);
@@ -804,6 +889,12 @@ QHash<QString, BillWindowFactory>& billWindows() {
     return h;
 }
 }  // namespace
+
+const DocumentType& billType(const QString& typeName) {
+    const DocumentType* t = DocumentTypes::find(typeName);
+    if (!t) qFatal("document type not registered: %s", qPrintable(typeName));
+    return *t;
+}
 
 void setBillWindow(const QString& typeName, BillWindowFactory factory) {
     if (factory) {

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -85,17 +86,24 @@ public:
     bool SaveBill();
     void ApproveOrUnapprove();
     void DeleteBill();
-    void AddLine();
-    void EditLine(bool productChangeable = true);
+    virtual void AddLine();
+    virtual void EditLine(bool productChangeable = true);
     void DeleteLine();
     void PrintBill();
     void ShowHelp();
     void RecalcTotal();
     // The column chooser of the line grid, stored under the detail table's name.
     void SetupGridColumns();
+    // Shows the document's lines again after the window changed them.
+    void refreshLines() { showLines(); }
     // The line dialog while it is open (tests drive it), else nullptr.
     TfrmEditInvoke* lineEditor() const { return m_lineEditor; }
 
+signals:
+    // A long piece of work starts under the progress bar (its label).
+    void longWorkStarted(const QString& label);
+
+public:
     // Button bar.
     QFrame* Panel1;
     QPushButton* btnSave;
@@ -105,6 +113,9 @@ public:
     QPushButton* btnHelp;
     QPushButton* btnCancel;
     QLabel* LBLSH;
+    // What a long piece of work is doing, and its bar (shown only meanwhile).
+    QLabel* lblLong;
+    QProgressBar* pbLong;
     // Title strip and line tools.
     QFrame* Panel2;
     QLabel* lblTitle;
@@ -131,6 +142,19 @@ protected:
     virtual bool CheckData() { return false; }
     // Whether the line dialog records the book quantity (stocktaking).
     virtual bool withBookQty() const { return false; }
+    // Whether loading, saving and approving show their progress whatever the
+    // number of lines (a stocktaking sheet is large as a rule).
+    virtual bool largeDocuments() const { return false; }
+    // Puts the focus where a refusal points (a field, the date, the lines).
+    virtual void focusForMessage(const QString& message);
+    // Runs a piece of work that may take long on a large document with the
+    // window's progress bar showing, the window painted before it starts.
+    void runLong(const QString& label, const std::function<void()>& work);
+    // Adds a box of the window's own to the header, in a free cell of the
+    // fields' last row (or a new row below).
+    void placeInHeader(const QString& label, QWidget* control);
+    // A document without lines (a voucher): no grid, no line tools.
+    bool headerOnly() const { return m_type.detailTable.isEmpty(); }
 
     void reject() override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -141,7 +165,6 @@ private:
     // Takes the boxes into the document; false when a typed name finds nothing.
     bool readHeader();
     void showLines();
-    void focusForMessage(const QString& message);
     void dateChanged();
     void runLineEditor(int mode, int row, bool productChangeable);
     void saveGridWidths();
@@ -153,11 +176,16 @@ private:
     std::optional<Document> m_doc;
     BillLineModel* m_lines;
     QList<QPair<const HeaderField*, QWidget*>> m_fieldControls;
+    QList<int> m_freeSlots;
     TfrmEditInvoke* m_lineEditor = nullptr;
     int m_startMode;
     bool m_closing = false;
+    bool m_longRunning = false;
     bool m_widthsSaved = false;
 };
+
+// The registered type of a window (a missing registration is a programming error).
+const DocumentType& billType(const QString& typeName);
 
 // Makes a document's window; a type registers one when it needs more than
 // the declaration (extra controls, its own checks).

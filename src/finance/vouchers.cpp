@@ -28,6 +28,7 @@ QList<HeaderField> voucherFields(const VoucherKind& k) {
     auto type = HeaderField::text("收支类型", QString::fromUtf8(k.typeLabel), "iotype",
                                   QString::fromUtf8(k.typeMissing));
     const bool income = k.income;
+    type.control = QStringLiteral("cbbSZType");
     type.offered = [income](Database& db) {
         return StockQueries(db).GetSZTypes(income ? Direction::In : Direction::Out);
     };
@@ -35,6 +36,7 @@ QList<HeaderField> voucherFields(const VoucherKind& k) {
     amount.column = QStringLiteral("金额");
     amount.kind = FieldKind::Number;
     amount.label = QStringLiteral("金额：");
+    amount.control = QStringLiteral("edtJE");
     amount.jsonKey = QStringLiteral("amount");
     // An empty or unreadable amount is refused here, not by the database.
     amount.requiredMessage = QStringLiteral("金额输入不合法!请重新输入");

@@ -83,6 +83,11 @@ DocumentType assembly() {
         HeaderField::reference("部门ID", FieldKind::Department, "部门：", "部门", "department"),
         HeaderField::reference("往来单位ID", FieldKind::Partner, "往来单位：", "往来单位", "partner"),
     };
+    t.fields[1].control = QStringLiteral("cbbType");
+    t.fields[2].control = QStringLiteral("edtNumber");
+    t.fields[3].control = QStringLiteral("edtSL");
+    t.fields[4].control = QStringLiteral("edtDJ");
+    t.fields[5].control = QStringLiteral("edtJE");
     t.noLinesMessage = QStringLiteral("请输入被组装或拆卸的货品");
     t.lineWarehouseField = QStringLiteral("仓库ID");
     t.addLineWarning = QStringLiteral("请输入仓库！");

@@ -1,6 +1,9 @@
 #include "inventory/frmstockslips.h"
 
 #include "framework/gui_host.h"
+#include "inventory/frmassembly.h"
+#include "inventory/frmstocktaking.h"
+#include "inventory/frmtransfers.h"
 
 namespace lanyi {
 
@@ -42,6 +45,9 @@ void registerInventoryActions() {
     });
     registerAction(QStringLiteral("actInvoke"), [](Session& s) { ShowBillInvoke(s, 1); });
     registerAction(QStringLiteral("actOutvoke"), [](Session& s) { ShowBillOutVoke(s, 1); });
+    registerTransferWindow();
+    registerAssemblyWindow();
+    registerStocktakingWindow();
 }
 
 }  // namespace lanyi

@@ -26,7 +26,8 @@ public:
 QString ShowBillInvoke(Session& session, int mode, const QString& billNo = {});
 QString ShowBillOutVoke(Session& session, int mode, const QString& billNo = {});
 
-// actInvoke and actOutvoke, and the slips' windows for every opener by type.
+// actInvoke and actOutvoke, and the slips' windows for every opener by type;
+// likewise the transfer, assembly and stocktaking windows and their actions.
 void registerInventoryActions();
 
 }  // namespace lanyi

@@ -56,6 +56,8 @@ DocumentType transfer() {
         HeaderField::reference("部门ID", FieldKind::Department, "部门：", "部门", "department"),
         HeaderField::reference("往来单位ID", FieldKind::Partner, "往来单位：", "往来单位", "partner"),
     };
+    t.fields[0].control = QStringLiteral("edtoutCK");
+    t.fields[1].control = QStringLiteral("edtInCK");
     t.fixedColumns.insert(QStringLiteral("业务类型"), QStringLiteral("仓库调拨"));
     t.lineWarehouseField = kOut;
     t.addLineWarning = QStringLiteral("请输入出货仓库！");

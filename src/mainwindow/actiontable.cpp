@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "masterdata/codetables.h"
+#include "trade/tradebills.h"
 
 namespace lanyi {
 
@@ -237,6 +238,9 @@ QList<ActionDef> buildTableWithBehaviour() {
     setBehaviour(t, "actQCOver", goLive);
     setBehaviour(t, "actCancelQcOver", goLive);
     setBehaviour(t, "ActSysInit", goLive);
+    ActionBehaviour parameters;
+    parameters.refreshesTradeSwitch = true;
+    setBehaviour(t, "actSystem", parameters);
     return t;
 }
 
@@ -308,6 +312,8 @@ QStringList rightModuleNames() {
         seen.insert(m);
         names << m;
     }
+    // Asked by a window rather than by an action.
+    names << kGrossProfitRight;
     return names;
 }
 

@@ -20,6 +20,7 @@ struct ActionBehaviour {
     QString needsGoLive;                 // non-empty: refused with this text while the books are not live
     QString refusedWhileStocktaking;     // non-empty: refused with this text while stocktaking runs
     bool refreshesPeriodStatus = false;  // the period panels and the go-live item afterwards
+    bool refreshesTradeSwitch = false;   // the switch 启用采购、销售与财务功能 applied afterwards
     // Procedures (a registered ActionProcedure) report their outcome with these.
     QString successText;
     QString failureText;
@@ -76,7 +77,7 @@ bool isReachableInMenu(const ActionDef& action, bool tradeEnabled = false);
 QStringList topLevelMenus();
 
 // The module names a role can be given rights to, without repeats, in the
-// order of the table.
+// order of the table, then those a window asks about itself (毛利查看).
 QStringList rightModuleNames();
 
 // The caption with its accelerator mark removed ("关于(&A)" -> "关于").

@@ -20,6 +20,7 @@
 #include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "framework/gui_common.h"
 #include "mainwindow/actiontable.h"
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmdh.h"
@@ -317,6 +318,11 @@ void TfrmMain::runAction(const QString& actionName) {
         ShowPeriodStatus();
         RefreshGoLiveMenu();
     }
+    if (b.refreshesTradeSwitch && session()) {
+        // The menus follow the parameter as the dialog left it.
+        bool on = false;
+        if (runGuarded([&] { on = session()->parameters().tradeEnabled; })) applyTradeSwitch(on);
+    }
 }
 
 void TfrmMain::invokeHandler(const QString& name) {
@@ -342,14 +348,14 @@ void TfrmMain::invokeHandler(const QString& name) {
 
 void TfrmMain::startStocktaking() {
     if (!session()) return;
-    StocktakingSwitch(session()->db())
+    StocktakingSwitch(*session())
         .start([this](const QString& text) { setPanel(5, text); },
                [this] { invokeHandler(QStringLiteral("actBillPDD")); });
 }
 
 void TfrmMain::endStocktaking() {
     if (!session()) return;
-    StocktakingSwitch(session()->db()).end([this](const QString& text) { setPanel(5, text); });
+    StocktakingSwitch(*session()).end([this](const QString& text) { setPanel(5, text); });
 }
 
 void TfrmMain::showAbout() {

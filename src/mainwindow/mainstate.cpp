@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "inventory/stocktaking.h"
 #include "mainwindow/actiontable.h"
 
 namespace lanyi {
@@ -56,27 +57,21 @@ QString goLiveAction(Database& db) {
 
 StocktakingSwitch::Result StocktakingSwitch::start(const std::function<void(const QString&)>& showStatus,
                                                    const std::function<void()>& openSheet) {
-    if (!BookState(m_db).IsQcOver()) {
+    // The question is asked only when a start can succeed; the switch itself
+    // (one statement, only from "not counting") is the stocktaking logic's.
+    if (!BookState(m_session.db()).IsQcOver()) {
         ShowInfo(QStringLiteral("期初设置尚未完成！"));
         return Result::Refused;
     }
-    if (BookState(m_db).IsStocktaking()) {
+    if (BookState(m_session.db()).IsStocktaking()) {
         ShowInfo(QStringLiteral("已经是盘点状态！"));
         return Result::Refused;
     }
     if (!AskYesNo(QStringLiteral("确定要启动盘点吗?"))) return Result::Cancelled;
-    int changed = 0;
-    try {
-        // Only a book that is not stocktaking yet is switched: another
-        // workstation may have started it since the check above.
-        changed = m_db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 1 WHERE 盘点 = 0"));
-    } catch (const DbError&) {
-        ShowInfo(QStringLiteral("盘点启动出现错误!"));
-        return Result::Failed;
-    }
-    if (changed == 0) {
-        ShowInfo(QStringLiteral("已经是盘点状态！"));
-        return Result::Refused;
+    const Outcome o = startStocktaking(m_session);
+    if (!o.ok) {
+        ShowInfo(o.message);
+        return o.message == QStringLiteral("盘点启动出现错误!") ? Result::Failed : Result::Refused;
     }
     if (showStatus) showStatus(kStateStocktakingStarted);
     // From here on stocktaking runs; a failure to open the sheet must not be
@@ -94,21 +89,15 @@ StocktakingSwitch::Result StocktakingSwitch::start(const std::function<void(cons
 }
 
 StocktakingSwitch::Result StocktakingSwitch::end(const std::function<void(const QString&)>& showStatus) {
-    if (!BookState(m_db).IsStocktaking()) {
+    if (!BookState(m_session.db()).IsStocktaking()) {
         ShowInfo(QStringLiteral("非盘点进行状态中!"));
         return Result::Refused;
     }
     if (!AskYesNo(QStringLiteral("确定要结束盘点吗?"))) return Result::Cancelled;
-    int changed = 0;
-    try {
-        changed = m_db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 WHERE 盘点 = 1"));
-    } catch (const DbError&) {
-        ShowInfo(QStringLiteral("结束盘点出现错误!"));
-        return Result::Failed;
-    }
-    if (changed == 0) {
-        ShowInfo(QStringLiteral("非盘点进行状态中!"));
-        return Result::Refused;
+    const Outcome o = endStocktaking(m_session);
+    if (!o.ok) {
+        ShowInfo(o.message);
+        return o.message == QStringLiteral("结束盘点出现错误!") ? Result::Failed : Result::Refused;
     }
     ShowInfo(QStringLiteral("盘点已结束!可以进行日常操作了!"));
     if (showStatus) showStatus(kStateNormal);

@@ -39,12 +39,13 @@ inline const QString kStateStocktakingStarted = QStringLiteral("系统状态：�
 QString goLiveCaption(Database& db);
 QString goLiveAction(Database& db);
 
-// Start and end of stocktaking: flips 企业信息表.盘点 with the checks and
-// messages of the main window. The gate has been passed already.
+// Start and end of stocktaking as the main window offers them: its questions
+// and messages around startStocktaking / endStocktaking (inventory), which
+// change the flag only from the expected state. The gate has been passed already.
 class StocktakingSwitch {
 public:
     enum class Result { Refused, Cancelled, Done, Failed };
-    explicit StocktakingSwitch(Database& db) : m_db(db) {}
+    explicit StocktakingSwitch(const Session& session) : m_session(session) {}
 
     // showStatus receives the new state text as soon as the flag is set;
     // openSheet opens a new stocktaking sheet when the user wants one.
@@ -53,7 +54,7 @@ public:
     Result end(const std::function<void(const QString&)>& showStatus);
 
 private:
-    Database& m_db;
+    const Session& m_session;
 };
 
 // The desktop calculators looked for, in order of preference.

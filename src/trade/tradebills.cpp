@@ -1,5 +1,6 @@
 #include "trade/tradebills.h"
 
+#include "data/session.h"
 #include "documents/document.h"
 
 namespace lanyi {
@@ -110,6 +111,18 @@ DocumentType tradeBill(const TradeKind& k) {
 
 void registerTradeBills() {
     for (const TradeKind& k : kKinds) DocumentTypes::add(tradeBill(k));
+}
+
+std::optional<GrossProfit> grossProfit(const Session& session, const Document& doc) {
+    if (doc.type().name != QStringLiteral("销售出货单") || !doc.approved) return std::nullopt;
+    if (!session.hasRight(kGrossProfitRight)) return std::nullopt;
+    const Parameters p = session.parameters();
+    double cost = 0;
+    for (const DocumentLine& l : doc.lines) cost += l.extra.value(QStringLiteral("成本金额")).toDouble();
+    GrossProfit g;
+    g.cost = p.round(cost);
+    g.profit = p.round(doc.storedTotal - g.cost);
+    return g;
 }
 
 }  // namespace lanyi

@@ -121,6 +121,25 @@ TEST_P(TradeCli, BuySellReturnPayAndReceive) {
     EXPECT_EQ(line.value("price").toDouble(), 5);
     EXPECT_EQ(line.value("cost").toDouble(), 2);
     EXPECT_EQ(line.value("costAmount").toDouble(), 8);
+    // Cost and gross profit for a holder of 毛利查看 only (管理员 holds every right).
+    EXPECT_EQ(shown.value("cost").toDouble(), 8);
+    EXPECT_EQ(shown.value("grossProfit").toDouble(), 12);
+    ASSERT_EQ(run({"role", "add", "销售", "03"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(run({"role", "grant", "销售", "销售出货单"}, &out), 0) << out.toStdString();
+    qputenv("LANYI_NEW_PASSWORD", "li");
+    ASSERT_EQ(run({"user", "add", "小李", "销售"}, &out), 0) << out.toStdString();
+    qunsetenv("LANYI_NEW_PASSWORD");
+    qputenv("LANYI_PASSWORD", "li");
+    const QJsonObject clerk = json({"--as", "小李", "bill", "show", numbers[1], "--json"});
+    EXPECT_EQ(clerk.value("total").toDouble(), 20);
+    EXPECT_FALSE(clerk.contains("grossProfit"));
+    EXPECT_FALSE(clerk.value("lines").toArray().first().toObject().contains("cost"));
+    qunsetenv("LANYI_PASSWORD");
+    ASSERT_EQ(run({"role", "grant", "销售", "毛利查看"}, &out), 0) << out.toStdString();
+    qputenv("LANYI_PASSWORD", "li");
+    EXPECT_EQ(json({"--as", "小李", "bill", "show", numbers[1], "--json"}).value("grossProfit").toDouble(),
+              12);
+    qunsetenv("LANYI_PASSWORD");
     shown = json({"bill", "show", numbers[5], "--json"});
     EXPECT_EQ(shown.value("account").toString(), QStringLiteral("工商银行"));
     EXPECT_EQ(shown.value("iotype").toString(), QStringLiteral("收货款"));

@@ -1,0 +1,153 @@
+// A 5,000-line stocktaking sheet through its window (offscreen): filled from
+// the warehouse, counted (every other line short by one), saved and reopened,
+// approved and reloaded; beside the same work done by the document service
+// alone, without the window, and the ratio. PostgreSQL runs when
+// LANYI_TEST_PG names a server.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "app/accountsets.h"
+#include "app/booktypes.h"
+#include "data/database.h"
+#include "data/serveradmin.h"
+#include "data/session.h"
+#include "documents/documentservice.h"
+#include "documents/gui_billlookup.h"
+#include "inventory/frmstocktaking.h"
+#include "inventory/stocktaking.h"
+#include "ledger/batch.h"
+#include "period/golive.h"
+
+using namespace lanyi;
+
+namespace {
+
+constexpr int kProducts = 5000;
+
+double seconds(QElapsedTimer& t) {
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    t.restart();
+    return s;
+}
+
+void fill(Database& db, Session& session) {
+    batchInsert(db, "INSERT INTO 仓库表 (仓库名称, 排序) VALUES ", QString(),
+                {QVariantList{QStringLiteral("窗口仓"), 1}, QVariantList{QStringLiteral("对照仓"), 2}});
+    QList<QVariantList> rows;
+    for (int i = 1; i <= kProducts; ++i)
+        rows << QVariantList{QStringLiteral("P%1").arg(i, 5, 10, QChar('0')), QStringLiteral("货品%1").arg(i),
+                             i};
+    batchInsert(db, "INSERT INTO 货品表 (货品编号, 货品名称, 排序) VALUES ", QString(), rows);
+    rows.clear();
+    int sort = 0;
+    for (int w = 1; w <= 2; ++w) {
+        for (int g = 1; g <= kProducts; ++g) rows << QVariantList{w, g, 1000.0, 1.25, 1250.0, ++sort};
+    }
+    batchInsert(db, "INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES ", QString(),
+                rows);
+    const Outcome o = GoLive(session).complete(2026, 6, QDate(2026, 6, 1));
+    if (!o.ok) std::printf("go-live failed: %s\n", qPrintable(o.message));
+}
+
+void count(Document& d) {
+    for (int i = 0; i < d.lines.size(); i += 2) {
+        d.lines[i].quantity -= 1;
+        d.lines[i].amount = d.lines[i].quantity * d.lines[i].price;
+    }
+}
+
+struct Figures {
+    double fill = 0, save = 0, approve = 0;
+    double total() const { return fill + save + approve; }
+};
+
+// Save includes reopening the saved sheet, approval its reload: the window does both.
+Figures throughWindow(Session& session) {
+    Figures f;
+    TfrmBillPDD w(session, 1, QString());
+    w.start();
+    w.show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    w.lookup(QStringLiteral("仓库ID"))->setChoice(1, QStringLiteral("窗口仓"));
+    w.FillLines(1);
+    f.fill = seconds(t);
+    count(w.document());
+    w.refreshLines();
+    t.restart();
+    if (!w.SaveBill()) std::printf("window save failed\n");
+    f.save = seconds(t);
+    w.ApproveOrUnapprove();
+    f.approve = seconds(t);
+    if (!w.document().approved) std::printf("window approval failed\n");
+    w.hide();
+    return f;
+}
+
+Figures withoutWindow(Session& session) {
+    Figures f;
+    const DocumentType& t = *DocumentTypes::find("盘点单");
+    DocumentService svc(session);
+    QElapsedTimer timer;
+    timer.start();
+    Document d = svc.create(t);
+    d.set("仓库ID", 2);
+    fillStocktakingLines(session.db(), session.parameters(), d, 2);
+    f.fill = seconds(timer);
+    count(d);
+    timer.restart();
+    const Outcome o = svc.save(d);
+    (void)svc.load(t, o.billNo);
+    f.save = seconds(timer);
+    if (!svc.approve(t, o.billNo).ok) std::printf("approve failed\n");
+    (void)svc.load(t, o.billNo);
+    f.approve = seconds(timer);
+    return f;
+}
+
+void run(const ServerConfig& config, const char* engine) {
+    ServerAdmin admin(config);
+    const QString name = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate() % 1000000);
+    admin.createDatabase(name);
+    {
+        auto db = admin.openDatabase(name);
+        AccountSets::buildAccountDatabase(*db, QString());
+        Session session(*db, TUser{1, QStringLiteral("管理员"), 1});
+        fill(*db, session);
+        if (!startStocktaking(session).ok) std::printf("start failed\n");
+        const Figures win = throughWindow(session);
+        const Figures svc = withoutWindow(session);
+        std::printf(
+            "%-10s %d-line sheet in its window: fill %.2f s, save+open %.2f s, approve+reload %.2f s\n",
+            engine, kProducts, win.fill, win.save, win.approve);
+        std::printf(
+            "%-10s the same without the window:   fill %.2f s, save+open %.2f s, approve+reload %.2f s\n",
+            engine, svc.fill, svc.save, svc.approve);
+        std::printf("%-10s window %.2f s   service alone %.2f s   ratio %.2f\n", engine, win.total(),
+                    svc.total(), win.total() / svc.total());
+    }
+    admin.dropDatabase(name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerBookTypes();
+    QTemporaryDir dir;
+    ServerConfig sqlite;
+    sqlite.dataDir = dir.path();
+    run(sqlite, "sqlite");
+    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
+        std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
+    } else {
+        run(ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")), "postgres");
+    }
+    return 0;
+}

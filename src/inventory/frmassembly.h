@@ -1,0 +1,53 @@
+#pragma once
+// The window of the assembly and disassembly slip (组装拆卸单): the header
+// names the product assembled or dismantled, with its number, name and unit,
+// quantity, price and amount; the lines are the components. The product is
+// chosen once warehouse and type are; its price is the warehouse's average
+// cost, and quantity × price makes the amount.
+
+#include <QLineEdit>
+#include <QString>
+#include <optional>
+
+#include "data/lookups.h"
+#include "documents/frmbasebill.h"
+
+namespace lanyi {
+
+class Session;
+
+class TfrmBillZZCXD : public TfrmBaseBill {
+    Q_OBJECT
+public:
+    TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
+
+    // The header product's boxes (the declaration's) and the shown name and unit.
+    TBillLookup* edtNumber;
+    QLineEdit* edtSL;
+    QLineEdit* edtDJ;
+    QLineEdit* edtJE;
+    QLineEdit* edtName;
+    QLineEdit* edtUnit;
+
+    void AddLine() override;
+    // Quantity and price rounded, amount = quantity × price (RecalcProduct).
+    void RecalcProduct();
+
+protected:
+    void ClearForNew() override;
+    void LoadRecord() override;
+
+private:
+    // "请输入仓库！" / "请输入类型！" before a product may be chosen, or nothing.
+    std::optional<QString> productRefusal() const;
+    void showProduct(const std::optional<ProductHit>& p);
+    void productChosen(const ProductHit& p);
+};
+
+// mode 1 new, 2 change, 3 view (approve / un-approve); the number the window ended on.
+QString ShowBillZZCXD(Session& session, int mode, const QString& billNo = {});
+
+// The slip's window for every opener, and actZZCXD.
+void registerAssemblyWindow();
+
+}  // namespace lanyi

@@ -1,0 +1,69 @@
+#include "inventory/frmstocktaking.h"
+
+#include "data/session.h"
+#include "documents/gui_billlookup.h"
+#include "framework/gui_common.h"
+#include "framework/gui_host.h"
+#include "inventory/stocktaking.h"
+
+namespace lanyi {
+
+namespace {
+const QString kSheet = QStringLiteral("盘点单");
+const QString kWarehouse = QStringLiteral("仓库ID");
+}  // namespace
+
+TfrmBillPDD::TfrmBillPDD(Session& session, int mode, const QString& billNo, QWidget* parent)
+    : TfrmBaseBill(session, billType(kSheet), mode, billNo, parent) {
+    setObjectName(QStringLiteral("frmBillPDD"));
+    resize(900, 600);
+    TBillLookup* w = lookup(kWarehouse);
+    connect(w, &TBillLookup::chosen, this, [this](qint64 id) {
+        if (id > 0 && (Mode == NewBill || Mode == EditBill)) FillLines(int(id));
+    });
+}
+
+void TfrmBillPDD::FillLines(int warehouseID) {
+    if (warehouseID == m_filledWarehouse) return;
+    Document& d = document();
+    const TBillLookup* w = lookup(kWarehouse);
+    d.set(kWarehouse, warehouseID, w ? w->text() : QString());
+    bool filled = false;
+    runLong(QStringLiteral("正在读取仓库的库存……"), [&] {
+        filled =
+            runGuarded([&] { fillStocktakingLines(session().db(), session().parameters(), d, warehouseID); });
+    });
+    if (!filled) return;
+    m_filledWarehouse = warehouseID;
+    refreshLines();
+}
+
+void TfrmBillPDD::EditLine(bool) {
+    TfrmBaseBill::EditLine(false);
+}
+
+void TfrmBillPDD::ClearForNew() {
+    TfrmBaseBill::ClearForNew();
+    // The next sheet is filled afresh, even for the same warehouse.
+    m_filledWarehouse = 0;
+    if (TBillLookup* w = lookup(kWarehouse)) w->clearChoice();
+    document().set(kWarehouse, QVariant());
+}
+
+void TfrmBillPDD::LoadRecord() {
+    TfrmBaseBill::LoadRecord();
+    m_filledWarehouse = document().id(kWarehouse);
+}
+
+QString ShowBillPDD(Session& session, int mode, const QString& billNo) {
+    return ShowBill(session, kSheet, mode, billNo);
+}
+
+void registerStocktakingWindow() {
+    setBillWindow(kSheet, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
+        return new TfrmBillPDD(s, mode, no, parent);
+    });
+    registerAction(QStringLiteral("actBillPDD"), [](Session& s) { ShowBillPDD(s, 1); });
+}
+
+}  // namespace lanyi

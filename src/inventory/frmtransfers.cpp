@@ -1,0 +1,38 @@
+#include "inventory/frmtransfers.h"
+
+#include "documents/gui_billlookup.h"
+#include "framework/gui_host.h"
+
+namespace lanyi {
+
+namespace {
+const QString kTransfer = QStringLiteral("调拨单");
+}  // namespace
+
+TfrmBillChangeStore::TfrmBillChangeStore(Session& session, int mode, const QString& billNo, QWidget* parent)
+    : TfrmBaseBill(session, billType(kTransfer), mode, billNo, parent) {
+    setObjectName(QStringLiteral("frmBillChangeStore"));
+}
+
+void TfrmBillChangeStore::focusForMessage(const QString& message) {
+    if (message == QStringLiteral("调出仓与调入仓不能相同！")) {
+        if (TBillLookup* in = lookup(QStringLiteral("调入仓库ID"))) {
+            in->edit->setFocus();
+            in->edit->selectAll();
+        }
+        return;
+    }
+    TfrmBaseBill::focusForMessage(message);
+}
+
+QString ShowBillChangeStore(Session& session, int mode, const QString& billNo) {
+    return ShowBill(session, kTransfer, mode, billNo);
+}
+
+void registerTransferWindow() {
+    setBillWindow(kTransfer, [](Session& s, const DocumentType&, int mode, const QString& no,
+                                QWidget* parent) { return new TfrmBillChangeStore(s, mode, no, parent); });
+    registerAction(QStringLiteral("actChangeStore"), [](Session& s) { ShowBillChangeStore(s, 1); });
+}
+
+}  // namespace lanyi

@@ -1,0 +1,83 @@
+#pragma once
+// Driving a document window as a clerk does: the focus where it is, keys and
+// accelerators, Chinese text as an input method delivers it.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "documents/frmeditinvoke.h"
+
+namespace lanyi::test {
+
+// A dialog opened from inside a click becomes the active window.
+inline void activate(QWidget* w) {
+    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+inline QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+// An accelerator, pressed where the focus is; a button's accelerator clicks
+// it a moment later, as it shows itself pressed: wait for that click.
+inline void altKey(QWidget* window, Qt::Key key) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f && f->window() == window ? f : window, key, Qt::AltModifier);
+    QPointer<QWidget> w(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (!w) return true;
+        const auto buttons = w->findChildren<QAbstractButton*>();
+        return std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); });
+    }));
+}
+
+// Chinese comes from an input method, not from key presses.
+inline void typeInto(QWidget* f, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(f)) {
+        e->insert(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(f); c && c->isEditable()) {
+        c->lineEdit()->insert(text);
+    } else {
+        QTest::keyClicks(f, text);
+    }
+}
+
+inline void typeHere(const QString& text) {
+    ASSERT_TRUE(focused());
+    typeInto(focused(), text);
+}
+
+inline void enterHere() {
+    ASSERT_TRUE(focused());
+    QTest::keyClick(focused(), Qt::Key_Return);
+}
+
+// One line in the line dialog: product, Enter, quantity, Enter, price (null:
+// keep the proposal), Enter, then "加入(&A)".
+inline void typeLine(TfrmEditInvoke* line, const QString& product, const QString& qty, const QString& price) {
+    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber);
+    typeInto(line->edtNumber, product);
+    QTest::keyClick(line->edtNumber, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), line->edtSL);
+    QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
+    typeInto(line->edtSL, qty);
+    QTest::keyClick(line->edtSL, Qt::Key_Return);
+    if (!line->edtDJ->isReadOnly()) {
+        EXPECT_EQ(QApplication::focusWidget(), line->edtDJ);
+        if (!price.isNull()) {
+            QTest::keyClick(line->edtDJ, Qt::Key_A, Qt::ControlModifier);
+            typeInto(line->edtDJ, price);
+        }
+        QTest::keyClick(line->edtDJ, Qt::Key_Return);
+    }
+    altKey(line, Qt::Key_A);
+}
+
+}  // namespace lanyi::test
