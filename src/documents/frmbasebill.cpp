@@ -581,8 +581,9 @@ void TfrmBaseBill::showLines() {
                                                                             : 80);
             }
         }
-        applyColumnLayout();
     }
+    // A reset of the lines shows every column again: hide what is hidden once more.
+    if (!headerOnly()) applyColumnLayout();
     const int rows = m_lines->rowCount();
     if (rows > 0) dbgrd1->setCurrentIndex(m_lines->index(std::clamp(row, 0, rows - 1), 0));
     RecalcTotal();
@@ -809,19 +810,27 @@ void TfrmBaseBill::ShowHelp() {
     showHelpTopic(m_type.helpTopic);
 }
 
-void TfrmBaseBill::applyColumnLayout() {
+void TfrmBaseBill::applyColumnLayout(bool reload) {
     if (m_type.detailTable.isEmpty()) return;
-    QList<ListColumn> fields;
-    for (const QString& f : m_lines->fields()) fields << ListColumn{f, f, true};
-    QList<ListColumn> layout;
-    if (!runGuarded([&] { layout = GridColumnStore(m_session.db(), m_type.detailTable).layoutFor(fields); }))
-        return;
-    QHash<QString, QString> captions;
     const QStringList names = m_lines->fields();
-    for (const ListColumn& c : layout) {
+    if (reload || !m_columnLayout) {
+        QList<ListColumn> fields;
+        for (const QString& f : names) fields << ListColumn{f, f, true};
+        QList<ListColumn> layout;
+        if (runGuarded(
+                [&] { layout = GridColumnStore(m_session.db(), m_type.detailTable).layoutFor(fields); })) {
+            m_columnLayout = layout;
+        }
+    }
+    QHash<QString, QString> captions;
+    for (const ListColumn& c : m_columnLayout.value_or(QList<ListColumn>()))
         captions.insert(c.field, c.caption);
-        const int i = int(names.indexOf(c.field));
-        if (i >= 0) dbgrd1->setColumnHidden(i, !c.visible);
+    for (int i = 0; i < names.size(); ++i) {
+        bool visible = mayShowLineField(names[i]);
+        for (const ListColumn& c : m_columnLayout.value_or(QList<ListColumn>())) {
+            if (c.field == names[i]) visible = visible && c.visible;
+        }
+        dbgrd1->setColumnHidden(i, !visible);
     }
     m_lines->setCaptions(captions);
 }
@@ -830,10 +839,10 @@ void TfrmBaseBill::SetupGridColumns() {
     if (m_type.detailTable.isEmpty()) return;
     GridColumnStore store(m_session.db(), m_type.detailTable);
     // The first rows are written before the dialog shows them.
-    applyColumnLayout();
+    applyColumnLayout(true);
     TfrmGridSetup dlg(store, this);
     dlg.exec();
-    applyColumnLayout();
+    applyColumnLayout(true);
 }
 
 void TfrmBaseBill::saveGridWidths() {

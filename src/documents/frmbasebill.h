@@ -26,6 +26,7 @@
 #include "documents/document.h"
 #include "documents/documentservice.h"
 #include "framework/gui_keynav.h"
+#include "framework/listmodel.h"
 
 namespace lanyi {
 
@@ -135,6 +136,12 @@ public:
 
 protected:
     // Hooks of a concrete document window.
+    // Whether the line grid may show this line field to the user at all
+    // (the column set-up cannot show what this refuses).
+    virtual bool mayShowLineField(const QString& field) const {
+        Q_UNUSED(field);
+        return true;
+    }
     virtual void ClearForNew();
     virtual void LoadRecord();
     virtual void FocusFirst();
@@ -168,7 +175,8 @@ private:
     void dateChanged();
     void runLineEditor(int mode, int row, bool productChangeable);
     void saveGridWidths();
-    void applyColumnLayout();
+    // Captions and hidden columns of the line grid; reload: read the stored layout again.
+    void applyColumnLayout(bool reload = false);
 
     Session& m_session;
     const DocumentType& m_type;
@@ -182,6 +190,7 @@ private:
     bool m_closing = false;
     bool m_longRunning = false;
     bool m_widthsSaved = false;
+    std::optional<QList<ListColumn>> m_columnLayout;
 };
 
 // The registered type of a window (a missing registration is a programming error).

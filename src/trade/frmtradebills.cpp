@@ -21,17 +21,11 @@ TfrmBillCGXSBase::TfrmBillCGXSBase(Session& session, const QString& typeName, in
     : TfrmBaseBill(session, billType(typeName), mode, billNo, parent) {
     setObjectName(QStringLiteral("frmBillCGXSBase"));
     runGuarded([&] { m_seesCost = session.hasRight(kGrossProfitRight); });
-    // The grid forgets hidden columns whenever its lines are shown anew.
-    connect(dbgrd1->model(), &QAbstractItemModel::modelReset, this, &TfrmBillCGXSBase::hideCostColumns);
 }
 
-void TfrmBillCGXSBase::hideCostColumns() {
-    const QAbstractItemModel* m = dbgrd1->model();
-    for (int c = 0; c < m->columnCount(); ++c) {
-        const QString f = m->headerData(c, Qt::Horizontal).toString();
-        if (f == QStringLiteral("成本价") || f == QStringLiteral("成本金额"))
-            dbgrd1->setColumnHidden(c, !m_seesCost);
-    }
+bool TfrmBillCGXSBase::mayShowLineField(const QString& field) const {
+    if (field == QStringLiteral("成本价") || field == QStringLiteral("成本金额")) return m_seesCost;
+    return true;
 }
 
 TfrmBillCGSHD::TfrmBillCGSHD(Session& session, int mode, const QString& billNo, QWidget* parent)

@@ -20,8 +20,11 @@ public:
     TfrmBillCGXSBase(Session& session, const QString& typeName, int mode, const QString& billNo,
                      QWidget* parent = nullptr);
 
+protected:
+    // The line costs are for holders of "毛利查看" only.
+    bool mayShowLineField(const QString& field) const override;
+
 private:
-    void hideCostColumns();
     bool m_seesCost = false;
 };
 
