@@ -297,12 +297,12 @@ void TfrmReport::Print() {
                 cols << GridColumn{m_model->columns()[c].field, m_model->columns()[c].caption,
                                    dbgrd1->columnWidth(c)};
         }
-        PrintGrid(PrintIdentity::of(&m_session), m_def.title, cols, m_model.get(), this);
+        PrintGrid(PrintIdentity::of(&m_session), m_def.layoutKey(), cols, m_model.get(), this);
     } else {
         const QStringList vars = printVariables(m_session.db(), m_def, m_model->params());
         const ModelDataSet rows(m_model.get(), currentRow(), m_model->fieldNames());
-        PrintDataSets(m_session, m_def.title, rows, nullptr, vars.value(0), vars.value(1), vars.value(2),
-                      vars.value(3), {}, this);
+        PrintDataSets(m_session, m_def.layoutKey(), rows, nullptr, vars.value(0), vars.value(1),
+                      vars.value(2), vars.value(3), {}, this);
     }
     m_session.log(m_def.title, QStringLiteral("打印"));
 }
@@ -310,7 +310,7 @@ void TfrmReport::Print() {
 void TfrmReport::SetupColumns() {
     runGuarded([this] {
         m_model->applyStoredLayout();  // the rows exist before the dialog lists them
-        GridColumnStore store(m_session.db(), m_def.title);
+        GridColumnStore store(m_session.db(), m_def.layoutKey());
         TfrmGridSetup dlg(store, this);
         dlg.exec();
         m_model->applyStoredLayout();
