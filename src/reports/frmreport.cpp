@@ -101,6 +101,23 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
         g->addWidget(c);
         boxes << c;
     }
+    // A change of the type box offers the products of that type.
+    int typeBox = -1, productBox = -1;
+    for (int i = 0; i < def.boxes.size(); ++i) {
+        if (def.boxes[i].subject == BoxSubject::ProductType) typeBox = i;
+        if (def.boxes[i].subject == BoxSubject::Product) productBox = i;
+    }
+    if (typeBox >= 0 && productBox >= 0) {
+        QComboBox* product = boxes[productBox];
+        product->setObjectName(QStringLiteral("cbbProduct"));
+        boxes[typeBox]->setObjectName(QStringLiteral("cbbType"));
+        connect(boxes[typeBox], &QComboBox::editTextChanged, this, [this, product](const QString& type) {
+            product->clear();
+            runGuarded([&] { product->addItems(productChoicesOfType(m_session.db(), type)); });
+            product->setCurrentIndex(-1);
+            product->setEditText(QString());
+        });
+    }
     if (def.time == ReportTime::Period) {
         label(QStringLiteral("年度："));
         edtYear = new QSpinBox(pnl1);

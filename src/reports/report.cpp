@@ -310,6 +310,22 @@ QStringList boxChoices(Database& db, BoxSubject subject) {
     return out;
 }
 
+QStringList productChoicesOfType(Database& db, const QString& typeText) {
+    const QString t = typeText.trimmed();
+    if (t.isEmpty()) return boxChoices(db, BoxSubject::Product);
+    QStringList out;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT p.货品名称 FROM 货品表 p JOIN 货品类别表 c ON c.ID = p.类别ID "
+                               "WHERE %1 ORDER BY p.排序, p.ID")
+                    .arg(db.likeExpr(QStringLiteral("c.类别名称"))),
+                {Database::containsPattern(t)});
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        if (!n.isEmpty() && !out.contains(n)) out << n;
+    }
+    return out;
+}
+
 QStringList printVariables(Database& db, const ReportDef& def, const ReportParams& p) {
     if (!def.printVars.isEmpty()) {
         QStringList out;

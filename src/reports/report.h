@@ -134,6 +134,8 @@ ReportParams defaultParams(Database& db, const ReportDef& def);
 
 // The texts offered in a box.
 QStringList boxChoices(Database& db, BoxSubject subject);
+// The products whose type name contains the text (every product for an empty text).
+QStringList productChoicesOfType(Database& db, const QString& typeText);
 // What the journal stores in 业务类型: the purchase and sales types, the
 // in/out types of 出入库类型表, then the transfer, assembly, stocktaking,
 // retail and cost-adjustment texts.
