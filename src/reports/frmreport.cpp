@@ -17,6 +17,7 @@
 #include "framework/gui_host.h"
 #include "printing/frmprint.h"
 #include "printing/printdata.h"
+#include "reports/gui_reportchart.h"
 
 namespace lanyi {
 
@@ -182,6 +183,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     };
     if (!def.drillTo.isEmpty()) Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
     if (def.documents) Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
+    if (reportHasChart(*m_model)) btnChart = button(QStringLiteral("图表&T"), QStringLiteral("btnChart"));
     btnAsSave = button(QStringLiteral("导出&O"), QStringLiteral("btnAsSave"));
     btnColSet = button(QStringLiteral("列设置&L"), QStringLiteral("btnColSet"));
     btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
@@ -192,6 +194,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
     if (Button1) connect(Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
+    if (btnChart) connect(btnChart, &QPushButton::clicked, this, [this] { ShowChart(); });
     connect(btnAsSave, &QPushButton::clicked, this, [this] { Export(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
     connect(btnColSet, &QPushButton::clicked, this, [this] { SetupColumns(); });
@@ -322,6 +325,11 @@ void TfrmReport::Print() {
                       vars.value(2), vars.value(3), {}, this);
     }
     m_session.log(m_def.title, QStringLiteral("打印"));
+}
+
+TfrmReportChart* TfrmReport::ShowChart() {
+    // Drawn from the rows on the grid, so the picture never disagrees with them.
+    return showReportChart(reportChart(*m_model), this);
 }
 
 void TfrmReport::SetupColumns() {

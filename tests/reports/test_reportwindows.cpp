@@ -13,6 +13,7 @@
 #include "printing/frmprint.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
+#include "reports/gui_reportchart.h"
 #include "support/books.h"
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
@@ -158,6 +159,29 @@ TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
         EXPECT_EQ(opened, det->model().documentAt(0).value_or("?"));
         cancelPendingModalHandlers();
     }
+    // 图表: the summary's own figures, saved as PNG and PDF.
+    {
+        TfrmReport* sum = openWindow("供应商采购汇总表");
+        ASSERT_TRUE(sum && sum->btnChart);
+        QTest::mouseClick(sum->btnChart, Qt::LeftButton);
+        TfrmReportChart* chart = sum->findChild<TfrmReportChart*>();
+        ASSERT_TRUE(chart);
+        ASSERT_FALSE(chart->chart().panels.isEmpty());
+        EXPECT_EQ(chart->chart().panels[0].series[0].values,
+                  QList<double>{sum->model().value(0, "采购金额").toDouble()});
+        shot(chart, "report_chart");
+        QTemporaryDir out;
+        ASSERT_TRUE(chart->saveTo(out.filePath("c.png")));
+        ASSERT_TRUE(chart->saveTo(out.filePath("c.pdf")));
+        QFile png(out.filePath("c.png")), pdf(out.filePath("c.pdf"));
+        ASSERT_TRUE(png.open(QIODevice::ReadOnly) && pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(png.read(4).endsWith("PNG"));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+        chart->close();
+    }
+    // Details have no chart.
+    EXPECT_FALSE(openWindow("供应商采购明细表")->btnChart);
+
     // The product detail's type box offers the products of that type.
     TfrmReport* spmx = openReport(session(), *findReport("商品采购明细表"));
     ASSERT_TRUE(spmx);

@@ -5,6 +5,7 @@
 // names with quotes in every box.
 
 #include "app/booktypes.h"
+#include "reports/reportchart.h"
 #include "reports/reportmodel.h"
 #include "support/books.h"
 
@@ -211,6 +212,19 @@ TEST_P(TradeReports, CashierSummaryIsOneRowPerCashierAndDay) {
     ASSERT_EQ(d->rowCount(), 2);  // that day's tickets of that cashier
     for (int i = 0; i < d->rowCount(); ++i) EXPECT_FALSE(d->documentAt(i));
     expectDrillAddsUp(*m, {"销售数量", "销售金额", "退货金额", "销售毛利"});
+    // The chart's line is the takings by day over the range, from these rows.
+    const ReportChart chart = reportChart(*m);
+    ASSERT_EQ(chart.panels.size(), 3);
+    const ChartPanel& line = chart.panels[2];
+    EXPECT_EQ(line.kind, ChartPanel::Line);
+    ASSERT_EQ(line.categories.size(), 30);
+    EXPECT_EQ(line.categories[9], "2026-06-10");
+    EXPECT_DOUBLE_EQ(line.series[0].values[9], 45);
+    double total = 0;
+    for (double v : line.series[0].values) total += v;
+    EXPECT_DOUBLE_EQ(total, 45);
+    EXPECT_EQ(chart.panels[0].categories, QStringList{"收银'员"});
+    EXPECT_DOUBLE_EQ(chart.panels[1].series[0].values[0], 27 - 9);
     // The customer sales report holds the tickets too; the department one does not.
     EXPECT_EQ(run("商品销售明细表")->rowCount(), 6);
     EXPECT_EQ(run("部门销售明细表")->rowCount(), 2);
@@ -295,6 +309,46 @@ TEST_P(TradeReports, PrintVariablesFollowEachReport) {
         p.set("type", "类'");
         EXPECT_EQ(printVariables(db(), def, p), c.vars) << c.title;
     }
+}
+
+TEST_P(TradeReports, ChartSeriesAreTheReportsFigures) {
+    auto sales = run("客户销售汇总表");
+    ReportChart chart = reportChart(*sales);
+    EXPECT_EQ(chart.title, "客户销售汇总表");
+    EXPECT_EQ(chart.subtitle, "2026-06-01 至 2026-06-30");
+    ASSERT_EQ(chart.panels.size(), 2);  // amount and gross profit; no dates, no line
+    EXPECT_EQ(chart.panels[0].categories, QStringList{"客'户"});
+    ASSERT_EQ(chart.panels[0].series.size(), 1);
+    EXPECT_EQ(chart.panels[0].series[0].name, "销售金额");
+    EXPECT_EQ(chart.panels[0].series[0].values, QList<double>{100});
+    EXPECT_EQ(chart.panels[1].series[0].values, QList<double>{20});
+
+    // Ranked by the first amount; beyond the top the rest is 其他.
+    auto money = run("往来单位收支汇总表");
+    chart = reportChart(*money, 1);
+    ASSERT_EQ(chart.panels.size(), 1);
+    const ChartPanel& bars = chart.panels[0];
+    EXPECT_EQ(bars.categories, (QStringList{"客'户", "其他"}));
+    ASSERT_EQ(bars.series.size(), 2);
+    EXPECT_EQ(bars.series[0].values, (QList<double>{80, 0}));
+    EXPECT_EQ(bars.series[1].name, "付款金额");
+    EXPECT_EQ(bars.series[1].values, (QList<double>{0, 14}));
+
+    // The distribution: a bar per warehouse, stacked by product.
+    auto spread = run("库存分布状况表");
+    chart = reportChart(*spread);
+    ASSERT_EQ(chart.panels.size(), 1);
+    EXPECT_EQ(chart.panels[0].kind, ChartPanel::StackedBars);
+    EXPECT_EQ(chart.panels[0].categories, QStringList{"总'仓"});
+    QMap<QString, double> byProduct;
+    for (const ChartSeries& s : chart.panels[0].series) byProduct[s.name] = s.values.value(0);
+    const auto name = [&](int id) {
+        return db().scalar("SELECT 货品名称 FROM 货品表 WHERE ID = ?", {id}).toString();
+    };
+    EXPECT_DOUBLE_EQ(byProduct.value(name(g)), 20 - 10 + 5);
+    EXPECT_DOUBLE_EQ(byProduct.value(name(h)), 10 - 3);
+    // Detail reports have no chart.
+    EXPECT_TRUE(reportChart(*run("客户销售明细表")).panels.isEmpty());
 }
 
 LANYI_INSTANTIATE_ENGINES(TradeReports);
