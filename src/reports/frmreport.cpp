@@ -80,9 +80,12 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     pnl1 = new QFrame(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
     pnl1->setFrameShape(QFrame::StyledPanel);
-    auto* g = new QHBoxLayout(pnl1);
-    g->setContentsMargins(8, 6, 8, 6);
+    auto* lines = new QVBoxLayout(pnl1);
+    lines->setContentsMargins(8, 6, 8, 6);
+    lines->setSpacing(4);
+    auto* g = new QHBoxLayout;
     g->setSpacing(6);
+    lines->addLayout(g);
     auto label = [&](const QString& t) {
         auto* l = new QLabel(t, pnl1);
         g->addWidget(l);
@@ -118,6 +121,13 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
             product->setCurrentIndex(-1);
             product->setEditText(QString());
         });
+    }
+    if (def.boxes.size() >= 3) {
+        // Three boxes fill a line of the narrowest window: the dates go below.
+        g->addStretch();
+        g = new QHBoxLayout;
+        g->setSpacing(6);
+        lines->addLayout(g);
     }
     if (def.time == ReportTime::Period) {
         label(QStringLiteral("年度："));

@@ -148,6 +148,8 @@ TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
         EXPECT_EQ(det->boxes[0]->currentText(), QString::fromUtf8(c.carried));
         ASSERT_EQ(det->model().rowCount(), 1);
         shot(det, QStringLiteral("report_") + det->def().action);
+        det->resize(det->minimumSize());
+        shot(det, QStringLiteral("report_min_") + det->def().action);
         QString opened;
         whenModal([&](QDialog* d) {
             auto* bill = qobject_cast<TfrmBaseBill*>(d);
