@@ -1,5 +1,6 @@
-// The stock reports on a big account set: 1,000,000 journal rows, 20,000
-// products, 10 warehouses, made with set-based inserts. Each summary is timed
+// The stock, purchase, sales and money reports on a big account set:
+// 1,000,000 journal rows, 20,000 products, 10 warehouses, 200,000 money
+// ledger rows, made with set-based inserts. Each summary is timed
 // beside the bare SQL of the same work (read to the last row), with the
 // ratio; each detail and paged report by the time to its first page.
 // PostgreSQL: LANYI_TEST_PG="host=H port=P user=U password=W"; without it
@@ -26,6 +27,9 @@ constexpr int kProducts = 20000;
 constexpr int kWarehouses = 10;
 constexpr int kDepartments = 20;
 constexpr int kPartners = 200;
+constexpr int kSalesmen = 50;
+constexpr int kCashiers = 5;
+constexpr int kAccounts = 5;
 
 double ms(QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -57,6 +61,26 @@ void generate(Database& db, qint64 rows) {
                 .arg(series(d, kPartners)));
     db.exec(QStringLiteral("INSERT INTO 货品类别表 (类别名称, 排序) SELECT '类别' || n, n FROM (%1) x")
                 .arg(series(d, 50)));
+    db.exec(QStringLiteral(
+                "INSERT INTO 员工表 (员工代码, 员工姓名, 排序) SELECT 'E' || n, '员工' || n, n FROM (%1) x")
+                .arg(series(d, kSalesmen)));
+    db.exec(QStringLiteral("INSERT INTO 用户表 (用户名, 角色ID, 排序) SELECT '收银' || n, 1, n FROM (%1) x")
+                .arg(series(d, kCashiers)));
+    db.exec(QStringLiteral(
+                "INSERT INTO 帐户表 (帐户代码, 帐户名称, 排序) SELECT 'A' || n, '帐户' || n, n FROM (%1) x")
+                .arg(series(d, kAccounts)));
+    // The money ledger: receipts and payments, a tenth without a partner.
+    db.exec(
+        QStringLiteral("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 日期, 部门ID, 帐户ID, 往来单位ID, "
+                       "收支, 收支类型, 收入金额, 支出金额) SELECT 2026, 1 + (n % 360) / 30, 'SK' || n, %2, "
+                       "1 + n % %3, 1 + n % %4, CASE WHEN n % 10 = 0 THEN -1 ELSE 1 + n % %5 END, "
+                       "CASE WHEN n % 2 = 0 THEN '收入' ELSE '支出' END, '货款', "
+                       "CASE WHEN n % 2 = 0 THEN 10 + n % 90 ELSE 0 END, "
+                       "CASE WHEN n % 2 = 1 THEN 10 + n % 70 ELSE 0 END FROM (%1) x")
+            .arg(series(d, rows / 5), date)
+            .arg(kDepartments)
+            .arg(kAccounts)
+            .arg(kPartners));
     db.exec(QStringLiteral("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 类别ID, 库存上限, 库存下限, 排序) "
                            "SELECT 'G' || n, '货品' || n, '个', 1 + n % 50, 900, 5, n FROM (%1) x")
                 .arg(series(d, kProducts)));
@@ -89,6 +113,16 @@ void generate(Database& db, qint64 rows) {
                 .arg(kWarehouses)
                 .arg(kPartners)
                 .arg(kProducts));
+    // Sales and purchases name a salesman; a sale's takings are its cost and a
+    // third; the sales of every tenth day-cycle are point-of-sale tickets of one of the cashiers.
+    db.exec(
+        QStringLiteral("UPDATE 库存明细表 SET 业务员ID = 1 + ID % %1 WHERE IOFlag IN (5, 7)").arg(kSalesmen));
+    db.exec(
+        QStringLiteral("UPDATE 库存明细表 SET 销售单价 = 3.25, 销售金额 = 出库金额 * 1.3 WHERE IOFlag = 7"));
+    db.exec(QStringLiteral("UPDATE 库存明细表 SET IOFlag = 9, 业务类型 = '前台销售', 往来单位ID = 1, "
+                           "操作员ID = (SELECT MIN(ID) FROM 用户表) + (ID / 4) % %1 WHERE IOFlag = 7 AND "
+                           "(ID / 360) % 10 = 0")
+                .arg(kCashiers + 1));
     t.commit();
     db.exec(QStringLiteral("ANALYZE"));
 }
@@ -212,6 +246,71 @@ void run(ServerAdmin& admin, const QString& name, qint64 rows) {
         summary(dm, "业务类型汇总表", p, biz, binds, ("业务类型汇总表 (" + s + ")").constData());
         summary(dm, "商品汇总表", p, prod, binds, ("商品汇总表 (" + s + ")").constData());
     }
+    // Purchase, sales and money summaries beside the statements one would write by hand.
+    auto trade = [](const char* rows, const char* key, const char* join, const char* name,
+                    const char* figures, const char* outer, const char* order) {
+        return QStringLiteral(
+                   "SELECT %3a.货品ID, p.货品编号, p.货品名称, p.单位, %6 FROM (SELECT %2货品ID, %5 FROM "
+                   "库存明细表 WHERE %1 AND 日期 >= ? AND 日期 <= ? GROUP BY %2货品ID) a %4"
+                   "JOIN 货品表 p ON p.ID = a.货品ID ORDER BY %7")
+            .arg(QString::fromUtf8(rows), QString::fromUtf8(key), QString::fromUtf8(name),
+                 QString::fromUtf8(join), QString::fromUtf8(figures), QString::fromUtf8(outer),
+                 QString::fromUtf8(order));
+    };
+    const char* purchaseSums =
+        "SUM(入库数量) AS q1, SUM(入库金额) AS a1, SUM(出库数量) AS q2, SUM(出库金额) AS a2";
+    const char* purchaseOut = "a.q1, a.a1, a.q2, a.a2";
+    const char* salesSums =
+        "SUM(出库数量) AS q1, SUM(销售金额) AS a1, SUM(入库数量) AS q2, SUM(退货金额) AS a2, "
+        "SUM(销售金额) - SUM(出库金额) - SUM(退货金额) + SUM(入库金额) AS gp";
+    const char* salesOut = "a.q1, a.a1, a.q2, a.a2, a.gp";
+    const QString supplierSql =
+        trade("IOFlag IN (5, 6)", "往来单位ID, ", "JOIN 往来单位表 g ON g.ID = a.往来单位ID ",
+              "g.单位名称, a.往来单位ID, ", purchaseSums, purchaseOut, "g.单位名称, a.往来单位ID, a.货品ID");
+    const QString customerSql =
+        trade("IOFlag IN (7, 8, 9, 10)", "往来单位ID, ", "JOIN 往来单位表 g ON g.ID = a.往来单位ID ",
+              "g.单位名称, a.往来单位ID, ", salesSums, salesOut, "g.单位名称, a.往来单位ID, a.货品ID");
+    const QString salesmanSql =
+        trade("IOFlag IN (7, 8)", "业务员ID, ", "JOIN 员工表 g ON g.ID = a.业务员ID ",
+              "g.员工姓名, a.业务员ID, ", salesSums, salesOut, "g.员工姓名, a.业务员ID, a.货品ID");
+    const QString productSalesSql =
+        trade("IOFlag IN (7, 8, 9, 10)", "", "", "", salesSums, salesOut, "a.货品ID");
+    const QString cashierSql = QStringLiteral(
+                                   "SELECT g.用户名, a.操作员ID, a.日期, a.q1, a.a1, a.q2, a.a2, a.gp FROM "
+                                   "(SELECT 操作员ID, 日期, %1 FROM "
+                                   "库存明细表 WHERE IOFlag IN (9, 10) AND 日期 >= ? AND 日期 <= ? GROUP BY "
+                                   "操作员ID, 日期) a JOIN 用户表 g "
+                                   "ON g.ID = a.操作员ID ORDER BY g.用户名, a.操作员ID, a.日期")
+                                   .arg(QString::fromUtf8(salesSums));
+    auto money = [](const char* key, const char* table, const char* name) {
+        return QStringLiteral(
+                   "SELECT g.%3, a.%1, a.r, a.p FROM (SELECT %1, SUM(收入金额) AS r, SUM(支出金额) AS p FROM "
+                   "帐户收支明细表 WHERE 日期 >= ? AND 日期 <= ? GROUP BY %1) a JOIN %2 g ON g.ID = a.%1 "
+                   "ORDER BY "
+                   "g.%3, a.%1")
+            .arg(QString::fromUtf8(key), QString::fromUtf8(table), QString::fromUtf8(name));
+    };
+    for (const auto& [p, binds, span] :
+         {std::tuple{month, monthBinds, "month"}, std::tuple{year, yearBinds, "year"}}) {
+        const QByteArray s(span);
+        summary(dm, "供应商采购汇总表", p, supplierSql, binds, ("供应商采购汇总表 (" + s + ")").constData());
+        summary(dm, "客户销售汇总表", p, customerSql, binds, ("客户销售汇总表 (" + s + ")").constData());
+        summary(dm, "往来单位收支汇总表", p, money("往来单位ID", "往来单位表", "单位名称"), binds,
+                ("往来单位收支汇总表 (" + s + ")").constData());
+    }
+    summary(dm, "业务员销售汇总表", month, salesmanSql, monthBinds, "业务员销售汇总表 (month)");
+    summary(dm, "商品销售汇总表", month, productSalesSql, monthBinds, "商品销售汇总表 (month)");
+    summary(dm, "收银员销售日汇总表", month, cashierSql, monthBinds, "收银员销售日汇总表 (month)");
+    summary(dm, "部门收支汇总表", month, money("部门ID", "部门表", "部门名称"), monthBinds,
+            "部门收支汇总表 (month)");
+    summary(dm, "帐户收支汇总表", month, money("帐户ID", "帐户表", "帐户名称"), monthBinds,
+            "帐户收支汇总表 (month)");
+    firstPage(dm, "客户销售明细表", month,
+              QStringLiteral(
+                  "SELECT * FROM view库存明细表 WHERE IOFlag IN (7, 8, 9, 10) AND 日期 >= ? AND 日期 <= ? "
+                  "ORDER BY ID"),
+              monthBinds, "客户销售明细表 first page (month)");
+
     ReportParams period;
     period.year = 2026;
     period.period = 12;

@@ -34,7 +34,7 @@ void writeReportPdf(Session& s, const ReportModel& m, const ReportParams& p, con
     const QStringList vars = printVariables(s.db(), def, p);
     const ModelDataSet rows(&m, 0, m.fieldNames());
     PrintRequest r;
-    r.category = def.title;
+    r.category = def.layoutKey();
     r.master = &rows;
     r.var1 = vars.value(0);
     r.var2 = vars.value(1);
@@ -152,15 +152,15 @@ QList<CliCommand> reportCliCommands() {
         {"partner", "report, list: the trading partner box", "name"},
         {"business", "report: the business type box", "text"},
         {"product", "report: the product box (name)", "name"},
+        {"salesman", "report, list: the salesman box", "name"},
+        {"account", "report, list: the account box", "name"},
+        {"operator", "report, list: the operator (cashier) box", "name"},
         {"csv", "report, list: CSV output (the default)", QString()},
         {"json", "report, list: JSON output", QString()},
         {"pdf", "report: write a PDF through the report's print style", "file"},
     };
     QList<CliOption> listOptions = time;
     listOptions += {
-        {"operator", "list: the operator box", "name"},
-        {"salesman", "list: the salesman box", "name"},
-        {"account", "list: the account box", "name"},
         {"outWarehouse", "list: the transfer's source warehouse", "name"},
         {"inWarehouse", "list: the transfer's target warehouse", "name"},
         {"approved", "list: approved documents (default: unapproved ones)", QString()},
@@ -169,7 +169,8 @@ QList<CliCommand> reportCliCommands() {
     return {
         {"report",
          "report NAME [--from D --to D | --year Y --period P] [--warehouse W] [--type T] [--department D] "
-         "[--partner P] [--business B] [--product G] [--csv|--json|--pdf FILE]",
+         "[--partner P] [--business B] [--product G] [--salesman E] [--account A] [--operator U] "
+         "[--csv|--json|--pdf FILE]",
          "a report by its title (库存汇总表, 部门明细表, …) with the conditions of its window", 1, 1,
          cmdReport, reportOptions},
         {"list",

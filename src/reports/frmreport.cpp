@@ -17,6 +17,7 @@
 #include "framework/gui_host.h"
 #include "printing/frmprint.h"
 #include "printing/printdata.h"
+#include "reports/gui_reportchart.h"
 
 namespace lanyi {
 
@@ -79,9 +80,12 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     pnl1 = new QFrame(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
     pnl1->setFrameShape(QFrame::StyledPanel);
-    auto* g = new QHBoxLayout(pnl1);
-    g->setContentsMargins(8, 6, 8, 6);
+    auto* lines = new QVBoxLayout(pnl1);
+    lines->setContentsMargins(8, 6, 8, 6);
+    lines->setSpacing(4);
+    auto* g = new QHBoxLayout;
     g->setSpacing(6);
+    lines->addLayout(g);
     auto label = [&](const QString& t) {
         auto* l = new QLabel(t, pnl1);
         g->addWidget(l);
@@ -100,6 +104,30 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
         c->setEditText(QString());
         g->addWidget(c);
         boxes << c;
+    }
+    // A change of the type box offers the products of that type.
+    int typeBox = -1, productBox = -1;
+    for (int i = 0; i < def.boxes.size(); ++i) {
+        if (def.boxes[i].subject == BoxSubject::ProductType) typeBox = i;
+        if (def.boxes[i].subject == BoxSubject::Product) productBox = i;
+    }
+    if (typeBox >= 0 && productBox >= 0) {
+        QComboBox* product = boxes[productBox];
+        product->setObjectName(QStringLiteral("cbbProduct"));
+        boxes[typeBox]->setObjectName(QStringLiteral("cbbType"));
+        connect(boxes[typeBox], &QComboBox::editTextChanged, this, [this, product](const QString& type) {
+            product->clear();
+            runGuarded([&] { product->addItems(productChoicesOfType(m_session.db(), type)); });
+            product->setCurrentIndex(-1);
+            product->setEditText(QString());
+        });
+    }
+    if (def.boxes.size() >= 3) {
+        // Three boxes fill a line of the narrowest window: the dates go below.
+        g->addStretch();
+        g = new QHBoxLayout;
+        g->setSpacing(6);
+        lines->addLayout(g);
     }
     if (def.time == ReportTime::Period) {
         label(QStringLiteral("年度："));
@@ -165,6 +193,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     };
     if (!def.drillTo.isEmpty()) Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
     if (def.documents) Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
+    if (reportHasChart(*m_model)) btnChart = button(QStringLiteral("图表&T"), QStringLiteral("btnChart"));
     btnAsSave = button(QStringLiteral("导出&O"), QStringLiteral("btnAsSave"));
     btnColSet = button(QStringLiteral("列设置&L"), QStringLiteral("btnColSet"));
     btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
@@ -175,6 +204,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
     if (Button1) connect(Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
+    if (btnChart) connect(btnChart, &QPushButton::clicked, this, [this] { ShowChart(); });
     connect(btnAsSave, &QPushButton::clicked, this, [this] { Export(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
     connect(btnColSet, &QPushButton::clicked, this, [this] { SetupColumns(); });
@@ -297,20 +327,25 @@ void TfrmReport::Print() {
                 cols << GridColumn{m_model->columns()[c].field, m_model->columns()[c].caption,
                                    dbgrd1->columnWidth(c)};
         }
-        PrintGrid(PrintIdentity::of(&m_session), m_def.title, cols, m_model.get(), this);
+        PrintGrid(PrintIdentity::of(&m_session), m_def.layoutKey(), cols, m_model.get(), this);
     } else {
         const QStringList vars = printVariables(m_session.db(), m_def, m_model->params());
         const ModelDataSet rows(m_model.get(), currentRow(), m_model->fieldNames());
-        PrintDataSets(m_session, m_def.title, rows, nullptr, vars.value(0), vars.value(1), vars.value(2),
-                      vars.value(3), {}, this);
+        PrintDataSets(m_session, m_def.layoutKey(), rows, nullptr, vars.value(0), vars.value(1),
+                      vars.value(2), vars.value(3), {}, this);
     }
     m_session.log(m_def.title, QStringLiteral("打印"));
+}
+
+TfrmReportChart* TfrmReport::ShowChart() {
+    // Drawn from the rows on the grid, so the picture never disagrees with them.
+    return showReportChart(reportChart(*m_model), this);
 }
 
 void TfrmReport::SetupColumns() {
     runGuarded([this] {
         m_model->applyStoredLayout();  // the rows exist before the dialog lists them
-        GridColumnStore store(m_session.db(), m_def.title);
+        GridColumnStore store(m_session.db(), m_def.layoutKey());
         TfrmGridSetup dlg(store, this);
         dlg.exec();
         m_model->applyStoredLayout();

@@ -20,6 +20,8 @@
 
 namespace lanyi {
 
+class TfrmReportChart;
+
 class TfrmReport : public TfrmBase {
     Q_OBJECT
 public:
@@ -44,6 +46,8 @@ public:
     void Export();
     void Print();
     void SetupColumns();
+    // "图表": the summary's figures as a chart in a window of its own.
+    TfrmReportChart* ShowChart();
     int currentRow() const;
 
     QLabel* lblTitle;
@@ -55,7 +59,8 @@ public:
     QList<QComboBox*> boxes;  // in the declaration's order
     QPushButton* SpeedButton1;
     QTableView* dbgrd1;
-    QPushButton* Button1 = nullptr;  // "明细&M" or "单据&B"
+    QPushButton* Button1 = nullptr;   // "明细&M" or "单据&B"
+    QPushButton* btnChart = nullptr;  // summaries and the distribution
     QPushButton* btnAsSave;
     QPushButton* btnColSet;
     QPushButton* btnPrint;

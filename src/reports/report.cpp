@@ -17,7 +17,7 @@ const char* const kJournalColumns =
     "入库单价, 入库金额, 出库数量, 出库单价, 出库金额, 结存数量, 结存单价, 结存金额, IOFlag, 货品ID, 仓库ID";
 
 ReportBox box(const char* key, const char* label, BoxSubject s, BoxMatch m, const char* required = "") {
-    return ReportBox{QString::fromUtf8(key), QString::fromUtf8(label), s, m, QString::fromUtf8(required)};
+    return ReportBox{QString::fromUtf8(key), QString::fromUtf8(label), s, m, QString::fromUtf8(required), {}};
 }
 
 ReportBox warehouseBox(BoxMatch m) {
@@ -147,6 +147,7 @@ QList<ReportDef> buildDefs() {
         out << d;
     }
     for (ReportDef& d : out) d.formName = QStringLiteral("frmReport_") + d.action;
+    out += tradeAndFinanceReports();
     return out;
 }
 
@@ -201,6 +202,8 @@ std::optional<SubjectRecord> recordOf(BoxSubject s) {
             return SubjectRecord{"业务员ID", "员工表", "员工姓名"};
         case BoxSubject::Account:
             return SubjectRecord{"帐户ID", "帐户表", "帐户名称"};
+        case BoxSubject::Operator:
+            return SubjectRecord{"操作员ID", "用户表", "用户名"};
         case BoxSubject::ProductType:
             return SubjectRecord{"货品ID", "货品类别表", "类别名称"};
         case BoxSubject::BusinessType:
@@ -211,8 +214,11 @@ std::optional<SubjectRecord> recordOf(BoxSubject s) {
 
 }  // namespace
 
-SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match, const BoxValue& v) {
-    const auto rec = recordOf(subject);
+SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match, const BoxValue& v,
+                          const QString& idColumn) {
+    auto rec = recordOf(subject);
+    const QByteArray column = idColumn.toUtf8();
+    if (rec && !idColumn.isEmpty()) rec->idColumn = column.constData();
     if (v.byId) {
         if (!rec) return {QStringLiteral("业务类型 = ?"), {v.text}};
         if (subject == BoxSubject::ProductType)
@@ -244,7 +250,7 @@ SqlCondition reportCondition(const Database& db, const ReportDef& def, const Rep
     QList<SqlCondition> parts{def.base};
     for (const ReportBox& b : def.boxes) {
         const BoxValue v = p.boxes.value(b.key);
-        parts << boxCondition(db, b.subject, v.match.value_or(b.match), v);
+        parts << boxCondition(db, b.subject, v.match.value_or(b.match), v, b.idColumn);
     }
     if (def.time == ReportTime::Period) {
         parts << SqlCondition{QStringLiteral("年度 = ? AND 期间 = ?"), {p.year, p.period}};
@@ -304,7 +310,37 @@ QStringList boxChoices(Database& db, BoxSubject subject) {
     return out;
 }
 
+QStringList productChoicesOfType(Database& db, const QString& typeText) {
+    const QString t = typeText.trimmed();
+    if (t.isEmpty()) return boxChoices(db, BoxSubject::Product);
+    QStringList out;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT p.货品名称 FROM 货品表 p JOIN 货品类别表 c ON c.ID = p.类别ID "
+                               "WHERE %1 ORDER BY p.排序, p.ID")
+                    .arg(db.likeExpr(QStringLiteral("c.类别名称"))),
+                {Database::containsPattern(t)});
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        if (!n.isEmpty() && !out.contains(n)) out << n;
+    }
+    return out;
+}
+
 QStringList printVariables(Database& db, const ReportDef& def, const ReportParams& p) {
+    if (!def.printVars.isEmpty()) {
+        QStringList out;
+        for (const QString& v : def.printVars) {
+            if (v == QStringLiteral("from")) {
+                out << p.from.toString(Qt::ISODate);
+            } else if (v == QStringLiteral("to")) {
+                out << p.to.toString(Qt::ISODate);
+            } else {
+                out << (v.isEmpty() ? QString() : p.text(v));
+            }
+        }
+        while (out.size() < 4) out << QString();
+        return out;
+    }
     const QString first = def.boxes.isEmpty() ? QString() : p.text(def.boxes[0].key);
     const QString second = def.boxes.size() < 2 ? QString() : p.text(def.boxes[1].key);
     switch (def.time) {
@@ -328,6 +364,12 @@ std::optional<QString> documentOfJournalRow(int ioFlag, const QString& billNo) {
     if ((ioFlag >= ioflag::StockOut && ioFlag <= ioflag::SalesReturn) || ioFlag == ioflag::CostAdjust)
         return billNo;
     return std::nullopt;
+}
+
+std::optional<QString> documentOfMoneyRow(const QString& kind, const QString& billNo) {
+    if (billNo.trimmed().isEmpty()) return std::nullopt;
+    if (kind == QStringLiteral("前台售货") || kind == QStringLiteral("前台退货")) return std::nullopt;
+    return billNo;
 }
 
 std::optional<QString> documentOpenRefusal(const Session& session, const QString& billNo) {

@@ -37,12 +37,13 @@ enum class BoxSubject {
     Product,
     BusinessType,
     Salesman,
-    Account
+    Account,
+    Operator
 };
 enum class BoxMatch { Contains, Equals };
 
 // The journal column a grouped summary groups by (besides the product).
-enum class ReportGroup { None, Department, Partner, BusinessType, Salesman, Account };
+enum class ReportGroup { None, Department, Partner, BusinessType, Salesman, Account, Operator };
 
 // One summed column of a grouped summary: "SUM(入库数量)" as "入库数量".
 struct ReportFigure {
@@ -56,6 +57,7 @@ struct ReportBox {
     BoxSubject subject = BoxSubject::Warehouse;
     BoxMatch match = BoxMatch::Contains;
     QString requiredMessage;  // non-empty: "查询" refuses an empty box with it
+    QString idColumn;         // the source's ID column when it is not the usual one ("单位ID")
 };
 
 // What a box holds: the typed text, or, after a drill-down, the very record
@@ -92,16 +94,26 @@ struct ReportDef {
     ReportGroup group = ReportGroup::None;     // Grouped
     QString groupCaption;                      // the group's column: "部门" (default), "供应商"
     bool byProduct = true;                     // Grouped: a row per group and product
+    bool byDate = false;                       // Grouped: a row per group and day
     QList<ReportFigure> figures;               // Grouped: empty sums the stock figures
     QList<ReportBox> boxes;
     QString orderBy;
     QString drillTo;         // the report a row opens ("明细&M")
     bool documents = false;  // a row opens its document ("单据&B")
+    bool moneyRows = false;  // documents: the rows are the money ledger's (vouchers), not the stock journal's
     bool runningBalance = false;
-    bool tinted = false;  // rows with 出库数量 > 0 painted apart
+    bool tinted = false;  // rows with tintColumn > 0 painted apart
+    QString tintColumn = QStringLiteral("出库数量");
+    QString tableName;      // grid layout and print category when not the title ("当前帐户表")
+    QStringList printVars;  // var1 … var4: "from", "to", a box key or "" (empty: the time's own)
+
+    QString layoutKey() const { return tableName.isEmpty() ? title : tableName; }
 
     const ReportBox* box(const QString& key) const;
 };
+
+// The purchase, sales and money reports and the balance lists.
+QList<ReportDef> tradeAndFinanceReports();
 
 // Every report of the program, in menu order.
 const QList<ReportDef>& reportDefs();
@@ -111,7 +123,8 @@ const ReportDef* findReportByAction(const QString& action);
 // The condition of the boxes, the time and the report's own condition.
 SqlCondition reportCondition(const Database& db, const ReportDef& def, const ReportParams& p);
 // The condition one box adds (empty for an empty box).
-SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match, const BoxValue& v);
+SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match, const BoxValue& v,
+                          const QString& idColumn = {});
 
 // The message that stops "查询" (a required box left empty), or nothing.
 std::optional<QString> checkParams(const ReportDef& def, const ReportParams& p);
@@ -121,6 +134,8 @@ ReportParams defaultParams(Database& db, const ReportDef& def);
 
 // The texts offered in a box.
 QStringList boxChoices(Database& db, BoxSubject subject);
+// The products whose type name contains the text (every product for an empty text).
+QStringList productChoicesOfType(Database& db, const QString& typeText);
 // What the journal stores in 业务类型: the purchase and sales types, the
 // in/out types of 出入库类型表, then the transfer, assembly, stocktaking,
 // retail and cost-adjustment texts.
@@ -133,6 +148,9 @@ QStringList printVariables(Database& db, const ReportDef& def, const ReportParam
 // (IOFlag 0–8, and a 成本调整 row carrying a number); nothing for opening
 // rows, point-of-sale tickets and adjustments without a number.
 std::optional<QString> documentOfJournalRow(int ioFlag, const QString& billNo);
+// A money ledger row's voucher: its number, except point-of-sale rows
+// ("前台售货", "前台退货"), which have no voucher.
+std::optional<QString> documentOfMoneyRow(const QString& kind, const QString& billNo);
 
 // Whether the user may open that document (the document type's own right):
 // the refusal, or nothing.

@@ -55,6 +55,8 @@ std::optional<GroupParts> groupParts(ReportGroup g) {
             return GroupParts{"业务员ID", "员工表", "员工姓名", "业务员", BoxSubject::Salesman};
         case ReportGroup::Account:
             return GroupParts{"帐户ID", "帐户表", "帐户名称", "帐户", BoxSubject::Account};
+        case ReportGroup::Operator:
+            return GroupParts{"操作员ID", "用户表", "用户名", "操作员", BoxSubject::Operator};
         case ReportGroup::BusinessType:
             return GroupParts{"业务类型", QString(), QString(), "业务类型", BoxSubject::BusinessType};
         case ReportGroup::None:
@@ -93,6 +95,11 @@ QString groupedSummarySql(const ReportDef& def, const QString& where) {
             joins += QStringLiteral(" JOIN %1 g ON g.ID = a.%2").arg(g->table, g->key);
             order << QStringLiteral("g.") + g->name << QStringLiteral("a.") + g->key;
         }
+    }
+    if (def.byDate) {
+        keys << QStringLiteral("日期");
+        outer << QStringLiteral("a.日期");
+        order << QStringLiteral("a.日期");
     }
     if (def.byProduct) {
         keys << QStringLiteral("货品ID");
@@ -189,7 +196,7 @@ void ReportModel::open(const ReportParams& params) {
 
 void ReportModel::applyStoredLayout() {
     Database& db = m_session.db();
-    GridColumnStore store(db, m_def.title);
+    GridColumnStore store(db, m_def.layoutKey());
     QList<ListColumn> fields;
     for (const ReportColumn& c : std::as_const(m_columns))
         fields << ListColumn{c.field, c.caption, c.visible};
@@ -202,7 +209,7 @@ void ReportModel::applyStoredLayout() {
                    (!s.field.startsWith('w', Qt::CaseInsensitive) || s.caption == m_columns[i].caption);
         }
         if (!same && !stored.isEmpty())
-            db.exec(QStringLiteral("DELETE FROM 表格显示 WHERE 表名 = ?"), {m_def.title});
+            db.exec(QStringLiteral("DELETE FROM 表格显示 WHERE 表名 = ?"), {m_def.layoutKey()});
     }
     for (const ListColumn& l : store.layoutFor(fields)) {
         const int i = fieldIndex(l.field);
@@ -363,7 +370,7 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 bool ReportModel::isOutRow(int row) const {
-    return m_def.tinted && value(row, QStringLiteral("出库数量")).toDouble() > 0;
+    return m_def.tinted && value(row, m_def.tintColumn).toDouble() > 0;
 }
 
 std::optional<ReportDrill> ReportModel::drillDown(int row) const {
@@ -399,12 +406,18 @@ std::optional<ReportDrill> ReportModel::drillDown(int row) const {
             d.params.boxes.insert(box.key, byId(QStringLiteral("货品名称"), QStringLiteral("货品ID")));
         }
     }
-    d.params.boxes.insert(QStringLiteral("warehouse"), warehouse);
+    if (target->box(QStringLiteral("warehouse")))
+        d.params.boxes.insert(QStringLiteral("warehouse"), warehouse);
+    // A row per day opens that day only.
+    if (m_def.byDate) d.params.from = d.params.to = toDate(value(row, QStringLiteral("日期")));
     return d;
 }
 
 std::optional<QString> ReportModel::documentAt(int row) const {
     if (!m_def.documents || row < 0 || row >= rowCount()) return std::nullopt;
+    if (m_def.moneyRows)
+        return documentOfMoneyRow(value(row, QStringLiteral("收支类型")).toString(),
+                                  value(row, QStringLiteral("单号")).toString());
     return documentOfJournalRow(value(row, QStringLiteral("IOFlag")).toInt(),
                                 value(row, QStringLiteral("单号")).toString());
 }

@@ -235,7 +235,7 @@ TEST_P(StockReports, APurchaseSummaryIsOneMoreDeclaration) {
                  {"采购金额", "SUM(入库金额)"},
                  {"退货数量", "SUM(出库数量)"},
                  {"退货金额", "SUM(出库金额)"}};
-    d.boxes = {ReportBox{"partner", "供应商：", BoxSubject::Partner, BoxMatch::Contains, {}}};
+    d.boxes = {ReportBox{"partner", "供应商：", BoxSubject::Partner, BoxMatch::Contains, {}, {}}};
     d.drillTo = QStringLiteral("往来单位明细表");
     ReportModel m(session(), d);
     ReportParams p = params("部门汇总表");

@@ -65,6 +65,7 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
         bdb->exec(
             "INSERT INTO 货品表 (货品编号, 货品名称, 排序) VALUES ('A01', '螺丝', 1), ('B01', '螺母', 2)");
         bdb->exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('01', '采购''部', 1)");
+        bdb->exec("INSERT INTO 帐户表 (帐户代码, 帐户名称, 排序) VALUES ('01', '现''金', 1)");
         bdb->exec(
             "INSERT INTO 往来单位表 (单位代码, 单位名称, 供应商, 客户, 排序) VALUES ('G1', '甲''厂', 1, 1, "
             "1)");
@@ -78,11 +79,15 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
         {"type": "采购收货单", "date": "2026-06-15", "warehouse": "门'店", "partner": "甲'厂", "department": "采购'部",
          "lines": [{"product": "B01", "quantity": 4, "price": 2.5}]},
         {"type": "入库单", "date": "2026-06-16", "warehouse": "总仓", "iotype": "其他入库",
-         "lines": [{"product": "A01", "quantity": 3, "price": 1}]}
+         "lines": [{"product": "A01", "quantity": 3, "price": 1}]},
+        {"type": "销售出货单", "date": "2026-06-17", "warehouse": "总仓", "partner": "甲'厂",
+         "lines": [{"product": "A01", "quantity": 2, "price": 5}]},
+        {"type": "收款单", "date": "2026-06-18", "account": "现'金", "partner": "甲'厂",
+         "iotype": "收货款", "amount": 7}
     ])";
     ASSERT_EQ(run(db + QStringList{"bill", "import", write("b.json", json)}), 0) << out.toStdString();
     const QStringList numbers = out.split('\n').filter(QRegularExpression("^[A-Z]+\\d+$"));
-    ASSERT_EQ(numbers.size(), 2) << out.toStdString();
+    ASSERT_EQ(numbers.size(), 4) << out.toStdString();
 
     // The unapproved receipt is in the list of unapproved ones, not in the approved ones.
     const QStringList range{"--from", "2026-06-01", "--to", "2026-06-30", "--json"};
@@ -117,6 +122,20 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
          },
          1},
         {"库存分布状况表", {}, [](ReportParams&) {}, 2},
+        // Sold 2 for 10 at a cost of 1 each: 8 earned.
+        {"客户销售汇总表",
+         {"--from", "2026-06-01", "--to", "2026-06-30", "--partner", "甲'"},
+         [](ReportParams& p) {
+             p.from = QDate(2026, 6, 1), p.to = QDate(2026, 6, 30), p.set("partner", "甲'");
+         },
+         1},
+        {"往来单位收支汇总表",
+         {"--from", "2026-06-01", "--to", "2026-06-30", "--partner", "甲'"},
+         [](ReportParams& p) {
+             p.from = QDate(2026, 6, 1), p.to = QDate(2026, 6, 30), p.set("partner", "甲'");
+         },
+         1},
+        {"帐户余额", {"--account", "现'"}, [](ReportParams& p) { p.set("account", "现'"); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -131,6 +150,13 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
         EXPECT_EQ(m.rowCount(), c.rows);
         EXPECT_EQ(cli, tableJson(m.exportTable()));
     }
+    ASSERT_EQ(run(db + QStringList{"report", "客户销售汇总表", "--from", "2026-06-01", "--to", "2026-06-30",
+                                   "--json"}),
+              0);
+    const QJsonObject sold = QJsonDocument::fromJson(out.toUtf8()).array().at(0).toObject();
+    EXPECT_EQ(sold.value("销售金额").toDouble(), 10) << out.toStdString();
+    EXPECT_EQ(sold.value("销售毛利").toDouble(), 8) << out.toStdString();
+    ASSERT_EQ(run(db + QStringList{"report", "库存分布状况表", "--json"}), 0);
     // The cross-tab's captions are the warehouse names, quote and all.
     EXPECT_TRUE(out.contains("门'店")) << out.toStdString();
     ASSERT_EQ(run(db + QStringList{"report", "部门汇总表", "--from", "2026-06-01", "--to", "2026-06-30"}), 0);

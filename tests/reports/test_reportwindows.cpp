@@ -13,6 +13,7 @@
 #include "printing/frmprint.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
+#include "reports/gui_reportchart.h"
 #include "support/books.h"
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
@@ -109,6 +110,104 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
     opened.clear();
     QTest::mouseClick(det->Button1, Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(msgs.infos.value(0), "无此项目操作权限！");
+    cancelPendingModalHandlers();
+}
+
+TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
+    ScriptedMessages msgs;
+    const int cat = int(db().insert("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('五''金', 1)"));
+    db().exec("UPDATE 货品表 SET 类别ID = ? WHERE ID = ?", {cat, g});
+    product("B01");  // of no type
+    const QString receipt = voucher("收款单", account("现'金"), firm, 9, "收货款");
+    ASSERT_TRUE(approve(receipt).ok);
+    struct Case {
+        const char* action;
+        const char* box;
+        const char* detail;
+        const char* carried;  // the detail's first box after the drill-down
+    };
+    const Case cases[] = {{"actListGYSCGHZB", "客户'", "供应商采购明细表", "客户'甲"},
+                          {"actWLDWSZHZB", "客户'", "往来单位收支明细表", "客户'甲"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const ReportDef* def = findReportByAction(QString::fromUtf8(c.action));
+        ASSERT_TRUE(def);
+        TfrmReport* sum = openReport(session(), *def);
+        ASSERT_TRUE(sum);
+        EXPECT_EQ(sum->model().rowCount(), 0);
+        sum->pdate1->setDate(QDate(2026, 6, 1));
+        sum->pdate2->setDate(QDate(2026, 6, 30));
+        sum->boxes[0]->setEditText(QString::fromUtf8(c.box));
+        QTest::mouseClick(sum->SpeedButton1, Qt::LeftButton);
+        ASSERT_EQ(sum->model().rowCount(), 1);
+        shot(sum, QStringLiteral("report_") + def->action);
+        QTest::mouseClick(sum->Button1, Qt::LeftButton);
+        TfrmReport* det = openWindow(QString::fromUtf8(c.detail));
+        ASSERT_TRUE(det);
+        EXPECT_EQ(det->boxes[0]->currentText(), QString::fromUtf8(c.carried));
+        ASSERT_EQ(det->model().rowCount(), 1);
+        shot(det, QStringLiteral("report_") + det->def().action);
+        det->resize(det->minimumSize());
+        shot(det, QStringLiteral("report_min_") + det->def().action);
+        QString opened;
+        whenModal([&](QDialog* d) {
+            auto* bill = qobject_cast<TfrmBaseBill*>(d);
+            ASSERT_TRUE(bill);
+            opened = bill->BillNo;
+            d->reject();
+        });
+        QTest::keyClick(det->dbgrd1, Qt::Key_Return);
+        EXPECT_EQ(opened, det->model().documentAt(0).value_or("?"));
+        cancelPendingModalHandlers();
+    }
+    // 图表: the summary's own figures, saved as PNG and PDF.
+    {
+        TfrmReport* sum = openWindow("供应商采购汇总表");
+        ASSERT_TRUE(sum && sum->btnChart);
+        QTest::mouseClick(sum->btnChart, Qt::LeftButton);
+        TfrmReportChart* chart = sum->findChild<TfrmReportChart*>();
+        ASSERT_TRUE(chart);
+        ASSERT_FALSE(chart->chart().panels.isEmpty());
+        EXPECT_EQ(chart->chart().panels[0].series[0].values,
+                  QList<double>{sum->model().value(0, "采购金额").toDouble()});
+        shot(chart, "report_chart");
+        QTemporaryDir out;
+        ASSERT_TRUE(chart->saveTo(out.filePath("c.png")));
+        ASSERT_TRUE(chart->saveTo(out.filePath("c.pdf")));
+        QFile png(out.filePath("c.png")), pdf(out.filePath("c.pdf"));
+        ASSERT_TRUE(png.open(QIODevice::ReadOnly) && pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(png.read(4).endsWith("PNG"));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+        chart->close();
+    }
+    // Details have no chart.
+    EXPECT_FALSE(openWindow("供应商采购明细表")->btnChart);
+
+    // The product detail's type box offers the products of that type.
+    TfrmReport* spmx = openReport(session(), *findReport("商品采购明细表"));
+    ASSERT_TRUE(spmx);
+    QComboBox* type = spmx->findChild<QComboBox*>("cbbType");
+    QComboBox* productBox = spmx->findChild<QComboBox*>("cbbProduct");
+    ASSERT_TRUE(type && productBox);
+    EXPECT_EQ(productBox->count(), 2);
+    type->setEditText("五'");
+    ASSERT_EQ(productBox->count(), 1);
+    EXPECT_EQ(productBox->itemText(0),
+              db().scalar("SELECT 货品名称 FROM 货品表 WHERE ID = ?", {g}).toString());
+
+    // Without 收款单 the receipt row stays shut.
+    db().exec("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('09', '出纳', 9)");
+    loginAs(TUser{7, QStringLiteral("李四"), db().scalar("SELECT MAX(ID) FROM 角色表").toInt()});
+    TfrmReport* money = openWindow("往来单位收支明细表");
+    ASSERT_TRUE(money);
+    bool anyOpened = false;
+    whenModal([&](QDialog* d) {
+        anyOpened = true;
+        d->reject();
+    });
+    QTest::mouseClick(money->Button1, Qt::LeftButton);
+    EXPECT_FALSE(anyOpened);
     EXPECT_EQ(msgs.infos.value(0), "无此项目操作权限！");
     cancelPendingModalHandlers();
 }
