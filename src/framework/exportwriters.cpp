@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/listmodel.h"
@@ -23,21 +24,27 @@ std::optional<ExportFormat> exportFormatForFilter(int i) {
 
 QString exportExtension(ExportFormat f) {
     switch (f) {
-    case ExportFormat::Xlsx:
-        return QStringLiteral("xlsx");
-    case ExportFormat::Text:
-        return QStringLiteral("csv");
-    case ExportFormat::Html:
-        return QStringLiteral("htm");
-    case ExportFormat::Rtf:
-        return QStringLiteral("rtf");
+        case ExportFormat::Xlsx:
+            return QStringLiteral("xlsx");
+        case ExportFormat::Text:
+            return QStringLiteral("csv");
+        case ExportFormat::Html:
+            return QStringLiteral("htm");
+        case ExportFormat::Rtf:
+            return QStringLiteral("rtf");
     }
     return {};
 }
 
 QString exportFileName(const QString& name, ExportFormat f) {
-    const QString ext = '.' + exportExtension(f);
-    return name.endsWith(ext, Qt::CaseInsensitive) ? name : name + ext;
+    // Any extension the chosen type lists is kept ("a.txt" as text stays "a.txt").
+    QStringList accepted{exportExtension(f)};
+    if (f == ExportFormat::Text) accepted << QStringLiteral("txt");
+    if (f == ExportFormat::Html) accepted << QStringLiteral("html");
+    for (const QString& ext : accepted) {
+        if (name.endsWith('.' + ext, Qt::CaseInsensitive)) return name;
+    }
+    return name + '.' + exportExtension(f);
 }
 
 ExportTable exportTableOf(const ListModel& model, const QString& title) {
@@ -73,6 +80,12 @@ QString textOf(const QVariant& v) {
     throw std::runtime_error(QStringLiteral("不能写入文件：%1").arg(path).toStdString());
 }
 
+int displayWidth(const QString& s) {
+    int w = 0;
+    for (const QChar ch : s) w += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
 void writeXlsx(const QString& path, const ExportTable& t) {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
@@ -83,17 +96,26 @@ void writeXlsx(const QString& path, const ExportTable& t) {
     for (int c = 0; c < t.headers.size(); ++c) {
         worksheet_write_string(ws, 0, lxw_col_t(c), t.headers[c].toUtf8().constData(), bold);
     }
+    // Columns as wide as their longest text (a Chinese character counts twice), within reason.
+    QList<int> widths;
+    for (const QString& h : t.headers) widths << displayWidth(h);
     for (int r = 0; r < t.rowCount; ++r) {
         for (int c = 0; c < t.headers.size(); ++c) {
             const QVariant v = t.cell(r, c);
             if (isNumber(v)) {
                 worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
+                widths[c] = std::max(widths[c], int(v.toString().size()));
             } else {
-                const QByteArray s = v.toString().toUtf8();
-                if (!s.isEmpty()) worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), s.constData(), nullptr);
+                const QString text = v.toString();
+                const QByteArray s = text.toUtf8();
+                if (!s.isEmpty())
+                    worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), s.constData(), nullptr);
+                widths[c] = std::max(widths[c], displayWidth(text));
             }
         }
     }
+    for (int c = 0; c < widths.size(); ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 8, 60), nullptr);
     if (workbook_close(wb) != LXW_NO_ERROR) cannotWrite(path);
 }
 
@@ -104,7 +126,9 @@ QString csvField(const QString& s) {
     return s;
 }
 
-QString htmlEscape(const QString& s) { return s.toHtmlEscaped(); }
+QString htmlEscape(const QString& s) {
+    return s.toHtmlEscaped();
+}
 
 QString rtfEscape(const QString& s) {
     QString out;
@@ -138,62 +162,70 @@ void writeText(const QString& path, const QString& text, bool bom) {
 void writeExport(const QString& path, ExportFormat format, const ExportTable& t) {
     const int cols = int(t.headers.size());
     switch (format) {
-    case ExportFormat::Xlsx:
-        writeXlsx(path, t);
-        return;
-    case ExportFormat::Text: {
-        QString s;
-        QStringList line;
-        for (const QString& h : t.headers) line << csvField(h);
-        s += line.join(',') + QStringLiteral("\r\n");
-        for (int r = 0; r < t.rowCount; ++r) {
-            line.clear();
-            for (int c = 0; c < cols; ++c) line << csvField(textOf(t.cell(r, c)));
+        case ExportFormat::Xlsx:
+            writeXlsx(path, t);
+            return;
+        case ExportFormat::Text: {
+            QString s;
+            QStringList line;
+            for (const QString& h : t.headers) line << csvField(h);
             s += line.join(',') + QStringLiteral("\r\n");
-        }
-        writeText(path, s, true);
-        return;
-    }
-    case ExportFormat::Html: {
-        QString s = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n"
-                                   "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>")
-                        .arg(htmlEscape(t.title));
-        for (const QString& h : t.headers) s += QStringLiteral("<th>%1</th>").arg(htmlEscape(h));
-        s += QStringLiteral("</tr>\n");
-        for (int r = 0; r < t.rowCount; ++r) {
-            s += QStringLiteral("<tr>");
-            for (int c = 0; c < cols; ++c) {
-                const QVariant v = t.cell(r, c);
-                s += (isNumber(v) ? QStringLiteral("<td align=\"right\">%1</td>") : QStringLiteral("<td>%1</td>"))
-                         .arg(htmlEscape(textOf(v)));
+            for (int r = 0; r < t.rowCount; ++r) {
+                line.clear();
+                for (int c = 0; c < cols; ++c) line << csvField(textOf(t.cell(r, c)));
+                s += line.join(',') + QStringLiteral("\r\n");
             }
+            writeText(path, s, true);
+            return;
+        }
+        case ExportFormat::Html: {
+            QString s =
+                QStringLiteral(
+                    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n"
+                    "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>")
+                    .arg(htmlEscape(t.title));
+            for (const QString& h : t.headers) s += QStringLiteral("<th>%1</th>").arg(htmlEscape(h));
             s += QStringLiteral("</tr>\n");
-        }
-        s += QStringLiteral("</table>\n</body></html>\n");
-        writeText(path, s, false);
-        return;
-    }
-    case ExportFormat::Rtf: {
-        QString s = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\uc1\\f0\\fs20\n");
-        auto row = [&](const QStringList& cells) {
-            s += QStringLiteral("\\trowd\\trgaph60");
-            for (int c = 0; c < cells.size(); ++c) {
-                s += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg((c + 1) * 1800);
+            for (int r = 0; r < t.rowCount; ++r) {
+                s += QStringLiteral("<tr>");
+                for (int c = 0; c < cols; ++c) {
+                    const QVariant v = t.cell(r, c);
+                    s += (isNumber(v) ? QStringLiteral("<td align=\"right\">%1</td>")
+                                      : QStringLiteral("<td>%1</td>"))
+                             .arg(htmlEscape(textOf(v)));
+                }
+                s += QStringLiteral("</tr>\n");
             }
-            s += '\n';
-            for (const QString& cell : cells) s += QStringLiteral("\\pard\\intbl %1\\cell\n").arg(rtfEscape(cell));
-            s += QStringLiteral("\\row\n");
-        };
-        row(t.headers);
-        for (int r = 0; r < t.rowCount; ++r) {
-            QStringList cells;
-            for (int c = 0; c < cols; ++c) cells << textOf(t.cell(r, c));
-            row(cells);
+            s += QStringLiteral("</table>\n</body></html>\n");
+            writeText(path, s, false);
+            return;
         }
-        s += QStringLiteral("\\pard\n}\n");
-        writeText(path, s, false);
-        return;
-    }
+        case ExportFormat::Rtf: {
+            QString s = QStringLiteral(
+                "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                "SimSun;}}\\uc1\\f0\\fs20\n");
+            auto row = [&](const QStringList& cells) {
+                s += QStringLiteral("\\trowd\\trgaph60");
+                for (int c = 0; c < cells.size(); ++c) {
+                    s += QStringLiteral(
+                             "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1")
+                             .arg((c + 1) * 1800);
+                }
+                s += '\n';
+                for (const QString& cell : cells)
+                    s += QStringLiteral("\\pard\\intbl %1\\cell\n").arg(rtfEscape(cell));
+                s += QStringLiteral("\\row\n");
+            };
+            row(t.headers);
+            for (int r = 0; r < t.rowCount; ++r) {
+                QStringList cells;
+                for (int c = 0; c < cols; ++c) cells << textOf(t.cell(r, c));
+                row(cells);
+            }
+            s += QStringLiteral("\\pard\n}\n");
+            writeText(path, s, false);
+            return;
+        }
     }
 }
 

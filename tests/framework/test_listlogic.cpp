@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -348,6 +349,22 @@ TEST_P(ListLogic, ExportWritesTheVisibleColumnsInEveryFormat) {
     EXPECT_TRUE(rtf.contains("\\u21517?\\u31216?"));  // 名称
     writeExport(dir.filePath("a.xlsx"), ExportFormat::Xlsx, t);
     EXPECT_TRUE(read("a.xlsx").startsWith("PK"));
+    // The sheet carries column widths.
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(dir.filePath("a.xlsx")).constData(), ZIP_RDONLY, &err);
+        ASSERT_NE(z, nullptr);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat(z, "xl/worksheets/sheet1.xml", 0, &st), 0);
+        QByteArray xml(int(st.size), '\0');
+        zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(zip_fread(f, xml.data(), st.size), zip_int64_t(st.size));
+        zip_fclose(f);
+        zip_close(z);
+        EXPECT_TRUE(xml.contains("<cols>")) << xml.left(400).toStdString();
+        EXPECT_TRUE(xml.contains("customWidth=\"1\""));
+    }
     EXPECT_THROW(writeExport(dir.filePath("no/such/dir.csv"), ExportFormat::Text, t), std::runtime_error);
 }
 
@@ -357,8 +374,10 @@ TEST(ExportNames, ExtensionIsAddedUnlessPresent) {
     EXPECT_EQ(exportFileName("a.xlsx", ExportFormat::Xlsx), "a.xlsx");
     EXPECT_EQ(exportFileName("a.XLSX", ExportFormat::Xlsx), "a.XLSX");
     EXPECT_EQ(exportFileName("a", ExportFormat::Xlsx), "a.xlsx");
-    EXPECT_EQ(exportFileName("b.html", ExportFormat::Html), "b.html.htm");
+    EXPECT_EQ(exportFileName("b.html", ExportFormat::Html), "b.html");  // the type lists it
+    EXPECT_EQ(exportFileName("b.rtf", ExportFormat::Html), "b.rtf.htm");
     EXPECT_EQ(exportFileName("c", ExportFormat::Text), "c.csv");
+    EXPECT_EQ(exportFileName("a.txt", ExportFormat::Text), "a.txt");
     EXPECT_FALSE(exportFormatForFilter(5));
     EXPECT_EQ(exportFormatForFilter(4), ExportFormat::Rtf);
 }
