@@ -445,7 +445,7 @@ void TfrmBaseList::ExportGrid() {
     } else {
         QString selected;
         const QStringList filters = exportFilters();
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), windowTitle(),
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), documentsFilePath(windowTitle()),
                                             filters.join(QStringLiteral(";;")), &selected);
         index = int(filters.indexOf(selected)) + 1;
     }

@@ -1,10 +1,19 @@
 #include "framework/gui_common.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/refusal.h"
 
 namespace lanyi {
+
+QString documentsFilePath(const QString& fileName) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir)) dir = QDir::homePath();
+    return QDir(dir).filePath(fileName);
+}
 
 bool runGuarded(const std::function<void()>& work, const QString& failurePrefix) {
     try {

@@ -14,6 +14,10 @@ namespace lanyi {
 bool runGuarded(const std::function<void()>& work,
                 const QString& failurePrefix = QStringLiteral("数据库操作出现错误："));
 
+// Where a file dialog proposes to save `fileName`: the user's documents
+// folder (home when there is none), never the program's working folder.
+QString documentsFilePath(const QString& fileName);
+
 // The light-blue rounded plate that carries a window's title.
 QLabel* makeTitlePlate(const QString& text, QWidget* parent);
 

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include "data/messages.h"
+#include "framework/gui_common.h"
 #include "printing/frmprintpreview.h"
 #include "printing/gfx_printrender.h"
 #include "printing/printsession.h"
@@ -44,7 +45,7 @@ namespace {
 
 constexpr double kCaption = 16;  // band caption strip, pixels
 constexpr double kGap = 4;
-constexpr int kIdRole = 1;       // QGraphicsItem data keys
+constexpr int kIdRole = 1;  // QGraphicsItem data keys
 constexpr int kBandRole = 2;
 const char* const kMime = "text/plain";
 
@@ -83,16 +84,24 @@ public:
             p->drawRect(r);
         } else if (m_o.kind == ObjectKind::Image) {
             const QImage img = QImage::fromData(m_o.image);
-            if (img.isNull()) p->drawText(r, Qt::AlignCenter, QStringLiteral("图片"));
-            else p->drawImage(r, img);
+            if (img.isNull())
+                p->drawText(r, Qt::AlignCenter, QStringLiteral("图片"));
+            else
+                p->drawImage(r, img);
         } else {
             QFont f = printFont(m_o.font);
-            const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96;
+            const double dpi = QGuiApplication::primaryScreen()
+                                   ? QGuiApplication::primaryScreen()->logicalDotsPerInchY()
+                                   : 96;
             f.setPointSizeF(std::max(1.0, m_o.font.size * 25.4 * m_k / dpi));
             p->setFont(f);
             p->setPen(QColor(0x20, 0x20, 0x60));
-            int flags = m_o.align == HAlign::Center ? Qt::AlignHCenter : m_o.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
-            flags |= m_o.valign == VAlign::Top ? Qt::AlignTop : m_o.valign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+            int flags = m_o.align == HAlign::Center  ? Qt::AlignHCenter
+                        : m_o.align == HAlign::Right ? Qt::AlignRight
+                                                     : Qt::AlignLeft;
+            flags |= m_o.valign == VAlign::Top      ? Qt::AlignTop
+                     : m_o.valign == VAlign::Bottom ? Qt::AlignBottom
+                                                    : Qt::AlignVCenter;
             if (m_o.wrap) flags |= Qt::TextWordWrap;
             p->save();
             p->setClipRect(r);
@@ -193,11 +202,14 @@ QDoubleSpinBox* mmBox(QWidget* parent, double max = 1000) {
     return b;
 }
 
-double snap(double mm) { return std::round(mm * 2) / 2; }
+double snap(double mm) {
+    return std::round(mm * 2) / 2;
+}
 
 }  // namespace
 
-TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent) : QDialog(parent), m_editor(std::move(tpl)) {
+TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
+    : QDialog(parent), m_editor(std::move(tpl)) {
     setWindowTitle(QStringLiteral("设计报表 - %1").arg(m_editor.tpl().title));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* root = new QVBoxLayout(this);
@@ -236,7 +248,8 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent) : QDial
         QAction* a = bands->addAction(bandTypeCaption(t));
         connect(a, &QAction::triggered, this, [this, t] {
             if (m_editor.tpl().band(t)) {
-                if (AskYesNo(QStringLiteral("确定要删除“%1”区域吗？").arg(bandTypeCaption(t)))) m_editor.removeBand(t);
+                if (AskYesNo(QStringLiteral("确定要删除“%1”区域吗？").arg(bandTypeCaption(t))))
+                    m_editor.removeBand(t);
             } else {
                 m_editor.addBand(t);
                 m_band = t;
@@ -269,11 +282,13 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent) : QDial
     }
     tabs->addTab(lstFields, QStringLiteral("字段"));
     tabs->addTab(lstVariables, QStringLiteral("变量"));
-    const QStringList varCaptions{"公司名称", "打印人", "报表标题", "日期", "时间", "日期时间", "页码", "总页数",
-                                  "行号", "变量1", "变量2", "变量3", "变量4", "固定行打印", "固定行数"};
+    const QStringList varCaptions{"公司名称", "打印人", "报表标题", "日期",       "时间",
+                                  "日期时间", "页码",   "总页数",   "行号",       "变量1",
+                                  "变量2",    "变量3",  "变量4",    "固定行打印", "固定行数"};
     const QStringList vars = PrintSession::variableNames();
     for (int i = 0; i < vars.size(); ++i) {
-        auto* it = new QListWidgetItem(QStringLiteral("%1  [%2]").arg(varCaptions.value(i), vars.at(i)), lstVariables);
+        auto* it = new QListWidgetItem(QStringLiteral("%1  [%2]").arg(varCaptions.value(i), vars.at(i)),
+                                       lstVariables);
         it->setData(Qt::UserRole, QStringLiteral("[%1]").arg(vars.at(i)));
     }
     auto* pageNo = new QListWidgetItem(QStringLiteral("第 x 页 共 y 页"), lstVariables);
@@ -376,22 +391,25 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent) : QDial
     m_status = new QLabel(this);
     root->addWidget(m_status);
 
-    for (QLineEdit* e : {edtText, edtFormat, edtFill}) connect(e, &QLineEdit::editingFinished, this, &TfrmPrintDesigner::applyPanel);
+    for (QLineEdit* e : {edtText, edtFormat, edtFill})
+        connect(e, &QLineEdit::editingFinished, this, &TfrmPrintDesigner::applyPanel);
     for (QDoubleSpinBox* b : {edtX, edtY, edtW, edtH, edtSize, edtBorderWidth}) {
         connect(b, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyPanel);
     }
     for (QCheckBox* c : {chkBold, chkItalic, chkUnderline, chkWrap, chkLeft, chkTop, chkRight, chkBottom}) {
         connect(c, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyPanel);
     }
-    for (QComboBox* c : {cbbAlign, cbbVAlign}) connect(c, &QComboBox::activated, this, &TfrmPrintDesigner::applyPanel);
+    for (QComboBox* c : {cbbAlign, cbbVAlign})
+        connect(c, &QComboBox::activated, this, &TfrmPrintDesigner::applyPanel);
     connect(cbbFamily, &QComboBox::currentTextChanged, this, &TfrmPrintDesigner::applyPanel);
     connect(edtBandHeight, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyBand);
     connect(chkRepeat, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
     connect(chkGrow, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
     connect(imageButton, &QPushButton::clicked, this, [this] {
         if (m_selection.size() != 1) return;
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
-                                                          QStringLiteral("图片 (*.png *.jpg *.bmp)"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), documentsFilePath(QString()),
+                                         QStringLiteral("图片 (*.png *.jpg *.bmp)"));
         QImage img(path);
         if (path.isEmpty() || img.isNull()) return;
         QByteArray png;
@@ -403,7 +421,8 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent) : QDial
         if (m_editor.updateObject(o)) rebuild();
     });
     resize(1100, 720);
-    if (!m_editor.tpl().band(m_band) && !m_editor.tpl().bands.isEmpty()) m_band = m_editor.tpl().bands.first().type;
+    if (!m_editor.tpl().band(m_band) && !m_editor.tpl().bands.isEmpty())
+        m_band = m_editor.tpl().bands.first().type;
     rebuild();
 }
 
@@ -444,7 +463,8 @@ bool TfrmPrintDesigner::bandAt(QPointF p, BandType* band, QPointF* mm) const {
         const double bottom = top + std::max(b.height * m_k, 4.0);
         if (p.y() >= y && p.y() < bottom + kGap) {
             *band = b.type;
-            *mm = QPointF(snap(std::max(0.0, p.x() / m_k)), snap(std::clamp((p.y() - top) / m_k, 0.0, b.height)));
+            *mm = QPointF(snap(std::max(0.0, p.x() / m_k)),
+                          snap(std::clamp((p.y() - top) / m_k, 0.0, b.height)));
             return true;
         }
         y = bottom + kGap;
@@ -507,7 +527,9 @@ void TfrmPrintDesigner::updateActions() {
                           .arg(m_editor.modified() ? QStringLiteral("    （已修改）") : QString()));
 }
 
-QList<int> TfrmPrintDesigner::selectedObjects() const { return m_selection; }
+QList<int> TfrmPrintDesigner::selectedObjects() const {
+    return m_selection;
+}
 
 void TfrmPrintDesigner::selectObject(int id) {
     m_selection = {id};
@@ -571,7 +593,8 @@ void TfrmPrintDesigner::applyPanel() {
     o.y = edtY->value();
     o.w = edtW->value();
     o.h = edtH->value();
-    o.font.family = cbbFamily->currentText().trimmed().isEmpty() ? FontStyle().family : cbbFamily->currentText().trimmed();
+    o.font.family = cbbFamily->currentText().trimmed().isEmpty() ? FontStyle().family
+                                                                 : cbbFamily->currentText().trimmed();
     o.font.size = edtSize->value();
     o.font.bold = chkBold->isChecked();
     o.font.italic = chkItalic->isChecked();
@@ -589,7 +612,8 @@ void TfrmPrintDesigner::applyPanel() {
 
 void TfrmPrintDesigner::applyBand() {
     if (m_loading) return;
-    if (m_editor.updateBand(m_band, edtBandHeight->value(), chkRepeat->isChecked(), chkGrow->isChecked())) rebuild();
+    if (m_editor.updateBand(m_band, edtBandHeight->value(), chkRepeat->isChecked(), chkGrow->isChecked()))
+        rebuild();
 }
 
 void TfrmPrintDesigner::objectsDragged(const QList<int>& ids, QPointF deltaPx) {
@@ -597,7 +621,8 @@ void TfrmPrintDesigner::objectsDragged(const QList<int>& ids, QPointF deltaPx) {
     m_editor.moveObjects(ids, dx, dy);
     m_selection = ids;
     // Deferred: the scene is still delivering the mouse event that moved the items.
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
 int TfrmPrintDesigner::dropText(BandType band, QPointF mm, const QString& text) {
@@ -697,22 +722,36 @@ bool TfrmPrintDesigner::save() {
 void TfrmPrintDesigner::reject() {
     if (m_editor.modified() && AskYesNo(QStringLiteral("报表已修改，要保存吗？")) && !save()) return;
     // Accepted tells the print window that the template was saved.
-    if (m_savedOnce) QDialog::accept();
-    else QDialog::reject();
+    if (m_savedOnce)
+        QDialog::accept();
+    else
+        QDialog::reject();
 }
 
 void TfrmPrintDesigner::keyPressEvent(QKeyEvent* e) {
     const double step = (e->modifiers() & Qt::ShiftModifier) ? 5 : 0.5;
     double dx = 0, dy = 0;
     switch (e->key()) {
-    case Qt::Key_Left: dx = -step; break;
-    case Qt::Key_Right: dx = step; break;
-    case Qt::Key_Up: dy = -step; break;
-    case Qt::Key_Down: dy = step; break;
-    default: QDialog::keyPressEvent(e); return;
+        case Qt::Key_Left:
+            dx = -step;
+            break;
+        case Qt::Key_Right:
+            dx = step;
+            break;
+        case Qt::Key_Up:
+            dy = -step;
+            break;
+        case Qt::Key_Down:
+            dy = step;
+            break;
+        default:
+            QDialog::keyPressEvent(e);
+            return;
     }
-    if (!m_selection.isEmpty() && view->hasFocus() && m_editor.moveObjects(m_selection, dx, dy)) rebuild();
-    else QDialog::keyPressEvent(e);
+    if (!m_selection.isEmpty() && view->hasFocus() && m_editor.moveObjects(m_selection, dx, dy))
+        rebuild();
+    else
+        QDialog::keyPressEvent(e);
 }
 
 }  // namespace lanyi

@@ -11,13 +11,15 @@ class QComboBox;
 class QScrollArea;
 class QPushButton;
 
+class QSpinBox;
+
 namespace lanyi {
 
 class TfrmPrintPreview : public QDialog {
     Q_OBJECT
 public:
     TfrmPrintPreview(PrintDocument doc, QString title, QWidget* parent = nullptr);
-    int page() const { return m_page; }
+    int page() const { return m_page; }  // 0-based
     void showPage(int page);
     // Writes the whole document; false (and a message) when it cannot.
     bool exportPdf(const QString& path);
@@ -36,8 +38,11 @@ private:
     QLabel* m_pageLabel;
     QComboBox* m_zoom;
     QScrollArea* m_scroll;
+    QPushButton* m_first;
     QPushButton* m_prev;
     QPushButton* m_next;
+    QPushButton* m_last;
+    QSpinBox* m_pageBox;
 };
 
 }  // namespace lanyi

@@ -299,7 +299,7 @@ void TfrmReport::Export() {
     } else {
         QString selected;
         const QStringList filters = exportFilters();
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), m_def.title,
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), documentsFilePath(m_def.title),
                                             filters.join(QStringLiteral(";;")), &selected);
         index = int(filters.indexOf(selected)) + 1;
     }

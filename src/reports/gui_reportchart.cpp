@@ -19,6 +19,7 @@
 #include <QValueAxis>
 
 #include "data/messages.h"
+#include "framework/gui_common.h"
 
 namespace lanyi {
 
@@ -164,8 +165,9 @@ bool TfrmReportChart::saveTo(const QString& path) {
 }
 
 void TfrmReportChart::Save() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), m_chart.title,
-                                                      QStringLiteral("PNG 图片 (*.png);;PDF 文件 (*.pdf)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), documentsFilePath(m_chart.title),
+                                     QStringLiteral("PNG 图片 (*.png);;PDF 文件 (*.pdf)"));
     if (path.isEmpty()) return;
     if (!saveTo(path)) ShowInfo(QStringLiteral("文件写入失败：%1").arg(path));
 }

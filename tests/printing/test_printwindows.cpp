@@ -9,13 +9,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
 #include "printfixture.h"
 #include "printing/frmprint.h"
 #include "printing/frmprintdesigner.h"
+#include "printing/frmprintpreview.h"
 #include "printing/frmprintstyle.h"
+#include "printing/gfx_printrender.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -178,6 +181,38 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST_P(PrintWindowTest, PreviewGoesToTheFirstTheLastAndATypedPage) {
+    const RowListDataSet head = billHeader();
+    const RowListDataSet lines = billLines(150);
+    PrintSession bill(db(), {"入库单", &head, &lines, {}, {}, {}, {}, {}, identity(), {}});
+    bill.loadStyles();
+    ASSERT_TRUE(bill.loadTemplate());
+    FontMeasurer fonts;
+    const PrintDocument doc = bill.prepare(false, &fonts);
+    const int pages = doc.pageCount();
+    ASSERT_GE(pages, 4);
+    TfrmPrintPreview preview(doc, "入库单");
+    auto button = [&](const QString& text) {
+        for (auto* b : preview.findChildren<QPushButton*>()) {
+            if (b->text() == text) return b;
+        }
+        ADD_FAILURE() << text.toStdString();
+        return static_cast<QPushButton*>(nullptr);
+    };
+    auto* box = preview.findChild<QSpinBox*>("pageBox");
+    ASSERT_NE(box, nullptr);
+    button("末页(&L)")->click();
+    EXPECT_EQ(preview.page(), pages - 1);
+    EXPECT_EQ(box->value(), pages);
+    EXPECT_FALSE(button("下一页(&N)")->isEnabled());
+    box->setValue(3);
+    EXPECT_EQ(preview.page(), 2);
+    button("首页(&F)")->click();
+    EXPECT_EQ(preview.page(), 0);
+    EXPECT_EQ(box->value(), 1);
+    EXPECT_FALSE(button("上一页(&U)")->isEnabled());
 }
 
 TEST_P(PrintWindowTest, StyleEditorWindow) {
