@@ -11,6 +11,7 @@
 
 #include "app/cli.h"
 #include "support/books.h"
+#include "support/cliargs.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -21,29 +22,10 @@ class StockMovesCli : public DbTest {};
 
 TEST_P(StockMovesCli, TransferAssemblyAndCountFromTheCommandLine) {
     const ServerConfig cfg = server->config();
-    QStringList base{"lanyi-cli"};
-    if (cfg.engine == Dialect::SQLite) {
-        base << "--engine"
-             << "sqlite"
-             << "--data-dir" << cfg.dataDir;
-    } else {
-        qputenv("PGPASSWORD", cfg.password.toUtf8());
-        base << "--engine"
-             << "postgres"
-             << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
-             << "--catalog" << cfg.catalogName;
-    }
+    QStringList base = cliServerArgs(cfg);
     const QString books = server->uniqueName("books");
     QString out;
-    auto run = [&](const QStringList& args) {
-        QString o, e;
-        QTextStream os(&o), es(&e);
-        const int code = runCli(base + args, os, es);
-        os.flush();
-        es.flush();
-        out = o + e;
-        return code;
-    };
+    auto run = [&](const QStringList& args) { return runCliCaptured(base + args, &out); };
     QTemporaryDir dir;
     auto write = [&](const QString& name, const QByteArray& text) {
         QFile f(dir.filePath(name));

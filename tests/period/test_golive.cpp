@@ -9,6 +9,7 @@
 #include "app/cli.h"
 #include "period/golive.h"
 #include "support/books.h"
+#include "support/cliargs.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -175,18 +176,7 @@ TEST_P(Period, OpeningImportTakesAllLinesOrNone) {
 // JSON, approval, stock, the check, un-approval.
 TEST_P(Period, TheBooksThroughTheCommandLine) {
     const ServerConfig cfg = server->config();
-    QStringList base{"lanyi-cli"};
-    if (cfg.engine == Dialect::SQLite) {
-        base << "--engine"
-             << "sqlite"
-             << "--data-dir" << cfg.dataDir;
-    } else {
-        qputenv("PGPASSWORD", cfg.password.toUtf8());
-        base << "--engine"
-             << "postgres"
-             << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
-             << "--catalog" << cfg.catalogName;
-    }
+    QStringList base = cliServerArgs(cfg);
     const QString books = server->uniqueName("books");
     auto run = [&](const QStringList& args, QString* outText = nullptr) {
         QString out, err;

@@ -15,6 +15,7 @@
 #include "ledger/ledger.h"
 #include "period/monthend.h"
 #include "support/books.h"
+#include "support/cliargs.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -359,23 +360,10 @@ TEST_P(MonthEndTest, AFailureRollsEverythingBack) {
 // The same through lanyi-cli, with the check after each step.
 TEST_P(MonthEndTest, MonthEndThroughTheCommandLine) {
     const ServerConfig cfg = server->config();
-    QStringList base{"lanyi-cli", "--data-dir", cfg.dataDir};
-    if (cfg.engine == Dialect::PostgreSQL) {
-        qputenv("PGPASSWORD", cfg.password.toUtf8());
-        base << "--engine"
-             << "postgres"
-             << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
-             << "--catalog" << cfg.catalogName;
-    }
+    const QStringList base = cliServerArgs(cfg);
     const QString books = server->uniqueName("books");
     auto run = [&](const QStringList& args, QString* text = nullptr) {
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code = runCli(base + args, o, e);
-        o.flush();
-        e.flush();
-        if (text) *text = out + err;
-        return code;
+        return runCliCaptured(base + args, text);
     };
     QString out;
     ASSERT_EQ(run({"init"}, &out), 0) << out.toStdString();

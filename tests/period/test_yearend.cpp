@@ -13,6 +13,7 @@
 #include "period/monthend.h"
 #include "period/yearend.h"
 #include "support/books.h"
+#include "support/cliargs.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -214,22 +215,9 @@ TEST_P(YearEndTest, AFailureAnywhereLeavesNothingAndTheRetryWorks) {
 // and log into it: all through lanyi-cli, with the check after each step.
 TEST_P(YearEndTest, TheYearThroughTheCommandLine) {
     const ServerConfig cfg = server->config();
-    QStringList base{"lanyi-cli", "--data-dir", cfg.dataDir};
-    if (cfg.engine == Dialect::PostgreSQL) {
-        qputenv("PGPASSWORD", cfg.password.toUtf8());
-        base << "--engine"
-             << "postgres"
-             << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
-             << "--catalog" << cfg.catalogName;
-    }
+    const QStringList base = cliServerArgs(cfg);
     auto run = [&](const QStringList& args, QString* text = nullptr) {
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code = runCli(base + args, o, e);
-        o.flush();
-        e.flush();
-        if (text) *text = out + err;
-        return code;
+        return runCliCaptured(base + args, text);
     };
     QString out;
     ASSERT_EQ(run({"init"}, &out), 0) << out.toStdString();

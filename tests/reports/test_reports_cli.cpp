@@ -16,6 +16,7 @@
 #include "data/datamodule.h"
 #include "reports/reportmodel.h"
 #include "reports/reportoutput.h"
+#include "support/cliargs.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -27,29 +28,10 @@ class ReportsCli : public DbTest {};
 
 TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
     const ServerConfig cfg = server->config();
-    QStringList base{"lanyi-cli"};
-    if (cfg.engine == Dialect::SQLite) {
-        base << "--engine"
-             << "sqlite"
-             << "--data-dir" << cfg.dataDir;
-    } else {
-        qputenv("PGPASSWORD", cfg.password.toUtf8());
-        base << "--engine"
-             << "postgres"
-             << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
-             << "--catalog" << cfg.catalogName;
-    }
+    QStringList base = cliServerArgs(cfg);
     const QString books = server->uniqueName("books");
     QString out;
-    auto run = [&](const QStringList& args) {
-        QString o, e;
-        QTextStream os(&o), es(&e);
-        const int code = runCli(base + args, os, es);
-        os.flush();
-        es.flush();
-        out = o + e;
-        return code;
-    };
+    auto run = [&](const QStringList& args) { return runCliCaptured(base + args, &out); };
     QTemporaryDir dir;
     auto write = [&](const QString& name, const QByteArray& text) {
         QFile f(dir.filePath(name));

@@ -12,6 +12,7 @@
 
 #include "app/cli.h"
 #include "data/parameters.h"
+#include "support/cliargs.h"
 #include "support/testdb.h"
 #include "trade/posprint.h"
 
@@ -31,18 +32,7 @@ protected:
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
         server = std::make_unique<TestServer>(GetParam());
         const ServerConfig cfg = server->config();
-        base = {"lanyi-cli"};
-        if (cfg.engine == Dialect::SQLite) {
-            base << "--engine"
-                 << "sqlite"
-                 << "--data-dir" << cfg.dataDir;
-        } else {
-            qputenv("PGPASSWORD", cfg.password.toUtf8());
-            base << "--engine"
-                 << "postgres"
-                 << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
-                 << "--catalog" << cfg.catalogName;
-        }
+        base = cliServerArgs(cfg);
         books = server->uniqueName("books");
         QString out;
         ASSERT_EQ(run({"init"}, &out, false), 0) << out.toStdString();

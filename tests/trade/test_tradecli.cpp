@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/cli.h"
+#include "support/cliargs.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -23,18 +24,7 @@ protected:
         LANYI_REQUIRE_ENGINE(GetParam());
         server = std::make_unique<TestServer>(GetParam());
         const ServerConfig cfg = server->config();
-        base = {"lanyi-cli"};
-        if (cfg.engine == Dialect::SQLite) {
-            base << "--engine"
-                 << "sqlite"
-                 << "--data-dir" << cfg.dataDir;
-        } else {
-            qputenv("PGPASSWORD", cfg.password.toUtf8());
-            base << "--engine"
-                 << "postgres"
-                 << "--host" << cfg.host << "--port" << QString::number(cfg.port) << "--user" << cfg.user
-                 << "--catalog" << cfg.catalogName;
-        }
+        base = cliServerArgs(cfg);
         books = server->uniqueName("books");
         QString out;
         ASSERT_EQ(run({"init"}, &out, false), 0) << out.toStdString();
