@@ -21,8 +21,10 @@ std::optional<Found> Lookups::findFirst(const QString& sql, const QVariantList& 
 }
 
 std::optional<Found> Lookups::findCodeOrName(const QString& table, const QString& codeColumn,
-                                             const QString& nameColumn, const QString& text) {
-    const QString select = QStringLiteral("SELECT ID, %1 FROM %2 WHERE ").arg(nameColumn, table);
+                                             const QString& nameColumn, const QString& text,
+                                             const QString& rows) {
+    const QString select = QStringLiteral("SELECT ID, %1 FROM %2 WHERE ").arg(nameColumn, table) +
+                           (rows.isEmpty() ? QString() : rows + QStringLiteral(" AND "));
     // An exact code, then an exact name, then the first code or name containing the text.
     if (!codeColumn.isEmpty()) {
         if (auto f = findFirst(select + sameText(codeColumn), {text})) return f;
@@ -30,7 +32,8 @@ std::optional<Found> Lookups::findCodeOrName(const QString& table, const QString
     if (auto f = findFirst(select + sameText(nameColumn), {text})) return f;
     const QString p = Database::containsPattern(text);
     if (codeColumn.isEmpty()) return findFirst(select + m_db.likeExpr(nameColumn), {p});
-    return findFirst(select + m_db.likeExpr(codeColumn) + " OR " + m_db.likeExpr(nameColumn), {p, p});
+    return findFirst(select + "(" + m_db.likeExpr(codeColumn) + " OR " + m_db.likeExpr(nameColumn) + ")",
+                     {p, p});
 }
 
 std::optional<Found> Lookups::FindWarehouse(const QString& text) {
@@ -47,6 +50,10 @@ std::optional<Found> Lookups::FindEmployee(const QString& text) {
 
 std::optional<Found> Lookups::FindPartner(const QString& text) {
     return findCodeOrName("往来单位表", "单位代码", "单位名称", text);
+}
+
+std::optional<Found> Lookups::FindTradingPartner(const QString& text) {
+    return findCodeOrName("往来单位表", "单位代码", "单位名称", text, QStringLiteral("ID <> 0"));
 }
 
 std::optional<Found> Lookups::FindRole(const QString& text) {

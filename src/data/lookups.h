@@ -31,6 +31,9 @@ public:
     std::optional<Found> FindDepartment(const QString& text);
     std::optional<Found> FindEmployee(const QString& text);
     std::optional<Found> FindPartner(const QString& text);
+    // A partner a purchase, sales or money document can name: never the
+    // reserved retail customer (ID 0), which such documents read as "none".
+    std::optional<Found> FindTradingPartner(const QString& text);
     std::optional<Found> FindRole(const QString& text);
     std::optional<Found> FindProductCategory(const QString& text);
     std::optional<Found> FindAccount(const QString& text);
@@ -43,8 +46,10 @@ public:
 
 private:
     std::optional<Found> findFirst(const QString& sql, const QVariantList& binds);
+    // `rows`: a condition of the table's own that every match must meet too.
     std::optional<Found> findCodeOrName(const QString& table, const QString& codeColumn,
-                                        const QString& nameColumn, const QString& text);
+                                        const QString& nameColumn, const QString& text,
+                                        const QString& rows = {});
     Database& m_db;
 };
 

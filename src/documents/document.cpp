@@ -65,7 +65,7 @@ std::optional<Found> findReference(Database& db, FieldKind kind, const QString& 
         case FieldKind::Department:
             return look.FindDepartment(t);
         case FieldKind::Partner:
-            return look.FindPartner(t);
+            return look.FindTradingPartner(t);
         case FieldKind::Employee:
             return look.FindEmployee(t);
         case FieldKind::Account:

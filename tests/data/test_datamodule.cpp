@@ -192,6 +192,10 @@ TEST_P(DataModule, LookupsBindTheTextAndTreatWildcardsLiterally) {
     EXPECT_EQ(Lookups(db()).FindCurrency("￥")->name, "人民币");
     EXPECT_EQ(Lookups(db()).FindAccount("XJ")->name, "现金帐户");
     EXPECT_EQ(Lookups(db()).FindPartner("0000")->id, 0);
+    // Documents never name the reserved retail customer, however its name is typed.
+    db().exec("INSERT INTO 往来单位表 (单位代码, 单位名称, 客户, 排序) VALUES ('K01', '华东客户', 1, 2)");
+    EXPECT_EQ(Lookups(db()).FindTradingPartner("客户")->name, "华东客户");
+    EXPECT_FALSE(Lookups(db()).FindTradingPartner("0000"));
     EXPECT_EQ(Lookups(db()).FindRole("管理")->id, 1);
     EXPECT_FALSE(Lookups(db()).FindEmployee("x"));
 }
