@@ -13,9 +13,9 @@
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
 #include "support/modal.h"
-#include "support/shots.h"
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
+#include "support/shots.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -161,6 +161,16 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     filterOn01();
     ASSERT_EQ(list.model().rowCount(), 1);
     shot(&list, "list-filtered");
+    // The band's buttons are small pictures; their words are the hint and the accessible name.
+    for (QToolButton* b : {list.btnClearFilter, list.btnAsSave, list.btnUP, list.btnDown, list.btnColSet}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        EXPECT_FALSE(b->accessibleName().isEmpty());
+        EXPECT_LE(b->width(), 32);
+    }
     list.btnClearFilter->click();
     EXPECT_EQ(list.model().rowCount(), 2);
     EXPECT_FALSE(list.btnClearFilter->isVisible());
