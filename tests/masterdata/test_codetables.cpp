@@ -361,6 +361,12 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
     });
     money.AddNew();
     EXPECT_DOUBLE_EQ(db().scalar("SELECT 货币汇率 FROM 币种表 WHERE 货币代码 = 'EUR'").toDouble(), 7.1235);
+    // The list shows the rate as stored, not cut to the amounts' two decimals.
+    const int eur =
+        money.model().rowOfKey(db().scalar("SELECT ID FROM 币种表 WHERE 货币代码 = 'EUR'").toLongLong());
+    ASSERT_GE(eur, 0);
+    const int rateColumn = money.model().fieldIndex("货币汇率");
+    EXPECT_EQ(money.model().displayText(eur, rateColumn), "7.1235");
 
     db().exec("UPDATE 出入库类型表 SET 出入库 = '其他' WHERE 出入库类型 = '采购入库'");
     TfrmListCode io(session(), codeTable("IOType"), TfrmBaseList::BrowseMode);
