@@ -20,6 +20,7 @@
 #include "data/session.h"
 #include "framework/gui_host.h"
 #include "framework/gui_screenlock.h"
+#include "mainwindow/frmhelp.h"
 #include "mainwindow/frmmain.h"
 
 namespace lanyi {
@@ -82,6 +83,10 @@ bool upgradeAccountSet(ServerConnection& server, Database& db, const QString& da
 }  // namespace
 
 int runProgram(QApplication& app) {
+    // Help and F1 work before the main window exists (the account-set
+    // manager, its backup list); the main window takes over once it is made.
+    setHelpHandler([](const QString& topic) { showOwnHelpWindow(topic); });
+    installHelpKey(&app);
     ServerConnection server;
     if (!ShowServerSettings(nullptr, server)) return 0;
     QString setName;

@@ -117,12 +117,21 @@ void TfrmBaseList::setSaveFileChooser(SaveFileChooser chooser) {
     saveFileChooser() = std::move(chooser);
 }
 
-QToolButton* TfrmBaseList::pictureButton(const QString& text, const QString& hint) {
+QToolButton* TfrmBaseList::pictureButton(BandPicture picture, const QString& text, const QString& hint) {
     auto* b = new QToolButton(pnl2);
+    // The caption stays as the accessible name; the band shows only the picture.
     b->setText(text);
+    b->setAccessibleName(text);
     b->setToolTip(hint);
+    const qreal ratio = devicePixelRatioF();
+    QIcon icon;
+    icon.addPixmap(bandPicture(picture, 20, ratio), QIcon::Normal);
+    icon.addPixmap(bandPicture(picture, 20, ratio, false), QIcon::Disabled);
+    b->setIcon(icon);
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setAutoRaise(true);
-    b->setMinimumSize(34, 30);
+    b->setFixedSize(30, 30);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -152,18 +161,19 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     lblTitle = makeTitlePlate(QString(), pnl2);
     band->addWidget(lblTitle);
     band->addStretch();
-    btnSelect = pictureButton(QStringLiteral("选择"), QStringLiteral("选择"));
-    btnFilter = pictureButton(QStringLiteral("筛选"), QStringLiteral("筛选"));
-    btnAsSave = pictureButton(QStringLiteral("另存"), QStringLiteral("另存为"));
-    btnUP = pictureButton(QStringLiteral("▲"), QStringLiteral("向上移"));
-    btnDown = pictureButton(QStringLiteral("▼"), QStringLiteral("向下移"));
-    btnColSet = pictureButton(QStringLiteral("列"), QStringLiteral("列配置"));
+    btnSelect = pictureButton(BandPicture::Select, QStringLiteral("选择"), QStringLiteral("选择"));
+    btnFilter = pictureButton(BandPicture::Filter, QStringLiteral("筛选"), QStringLiteral("筛选"));
+    btnAsSave = pictureButton(BandPicture::SaveAs, QStringLiteral("另存"), QStringLiteral("另存为"));
+    btnUP = pictureButton(BandPicture::Up, QStringLiteral("▲"), QStringLiteral("向上移"));
+    btnDown = pictureButton(BandPicture::Down, QStringLiteral("▼"), QStringLiteral("向下移"));
+    btnColSet = pictureButton(BandPicture::Columns, QStringLiteral("列"), QStringLiteral("列配置"));
     lblFiltered = new QLabel(QStringLiteral("已筛选"), pnl2);
     lblFiltered->setObjectName(QStringLiteral("lblFiltered"));
     lblFiltered->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
     lblFiltered->hide();
     band->addWidget(lblFiltered);
-    btnClearFilter = pictureButton(QStringLiteral("全部"), QStringLiteral("清除筛选，显示全部记录（F5）"));
+    btnClearFilter = pictureButton(BandPicture::ClearFilter, QStringLiteral("全部"),
+                                   QStringLiteral("清除筛选，显示全部记录（F5）"));
     btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
     btnClearFilter->hide();
     band->addWidget(btnClearFilter);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "framework/exportwriters.h"
+#include "framework/gfx_bandpictures.h"
 #include "framework/gui_keynav.h"
 #include "framework/listcontroller.h"
 
@@ -177,7 +178,7 @@ protected:
 
 private:
     void doubleClicked();
-    QToolButton* pictureButton(const QString& text, const QString& hint);
+    QToolButton* pictureButton(BandPicture picture, const QString& text, const QString& hint);
 
     std::unique_ptr<ListController> m_controller;
     bool m_shown = false;

@@ -1,6 +1,12 @@
 #include "framework/gui_host.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "data/messages.h"
 
 namespace lanyi {
 
@@ -28,6 +34,59 @@ bool showHelpTopic(const QString& topicPath) {
     if (!helpHandler()) return false;
     helpHandler()(topicPath);
     return true;
+}
+
+namespace {
+
+QWidget* windowInUse() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* w = QApplication::activeWindow();
+    if (w && !w->isVisible()) w = nullptr;  // a dialog just closed may still count as active
+    ChildHost* host = childHost();
+    if (host) {
+        QWidget* child = host->activeChildWindow();
+        if (child && (!w || child->window() == w)) return child;
+    }
+    return w;
+}
+
+class HelpKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_F1 || k->modifiers() != Qt::NoModifier) return false;
+        showHelpOfActiveWindow();
+        return true;
+    }
+};
+
+QPointer<HelpKeyFilter>& helpKeyFilter() {
+    static QPointer<HelpKeyFilter> f;
+    return f;
+}
+
+}  // namespace
+
+void showHelpOfActiveWindow() {
+    if (QWidget* w = windowInUse()) {
+        auto* help = w->findChild<QAbstractButton*>(QStringLiteral("btnHelp"));
+        if (help && help->isVisibleTo(w) && help->isEnabled()) {
+            help->click();
+            return;
+        }
+    }
+    if (!showHelpTopic(QString())) ShowInfo(QStringLiteral("帮助文件不可用！"));
+}
+
+void installHelpKey(QObject* owner) {
+    if (helpKeyFilter() || !qApp) return;
+    auto* f = new HelpKeyFilter(owner);
+    qApp->installEventFilter(f);
+    helpKeyFilter() = f;
 }
 
 void setChildHost(ChildHost* host) {

@@ -26,6 +26,8 @@ public:
     // The permission gate: true when the current user's role has the module's
     // right; otherwise shows the refusal and returns false.
     virtual bool gate(const QString& moduleName) = 0;
+    // The child the user works in (the active one), or nullptr.
+    virtual QWidget* activeChildWindow() const { return nullptr; }
 };
 
 void setChildHost(ChildHost* host);
@@ -84,5 +86,14 @@ using HelpHandler = std::function<void(const QString& topicPath)>;
 void setHelpHandler(HelpHandler handler);
 // False when no help viewer is registered.
 bool showHelpTopic(const QString& topicPath);
+
+// F1: the help of the window the user works in: the dialog on top, else the
+// active window, inside the main window its active child. A window with a
+// help button (btnHelp) answers as that button does; any other opens the
+// contents.
+void showHelpOfActiveWindow();
+// Routes F1 pressed anywhere in the program to showHelpOfActiveWindow() for
+// as long as owner lives (installing it twice is harmless).
+void installHelpKey(QObject* owner);
 
 }  // namespace lanyi

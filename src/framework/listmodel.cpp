@@ -207,7 +207,8 @@ QString ListModel::displayText(int row, int column) const {
     const QVariant v = value(row, column);
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        return QLocale::c().toString(v.toDouble(), 'f', m_decimals);
+        const int decimals = m_fieldDecimals.value(m_columns.value(column).field.toLower(), m_decimals);
+        return QLocale::c().toString(v.toDouble(), 'f', decimals);
     }
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
     if (v.typeId() == QMetaType::QDateTime)

@@ -37,6 +37,9 @@ public:
     const ListQuery& query() const { return m_query; }
     ListQuery& query() { return m_query; }
     void setDecimals(int d) { m_decimals = d; }
+    // A column kept with a precision of its own (a currency rate keeps four
+    // decimals whatever the amounts keep).
+    void setFieldDecimals(const QString& field, int d) { m_fieldDecimals.insert(field.toLower(), d); }
 
     // Reads the keys and the columns; throws DbError (the rows shown stay as
     // they were).
@@ -77,6 +80,7 @@ private:
     ListQuery m_query;
     bool m_open = false;
     int m_decimals = 2;
+    QHash<QString, int> m_fieldDecimals;
     QList<ListColumn> m_columns;
     int m_count = 0;
     // The keys read so far: a prefix of the list's rows.

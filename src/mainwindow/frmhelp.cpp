@@ -1,7 +1,9 @@
 #include "mainwindow/frmhelp.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -21,7 +23,8 @@ TfrmHelp::TfrmHelp(const HelpIndex& index, QWidget* parent) : QWidget(parent, Qt
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_note = new QLabel(this);
-    m_note->setStyleSheet(QStringLiteral("QLabel { background: #fff4d6; border: 1px solid #e5c46b; padding: 4px; }"));
+    m_note->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff4d6; border: 1px solid #e5c46b; padding: 4px; }"));
     m_note->hide();
     layout->addWidget(m_note);
     auto* split = new QSplitter(this);
@@ -56,7 +59,9 @@ void TfrmHelp::openItem(QTreeWidgetItem* item) {
     if (!topic.isEmpty()) showTopic(topic);
 }
 
-QString TfrmHelp::note() const { return m_note->isHidden() ? QString() : m_note->text(); }
+QString TfrmHelp::note() const {
+    return m_note->isHidden() ? QString() : m_note->text();
+}
 
 bool TfrmHelp::showTopic(const QString& topic) {
     const auto page = m_index.find(topic);
@@ -76,6 +81,22 @@ bool TfrmHelp::showTopic(const QString& topic) {
         }
     }
     return bool(page);
+}
+
+TfrmHelp* showOwnHelpWindow(const QString& topic) {
+    static QPointer<TfrmHelp> window;
+    QWidget* owner = QApplication::activeModalWidget();
+    if (window && window->parentWidget() != owner) window->close();
+    if (!window || window->parentWidget() != owner) {
+        window = new TfrmHelp(HelpIndex::builtIn(), owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(900, 620);
+    }
+    window->showTopic(topic);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 }  // namespace lanyi

@@ -35,4 +35,10 @@ private:
     QLabel* m_note;
 };
 
+// A help window of its own for when the main window's cannot serve: before
+// the main window exists (the account-set manager) and over a modal dialog,
+// which blocks every window but its own. Owned by the dialog on top, if any,
+// so it can be read while that dialog is open. Returns the window shown.
+TfrmHelp* showOwnHelpWindow(const QString& topic);
+
 }  // namespace lanyi

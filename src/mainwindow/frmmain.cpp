@@ -92,12 +92,18 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     setChildHost(this);
     setHelpHandler([this](const QString& topic) {
+        // A modal dialog would block the main window's help window.
+        if (QApplication::activeModalWidget()) {
+            showOwnHelpWindow(topic);
+            return;
+        }
         TfrmHelp* h = helpWindow();
         h->showTopic(topic);
         h->show();
         h->raise();
         h->activateWindow();
     });
+    installHelpKey(this);
     setUserChangedHandler([this] {
         if (session()) setPanel(0, operatorText(session()->user().UserName, true));
     });

@@ -79,7 +79,7 @@ public:
     TfrmHelp* helpWindow();
     // The registered windows, in the order they were opened.
     QList<QWidget*> childWindows() const;
-    QWidget* activeChildWindow() const;
+    QWidget* activeChildWindow() const override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "data/lookups.h"
 #include "data/messages.h"
@@ -23,6 +24,11 @@ TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode
     setNameColumn(decl.nameColumn);
     controller().setReferenceChecks(decl.deleteChecks);
     setHelpTopic(decl.helpTopic);
+    // A rate is stored with at least four decimals and shown as stored.
+    for (const CodeField& f : decl.fields) {
+        if (f.kind == CodeFieldKind::Rate)
+            model().setFieldDecimals(f.column, std::max(4, session.parameters().decimals));
+    }
     const QSize min = mode == SelectMode && decl.pickerMinSize.isValid() ? decl.pickerMinSize : decl.minSize;
     SetMinWidth(min.width());
     SetMinHeight(min.height());

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,14 +12,18 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include "admin/backupfixture.h"
+#include "admin/frmlistbfhf.h"
 #include "framework/gui_host.h"
 #include "mainwindow/frmhelp.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/helpindex.h"
 #include "mainwindow/mainstate.h"
 #include "support/scriptedmessages.h"
+#include "support/shots.h"
 
 using namespace lanyi;
+using namespace lanyi::test;
 
 TEST(Help, EveryTopicTheWindowsNameHasARealPage) {
     const HelpIndex& index = HelpIndex::builtIn();
@@ -57,6 +62,99 @@ TEST(Help, TheMainWindowShowsTopicsAskedForByOtherWindows) {
     m.action(QStringLiteral("N58"))->trigger();
     EXPECT_EQ(help->browser()->source().toString(), "qrc:/help/index.html");
 }
+
+namespace {
+// A child of the main window with a help button that counts its presses.
+QWidget* helpfulWindow(const QString& title, int* presses) {
+    auto* w = new QWidget;
+    w->setWindowTitle(title);
+    auto* edit = new QLineEdit(w);
+    edit->setObjectName(QStringLiteral("edit"));
+    auto* b = new QPushButton(QStringLiteral("帮助&H"), w);
+    b->setObjectName(QStringLiteral("btnHelp"));
+    b->move(0, 30);
+    QObject::connect(b, &QPushButton::clicked, [presses] { ++*presses; });
+    return w;
+}
+}  // namespace
+
+TEST(Help, F1OpensTheHelpOfTheWindowInUse) {
+    ScriptedMessages msgs;
+    setLoginHandler([](QWidget*) { return true; });  // stays open without an account set
+    TfrmMain m;
+    m.show();
+    int depart = 0, store = 0, dialog = 0;
+    QWidget* first = helpfulWindow(QStringLiteral("部门"), &depart);
+    QWidget* second = helpfulWindow(QStringLiteral("仓库"), &store);
+    m.showChildWindow(first, QStringLiteral("A"));
+    m.showChildWindow(second, QStringLiteral("B"));
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    ASSERT_EQ(m.activeChildWindow(), second);
+    QWidget* edit = second->findChild<QLineEdit*>(QStringLiteral("edit"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(std::pair(depart, store), std::pair(0, 1));
+    m.activateChildWindow(first);
+    QTest::keyClick(first->findChild<QLineEdit*>(QStringLiteral("edit")), Qt::Key_F1);
+    EXPECT_EQ(std::pair(depart, store), std::pair(1, 1));
+
+    // A modal dialog over the main window answers for itself.
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("edit")), Qt::Key_F1);
+        static_cast<QDialog*>(d)->accept();
+    });
+    QDialog modal(&m);
+    auto* body = helpfulWindow(QStringLiteral("对话框"), &dialog);
+    body->setParent(&modal);
+    modal.exec();
+    EXPECT_EQ(std::tuple(depart, store, dialog), std::tuple(1, 1, 1));
+
+    // The navigation panel has no help button: the contents open.
+    m.tabBar()->setCurrentIndex(0);
+    QTest::keyClick(m.activeChildWindow(), Qt::Key_F1);
+    EXPECT_TRUE(m.helpWindow()->isVisible());
+    EXPECT_EQ(m.helpWindow()->browser()->source().toString(), "qrc:/help/index.html");
+    EXPECT_EQ(std::tuple(depart, store, dialog), std::tuple(1, 1, 1));
+    EXPECT_TRUE(msgs.infos.isEmpty());
+    setLoginHandler({});
+}
+
+class HelpBeforeTheMainWindow : public BackupFixture {};
+
+// The account-set manager's backup list is a modal dialog before any main
+// window exists; its help button and F1 still open its page, over it.
+TEST_P(HelpBeforeTheMainWindow, TheBackupListOpensItsPage) {
+    ScriptedMessages msgs;
+    setHelpHandler([](const QString& topic) { showOwnHelpWindow(topic); });
+    QStringList pages;
+    QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<TfrmListBFHF*>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->btnHelp, Qt::LeftButton);
+        auto* help = list->findChild<TfrmHelp*>();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        shot(help, "help-over-backup-list");
+        pages << help->browser()->source().toString();
+        help->showTopic(QString());
+        list->activateWindow();
+        list->dbgrd1->setFocus();
+        QTest::keyClick(list->dbgrd1, Qt::Key_F1);
+        pages << help->browser()->source().toString();
+        list->btnexit->click();
+    });
+    QObject keyOwner;
+    installHelpKey(&keyOwner);
+    ShowBackupList(database, server->admin(), *catalog, 2, 0, BackupHooks{nullptr, {}, {}, [] {}});
+    setHelpHandler({});
+    EXPECT_EQ(pages, QStringList({"qrc:/help/system/backup.html", "qrc:/help/system/backup.html"}));
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+}
+
+LANYI_INSTANTIATE_ENGINES(HelpBeforeTheMainWindow);
 
 TEST(Help, AboutBoxShowsTheTitleAndClosesWithItsButton) {
     TfrmMain m;

@@ -13,9 +13,9 @@
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
 #include "support/modal.h"
-#include "support/shots.h"
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
+#include "support/shots.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -161,6 +161,16 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     filterOn01();
     ASSERT_EQ(list.model().rowCount(), 1);
     shot(&list, "list-filtered");
+    // The band's buttons are small pictures; their words are the hint and the accessible name.
+    for (QToolButton* b : {list.btnClearFilter, list.btnAsSave, list.btnUP, list.btnDown, list.btnColSet}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        EXPECT_FALSE(b->accessibleName().isEmpty());
+        EXPECT_LE(b->width(), 32);
+    }
     list.btnClearFilter->click();
     EXPECT_EQ(list.model().rowCount(), 2);
     EXPECT_FALSE(list.btnClearFilter->isVisible());
@@ -351,6 +361,12 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
     });
     money.AddNew();
     EXPECT_DOUBLE_EQ(db().scalar("SELECT 货币汇率 FROM 币种表 WHERE 货币代码 = 'EUR'").toDouble(), 7.1235);
+    // The list shows the rate as stored, not cut to the amounts' two decimals.
+    const int eur =
+        money.model().rowOfKey(db().scalar("SELECT ID FROM 币种表 WHERE 货币代码 = 'EUR'").toLongLong());
+    ASSERT_GE(eur, 0);
+    const int rateColumn = money.model().fieldIndex("货币汇率");
+    EXPECT_EQ(money.model().displayText(eur, rateColumn), "7.1235");
 
     db().exec("UPDATE 出入库类型表 SET 出入库 = '其他' WHERE 出入库类型 = '采购入库'");
     TfrmListCode io(session(), codeTable("IOType"), TfrmBaseList::BrowseMode);
