@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "data/messages.h"
 #include "framework/gui_common.h"
@@ -63,9 +64,11 @@ protected:
     QStringList mimeTypes() const override { return {QString::fromLatin1(kMime)}; }
 };
 
+constexpr double kHandleSize = 7;  // pixels, whatever the zoom
+
 class ObjectItem : public QGraphicsRectItem {
 public:
-    ObjectItem(const PrintObject& o, double k) : m_o(o), m_k(k) {
+    ObjectItem(const PrintObject& o, double k) : m_o(o), m_k(k), m_shown(displayText(o.text)) {
         setRect(0, 0, std::max(o.w * k, 2.0), std::max(o.h * k, 2.0));
         setFlags(ItemIsMovable | ItemIsSelectable);
         setData(kIdRole, o.id);
@@ -105,7 +108,7 @@ public:
             if (m_o.wrap) flags |= Qt::TextWordWrap;
             p->save();
             p->setClipRect(r);
-            p->drawText(r.adjusted(2, 0, -2, 0), flags, m_o.text);
+            p->drawText(r.adjusted(2, 0, -2, 0), flags, m_shown);
             p->restore();
         }
         if (m_o.borders.any()) {
@@ -127,9 +130,73 @@ public:
         }
     }
 
+    const PrintObject& object() const { return m_o; }
+    double scale() const { return m_k; }
+
 private:
     PrintObject m_o;
     double m_k;
+    QString m_shown;
+};
+
+// One of the eight grips of the selected object. Dragging it shows the new
+// outline; the release hands the offset to the designer.
+class HandleItem : public QGraphicsRectItem {
+public:
+    HandleItem(ObjectItem* parent, Handle h, TfrmPrintDesigner* owner)
+        : QGraphicsRectItem(-kHandleSize / 2, -kHandleSize / 2, kHandleSize, kHandleSize, parent),
+          m_handle(h),
+          m_owner(owner) {
+        setBrush(Qt::white);
+        setPen(QPen(QColor(0, 120, 215), 1));
+        setZValue(10);
+        setAcceptedMouseButtons(Qt::LeftButton);
+        const bool diagonal = h == Handle::TopLeft || h == Handle::BottomRight;
+        const bool anti = h == Handle::TopRight || h == Handle::BottomLeft;
+        setCursor(diagonal                                    ? Qt::SizeFDiagCursor
+                  : anti                                      ? Qt::SizeBDiagCursor
+                  : (h == Handle::Left || h == Handle::Right) ? Qt::SizeHorCursor
+                                                              : Qt::SizeVerCursor);
+        place(parent->rect());
+    }
+    Handle handle() const { return m_handle; }
+    // Where this grip sits on the outline.
+    void place(const QRectF& r) {
+        const double xs[] = {r.left(), r.center().x(), r.right()};
+        const double ys[] = {r.top(), r.center().y(), r.bottom()};
+        static const int col[] = {0, 1, 2, 2, 2, 1, 0, 0};
+        static const int row[] = {0, 0, 0, 1, 2, 2, 2, 1};
+        setPos(xs[col[int(m_handle)]], ys[row[int(m_handle)]]);
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override {
+        m_start = e->scenePos();
+        e->accept();
+    }
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override {
+        auto* item = static_cast<ObjectItem*>(parentItem());
+        const QPointF d = e->scenePos() - m_start;
+        QRectF r(0, 0, std::max(item->object().w * item->scale(), 2.0),
+                 std::max(item->object().h * item->scale(), 2.0));
+        const int h = int(m_handle);
+        if (h == 0 || h == 6 || h == 7) r.setLeft(std::min(r.left() + d.x(), r.right()));
+        if (h == 2 || h == 3 || h == 4) r.setRight(std::max(r.right() + d.x(), r.left()));
+        if (h == 0 || h == 1 || h == 2) r.setTop(std::min(r.top() + d.y(), r.bottom()));
+        if (h == 4 || h == 5 || h == 6) r.setBottom(std::max(r.bottom() + d.y(), r.top()));
+        item->setRect(r);
+        for (QGraphicsItem* c : item->childItems()) static_cast<HandleItem*>(c)->place(r);
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
+        const QPointF d = e->scenePos() - m_start;
+        const int id = parentItem()->data(kIdRole).toInt();
+        if (!d.isNull()) m_owner->objectResized(id, m_handle, d);
+    }
+
+private:
+    Handle m_handle;
+    TfrmPrintDesigner* m_owner;
+    QPointF m_start;
 };
 
 class DesignScene : public QGraphicsScene {
@@ -175,6 +242,18 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_owner->arrowKey(e)) return;
+        QGraphicsView::keyPressEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        if (e->modifiers() & Qt::ControlModifier) {
+            if (e->angleDelta().y() != 0) m_owner->zoomStep(e->angleDelta().y() > 0 ? 1 : -1);
+            e->accept();
+            return;
+        }
+        QGraphicsView::wheelEvent(e);
+    }
     void dragEnterEvent(QDragEnterEvent* e) override {
         if (e->mimeData()->hasText()) e->acceptProposedAction();
     }
@@ -201,6 +280,8 @@ QDoubleSpinBox* mmBox(QWidget* parent, double max = 1000) {
     b->setSuffix(QStringLiteral(" mm"));
     return b;
 }
+
+constexpr double kMmToPx = 3.78;  // at 100%
 
 double snap(double mm) {
     return std::round(mm * 2) / 2;
@@ -265,6 +346,19 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     actPage = action(QStringLiteral("页面设置(&G)"), {}, [this] { pageSetup(); });
     actPreview = action(QStringLiteral("预览(&V)"), {}, [this] { preview(); });
     bar->addSeparator();
+    auto* zoomLabel = new QLabel(QStringLiteral("缩放(&M)"), bar);
+    cbbZoom = new QComboBox(bar);
+    cbbZoom->setObjectName(QStringLiteral("zoom"));
+    for (int z : kZoomSteps) cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
+    cbbZoom->setCurrentIndex(
+        int(std::find(std::begin(kZoomSteps), std::end(kZoomSteps), 100) - std::begin(kZoomSteps)));
+    cbbZoom->setToolTip(QStringLiteral("Ctrl+滚轮也可缩放"));
+    zoomLabel->setBuddy(cbbZoom);
+    bar->addWidget(zoomLabel);
+    bar->addWidget(cbbZoom);
+    connect(cbbZoom, &QComboBox::currentIndexChanged, this,
+            [this] { setZoom(cbbZoom->currentData().toInt()); });
+    bar->addSeparator();
     actExit = action(QStringLiteral("退出(&X)"), {}, [this] { reject(); });
     root->addWidget(bar);
 
@@ -278,20 +372,18 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
         l->setDragDropMode(QAbstractItemView::DragOnly);
         connect(l, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) {
             dropText(m_band, QPointF(0, 0), i->data(Qt::UserRole).toString());
+            view->setFocus();
         });
     }
     tabs->addTab(lstFields, QStringLiteral("字段"));
     tabs->addTab(lstVariables, QStringLiteral("变量"));
-    const QStringList varCaptions{"公司名称", "打印人", "报表标题", "日期",       "时间",
-                                  "日期时间", "页码",   "总页数",   "行号",       "变量1",
-                                  "变量2",    "变量3",  "变量4",    "固定行打印", "固定行数"};
-    const QStringList vars = PrintSession::variableNames();
-    for (int i = 0; i < vars.size(); ++i) {
-        auto* it = new QListWidgetItem(QStringLiteral("%1  [%2]").arg(varCaptions.value(i), vars.at(i)),
-                                       lstVariables);
-        it->setData(Qt::UserRole, QStringLiteral("[%1]").arg(vars.at(i)));
+    // The list shows the names; the template keeps the codes the printing reads.
+    for (const Placeholder& p : placeholderCatalogue()) {
+        auto* it = new QListWidgetItem(p.caption, lstVariables);
+        it->setData(Qt::UserRole, QStringLiteral("[%1]").arg(p.code));
+        it->setToolTip(QStringLiteral("[%1]").arg(p.code));
     }
-    auto* pageNo = new QListWidgetItem(QStringLiteral("第 x 页 共 y 页"), lstVariables);
+    auto* pageNo = new QListWidgetItem(QStringLiteral("第 [页码] 页 共 [总页数] 页"), lstVariables);
     pageNo->setData(Qt::UserRole, QStringLiteral("第 [PAGE] 页 共 [PAGES] 页"));
     tabs->setMinimumWidth(170);
 
@@ -310,6 +402,7 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
         }
         loadPanel();
         updateActions();
+        updateHandles();
     });
 
     // Right: properties.
@@ -355,6 +448,8 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     edtFill = new QLineEdit(m_objectBox);
     edtFill->setPlaceholderText(QStringLiteral("#eeeeee"));
     auto* imageButton = new QPushButton(QStringLiteral("选择图片…"), m_objectBox);
+    // Enter in the text boxes or the lists must never open the picture chooser.
+    imageButton->setAutoDefault(false);
     f->addRow(QStringLiteral("内容"), edtText);
     f->addRow(QStringLiteral("左"), edtX);
     f->addRow(QStringLiteral("上"), edtY);
@@ -387,6 +482,7 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     split->addWidget(view);
     split->addWidget(props);
     split->setStretchFactor(1, 1);
+    split->setSizes({180, 800, 260});  // the canvas takes what the side panels leave
     root->addWidget(split, 1);
     m_status = new QLabel(this);
     root->addWidget(m_status);
@@ -420,7 +516,8 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
         o.image = png;
         if (m_editor.updateObject(o)) rebuild();
     });
-    resize(1100, 720);
+    resize(1100, 720);  // the size it returns to from maximised
+    setWindowState(windowState() | Qt::WindowMaximized);
     if (!m_editor.tpl().band(m_band) && !m_editor.tpl().bands.isEmpty())
         m_band = m_editor.tpl().bands.first().type;
     rebuild();
@@ -505,6 +602,7 @@ void TfrmPrintDesigner::rebuild() {
         y += h + kGap;
     }
     m_scene->setSceneRect(-10, -10, W + 20, y + 20);
+    updateHandles();
     m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
                                      [&](int id) { return !m_editor.tpl().object(id); }),
                       m_selection.end());
@@ -626,7 +724,7 @@ void TfrmPrintDesigner::objectsDragged(const QList<int>& ids, QPointF deltaPx) {
 }
 
 int TfrmPrintDesigner::dropText(BandType band, QPointF mm, const QString& text) {
-    const int id = m_editor.addObject(band, ObjectKind::Text, mm, text);
+    const int id = m_editor.placeObject(band, ObjectKind::Text, text, mm);
     m_selection = {id};
     m_band = band;
     rebuild();
@@ -634,7 +732,7 @@ int TfrmPrintDesigner::dropText(BandType band, QPointF mm, const QString& text) 
 }
 
 void TfrmPrintDesigner::addObject(ObjectKind kind) {
-    const int id = m_editor.addObject(m_band, kind, QPointF(0, 0));
+    const int id = m_editor.placeObject(m_band, kind);
     m_selection = {id};
     rebuild();
     if (kind == ObjectKind::Text) edtText->setFocus();
@@ -728,30 +826,96 @@ void TfrmPrintDesigner::reject() {
         QDialog::reject();
 }
 
-void TfrmPrintDesigner::keyPressEvent(QKeyEvent* e) {
-    const double step = (e->modifiers() & Qt::ShiftModifier) ? 5 : 0.5;
+bool TfrmPrintDesigner::arrowKey(QKeyEvent* e) {
     double dx = 0, dy = 0;
     switch (e->key()) {
         case Qt::Key_Left:
-            dx = -step;
+            dx = -TemplateEditor::kStep;
             break;
         case Qt::Key_Right:
-            dx = step;
+            dx = TemplateEditor::kStep;
             break;
         case Qt::Key_Up:
-            dy = -step;
+            dy = -TemplateEditor::kStep;
             break;
         case Qt::Key_Down:
-            dy = step;
+            dy = TemplateEditor::kStep;
             break;
         default:
-            QDialog::keyPressEvent(e);
-            return;
+            return false;
     }
-    if (!m_selection.isEmpty() && view->hasFocus() && m_editor.moveObjects(m_selection, dx, dy))
-        rebuild();
-    else
-        QDialog::keyPressEvent(e);
+    if (m_selection.isEmpty()) return false;
+    bool changed = false;
+    if (e->modifiers() & Qt::ShiftModifier) {
+        // Shift: the right or bottom edge follows the arrow.
+        for (int id : m_selection)
+            changed |= m_editor.resizeObject(id, dx != 0 ? Handle::Right : Handle::Bottom, dx, dy);
+    } else {
+        changed = m_editor.moveObjects(m_selection, dx, dy);
+    }
+    if (changed) rebuild();
+    return true;  // at the edge the key does nothing, and does not scroll either
+}
+
+void TfrmPrintDesigner::keyPressEvent(QKeyEvent* e) {
+    if (view->hasFocus() && arrowKey(e)) return;
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmPrintDesigner::objectResized(int id, Handle handle, QPointF deltaPx) {
+    m_editor.resizeObject(id, handle, snap(deltaPx.x() / m_k), snap(deltaPx.y() / m_k));
+    m_selection = {id};
+    // Deferred like a move: the grip that reported this is still handling its mouse event.
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+int TfrmPrintDesigner::zoom() const {
+    return cbbZoom->currentData().toInt();
+}
+
+void TfrmPrintDesigner::setZoom(int percent) {
+    percent = std::clamp(percent, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+    const int index = cbbZoom->findData(percent);
+    if (index >= 0 && index != cbbZoom->currentIndex()) {
+        cbbZoom->setCurrentIndex(index);  // comes back here through the box's signal
+        return;
+    }
+    const double k = kMmToPx * percent / 100.0;
+    if (k == m_k) return;
+    m_k = k;
+    rebuild();
+}
+
+void TfrmPrintDesigner::zoomStep(int steps) {
+    cbbZoom->setCurrentIndex(std::clamp(cbbZoom->currentIndex() + steps, 0, cbbZoom->count() - 1));
+}
+
+void TfrmPrintDesigner::updateHandles() {
+    for (QGraphicsItem* i : m_scene->items()) {
+        if (i->data(kIdRole).isValid() && !i->parentItem()) {
+            for (QGraphicsItem* c : i->childItems()) delete c;
+        }
+    }
+    if (m_selection.size() != 1) return;
+    for (QGraphicsItem* i : m_scene->items()) {
+        if (!i->parentItem() && i->data(kIdRole).toInt() == m_selection.first() &&
+            i->data(kIdRole).isValid()) {
+            auto* item = static_cast<ObjectItem*>(i);
+            for (int h = 0; h < 8; ++h) new HandleItem(item, Handle(h), this);
+        }
+    }
+}
+
+QList<QPointF> TfrmPrintDesigner::handlePositions() const {
+    QList<QPointF> out;
+    for (QGraphicsItem* i : m_scene->items()) {
+        if (auto* h = dynamic_cast<HandleItem*>(i)) {
+            while (out.size() <= int(h->handle())) out << QPointF();
+            out[int(h->handle())] = h->scenePos();
+        }
+    }
+    return out;
 }
 
 }  // namespace lanyi

@@ -29,7 +29,9 @@ public:
     ~TfrmPrintDesigner() override;
 
     void setFields(const QStringList& master, const QStringList& detail);
-    void setPreviewer(std::function<PrintDocument(const PrintTemplate&)> previewer) { m_previewer = std::move(previewer); }
+    void setPreviewer(std::function<PrintDocument(const PrintTemplate&)> previewer) {
+        m_previewer = std::move(previewer);
+    }
     // Writes the design; false when it could not (the saver says why).
     void setSaver(std::function<bool(const QByteArray&)> saver) { m_saver = std::move(saver); }
 
@@ -43,6 +45,14 @@ public:
     BandType currentBand() const { return m_band; }
     void setCurrentBand(BandType band);
     double pxPerMm() const { return m_k; }
+    // Zoom in percent, one of kZoomSteps.
+    int zoom() const;
+    void setZoom(int percent);
+    void zoomStep(int steps);
+    static constexpr int kZoomSteps[] = {50, 75, 100, 125, 150, 200};
+    // Scene positions of the selected object's grips, in Handle order; empty
+    // unless exactly one object is selected.
+    QList<QPointF> handlePositions() const;
     // Scene position of a point given in mm inside a band.
     QPointF scenePos(BandType band, QPointF mm) const;
     // The band and the position in mm under a scene point.
@@ -58,12 +68,16 @@ public:
     // Property panel
     QDoubleSpinBox *edtX, *edtY, *edtW, *edtH, *edtSize, *edtBorderWidth, *edtBandHeight;
     QLineEdit *edtText, *edtFormat, *edtFill;
-    QComboBox *cbbFamily, *cbbAlign, *cbbVAlign;
+    QComboBox *cbbFamily, *cbbAlign, *cbbVAlign, *cbbZoom;
     QCheckBox *chkBold, *chkItalic, *chkUnderline, *chkWrap, *chkLeft, *chkTop, *chkRight, *chkBottom;
     QCheckBox *chkRepeat, *chkGrow;
 
     // Called by the canvas when the mouse released moved objects.
     void objectsDragged(const QList<int>& ids, QPointF deltaPx);
+    // Called by a grip when the mouse released it.
+    void objectResized(int id, Handle handle, QPointF deltaPx);
+    // Arrow keys move the selection a step; with Shift they resize it. True when taken.
+    bool arrowKey(QKeyEvent* e);
 
 protected:
     void reject() override;
@@ -78,6 +92,7 @@ private:
     void pageSetup();
     void preview();
     void updateActions();
+    void updateHandles();
 
     TemplateEditor m_editor;
     std::function<PrintDocument(const PrintTemplate&)> m_previewer;

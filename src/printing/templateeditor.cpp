@@ -1,11 +1,58 @@
 #include "printing/templateeditor.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
+#include <limits>
+
+#include "printing/printsession.h"
 
 namespace lanyi {
 
 namespace {
 constexpr int kUndoDepth = 200;
+}
+
+QList<Placeholder> placeholderCatalogue() {
+    static const QHash<QString, QString> names{
+        {"COMPANY", "公司名称"}, {"USER", "打印人"},       {"TITLE", "报表标题"}, {"DATE", "日期"},
+        {"TIME", "时间"},        {"NOW", "日期时间"},      {"PAGE", "页码"},      {"PAGES", "总页数"},
+        {"LINE", "行号"},        {"var1", "变量1"},        {"var2", "变量2"},     {"var3", "变量3"},
+        {"var4", "变量4"},       {"bGDHDY", "固定行打印"}, {"iGDHS", "固定行数"}};
+    QList<Placeholder> list;
+    for (const QString& code : PrintSession::variableNames()) list.append({code, names.value(code, code)});
+    return list;
+}
+
+QString placeholderCaption(const QString& code) {
+    for (const Placeholder& p : placeholderCatalogue()) {
+        if (p.code.compare(code.trimmed(), Qt::CaseInsensitive) == 0) return p.caption;
+    }
+    return code;
+}
+
+QString displayText(const QString& text) {
+    static const QRegularExpression expr(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+    QString out;
+    qsizetype last = 0;
+    auto it = expr.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString inner = m.captured(1);
+        const QString name = placeholderCaption(inner);
+        if (name != inner) {
+            inner = name;
+        } else {
+            static const QRegularExpression sum(QStringLiteral("\\bSUM\\("),
+                                                QRegularExpression::CaseInsensitiveOption);
+            inner.replace(sum, QStringLiteral("合计("));
+            inner.replace(QRegularExpression(QStringLiteral("\\bmaster\\.")), QStringLiteral("主表."));
+            inner.replace(QRegularExpression(QStringLiteral("\\bdetail\\.")), QStringLiteral("明细."));
+        }
+        out += text.mid(last, m.capturedStart() - last) + QLatin1Char('[') + inner + QLatin1Char(']');
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
 }
 
 TemplateEditor::TemplateEditor(PrintTemplate tpl) : m_tpl(std::move(tpl)), m_saved(m_tpl) {}
@@ -16,37 +63,83 @@ void TemplateEditor::checkpoint() {
     m_redo.clear();
 }
 
+QSizeF TemplateEditor::defaultSize(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Text:
+            return {30, 6};
+        case ObjectKind::Line:
+            return {40, 0};
+        case ObjectKind::Rect:
+            return {40, 10};
+        case ObjectKind::Image:
+            return {20, 20};
+    }
+    return {30, 6};
+}
+
 int TemplateEditor::addObject(BandType band, ObjectKind kind, QPointF pos, const QString& text) {
     checkpoint();
     Band& b = m_tpl.ensureBand(band, 10);
     PrintObject o;
     o.id = m_tpl.nextObjectId();
     o.kind = kind;
+    const QSizeF size = defaultSize(kind);
+    o.w = size.width();
+    o.h = size.height();
+    if (kind == ObjectKind::Text) o.text = text.isEmpty() ? QStringLiteral("文本") : text;
     o.x = std::max(0.0, pos.x());
     o.y = std::max(0.0, pos.y());
-    switch (kind) {
-    case ObjectKind::Text:
-        o.text = text.isEmpty() ? QStringLiteral("文本") : text;
-        o.w = 30;
-        o.h = 6;
-        break;
-    case ObjectKind::Line:
-        o.w = 40;
-        o.h = 0;
-        break;
-    case ObjectKind::Rect:
-        o.w = 40;
-        o.h = 10;
-        break;
-    case ObjectKind::Image:
-        o.w = 20;
-        o.h = 20;
-        break;
-    }
     o.x = std::min(o.x, std::max(0.0, m_tpl.contentWidth() - o.w));
     if (o.y + o.h > b.height) b.height = o.y + o.h;
     b.objects << o;
     return o.id;
+}
+
+namespace {
+// A line has no height; for covering it counts as one step high.
+QRectF footprint(const PrintObject& o) {
+    return {o.x, o.y, std::max(o.w, TemplateEditor::kStep), std::max(o.h, TemplateEditor::kStep)};
+}
+// Touching edges do not cover each other.
+bool covers(const QRectF& a, const QRectF& b) {
+    constexpr double eps = 1e-9;
+    return a.left() < b.right() - eps && b.left() < a.right() - eps && a.top() < b.bottom() - eps &&
+           b.top() < a.bottom() - eps;
+}
+}  // namespace
+
+QPointF TemplateEditor::freeSpot(BandType band, QSizeF size, QPointF from) const {
+    const Band* b = m_tpl.band(band);
+    const double width = std::max(size.width(), kStep), height = std::max(size.height(), kStep);
+    const double maxX = std::max(0.0, m_tpl.contentWidth() - width);
+    from = QPointF(std::clamp(from.x(), 0.0, maxX), std::max(0.0, from.y()));
+    if (!b) return from;
+    QList<QRectF> taken;
+    for (const PrintObject& o : b->objects) taken << footprint(o);
+    // A free spot, if any, starts on the scan line or right under an object, and
+    // at the wanted column, the left margin or right of an object.
+    QList<double> ys{from.y()}, xs{0};
+    double lowest = from.y();
+    for (const QRectF& r : taken) {
+        if (r.bottom() > from.y()) ys << r.bottom();
+        if (r.right() <= maxX) xs << r.right();
+        lowest = std::max(lowest, r.bottom());
+    }
+    std::sort(ys.begin(), ys.end());
+    std::sort(xs.begin(), xs.end());
+    xs.prepend(from.x());
+    for (double y : ys) {
+        for (double x : xs) {
+            const QRectF want(x, y, width, height);
+            if (std::none_of(taken.begin(), taken.end(), [&](const QRectF& r) { return covers(want, r); }))
+                return {x, y};
+        }
+    }
+    return {0, lowest};  // under everything: always free
+}
+
+int TemplateEditor::placeObject(BandType band, ObjectKind kind, const QString& text, QPointF from) {
+    return addObject(band, kind, freeSpot(band, defaultSize(kind), from), text);
 }
 
 bool TemplateEditor::moveObject(int id, double x, double y) {
@@ -56,19 +149,56 @@ bool TemplateEditor::moveObject(int id, double x, double y) {
 }
 
 bool TemplateEditor::moveObjects(const QList<int>& ids, double dx, double dy) {
-    if (ids.isEmpty() || (dx == 0 && dy == 0)) return false;
+    if (ids.isEmpty()) return false;
+    double left = std::numeric_limits<double>::max(), top = left, room = left;
     for (int id : ids) {
-        if (!m_tpl.object(id)) return false;
+        const PrintObject* o = m_tpl.object(id);
+        if (!o) return false;
+        left = std::min(left, o->x);
+        top = std::min(top, o->y);
+        room = std::min(room, m_tpl.contentWidth() - o->x - o->w);
     }
+    // An object already past the right margin may still go left.
+    dx = std::clamp(dx, -left, std::max(0.0, room));
+    dy = std::max(dy, -top);
+    if (dx == 0 && dy == 0) return false;
     checkpoint();
     for (int id : ids) {
         PrintObject* o = m_tpl.object(id);
         Band* b = m_tpl.bandOf(id);
-        o->x = std::max(0.0, o->x + dx);
-        o->y = std::max(0.0, o->y + dy);
+        o->x += dx;
+        o->y += dy;
         if (o->y + o->h > b->height) b->height = o->y + o->h;
     }
     return true;
+}
+
+bool TemplateEditor::resizeObject(int id, Handle handle, double dx, double dy) {
+    const PrintObject* cur = m_tpl.object(id);
+    if (!cur) return false;
+    PrintObject o = *cur;
+    const double minSize = o.kind == ObjectKind::Line ? 0.0 : kMinSize;
+    const bool moveLeft = handle == Handle::TopLeft || handle == Handle::Left || handle == Handle::BottomLeft;
+    const bool moveRight =
+        handle == Handle::TopRight || handle == Handle::Right || handle == Handle::BottomRight;
+    const bool moveTop = handle == Handle::TopLeft || handle == Handle::Top || handle == Handle::TopRight;
+    const bool moveBottom =
+        handle == Handle::BottomLeft || handle == Handle::Bottom || handle == Handle::BottomRight;
+    const double right = o.x + o.w, bottom = o.y + o.h;
+    if (moveLeft) {
+        o.x = std::clamp(o.x + dx, 0.0, std::max(0.0, right - minSize));
+        o.w = right - o.x;
+    } else if (moveRight) {
+        const double limit = std::max(m_tpl.contentWidth(), right);
+        o.w = std::clamp(right + dx, o.x + minSize, limit) - o.x;
+    }
+    if (moveTop) {
+        o.y = std::clamp(o.y + dy, 0.0, std::max(0.0, bottom - minSize));
+        o.h = bottom - o.y;
+    } else if (moveBottom) {
+        o.h = std::max(bottom + dy, o.y + minSize) - o.y;
+    }
+    return updateObject(o);
 }
 
 bool TemplateEditor::updateObject(const PrintObject& o) {

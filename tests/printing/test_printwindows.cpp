@@ -9,9 +9,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "printfixture.h"
 #include "printing/frmprint.h"
@@ -19,6 +21,7 @@
 #include "printing/frmprintpreview.h"
 #include "printing/frmprintstyle.h"
 #include "printing/gfx_printrender.h"
+#include "support/shots.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -139,20 +142,26 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
         QTest::keyClick(designer->edtText, Qt::Key_Tab);
         EXPECT_EQ(designer->editor().tpl().object(id)->text, "仓库签收：__________");
         designer->edtW->setValue(60);
+        // It landed where it covers none of the footer's texts.
+        const QPointF start = designer->editor().tpl().object(id)->rect().topLeft();
+        for (const PrintObject& other : designer->editor().tpl().band(BandType::PageFooter)->objects) {
+            if (other.id == id) continue;
+            EXPECT_FALSE(QRectF(start, QSizeF(60, 6)).intersects(other.rect())) << other.text.toStdString();
+        }
         // Dragged 40 mm to the right and 1 mm down with the mouse.
         QGraphicsView* v = designer->view;
         const double k = designer->pxPerMm();
-        const QPoint from = v->mapFromScene(designer->scenePos(BandType::PageFooter, {5, 2}));
+        const QPoint from = v->mapFromScene(designer->scenePos(BandType::PageFooter, start + QPointF(5, 2)));
         drag(v->viewport(), from, from + QPoint(int(std::lround(40 * k)), int(std::lround(1 * k))));
         QTest::qWait(20);
         const PrintObject* o = designer->editor().tpl().object(id);
         ASSERT_NE(o, nullptr);
-        EXPECT_NEAR(o->x, 40, 0.51);
-        EXPECT_NEAR(o->y, 1, 0.51);
+        EXPECT_NEAR(o->x, start.x() + 40, 0.51);
+        EXPECT_NEAR(o->y, start.y() + 1, 0.51);
         placed = QPointF(o->x, o->y);
         // Undo brings it back, redo moves it again.
         designer->actUndo->trigger();
-        EXPECT_NEAR(designer->editor().tpl().object(id)->x, 0, 1e-9);
+        EXPECT_NEAR(designer->editor().tpl().object(id)->x, start.x(), 1e-9);
         designer->actRedo->trigger();
         EXPECT_NEAR(designer->editor().tpl().object(id)->x, placed.x(), 1e-9);
         keep(designer, "designer");
@@ -177,7 +186,8 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
             found = true;
             EXPECT_NEAR(i.rect.left(), 15 + placed.x(), 1e-6);
             EXPECT_NEAR(i.rect.width(), 60, 1e-6);
-            EXPECT_GT(i.rect.top(), 297 - 12 - 9);  // in the page footer
+            // The lowest text of the page footer: the band grew to hold it, down to the margin.
+            EXPECT_NEAR(i.rect.bottom(), 297 - 12, 1e-6);
         }
     }
     EXPECT_TRUE(found);
@@ -249,3 +259,124 @@ TEST_P(PrintWindowTest, StyleEditorWindow) {
 }
 
 LANYI_INSTANTIATE_ENGINES(PrintWindowTest);
+
+namespace {
+
+PrintTemplate designerFixture() {
+    PrintTemplate t;
+    t.title = QStringLiteral("部门表");
+    Band& b = t.ensureBand(BandType::MasterData, 20);
+    PrintObject o;
+    o.id = 1;
+    o.text = QStringLiteral("[COMPANY]");
+    o.x = 10;
+    o.y = 2;
+    o.w = 30;
+    o.h = 6;
+    b.objects << o;
+    return t;
+}
+
+QPoint onCanvas(TfrmPrintDesigner& d, QPointF mm) {
+    return d.view->mapFromScene(d.scenePos(BandType::MasterData, mm));
+}
+
+QPoint px(TfrmPrintDesigner& d, double dxMm, double dyMm) {
+    return QPoint(int(std::lround(dxMm * d.pxPerMm())), int(std::lround(dyMm * d.pxPerMm())));
+}
+
+}  // namespace
+
+// The designer as its user drives it: opens maximised, lists its placeholders
+// by name, places a new object on free ground, resizes with the grips, moves
+// and resizes in fine steps from the keyboard, and zooms.
+TEST(PrintDesignerWindow, MouseGripsArrowKeysZoomAndNamedPlaceholders) {
+    TfrmPrintDesigner d(designerFixture());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_TRUE(d.windowState() & Qt::WindowMaximized);
+    const auto obj = [&](int id) { return d.editor().tpl().object(id)->rect(); };
+
+    // Placeholders: names in the list, codes in the template.
+    QListWidgetItem* page = nullptr;
+    for (int i = 0; i < d.lstVariables->count(); ++i) {
+        QListWidgetItem* it = d.lstVariables->item(i);
+        EXPECT_FALSE(it->text().contains(QRegularExpression("[A-Za-z]"))) << it->text().toStdString();
+        if (it->text() == QStringLiteral("页码")) page = it;
+    }
+    ASSERT_NE(page, nullptr);
+    d.lstVariables->setCurrentItem(page);
+    d.lstVariables->setFocus();
+    QTest::keyClick(d.lstVariables, Qt::Key_Return);
+    ASSERT_EQ(d.selectedObjects().size(), 1);
+    const int added = d.selectedObjects().first();
+    EXPECT_EQ(d.editor().tpl().object(added)->text, "[PAGE]");
+    EXPECT_FALSE(obj(added).intersects(obj(1)));
+
+    // Click the first object: eight grips appear around it.
+    QTest::mouseClick(d.view->viewport(), Qt::LeftButton, {}, onCanvas(d, {20, 5}));
+    ASSERT_EQ(d.selectedObjects(), QList<int>{1});
+    QList<QPointF> grips = d.handlePositions();
+    ASSERT_EQ(grips.size(), 8);
+    // The bottom right grip pulled 10 mm right and 2 mm down; the object does not move.
+    QPoint from = d.view->mapFromScene(grips[int(Handle::BottomRight)]);
+    drag(d.view->viewport(), from, from + px(d, 10, 2));
+    QTest::qWait(20);
+    EXPECT_EQ(obj(1), QRectF(10, 2, 40, 8));
+    // The left grip pulled 5 mm left: the right edge stays.
+    grips = d.handlePositions();
+    ASSERT_EQ(grips.size(), 8);
+    from = d.view->mapFromScene(grips[int(Handle::Left)]);
+    drag(d.view->viewport(), from, from + px(d, -5, 0));
+    QTest::qWait(20);
+    EXPECT_EQ(obj(1), QRectF(5, 2, 45, 8));
+
+    // Arrow keys move one step, Shift+arrow resizes by one; at the edge nothing moves.
+    d.view->setFocus();
+    const double s = TemplateEditor::kStep;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QRectF want;
+    } keys[] = {
+        {Qt::Key_Right, {}, {5 + s, 2, 45, 8}},
+        {Qt::Key_Down, {}, {5 + s, 2 + s, 45, 8}},
+        {Qt::Key_Right, Qt::ShiftModifier, {5 + s, 2 + s, 45 + s, 8}},
+        {Qt::Key_Up, Qt::ShiftModifier, {5 + s, 2 + s, 45 + s, 8 - s}},
+        {Qt::Key_Left, {}, {5, 2 + s, 45 + s, 8 - s}},
+    };
+    for (const auto& k : keys) {
+        QTest::keyClick(d.view, k.key, k.mods);
+        EXPECT_EQ(obj(1), k.want) << k.key;
+    }
+    for (int i = 0; i < 20; ++i) QTest::keyClick(d.view, Qt::Key_Left);
+    EXPECT_EQ(obj(1).left(), 0);
+    EXPECT_EQ(d.selectedObjects(), QList<int>{1});
+
+    // Zoom: the box, Ctrl+wheel, and the limits; a drag still moves by millimetres.
+    const double k100 = d.pxPerMm();
+    d.cbbZoom->setCurrentIndex(d.cbbZoom->findText("200%"));
+    EXPECT_DOUBLE_EQ(d.pxPerMm(), 2 * k100);
+    const auto wheel = [&](int delta) {
+        const QPointF at = d.view->viewport()->rect().center();
+        QWheelEvent e(at, d.view->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(d.view->viewport(), &e);
+    };
+    wheel(120);
+    EXPECT_EQ(d.zoom(), 200);
+    wheel(-120);
+    EXPECT_EQ(d.zoom(), 150);
+    EXPECT_EQ(d.cbbZoom->currentText(), "150%");
+    d.setZoom(10);
+    EXPECT_EQ(d.zoom(), 50);
+    EXPECT_DOUBLE_EQ(d.pxPerMm(), k100 / 2);
+    d.setZoom(200);
+    const QRectF before = obj(1);
+    from = onCanvas(d, before.center());
+    drag(d.view->viewport(), from, from + px(d, 20, 0));
+    QTest::qWait(20);
+    EXPECT_NEAR(obj(1).left(), before.left() + 20, 0.51);
+    shot(&d, "printdesigner");
+    d.editor().markSaved();  // leave without the save question
+}
