@@ -86,6 +86,7 @@ DocumentType voucher(const VoucherKind& k) {
     t.name = t.headerTable = t.module = t.caption = QString::fromUtf8(k.table);
     t.prefix = QString::fromUtf8(k.prefix);
     t.hasTotal = false;  // the amount is a field of its own
+    t.helpTopic = QStringLiteral("财务管理\\付款单与收款单.html");
     t.fields = voucherFields(k);
     t.rule = voucherRule(k);
     return t;

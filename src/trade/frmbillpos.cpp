@@ -460,7 +460,7 @@ void TfrmBillPOS::PrintTicket() {
 }
 
 void TfrmBillPOS::ShowHelp() {
-    showHelpTopic(QString());
+    showHelpTopic(QStringLiteral("销售管理\\前台零售.html"));
 }
 
 void TfrmBillPOS::warehouseEntered() {

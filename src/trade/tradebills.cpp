@@ -88,7 +88,7 @@ DocumentType tradeBill(const TradeKind& k) {
     t.name = t.headerTable = t.module = t.caption = QString::fromUtf8(k.table);
     t.detailTable = t.headerTable + QStringLiteral("子表");
     t.prefix = QString::fromUtf8(k.prefix);
-    t.helpTopic = QStringLiteral("库房管理\\单据操作.html");
+    t.helpTopic = QStringLiteral("采购销售\\采购与销售单据.html");
     t.fields = tradeFields();
     t.fixedColumns.insert(QStringLiteral("业务类型"), QString::fromUtf8(k.businessType));
     if (k.sales) {

@@ -28,9 +28,19 @@ using namespace lanyi::test;
 TEST(Help, EveryTopicTheWindowsNameHasARealPage) {
     const HelpIndex& index = HelpIndex::builtIn();
     const char* topics[] = {
-        "基础资料\\基本操作.html", "库房管理\\单据操作.html",     "库房管理\\组装拆卸.html",
-        "库房管理\\盘点单.html",   "期初设置\\期初库存设置.html", "报表\\报表与帐簿.html",
-        "系统管理\\用户角色.html", "系统管理\\备份与恢复.html",   "",
+        "基础资料\\基本操作.html",
+        "库房管理\\单据操作.html",
+        "库房管理\\组装拆卸.html",
+        "库房管理\\盘点单.html",
+        "期初设置\\期初库存设置.html",
+        "报表\\报表与帐簿.html",
+        "系统管理\\用户角色.html",
+        "系统管理\\备份与恢复.html",
+        "采购销售\\采购与销售单据.html",
+        "财务管理\\付款单与收款单.html",
+        "销售管理\\前台零售.html",
+        "期末处理\\月终结存与年终结转.html",
+        "",
     };
     for (const char* t : topics) {
         const auto page = index.find(QString::fromUtf8(t));
