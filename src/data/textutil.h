@@ -9,4 +9,8 @@ namespace lanyi {
 // delimiter gives an empty last piece.
 QStringList SplitString(const QString& text, QChar delimiter);
 
+// How many character cells a text takes on a fixed-pitch device or in a
+// spreadsheet column: Chinese (wide) characters take two.
+int displayColumns(const QString& text);
+
 }  // namespace lanyi

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/textutil.h"
 #include "framework/listmodel.h"
 
 namespace lanyi {
@@ -80,12 +81,6 @@ QString textOf(const QVariant& v) {
     throw std::runtime_error(QStringLiteral("不能写入文件：%1").arg(path).toStdString());
 }
 
-int displayWidth(const QString& s) {
-    int w = 0;
-    for (const QChar ch : s) w += ch.unicode() >= 0x2E80 ? 2 : 1;
-    return w;
-}
-
 void writeXlsx(const QString& path, const ExportTable& t) {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
@@ -98,7 +93,7 @@ void writeXlsx(const QString& path, const ExportTable& t) {
     }
     // Columns as wide as their longest text (a Chinese character counts twice), within reason.
     QList<int> widths;
-    for (const QString& h : t.headers) widths << displayWidth(h);
+    for (const QString& h : t.headers) widths << displayColumns(h);
     for (int r = 0; r < t.rowCount; ++r) {
         for (int c = 0; c < t.headers.size(); ++c) {
             const QVariant v = t.cell(r, c);
@@ -110,7 +105,7 @@ void writeXlsx(const QString& path, const ExportTable& t) {
                 const QByteArray s = text.toUtf8();
                 if (!s.isEmpty())
                     worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), s.constData(), nullptr);
-                widths[c] = std::max(widths[c], displayWidth(text));
+                widths[c] = std::max(widths[c], displayColumns(text));
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "data/parameters.h"
 #include "data/session.h"
+#include "data/textutil.h"
 #include "printing/printstore.h"
 
 namespace lanyi {
@@ -25,17 +26,13 @@ const QString kPrinterKey = QStringLiteral("Pos/Printer");
 const QString kEncodingKey = QStringLiteral("Pos/Encoding");
 
 // Columns a character takes on a ticket printer: two for Chinese and other wide characters.
-int columns(const QString& s) {
-    int n = 0;
-    for (const uint c : s.toUcs4()) n += (c >= 0x1100 && (c <= 0x115F || c >= 0x2E80)) ? 2 : 1;
-    return n;
-}
-
-QString pad(const QString& value, const QString& spec) {
-    if (spec.isEmpty()) return value;
-    const bool right = spec.startsWith('>');
-    const int width = (right ? spec.mid(1) : spec).toInt();
-    const int fill = width - columns(value);
+// A field's width from the template: "12" pads to 12 cells on the right,
+// ">12" on the left (right-aligned); empty leaves the value as it is.
+QString pad(const QString& value, const QString& widthFormat) {
+    if (widthFormat.isEmpty()) return value;
+    const bool right = widthFormat.startsWith('>');
+    const int width = (right ? widthFormat.mid(1) : widthFormat).toInt();
+    const int fill = width - displayColumns(value);
     if (fill <= 0) return value;
     return right ? QString(fill, ' ') + value : value + QString(fill, ' ');
 }
