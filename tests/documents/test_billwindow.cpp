@@ -14,6 +14,7 @@
 #include "documents/gui_billlookup.h"
 #include "framework/gui_gridsetup.h"
 #include "inventory/frmstockslips.h"
+#include "support/billkeys.h"
 #include "support/books.h"
 #include "support/modal.h"
 #include "support/scopedactions.h"
@@ -24,37 +25,6 @@ using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
-
-// A dialog opened from inside a click becomes the active window.
-void activate(QWidget* w) {
-    QApplication::setActiveWindow(w);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-// An accelerator, pressed where the focus is (as the keyboard delivers it).
-// A button's accelerator clicks it a moment later, as it shows itself pressed:
-// wait for that click.
-void altKey(QWidget* window, Qt::Key key) {
-    QWidget* f = QApplication::focusWidget();
-    QTest::keyClick(f && f->window() == window ? f : window, key, Qt::AltModifier);
-    QPointer<QWidget> w(window);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        if (!w) return true;
-        const auto buttons = w->findChildren<QAbstractButton*>();
-        return std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); });
-    }));
-}
-
-// Chinese comes from an input method, not from key presses.
-void typeInto(QWidget* f, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(f)) {
-        e->insert(text);
-    } else if (auto* c = qobject_cast<QComboBox*>(f); c && c->isEditable()) {
-        c->lineEdit()->insert(text);
-    } else {
-        QTest::keyClicks(f, text);
-    }
-}
 
 class BillWindow : public BooksTest {
 protected:
@@ -79,29 +49,6 @@ protected:
     }
     ScopedActions actions;
 };
-
-// Types one line into the line dialog: product, Enter, quantity, Enter,
-// price (null: keep the proposal), Enter, then "加入(&A)".
-void typeLine(TfrmEditInvoke* line, const QString& product, const QString& qty, const QString& price) {
-    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber);
-    typeInto(line->edtNumber, product);
-    QTest::keyClick(line->edtNumber, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), line->edtSL);
-    QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-    typeInto(line->edtSL, qty);
-    QTest::keyClick(line->edtSL, Qt::Key_Return);
-    if (line->edtDJ->isReadOnly()) {
-        EXPECT_EQ(QApplication::focusWidget(), line->edtMemo);  // a fixed price is passed by
-    } else {
-        EXPECT_EQ(QApplication::focusWidget(), line->edtDJ);
-        if (!price.isNull()) {
-            QTest::keyClick(line->edtDJ, Qt::Key_A, Qt::ControlModifier);
-            typeInto(line->edtDJ, price);
-        }
-        QTest::keyClick(line->edtDJ, Qt::Key_Return);
-    }
-    altKey(line, Qt::Key_A);
-}
 
 TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
     const int w = warehouse("总仓");

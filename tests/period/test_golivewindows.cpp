@@ -12,6 +12,7 @@
 #include "documents/gui_billlookup.h"
 #include "period/frmgolive.h"
 #include "period/frmqckc.h"
+#include "support/billkeys.h"
 #include "support/books.h"
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
@@ -21,37 +22,6 @@ using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
-
-// A dialog opened from inside a click becomes the active window.
-void activate(QWidget* w) {
-    QApplication::setActiveWindow(w);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-// An accelerator, pressed where the focus is (as the keyboard delivers it).
-// A button's accelerator clicks it a moment later, as it shows itself pressed:
-// wait for that click.
-void altKey(QWidget* window, Qt::Key key) {
-    QWidget* f = QApplication::focusWidget();
-    QTest::keyClick(f && f->window() == window ? f : window, key, Qt::AltModifier);
-    QPointer<QWidget> w(window);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        if (!w) return true;
-        const auto buttons = w->findChildren<QAbstractButton*>();
-        return std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); });
-    }));
-}
-
-// Chinese comes from an input method, not from key presses.
-void typeInto(QWidget* f, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(f)) {
-        e->insert(text);
-    } else if (auto* c = qobject_cast<QComboBox*>(f); c && c->isEditable()) {
-        c->lineEdit()->insert(text);
-    } else {
-        QTest::keyClicks(f, text);
-    }
-}
 
 class GoLiveWindows : public BooksTest {
 protected:

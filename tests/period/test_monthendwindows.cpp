@@ -12,6 +12,7 @@
 #include "period/frmmonthend.h"
 #include "period/frmyearend.h"
 #include "period/monthend.h"
+#include "support/billkeys.h"
 #include "support/books.h"
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
@@ -21,23 +22,6 @@ using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
-
-void activate(QWidget* w) {
-    QApplication::setActiveWindow(w);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-// An accelerator pressed where the focus is; waits for the click it makes.
-void altKey(QWidget* window, Qt::Key key) {
-    QWidget* f = QApplication::focusWidget();
-    QTest::keyClick(f && f->window() == window ? f : window, key, Qt::AltModifier);
-    QPointer<QWidget> w(window);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        if (!w) return true;
-        const auto buttons = w->findChildren<QAbstractButton*>();
-        return std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); });
-    }));
-}
 
 class PeriodWindows : public BooksTest {
 protected:

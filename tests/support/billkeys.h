@@ -69,7 +69,9 @@ inline void typeLine(TfrmEditInvoke* line, const QString& product, const QString
     QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
     typeInto(line->edtSL, qty);
     QTest::keyClick(line->edtSL, Qt::Key_Return);
-    if (!line->edtDJ->isReadOnly()) {
+    if (line->edtDJ->isReadOnly()) {
+        EXPECT_EQ(QApplication::focusWidget(), line->edtMemo);  // a fixed price is passed by
+    } else {
         EXPECT_EQ(QApplication::focusWidget(), line->edtDJ);
         if (!price.isNull()) {
             QTest::keyClick(line->edtDJ, Qt::Key_A, Qt::ControlModifier);
