@@ -20,9 +20,11 @@
 #include "documents/documenttables.h"
 #include "inventory/stockslips.h"
 #include "ledger/batch.h"
+#include "livebooks.h"
 #include "period/golive.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
 
@@ -34,24 +36,11 @@ ServerConfig pgConfig() {
 }
 
 void fill(Database& db, Session& session) {
-    QList<QVariantList> rows;
-    for (int i = 1; i <= kWarehouses; ++i) rows << QVariantList{QStringLiteral("仓库%1").arg(i), i};
-    batchInsert(db, "INSERT INTO 仓库表 (仓库名称, 排序) VALUES ", QString(), rows);
-    rows.clear();
-    for (int i = 1; i <= kProducts; ++i) {
-        rows << QVariantList{QStringLiteral("P%1").arg(i, 5, 10, QChar('0')), QStringLiteral("货品%1").arg(i),
-                             1.0, i};
-    }
-    batchInsert(db, "INSERT INTO 货品表 (货品编号, 货品名称, 采购价, 排序) VALUES ", QString(), rows);
-    rows.clear();
-    int sort = 0;
-    for (int w = 1; w <= kWarehouses; ++w) {
-        for (int g = 1; g <= kProducts; ++g) rows << QVariantList{w, g, 1000000.0, 1.25, 1250000.0, ++sort};
-    }
-    batchInsert(db, "INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES ", QString(),
-                rows);
-    const Outcome o = GoLive(session).complete(2026, 6, QDate(2026, 6, 1));
-    if (!o.ok) std::printf("go-live failed: %s\n", qPrintable(o.message));
+    QStringList names;
+    for (int i = 1; i <= kWarehouses; ++i) names << QStringLiteral("仓库%1").arg(i);
+    addWarehouses(db, names);
+    addProducts(db, kProducts, 1.0);
+    openAndGoLive(db, session, kWarehouses, kProducts, 1000000.0, 1.25);
 }
 
 // Saved, unapproved stock-out slips of `lines` random products each.

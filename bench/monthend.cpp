@@ -19,9 +19,11 @@
 #include "data/session.h"
 #include "documents/documenttables.h"
 #include "ledger/batch.h"
+#include "livebooks.h"
 #include "period/golive.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
 
@@ -47,15 +49,7 @@ void fill(Database& db, Session& session) {
     batchInsert(db, "INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES ", QString(), rows);
     db.exec("INSERT INTO 帐户表 (帐户名称) VALUES ('现金')");
     db.exec("INSERT INTO 当前帐户表 (帐户ID, 金额) SELECT MAX(ID), 1000000 FROM 帐户表");
-    rows.clear();
-    int sort = 0;
-    for (int w = 1; w <= kWarehouses; ++w) {
-        for (int g = 1; g <= kProducts; ++g) rows << QVariantList{w, g, 1000.0, 1.25, 1250.0, ++sort};
-    }
-    batchInsert(db, "INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES ", QString(),
-                rows);
-    const Outcome o = GoLive(session).complete(2026, 6, QDate(2026, 6, 1));
-    if (!o.ok) std::printf("go-live failed: %s\n", qPrintable(o.message));
+    openAndGoLive(db, session, kWarehouses, kProducts, 1000.0, 1.25);
 }
 
 // The period's movements as documents leave them: receipts and issues,
@@ -221,7 +215,8 @@ void run(const ServerConfig& config, const char* engine) {
         movements(*db, 2026, 7);
         t.restart();
         o = me.ReopenMonth(std::nullopt, [&](const QString& s, int) {
-            if (qEnvironmentVariableIsSet("LANYI_BENCH_STEPS")) std::fprintf(stderr, "%8.2f %s\n", seconds(t), qPrintable(s));
+            if (qEnvironmentVariableIsSet("LANYI_BENCH_STEPS"))
+                std::fprintf(stderr, "%8.2f %s\n", seconds(t), qPrintable(s));
         });
         const double reopen = seconds(t);
         if (!o.ok) std::printf("reversal failed: %s\n", qPrintable(o.message));

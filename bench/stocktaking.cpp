@@ -22,9 +22,11 @@
 #include "data/session.h"
 #include "documents/documentservice.h"
 #include "ledger/batch.h"
+#include "livebooks.h"
 #include "period/golive.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
 
@@ -37,23 +39,9 @@ double seconds(QElapsedTimer& t) {
 }
 
 void fill(Database& db, Session& session) {
-    batchInsert(db, "INSERT INTO 仓库表 (仓库名称, 排序) VALUES ", QString(),
-                {QVariantList{QStringLiteral("总仓"), 1}, QVariantList{QStringLiteral("发货仓"), 2},
-                 QVariantList{QStringLiteral("对照仓"), 3}});
-    QList<QVariantList> rows;
-    for (int i = 1; i <= kProducts; ++i)
-        rows << QVariantList{QStringLiteral("P%1").arg(i, 5, 10, QChar('0')), QStringLiteral("货品%1").arg(i),
-                             i};
-    batchInsert(db, "INSERT INTO 货品表 (货品编号, 货品名称, 排序) VALUES ", QString(), rows);
-    rows.clear();
-    int sort = 0;
-    for (int w = 1; w <= 3; ++w) {
-        for (int g = 1; g <= kProducts; ++g) rows << QVariantList{w, g, 1000.0, 1.25, 1250.0, ++sort};
-    }
-    batchInsert(db, "INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES ", QString(),
-                rows);
-    const Outcome o = GoLive(session).complete(2026, 6, QDate(2026, 6, 1));
-    if (!o.ok) std::printf("go-live failed: %s\n", qPrintable(o.message));
+    addWarehouses(db, {QStringLiteral("总仓"), QStringLiteral("发货仓"), QStringLiteral("对照仓")});
+    addProducts(db, kProducts);
+    openAndGoLive(db, session, 3, kProducts, 1000.0, 1.25);
 }
 
 QString countedSheet(Session& session, int warehouse, double* fillS, double* saveS, double* openS) {
