@@ -1,5 +1,6 @@
 // The counter on a shop of 100,000 products: milliseconds per scan (the
-// product found, priced and valued, the line on the ticket) and per 30-line
+// product found, priced and valued, the line on the ticket, the ticket kept in
+// its crash file, written through to the disk) and per 30-line
 // payment (stock, journal, cash account and money journal in one
 // transaction), through PosCounter as the window calls it, beside the same
 // statements run bare (prepared once, one round trip each, no logic) and the
@@ -206,7 +207,10 @@ void run(const ServerConfig& config, const char* engine, double paymentTarget) {
         fill(*db, session);
         std::printf("%-10s %d products, opening stock and go-live: %.1f s\n", engine, kProducts,
                     t.elapsed() / 1000.0);
+        // The window keeps every change of the ticket in its crash file; so does the benchmark.
+        QTemporaryDir keep;
         PosCounter counter(session);
+        counter.keepOpenTicketIn(keep.filePath(QStringLiteral("pos-open.json")));
         // Halves in the order logic, bare, bare, logic, so that neither side
         // gets the quieter moments of a shared machine.
         const QStringList codes = randomCodes(kScans);

@@ -92,8 +92,26 @@ TfrmBillPOS::TfrmBillPOS(Session& session, QWidget* parent)
     const auto children = findChildren<QWidget*>();
     for (QWidget* w : children) w->installEventFilter(this);
     installEventFilter(this);
+    // A ticket the counter held when the program or the machine died comes
+    // back first; a second counter of this workstation keeps no crash file.
+    PosCounter::Recovery recovered = PosCounter::Recovery::None;
+    if (m_counter->keepOpenTicketIn(PosCounter::openTicketPath(session.db())))
+        recovered = m_counter->recoverOpenTicket();
     SetInputMode(InputMode::Code);
     showTicket();
+    switch (recovered) {
+        case PosCounter::Recovery::Recovered:
+            LabHit->setText(QStringLiteral("已恢复上次未完成的交易，请继续收款或挂单"));
+            break;
+        case PosCounter::Recovery::AlreadyPaid:
+            LabHit->setText(QStringLiteral("上次交易已收款，不再恢复"));
+            break;
+        case PosCounter::Recovery::HandledElsewhere:
+            LabHit->setText(QStringLiteral("上次取出的挂单已被其他收银台处理，不再恢复"));
+            break;
+        case PosCounter::Recovery::None:
+            break;
+    }
     FocusFirst();
 }
 

@@ -86,6 +86,7 @@ void PosCounter::newTicket() {
     m_mode = InputMode::Code;
     recalc();
     m_changed = false;
+    remember();
 }
 
 void PosCounter::setCurrentLine(int row) {
@@ -115,16 +116,19 @@ PosResult PosCounter::setAccount(const QString& text) {
 void PosCounter::setWarehouse(int id, const QString& name) {
     m_ticket.warehouseID = id;
     m_ticket.warehouseName = name;
+    remember();
 }
 
 void PosCounter::setAccount(int id, const QString& name) {
     m_ticket.accountID = id;
     m_ticket.accountName = name;
+    remember();
 }
 
 void PosCounter::cashierChanged() {
     m_ticket.cashierID = m_session.user().UserID;
     m_ticket.cashierName = m_session.user().UserName;
+    remember();
 }
 
 std::optional<double> PosCounter::number(const QString& text) const {
@@ -187,6 +191,7 @@ PosResult PosCounter::scan(const QString& code) {
     m_ticket.lines << l;
     m_current = m_ticket.lines.size() - 1;
     recalc();
+    remember();
     return PosResult::done();
 }
 
@@ -210,6 +215,7 @@ PosResult PosCounter::discountLine(const QString& text) {
     l.netPrice = m_params.round(l.price * *d);
     l.amount = m_params.round(*d * l.quantity * l.price);
     recalc();
+    remember();
     m_mode = InputMode::Code;
     return PosResult::done();
 }
@@ -225,6 +231,7 @@ PosResult PosCounter::discountAll(const QString& text) {
         l.amount = m_params.round(*d * l.quantity * l.price);
     }
     recalc();
+    remember();
     m_mode = InputMode::Code;
     return PosResult::done();
 }
@@ -241,6 +248,7 @@ PosResult PosCounter::setQuantity(const QString& text) {
     l.amount = m_params.round(l.discount * l.quantity * l.price);
     m_mode = InputMode::Code;
     recalc();
+    remember();
     return PosResult::done();
 }
 
@@ -259,6 +267,7 @@ PosResult PosCounter::roundOff(const QString& text) {
     }
     m_ticket.roundOff = v;
     recalc();
+    remember();
     m_mode = InputMode::Code;
     return PosResult::done();
 }
@@ -270,6 +279,7 @@ PosResult PosCounter::giveAway() {
     l.discount = 0;
     l.netPrice = 0;
     recalc();
+    remember();
     return PosResult::done();
 }
 
@@ -278,6 +288,7 @@ PosResult PosCounter::deleteLine() {
     m_ticket.lines.removeAt(m_current);
     if (m_current >= m_ticket.lines.size()) m_current = m_ticket.lines.size() - 1;
     recalc();
+    remember();
     return PosResult::done();
 }
 
@@ -286,6 +297,7 @@ void PosCounter::cancel() {
     m_current = m_ticket.lines.size() - 1;
     recalc();
     m_changed = false;
+    remember();
 }
 
 PosResult PosCounter::takePayment(const QString& text) {
@@ -380,7 +392,11 @@ PosResult PosCounter::payOnce(double paid, bool& retry) {
         Ledger ledger(db, book.params, book.year, book.period);
         ledger.post(plan);
         postingStep(QStringLiteral("posted"), db);
+        // Should the program die between the commit and the next ticket, the
+        // counter that picks up the crash file must know this one is paid.
+        remember(no);
         tx.commit();
+        postingStep(QStringLiteral("committed"), db);
     } catch (const Refusal& r) {
         return PosResult::refused(r.message());
     } catch (const DbError& e) {
@@ -493,6 +509,7 @@ PosResult PosCounter::fetch(const QString& billNo) {
     m_mode = InputMode::Code;
     recalc();
     m_changed = false;
+    remember();
     return PosResult::done();
 }
 

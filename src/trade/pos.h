@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "data/parameters.h"
@@ -111,6 +112,7 @@ public:
     void setKind(TicketKind kind) {
         m_changed = m_changed || kind != m_ticket.kind;
         m_ticket.kind = kind;
+        remember();
     }
     PosResult setWarehouse(const QString& text);
     PosResult setAccount(const QString& text);
@@ -143,6 +145,22 @@ public:
     // The number the last park() stored the ticket under.
     const QString& lastParked() const { return m_lastParked; }
 
+    // Crash safety of the ticket on screen: after every change the open
+    // ticket is written to `path` (replaced whole, never half-written), and
+    // removed once it is paid, parked or emptied, so a crash of the program or
+    // the machine loses none of it. False when another counter of this
+    // workstation holds the file; this counter then keeps nothing.
+    bool keepOpenTicketIn(const QString& path);
+    // Puts the ticket a crashed counter left in the file back on screen.
+    // A ticket whose payment was committed before the crash is not brought
+    // back (its number, account, cashier and amount are in the money
+    // journal); nor is a fetched ticket that is no longer parked as fetched.
+    enum class Recovery { None, Recovered, AlreadyPaid, HandledElsewhere };
+    Recovery recoverOpenTicket();
+    // This workstation's file for the counter of the account set `db` is
+    // connected to (in the user's data folder).
+    static QString openTicketPath(const Database& db);
+
     // The payment itself (after takePayment's checks): stock journal rows 9
     // "前台销售" / 10 "前台退货", the warehouse's stock, the cash account and
     // one money-journal row in one transaction.
@@ -152,6 +170,10 @@ private:
     void recalc();
     std::optional<double> number(const QString& text) const;
     PosResult payOnce(double paid, bool& retry);
+    // Writes the open ticket to the crash file, or removes the file when
+    // nothing on screen would be lost. `paying`: the number a payment in
+    // progress posts under.
+    void remember(const QString& paying = QString());
 
     Session& m_session;
     RetailSettings m_settings;
@@ -164,6 +186,8 @@ private:
     InputMode m_mode = InputMode::Code;
     PosTicket m_lastPaid;
     QString m_lastParked;
+    QString m_keepPath;
+    std::shared_ptr<void> m_keepLock;
 };
 
 // The text of an amount on the counter and the ticket: fixed decimals.

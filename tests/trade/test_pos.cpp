@@ -3,7 +3,9 @@
 // two real connections, interleaved at a named step of the payment.
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 
@@ -387,5 +389,154 @@ TEST_P(PosTest, TwoTillsPayingAtOnceGetTwoTicketNumbers) {
 }
 
 }  // namespace
+
+// The crash file: a counter dropped without parking or paying stands for a
+// program that died (nothing is written on the way out).
+struct CrashBeforeNext {};
+
+TEST_P(PosTest, ATicketOnScreenSurvivesACrashAndIsPaidOnce) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pos-open.json");
+    {
+        PosCounter c(session());
+        ASSERT_TRUE(c.keepOpenTicketIn(file));
+        EXPECT_EQ(c.recoverOpenTicket(), PosCounter::Recovery::None);
+        // One counter per file: a second one on this workstation keeps nothing.
+        PosCounter other(session());
+        EXPECT_FALSE(other.keepOpenTicketIn(file));
+        EXPECT_FALSE(QFile::exists(file));  // an empty ticket leaves no file
+        c.setKind(TicketKind::Sale);
+        ring(c, InputMode::Code, "1001");
+        ring(c, InputMode::Code, "1002");
+        ring(c, InputMode::Quantity, "3");
+        ring(c, InputMode::TicketDiscount, "0.9");
+        ring(c, InputMode::RoundOff, "0.5");
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    PosCounter c(session());
+    ASSERT_TRUE(c.keepOpenTicketIn(file));
+    ASSERT_EQ(c.recoverOpenTicket(), PosCounter::Recovery::Recovered);
+    ASSERT_EQ(c.ticket().lines.size(), 2);
+    EXPECT_EQ(c.ticket().lines[1].number, QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(c.ticket().lines[1].quantity, 3);
+    // 10 + 10.5 = 20.5, less 10 % and the round-off.
+    EXPECT_DOUBLE_EQ(c.ticket().total, 20.5);
+    EXPECT_DOUBLE_EQ(c.ticket().due, 17.95);
+    EXPECT_EQ(c.currentLine(), 1);
+    EXPECT_TRUE(c.unsaved());
+    EXPECT_EQ(c.ticket().cashierID, session().user().UserID);
+
+    // Dies right after the payment committed: the next counter must not take the money twice.
+    setPostingHook([](const QString& step, Database&) {
+        if (step == QStringLiteral("committed")) throw CrashBeforeNext{};
+    });
+    c.setMode(InputMode::Payment);
+    EXPECT_THROW(c.enter("20"), CrashBeforeNext);
+    setPostingHook({});
+    EXPECT_TRUE(QFile::exists(file));
+    const int paidTickets = count("SELECT COUNT(*) FROM 帐户收支明细表");
+    EXPECT_EQ(paidTickets, 1);
+
+    PosCounter after(session());
+    ASSERT_TRUE(after.keepOpenTicketIn(file + "2"));  // the first counter still holds its lock
+    QFile::copy(file, file + "2");
+    EXPECT_EQ(after.recoverOpenTicket(), PosCounter::Recovery::AlreadyPaid);
+    EXPECT_TRUE(after.ticket().lines.isEmpty());
+    EXPECT_FALSE(QFile::exists(file + "2"));
+    EXPECT_EQ(figures(w, b).closeQty, 17);
+    EXPECT_DOUBLE_EQ(accountBalance(cash).value_or(-1), 17.95);
+    expectConsistent();
+}
+
+TEST_P(PosTest, APaymentRolledBackByACrashComesBackUnpaid) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pos-open.json");
+    {
+        PosCounter c(session());
+        ASSERT_TRUE(c.keepOpenTicketIn(file));
+        ring(c, InputMode::Code, "1001");
+        setPostingHook([](const QString& step, Database&) {
+            if (step == QStringLiteral("posted")) throw CrashBeforeNext{};
+        });
+        c.setMode(InputMode::Payment);
+        EXPECT_THROW(c.enter("10"), CrashBeforeNext);
+        setPostingHook({});
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐户收支明细表"), 0);
+    PosCounter c(session());
+    ASSERT_TRUE(c.keepOpenTicketIn(file));
+    ASSERT_EQ(c.recoverOpenTicket(), PosCounter::Recovery::Recovered);
+    ring(c, InputMode::Payment, "10");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐户收支明细表"), 1);
+    EXPECT_EQ(figures(w, a).closeQty, 9);
+    expectConsistent();
+}
+
+TEST_P(PosTest, AFetchedTicketComesBackFetchedUnlessAnotherTillTookIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pos-open.json");
+    PosCounter parker(session());
+    ring(parker, InputMode::Code, "1001");
+    ASSERT_TRUE(parker.park().ok);
+    const QString parked = parker.lastParked();
+    ring(parker, InputMode::Code, "1002");
+    ASSERT_TRUE(parker.park().ok);
+    const QString second = parker.lastParked();
+    {
+        PosCounter c(session());
+        ASSERT_TRUE(c.keepOpenTicketIn(file));
+        ASSERT_TRUE(c.fetch(parked).ok);
+        EXPECT_FALSE(QFile::exists(file));  // fetched as parked: nothing would be lost
+        ring(c, InputMode::Code, "1002");
+    }
+    {
+        PosCounter c(session());
+        ASSERT_TRUE(c.keepOpenTicketIn(file));
+        ASSERT_EQ(c.recoverOpenTicket(), PosCounter::Recovery::Recovered);
+        EXPECT_TRUE(c.fetched());
+        EXPECT_EQ(c.ticket().billNo, parked);
+        EXPECT_EQ(c.ticket().lines.size(), 2);
+        // F9 still goes back to what was parked.
+        c.cancel();
+        EXPECT_EQ(c.ticket().lines.size(), 1);
+        ring(c, InputMode::Code, "1002");
+        ring(c, InputMode::Payment, "20");
+        EXPECT_EQ(c.lastPaid().billNo, parked);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM POS单 WHERE 单号 = ?", {parked}), 0);
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    // The other parked ticket, changed on this till, is paid by another meanwhile.
+    {
+        PosCounter c(session());
+        ASSERT_TRUE(c.keepOpenTicketIn(file));
+        ASSERT_TRUE(c.fetch(second).ok);
+        ring(c, InputMode::Code, "1001");
+    }
+    PosCounter till2(session());
+    ASSERT_TRUE(till2.fetch(second).ok);
+    ring(till2, InputMode::Payment, "20");
+    PosCounter c(session());
+    ASSERT_TRUE(c.keepOpenTicketIn(file));
+    EXPECT_EQ(c.recoverOpenTicket(), PosCounter::Recovery::HandledElsewhere);
+    EXPECT_TRUE(c.ticket().lines.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐户收支明细表"), 2);
+    expectConsistent();
+}
+
+TEST_P(PosTest, AForeignCrashFileIsKeptAsideAndNothingRecovered) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pos-open.json");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"lines\": [1, 2");
+    f.close();
+    PosCounter c(session());
+    ASSERT_TRUE(c.keepOpenTicketIn(file));
+    EXPECT_EQ(c.recoverOpenTicket(), PosCounter::Recovery::None);
+    EXPECT_TRUE(c.ticket().lines.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(file + ".bad"));
+}
 
 LANYI_INSTANTIATE_ENGINES(PosTest);

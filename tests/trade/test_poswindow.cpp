@@ -215,6 +215,36 @@ TEST_P(PosWindow, ParkLeaveWithEscAndFetchAgain) {
     expectConsistent();
 }
 
+TEST_P(PosWindow, ATicketRungUpBeforeACrashIsOnTheNextCounter) {
+    {
+        // Destroyed without Esc, as a dying program leaves it.
+        auto pos = std::make_unique<TfrmBillPOS>(session());
+        pos->show();
+        activate(pos.get());
+        input(pos.get(), "1001");
+        input(pos.get(), "1002");
+        key(Qt::Key_Left);
+        input(pos.get(), "2");
+    }
+    ScriptedMessages msgs;
+    withCounter([&](TfrmBillPOS* pos) {
+        EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 2);
+        EXPECT_EQ(pos->edtYSJE->text(), "17.00");
+        EXPECT_EQ(pos->LabHit->text(), QStringLiteral("已恢复上次未完成的交易，请继续收款或挂单"));
+        shot(pos, "pos-recovered");
+        key(Qt::Key_Home);
+        expectChange("17.00", "20.00", "3.00");
+        input(pos, "20");
+        activate(pos);
+    });
+    EXPECT_EQ(figures(w, b).closeQty, 18);
+    EXPECT_EQ(accountBalance(cash), 17);
+    // Paid: the next counter starts empty.
+    withCounter([&](TfrmBillPOS* pos) { EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 0); });
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+    expectConsistent();
+}
+
 TEST_P(PosWindow, RefusalsTheCashierAndTheLock) {
     const int clerk =
         int(db().insert("INSERT INTO 用户表 (用户名, 密码, 角色ID, 排序) VALUES ('收银员甲', '', 1, 2)"));
