@@ -948,10 +948,12 @@ SELECT s.*, w.仓库名称 AS 仓库, w.仓库名称, p.货品编号, p.货品�
 FROM 库存汇总表 s LEFT JOIN 仓库表 w ON w.ID = s.仓库ID LEFT JOIN 货品表 p ON p.ID = s.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID
 GO
 
+-- Partner 0 is the retail customer on counter rows (and their cost adjustments) only; elsewhere it means none.
 CREATE VIEW view库存明细表 AS
 SELECT m.*, d.部门名称 AS 部门, w.仓库名称 AS 仓库, u.用户名 AS 操作员, e.员工姓名 AS 业务员, o.单位名称 AS 对方单位, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, p.条形码, p.类别ID, c.类别名称 AS 类别
 FROM 库存明细表 m LEFT JOIN 部门表 d ON d.ID = m.部门ID LEFT JOIN 仓库表 w ON w.ID = m.仓库ID LEFT JOIN 用户表 u ON u.ID = m.操作员ID
-LEFT JOIN 员工表 e ON e.ID = m.业务员ID LEFT JOIN 往来单位表 o ON o.ID = m.往来单位ID LEFT JOIN 货品表 p ON p.ID = m.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID
+LEFT JOIN 员工表 e ON e.ID = m.业务员ID LEFT JOIN 往来单位表 o ON o.ID = m.往来单位ID AND (m.往来单位ID <> 0 OR m.IOFlag IN (9, 10) OR (m.IOFlag = 11 AND m.单号 LIKE 'POS%'))
+LEFT JOIN 货品表 p ON p.ID = m.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID
 GO
 
 CREATE VIEW view物资超储表 AS

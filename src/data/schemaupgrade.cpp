@@ -111,6 +111,26 @@ void addReportIndexes(Database& db) {
                 });
 }
 
+// The journal's view names a partner only where the row has one: partner 0
+// is the retail customer on counter rows and their cost adjustments, and no
+// partner on opening stock, slips, transfers, assembly and stocktaking.
+void namePartnersOnlyWhereTheyAre(Database& db) {
+    execAll(
+        db,
+        {
+            "DROP VIEW view库存明细表",
+            "CREATE VIEW view库存明细表 AS\n"
+            "SELECT m.*, d.部门名称 AS 部门, w.仓库名称 AS 仓库, u.用户名 AS 操作员, e.员工姓名 AS 业务员, "
+            "o.单位名称 AS 对方单位, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, p.条形码, p.类别ID, "
+            "c.类别名称 AS 类别\n"
+            "FROM 库存明细表 m LEFT JOIN 部门表 d ON d.ID = m.部门ID LEFT JOIN 仓库表 w ON w.ID = m.仓库ID "
+            "LEFT JOIN 用户表 u ON u.ID = m.操作员ID\n"
+            "LEFT JOIN 员工表 e ON e.ID = m.业务员ID LEFT JOIN 往来单位表 o ON o.ID = m.往来单位ID AND "
+            "(m.往来单位ID <> 0 OR m.IOFlag IN (9, 10) OR (m.IOFlag = 11 AND m.单号 LIKE 'POS%'))\n"
+            "LEFT JOIN 货品表 p ON p.ID = m.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID",
+        });
+}
+
 }  // namespace
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
@@ -123,6 +143,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {5, QStringLiteral("增加参数“启用采购、销售与财务功能”"), addTradeSwitch, {}},
         {7, QStringLiteral("报表按日期查询库存明细的索引"), addReportIndexes, {}},
         {9, QStringLiteral("表格列宽可以保存更多的列"), widenGridWidths, {}},
+        {10, QStringLiteral("库存明细只在有往来单位时显示对方单位"), namePartnersOnlyWhereTheyAre, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

@@ -97,8 +97,13 @@ QList<ReportDef> buildDefs() {
     }
     out << summary("部门汇总表", "actBMHZ", "部门汇总表", ReportGroup::Department,
                    box("department", "部门：", BoxSubject::Department, BoxMatch::Contains), "部门明细表");
-    out << summary("往来单位汇总表", "actWLDWHZ", "往来单位汇总表", ReportGroup::Partner,
-                   box("partner", "往来单位：", BoxSubject::Partner, BoxMatch::Contains), "往来单位明细表");
+    {
+        ReportDef d =
+            summary("往来单位汇总表", "actWLDWHZ", "往来单位汇总表", ReportGroup::Partner,
+                    box("partner", "往来单位：", BoxSubject::Partner, BoxMatch::Contains), "往来单位明细表");
+        d.base = SqlCondition{QString::fromUtf8(kRowsWithPartner), {}};
+        out << d;
+    }
     out << summary("业务类型汇总表", "actYWLXHZ", "业务类型汇总表", ReportGroup::BusinessType,
                    box("business", "业务类型：", BoxSubject::BusinessType, BoxMatch::Contains),
                    "业务类型明细表");
@@ -122,8 +127,7 @@ QList<ReportDef> buildDefs() {
     }
     out << detail("部门明细表", "actBMMX", "部门明细表", "部门ID IN (SELECT ID FROM 部门表)",
                   box("department", "部门：", BoxSubject::Department, BoxMatch::Equals));
-    out << detail("往来单位明细表", "actWLDWMX", "往来单位明细表",
-                  "往来单位ID IN (SELECT ID FROM 往来单位表)",
+    out << detail("往来单位明细表", "actWLDWMX", "往来单位明细表", kRowsWithPartner,
                   box("partner", "单位：", BoxSubject::Partner, BoxMatch::Equals));
     out << detail("业务类型明细表", "actYWLXMX", "业务类型明细表", "",
                   box("business", "业务类型：", BoxSubject::BusinessType, BoxMatch::Equals));

@@ -112,6 +112,14 @@ struct ReportDef {
     const ReportBox* box(const QString& key) const;
 };
 
+// Journal rows that name a trading partner. Partner 0 is the retail customer
+// only on counter rows (journal codes 9 and 10) and their cost adjustments;
+// on opening stock, slips, transfers, assembly and stocktaking it means none.
+inline constexpr const char* kRowsWithPartner =
+    "(往来单位ID <> 0 OR IOFlag IN (9, 10) OR (IOFlag = 11 AND 单号 LIKE 'POS%')) AND 往来单位ID IN (SELECT "
+    "ID "
+    "FROM 往来单位表)";
+
 // The purchase, sales and money reports and the balance lists.
 QList<ReportDef> tradeAndFinanceReports();
 

@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "reports/reportmodel.h"
 #include "support/books.h"
+#include "trade/pos.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -187,6 +188,46 @@ TEST_P(StockReports, DateRangeSummariesAgainstHandFigures) {
     ReportParams p = params("商品汇总表");
     p.from = p.to = QDate(2026, 6, 16);
     EXPECT_EQ(run("商品汇总表", p)->rowCount(), 0);
+}
+
+TEST_P(StockReports, PartnerReportsNameThePartnerOnlyWhereTheRowHasOne) {
+    // A counter sale: partner 0 is the retail customer there, and nowhere else.
+    const int cash = account("现金");
+    db().exec("UPDATE 参数表 SET 零售仓库ID = ?, 零售帐户ID = ?, 抹零限额 = 1", {w2, cash});
+    PosCounter till(session());
+    till.setMode(InputMode::Code);
+    ASSERT_TRUE(till.enter("A01").ok);
+    till.setMode(InputMode::Payment);
+    ASSERT_TRUE(till.enter("0").ok);
+
+    ReportParams p = params("往来单位汇总表");
+    p.to = QDate::currentDate();
+    auto m = run("往来单位汇总表", p);
+    ASSERT_EQ(m->rowCount(), 2);  // the purchase's supplier and the counter's retail customer
+    const int retail = rowOf(*m, "对方单位", QStringLiteral("零售客户"));
+    ASSERT_GE(retail, 0);
+    EXPECT_EQ(m->value(retail, "货品ID").toInt(), a);
+    EXPECT_DOUBLE_EQ(m->value(retail, "入库数量").toDouble(), 0);  // no opening stock or slip
+    EXPECT_DOUBLE_EQ(m->value(retail, "出库数量").toDouble(), 1);
+    EXPECT_EQ(rowOf(*m, "对方单位", QStringLiteral("客户'甲")) >= 0, true);
+
+    p = params("往来单位明细表");
+    p.to = QDate::currentDate();
+    p.set("partner", QStringLiteral("零售客户"));
+    auto detailRows = run("往来单位明细表", p);
+    ASSERT_EQ(detailRows->rowCount(), 1);
+    EXPECT_EQ(detailRows->value(0, "IOFlag").toInt(), 9);
+
+    // The period detail names no partner on opening stock, slips and their cost adjustment.
+    ReportParams q = params("库存明细表");
+    q.set("product", QStringLiteral("货品A01"));
+    q.set("warehouse", QStringLiteral("总仓"));
+    auto journal = run("库存明细表", q);
+    ASSERT_GE(journal->rowCount(), 4);
+    for (int r = 0; r < journal->rowCount(); ++r) {
+        SCOPED_TRACE(journal->value(r, "业务类型").toString().toStdString());
+        EXPECT_TRUE(journal->value(r, "对方单位").toString().isEmpty());
+    }
 }
 
 TEST_P(StockReports, SummaryDrillsDownToDetailAndDetailToTheDocument) {
