@@ -67,11 +67,15 @@ const QStringList& YearEnd::tablesLeftBehind() {
     // 期初库存表 is made from the current stock; 数据库版本 is written fresh.
     static const QStringList t = {
         "帐套信息表",     "系统日志",   "当前库存表",     "库存汇总表", "库存明细表",     "期初库存表",
-        "帐户收支明细表", "日记帐",     "对帐单",         "入库单",     "入库单子表",     "出库单",
-        "出库单子表",     "调拨单",     "调拨单子表",     "组装拆卸单", "组装拆卸单子表", "盘点单",
-        "盘点单子表",     "采购收货单", "采购收货单子表", "采购退货单", "采购退货单子表", "销售出货单",
-        "销售出货单子表", "销售退货单", "销售退货单子表", "付款单",     "收款单",         "POS单",
-        "POS单子表",      "数据库版本"};
+        "帐户收支明细表", "入库单",     "入库单子表",     "出库单",     "出库单子表",     "调拨单",
+        "调拨单子表",     "组装拆卸单", "组装拆卸单子表", "盘点单",     "盘点单子表",     "采购收货单",
+        "采购收货单子表", "采购退货单", "采购退货单子表", "销售出货单", "销售出货单子表", "销售退货单",
+        "销售退货单子表", "付款单",     "收款单",         "POS单",      "POS单子表",      "数据库版本"};
+    return t;
+}
+
+const QStringList& YearEnd::openItemTables() {
+    static const QStringList t = {"日记帐", "对帐单"};
     return t;
 }
 
@@ -162,18 +166,21 @@ void YearEnd::build(Database& target, const Progress& progress) const {
     step(progress, QStringLiteral("创建数据表......"), 60);
 
     // The bar moves on from where the schema left it, table by table.
-    const QStringList& carried = carriedTables();
+    const QStringList carried = carriedTables() + openItemTables();
     for (qsizetype i = 0; i < carried.size(); ++i) {
         const QString& table = carried[i];
         step(progress, QStringLiteral("复制%1......").arg(table));
         const QStringList columns = commonColumns(reader, target, table, from);
         const QString list = quoted(target, columns).join(", ");
+        const QString rowsCarried =
+            openItemTables().contains(table) ? QStringLiteral(" WHERE 已勾对 = 0") : QString();
         if (sqlite) {
-            target.exec(
-                QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3%1 ORDER BY ID").arg(table, list, from));
+            target.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3%1%4 ORDER BY ID")
+                            .arg(table, list, from, rowsCarried));
         } else {
             QList<QVariantList> rows;
-            QSqlQuery q = source.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY ID").arg(table, list));
+            QSqlQuery q =
+                source.exec(QStringLiteral("SELECT %2 FROM %1%3 ORDER BY ID").arg(table, list, rowsCarried));
             while (q.next()) {
                 QVariantList row;
                 for (int c = 0; c < columns.size(); ++c) row << q.value(c);

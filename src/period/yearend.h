@@ -45,6 +45,9 @@ public:
     // start empty there (documents, ledgers, the log); together every table.
     static const QStringList& carriedTables();
     static const QStringList& tablesLeftBehind();
+    // The bank book and the bank statement: only their items not yet ticked
+    // off against each other go into the new year, to be reconciled there.
+    static const QStringList& openItemTables();
 
 private:
     void build(Database& target, const Progress& progress) const;

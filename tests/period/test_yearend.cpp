@@ -89,6 +89,13 @@ TEST_P(YearEndTest, TheNewSetHoldsTheMasterDataAndTheStockAsItsOpening) {
     ASSERT_TRUE(MonthEnd(dm->session()).CloseMonth(2026, 7, QDate(2026, 6, 10)).ok);
     period = 7;
     receive(w, {{a, 4, 1}});  // A01: 7 for 7.30 — cost 1.042857… → 1.04
+    // Bank items: the ticked-off pairs stay in the old year, the open ones move on.
+    for (const char* t : {"日记帐", "对帐单"}) {
+        db().exec(QStringLiteral("INSERT INTO %1 (帐户ID, 日期, 摘要, 借方金额, 已勾对) VALUES "
+                                 "(?, '2026-07-02', '已对', 10, 1), (?, '2026-07-03', '未达', 20, 0)")
+                      .arg(QString::fromUtf8(t)),
+                  {cash, cash});
+    }
     const QString oldBooks = ledgerSnapshot();
 
     QList<int> bar;
@@ -113,6 +120,11 @@ TEST_P(YearEndTest, TheNewSetHoldsTheMasterDataAndTheStockAsItsOpening) {
     EXPECT_EQ(
         tableText(*nu, "期初库存表", "仓库ID, 货品ID, 数量, 成本价, 金额, 排序"),
         QStringLiteral("%1|%2|7|1.04|7.3|1\n%1|%3|0|0|0|2\n%1|%4|-1|3|-3|3\n").arg(w).arg(a).arg(z).arg(n));
+    for (const QString& t : YearEnd::openItemTables()) {
+        EXPECT_EQ(tableText(*nu, t), tableText(db(), t + QStringLiteral(" WHERE 已勾对 = 0")))
+            << t.toStdString();
+        EXPECT_EQ(tableText(*nu, t, "摘要, 借方金额"), QStringLiteral("未达|20\n")) << t.toStdString();
+    }
     for (const QString& t : YearEnd::tablesLeftBehind()) {
         if (t == QStringLiteral("期初库存表") || t == QStringLiteral("数据库版本")) continue;
         EXPECT_EQ(nu->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t.toStdString();
@@ -148,7 +160,9 @@ TEST_P(YearEndTest, EveryTableIsCarriedOrLeftBehind) {
         if (!t.startsWith(QStringLiteral("sqlite_"))) all << t.toLower();
     }
     QStringList known;
-    for (const QString& t : YearEnd::carriedTables() + YearEnd::tablesLeftBehind()) known << t.toLower();
+    for (const QString& t :
+         YearEnd::carriedTables() + YearEnd::tablesLeftBehind() + YearEnd::openItemTables())
+        known << t.toLower();
     all.sort();
     known.sort();
     EXPECT_EQ(all, known);
