@@ -79,8 +79,8 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
 }
 
 const QString kUsage = QStringLiteral(
-    "用法：pos pay FILE [--print] | pos printer [TARGET] [--encoding utf-8|gb18030] | pos template "
-    "[FILE]");
+    "用法：pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
+    "[--encoding utf-8|gb18030] | pos template [FILE]");
 
 // This workstation's ticket printer: shown, or set ("" for none).
 int cmdPrinter(CliContext& c) {
@@ -129,8 +129,50 @@ int cmdParked(CliContext& c) {
     return 0;
 }
 
+// The ticket a crashed counter of this workstation left: shown, or dropped.
+int cmdOpenTicket(CliContext& c) {
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, QStringLiteral("前台零售"));
+    PosCounter counter(s);
+    if (!counter.keepOpenTicketIn(PosCounter::openTicketPath(s.db())))
+        throw Refusal(QStringLiteral("本工作站的前台零售正在使用，不能读取未完成的交易！"));
+    switch (counter.recoverOpenTicket()) {
+        case PosCounter::Recovery::None:
+            *c.out << QStringLiteral("本工作站没有未完成的前台交易") << Qt::endl;
+            return 0;
+        case PosCounter::Recovery::AlreadyPaid:
+            *c.out << QStringLiteral("上次交易已收款，不再恢复") << Qt::endl;
+            return 0;
+        case PosCounter::Recovery::HandledElsewhere:
+            *c.out << QStringLiteral("上次取出的挂单已被其他收银台处理，不再恢复") << Qt::endl;
+            return 0;
+        case PosCounter::Recovery::Recovered:
+            break;
+    }
+    const PosTicket& t = counter.ticket();
+    const int d = counter.decimals();
+    *c.out << (counter.fetched() ? t.billNo : QStringLiteral("（新交易）")) << '\t'
+           << (t.kind == TicketKind::Sale ? QStringLiteral("销货") : QStringLiteral("退货")) << '\t'
+           << QStringLiteral("应收金额 ") << posFigure(t.due, d) << Qt::endl;
+    *c.out << QStringLiteral("货品编号\t货品名称\t数量\t单价\t折扣\t金额") << Qt::endl;
+    for (const PosLine& l : t.lines) {
+        *c.out << l.number << '\t' << l.name << '\t' << QString::number(l.quantity) << '\t'
+               << posFigure(l.price, d) << '\t' << QString::number(l.discount) << '\t'
+               << posFigure(l.amount, d) << Qt::endl;
+    }
+    if (c.isSet("discard")) {
+        // A fetched ticket stays parked as it was; a new one is gone.
+        counter.cancel();
+        s.log(QStringLiteral("前台零售"), QStringLiteral("丢弃未完成的交易"));
+        *c.out << QStringLiteral("已丢弃未完成的交易") << Qt::endl;
+    }
+    return 0;
+}
+
 int cmdPos(CliContext& c) {
     if (c.arg(1) == QStringLiteral("printer")) return cmdPrinter(c);
+    if (c.arg(1) == QStringLiteral("open-ticket") && c.positional.size() == 2) return cmdOpenTicket(c);
     if (c.arg(1) == QStringLiteral("parked") && c.positional.size() == 2) return cmdParked(c);
     if (c.arg(1) == QStringLiteral("template") && c.positional.size() <= 3) return cmdTemplate(c);
     if (c.arg(1) != QStringLiteral("pay") || c.positional.size() != 3) throw UsageError{kUsage};
@@ -178,14 +220,18 @@ int cmdPos(CliContext& c) {
 QList<CliCommand> posCliCommands() {
     return {
         {"pos",
-         "pos pay FILE [--print] | pos parked | pos printer [TARGET] [--encoding E] | pos template [FILE]",
+         "pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
+         "[--encoding E] "
+         "| pos template [FILE]",
          "pays (or parks, or fetches and pays) the point-of-sale tickets of a JSON file as the counter "
          "would and prints their numbers (--print: on the ticket printer too); lists the parked tickets; "
+         "shows (or with --discard drops) the ticket a crashed counter of this workstation left; "
          "shows or sets this workstation's ticket printer; shows or replaces the ticket template",
          1,
          2,
          cmdPos,
          {{"print", "pos pay: print each paid ticket on the ticket printer", QString()},
+          {"discard", "pos open-ticket: drop the ticket instead of keeping it for the counter", QString()},
           {"encoding", "pos printer: the ticket printer's encoding, utf-8 or gb18030", "encoding"}}},
     };
 }
