@@ -648,7 +648,9 @@ void TfrmPrintDesigner::loadPanel() {
     const PrintObject* o = m_selection.size() == 1 ? m_editor.tpl().object(m_selection.first()) : nullptr;
     m_objectBox->setEnabled(o != nullptr);
     if (o) {
-        edtText->setText(o->text);
+        // The box speaks the canvas's language: names, not the stored codes.
+        edtText->setText(displayText(o->text));
+        edtText->setCursorPosition(0);  // a long text shows its start
         edtText->setEnabled(o->kind == ObjectKind::Text);
         edtX->setValue(o->x);
         edtY->setValue(o->y);
@@ -686,7 +688,7 @@ void TfrmPrintDesigner::applyPanel() {
     const PrintObject* cur = m_editor.tpl().object(m_selection.first());
     if (!cur) return;
     PrintObject o = *cur;
-    if (o.kind == ObjectKind::Text) o.text = edtText->text();
+    if (o.kind == ObjectKind::Text) o.text = storedText(edtText->text(), cur->text);
     o.x = edtX->value();
     o.y = edtY->value();
     o.w = edtW->value();

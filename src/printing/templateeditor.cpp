@@ -31,28 +31,93 @@ QString placeholderCaption(const QString& code) {
     return code;
 }
 
-QString displayText(const QString& text) {
-    static const QRegularExpression expr(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+namespace {
+
+// Walks a template text as the printing reads it: "[[" is a bracket of its own,
+// "[expression|format]" is a value, everything else is plain text. Each
+// expression (without its format) goes through `map`.
+template <typename Map>
+QString mapExpressions(const QString& text, Map map) {
     QString out;
-    qsizetype last = 0;
-    auto it = expr.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        QString inner = m.captured(1);
-        const QString name = placeholderCaption(inner);
-        if (name != inner) {
-            inner = name;
-        } else {
-            static const QRegularExpression sum(QStringLiteral("\\bSUM\\("),
-                                                QRegularExpression::CaseInsensitiveOption);
-            inner.replace(sum, QStringLiteral("合计("));
-            inner.replace(QRegularExpression(QStringLiteral("\\bmaster\\.")), QStringLiteral("主表."));
-            inner.replace(QRegularExpression(QStringLiteral("\\bdetail\\.")), QStringLiteral("明细."));
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('[') && i + 1 < n && text.at(i + 1) == QLatin1Char('[')) {
+            out += QLatin1String("[[");
+            i += 2;
+            continue;
         }
-        out += text.mid(last, m.capturedStart() - last) + QLatin1Char('[') + inner + QLatin1Char(']');
-        last = m.capturedEnd();
+        if (c == QLatin1Char('[')) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0) {
+                out += text.mid(i);
+                break;
+            }
+            QString body = text.mid(i + 1, close - i - 1);
+            QString format;
+            const qsizetype bar = body.lastIndexOf(QLatin1Char('|'));
+            if (bar >= 0) {
+                format = body.mid(bar);
+                body.truncate(bar);
+            }
+            out += QLatin1Char('[') + map(body) + format + QLatin1Char(']');
+            i = close + 1;
+            continue;
+        }
+        out += c;
+        ++i;
     }
-    return out + text.mid(last);
+    return out;
+}
+
+QString displayExpression(const QString& expr) {
+    const QString name = placeholderCaption(expr);
+    if (name != expr) return name;
+    static const QRegularExpression sum(QStringLiteral("\\bSUM\\("),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression master(QStringLiteral("\\bmaster\\."));
+    static const QRegularExpression detail(QStringLiteral("\\bdetail\\."));
+    QString shown = expr;
+    shown.replace(sum, QStringLiteral("合计("));
+    shown.replace(master, QStringLiteral("主表."));
+    shown.replace(detail, QStringLiteral("明细."));
+    return shown;
+}
+
+QString storedExpression(const QString& expr) {
+    const QString name = expr.trimmed();
+    for (const Placeholder& p : placeholderCatalogue()) {
+        if (p.caption == name) return p.code;
+    }
+    // The Chinese set names count only where an expression or an argument
+    // starts: a field may well contain them.
+    static const QRegularExpression sum(QStringLiteral("(?<![^\\s(,])合计\\("));
+    static const QRegularExpression master(QStringLiteral("(?<![^\\s(,])主表\\."));
+    static const QRegularExpression detail(QStringLiteral("(?<![^\\s(,])明细\\."));
+    QString stored = expr;
+    stored.replace(sum, QStringLiteral("SUM("));
+    stored.replace(master, QStringLiteral("master."));
+    stored.replace(detail, QStringLiteral("detail."));
+    return stored;
+}
+
+}  // namespace
+
+QString displayText(const QString& text) {
+    return mapExpressions(text, displayExpression);
+}
+
+QString storedText(const QString& shown, const QString& before) {
+    QHash<QString, QString> kept;
+    mapExpressions(before, [&kept](const QString& expr) {
+        kept.insert(displayExpression(expr), expr);
+        return expr;
+    });
+    return mapExpressions(shown, [&kept](const QString& expr) {
+        const auto it = kept.constFind(expr);
+        return it != kept.constEnd() ? *it : storedExpression(expr);
+    });
 }
 
 TemplateEditor::TemplateEditor(PrintTemplate tpl) : m_tpl(std::move(tpl)), m_saved(m_tpl) {}

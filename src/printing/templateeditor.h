@@ -27,6 +27,12 @@ QString placeholderCaption(const QString& code);
 // A template text as the designer shows it: every [CODE] by its name, fields
 // and sums with Chinese set names ("[master.x]" → "[主表.x]").
 QString displayText(const QString& text);
+// The template text for what the designer's box shows: names become codes again
+// ("[页码]" → "[PAGE]"), a code typed as such and an unknown name stay as typed.
+// An expression that `before` (the stored text the box was filled from) showed
+// the same way keeps what it was stored as, so the part of a text nobody touched
+// never changes its meaning (a field called 日期 stays that field).
+QString storedText(const QString& shown, const QString& before = {});
 
 class TemplateEditor {
 public:

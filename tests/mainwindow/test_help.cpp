@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +55,34 @@ TEST(Help, EveryTopicTheWindowsNameHasARealPage) {
     }
     EXPECT_EQ(index.find(QStringLiteral("库房管理/单据操作.html"))->file, "stock/bills.html");
     EXPECT_FALSE(index.find(QStringLiteral("库房管理\\不存在.html")).has_value());
+}
+
+// A link from one page to another must land on a page of the contents: a
+// renamed or moved page would otherwise leave the reader on an empty window.
+TEST(Help, EveryLinkBetweenPagesLeadsToAPageOfTheContents) {
+    const HelpIndex& index = HelpIndex::builtIn();
+    QList<HelpPage> pages{index.home()};
+    for (const HelpSection& s : index.sections()) pages << s.pages;
+    QSet<QString> known;
+    for (const HelpPage& p : pages) known.insert(index.url(p).toString());
+    static const QRegularExpression href(QStringLiteral("href\\s*=\\s*\"([^\"]*)\""));
+    int links = 0;
+    for (const HelpPage& p : pages) {
+        const QUrl from = index.url(p);
+        QFile f(from.toString().mid(3));  // "qrc:/…" -> ":/…"
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << p.file.toStdString();
+        const QString html = QString::fromUtf8(f.readAll());
+        for (auto it = href.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            if (target.startsWith('#') || QUrl(target).scheme().startsWith(QStringLiteral("http"))) continue;
+            ++links;
+            QUrl to = from.resolved(QUrl(target));
+            to.setFragment(QString());
+            EXPECT_TRUE(known.contains(to.toString()))
+                << p.file.toStdString() << " links to " << target.toStdString();
+        }
+    }
+    EXPECT_GT(links, 0);
 }
 
 TEST(Help, TheMainWindowShowsTopicsAskedForByOtherWindows) {

@@ -2,6 +2,7 @@
 // keyboard and mouse; printing goes to a recording sink instead of a printer.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGraphicsView>
@@ -379,4 +380,47 @@ TEST(PrintDesignerWindow, MouseGripsArrowKeysZoomAndNamedPlaceholders) {
     EXPECT_NEAR(obj(1).left(), before.left() + 20, 0.51);
     shot(&d, "printdesigner");
     d.editor().markSaved();  // leave without the save question
+}
+
+// The content box of a text object shows the names the canvas shows and takes
+// names or codes; other changes in the panel leave the text's meaning alone.
+TEST(PrintDesignerWindow, ContentBoxShowsAndTakesPlaceholderNames) {
+    PrintTemplate t = designerFixture();
+    PrintObject field = *t.object(1);
+    field.id = 2;
+    field.y = 10;
+    field.text = QStringLiteral("开单日期：[日期]");  // a bare field that shares a placeholder's name
+    t.band(BandType::MasterData)->objects << field;
+    TfrmPrintDesigner d(t);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+
+    d.selectObject(1);
+    EXPECT_EQ(d.edtText->text(), "[公司名称]");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"[COMPANY]·[打印人]", "[COMPANY]·[USER]"},
+        {"[主表.单号] [未知名称]", "[master.单号] [未知名称]"},
+        {"第 [页码] 页 共 [总页数] 页 [日期时间]", "第 [PAGE] 页 共 [PAGES] 页 [NOW]"},
+    };
+    for (const auto& c : cases) {
+        d.edtText->setFocus();
+        d.edtText->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(d.edtText, Qt::Key_Tab);
+        EXPECT_EQ(d.editor().tpl().object(1)->text, QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_EQ(d.edtText->text(), displayText(QString::fromUtf8(c.stored))) << c.typed;
+        EXPECT_FALSE(d.edtText->text().contains(QRegularExpression("PAGE|USER|master"))) << c.typed;
+    }
+    d.selectObject(1);
+    shot(&d, "printdesigner-content");
+
+    // Making the field's text bold keeps it the field, not today's date.
+    d.selectObject(2);
+    EXPECT_EQ(d.edtText->text(), "开单日期：[日期]");
+    d.chkBold->click();
+    EXPECT_TRUE(d.editor().tpl().object(2)->font.bold);
+    EXPECT_EQ(d.editor().tpl().object(2)->text, "开单日期：[日期]");
+    d.editor().markSaved();
 }

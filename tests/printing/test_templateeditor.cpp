@@ -172,3 +172,62 @@ TEST(TemplateEditorTest, PlaceholdersHaveChineseNamesAndTextsShowThem) {
     for (const auto& t : texts)
         EXPECT_EQ(displayText(QString::fromUtf8(t.stored)), QString::fromUtf8(t.shown)) << t.stored;
 }
+
+// The designer's content box shows names and takes them back as codes.
+TEST(TemplateEditorTest, TypedNamesBecomeCodesAndUntouchedExpressionsKeepTheirMeaning) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } typed[] = {
+        {"第 [页码] 页 共 [总页数] 页", "第 [PAGE] 页 共 [PAGES] 页"},
+        {"[公司名称][报表标题] 打印人：[打印人]", "[COMPANY][TITLE] 打印人：[USER]"},
+        // 日期 is the start of 日期时间: each name is matched whole.
+        {"[日期] [日期时间] [时间]", "[DATE] [NOW] [TIME]"},
+        {"[日期时间]", "[NOW]"},
+        {"[变量1]/[变量4] [固定行打印][固定行数] [行号]", "[var1]/[var4] [bGDHDY][iGDHS] [LINE]"},
+        {"[ 页码 ]", "[PAGE]"},
+        {"[页码|000]", "[PAGE|000]"},
+        // Codes typed as such keep working, in any case.
+        {"[PAGE] / [总页数]", "[PAGE] / [PAGES]"},
+        {"[page]", "[page]"},
+        // Fields and sums with the Chinese set names.
+        {"[主表.单号]", "[master.单号]"},
+        {"合计：[合计(明细.金额)]", "合计：[SUM(detail.金额)]"},
+        {"[合计(主表.总金额)|n]", "[SUM(master.总金额)|n]"},
+        {"[库存明细.数量]", "[库存明细.数量]"},  // a field whose name holds a set name
+        // Unknown names, plain text and brackets that are no expression stay as typed.
+        {"[未知名称]", "[未知名称]"},
+        {"页码", "页码"},
+        {"[[页码]", "[[页码]"},
+        {"[未闭合 [页码", "[未闭合 [页码"},
+        {"", ""},
+    };
+    for (const auto& t : typed)
+        EXPECT_EQ(storedText(QString::fromUtf8(t.typed)), QString::fromUtf8(t.stored)) << t.typed;
+
+    // What the box shows for a stored text comes back unchanged.
+    QStringList stored{"第 [PAGE] 页 共 [PAGES] 页", "[master.日期] [NOW]", "合计：[SUM(detail.金额)|0.00]",
+                       "[[PAGE]", "[未闭合"};
+    for (const Placeholder& p : placeholderCatalogue()) stored << QStringLiteral("[%1]").arg(p.code);
+    for (const QString& s : stored) EXPECT_EQ(storedText(displayText(s), s), s) << s.toStdString();
+    for (const QString& s : stored) EXPECT_EQ(storedText(displayText(s)), s) << s.toStdString();
+
+    // A bare field named like a placeholder, and a code in lower case, look like
+    // names in the box; untouched they keep what they were, also when other text
+    // around them is edited, while a name typed anew becomes its code.
+    const struct {
+        const char* before;
+        const char* typed;
+        const char* stored;
+    } edits[] = {
+        {"[日期]", "[日期]", "[日期]"},
+        {"[日期]", "开单：[日期] 打印：[日期时间]", "开单：[日期] 打印：[NOW]"},
+        {"[page]", "第 [页码] 页", "第 [page] 页"},
+        {"[master.日期]", "[日期]", "[DATE]"},
+    };
+    for (const auto& e : edits) {
+        EXPECT_EQ(storedText(QString::fromUtf8(e.typed), QString::fromUtf8(e.before)),
+                  QString::fromUtf8(e.stored))
+            << e.before << " → " << e.typed;
+    }
+}
