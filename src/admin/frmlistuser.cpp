@@ -44,6 +44,8 @@ TfrmListUser::TfrmListUser(Session& session, QWidget* parent)
     setNameColumn(QStringLiteral("用户名"));
     SetMinWidth(474);
     SetMinHeight(400);
+    // Users are described with the roles they belong to.
+    setHelpTopic(QStringLiteral("系统管理\\用户角色.html"));
     QList<ReferenceCheck> checks;
     for (const QString& t : tablesNamingUsers()) checks.append({t, QStringLiteral("操作员ID")});
     controller().setReferenceChecks(checks);
