@@ -15,16 +15,6 @@ namespace lanyi {
 
 namespace {
 
-// The step and the bar, painted at once: the work runs on this thread.
-Progress showProgress(QLabel* hit, QProgressBar* bar) {
-    return [hit, bar](const QString& step, int percent) {
-        hit->setText(step);
-        if (percent >= 0) bar->setValue(percent);
-        hit->repaint();
-        bar->repaint();
-    };
-}
-
 QLineEdit* shownText(QWidget* parent, const char* name, int width) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
@@ -39,48 +29,25 @@ QLabel* text(QWidget* parent, const char* s) {
     return new QLabel(QString::fromUtf8(s), parent);
 }
 
-void frame(TfrmBase* d, const char* name, const char* caption) {
-    d->setObjectName(QString::fromUtf8(name));
-    d->setWindowTitle(QString::fromUtf8(caption));
-    d->setModal(true);
-    d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint);
-}
-
-// The step label, the bar and the 确定&O / 取消&C row under the texts.
-void bottom(QVBoxLayout* v, QWidget* parent, QLabel*& hit, QProgressBar*& bar, QPushButton*& ok,
-            QPushButton*& cancel) {
-    hit = new QLabel(parent);
-    hit->setObjectName(QStringLiteral("lblHit"));
-    hit->setStyleSheet(QStringLiteral("QLabel { color: #0000c0; }"));
-    bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("ProgressBar1"));
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    v->addWidget(hit);
-    v->addWidget(bar);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok = new QPushButton(QStringLiteral("确定&O"), parent);
-    ok->setObjectName(QStringLiteral("Button1"));
-    cancel = new QPushButton(QStringLiteral("取消&C"), parent);
-    cancel->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {ok, cancel}) {
-        b->setMinimumSize(80, 26);
-        row->addWidget(b);
+// 确定's end: done closes the dialog, a refusal before anything was tried
+// is said and keeps it open, a failure closes it as not done.
+void conclude(QDialog* d, const Outcome& o) {
+    if (o.ok) {
+        d->accept();
+    } else if (o.precondition) {
+        ShowInfo(o.message);
+    } else {
+        d->reject();
     }
-    KeyNavigator::pressedByEnter(ok);
-    v->addLayout(row);
 }
 
 }  // namespace
 
 // ---- 月终结存 ----
 
-TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent) : TfrmBase(parent), m_session(session) {
-    frame(this, "frmMonthEndProc", "月终结存");
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 12, 16, 12);
+TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent)
+    : TfrmStepDialog(session, parent, QStringLiteral("frmMonthEndProc"), QStringLiteral("月终结存")) {
+    QVBoxLayout* v = body();
     v->setSpacing(8);
     edtDate1 = shownText(this, "edtDate1", 96);
     edtDate2 = shownText(this, "edtDate2", 96);
@@ -114,7 +81,8 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent) : TfrmBase
     auto* hint = text(this, "提示：结存之后，不能再修改或删除已结存期间内的单据！");
     hint->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
     v->addWidget(hint);
-    bottom(v, this, lblHit, ProgressBar1, Button1, Button2);
+    addStepRows();
+    KeyNavigator::pressedByEnter(Button1);
 
     runGuarded([&] {
         const OpenPeriodInfo info = MonthEnd(m_session).openPeriod();
@@ -128,7 +96,6 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent) : TfrmBase
     });
     edtDate2->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(edtYear, Edit1);
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
@@ -136,19 +103,11 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent) : TfrmBase
 }
 
 void TfrmMonthEndProc::Button1Click() {
-    Outcome o = Outcome::refused(QStringLiteral("月终结存未完成！"));
     const QDate closing = QDate::fromString(edtDate2->text(), QStringLiteral("yyyy-MM-dd"));
-    runGuarded([&] {
-        o = MonthEnd(m_session).CloseMonth(edtYear->value(), Edit1->value(), closing,
-                                           PeriodKey{m_year, m_period}, showProgress(lblHit, ProgressBar1));
-    });
-    if (o.ok) {
-        accept();
-    } else if (o.precondition) {
-        ShowInfo(o.message);
-    } else {
-        reject();
-    }
+    conclude(this, runSteps(QStringLiteral("月终结存未完成！"), [&](const Progress& p) {
+                 return MonthEnd(m_session).CloseMonth(edtYear->value(), Edit1->value(), closing,
+                                                       PeriodKey{m_year, m_period}, p);
+             }));
 }
 
 bool RunMonthEnd(Session& session, QWidget* parent) {
@@ -159,10 +118,9 @@ bool RunMonthEnd(Session& session, QWidget* parent) {
 // ---- 取消月终结存 ----
 
 TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent)
-    : TfrmBase(parent), m_session(session) {
-    frame(this, "frmCancelMonthEndProc", "取消月终结存");
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 12, 16, 12);
+    : TfrmStepDialog(session, parent, QStringLiteral("frmCancelMonthEndProc"),
+                     QStringLiteral("取消月终结存")) {
+    QVBoxLayout* v = body();
     v->setSpacing(8);
     edtYear = shownText(this, "edtYear", 60);
     edtMonth = shownText(this, "edtMonth", 40);
@@ -180,7 +138,8 @@ TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent
     bold.setBold(true);
     hint->setFont(bold);
     v->addWidget(hint);
-    bottom(v, this, lblHit, ProgressBar1, Button1, Button2);
+    addStepRows();
+    KeyNavigator::pressedByEnter(Button1);
     runGuarded([&] {
         const OpenPeriodInfo info = MonthEnd(m_session).openPeriod();
         m_year = info.year;
@@ -189,22 +148,13 @@ TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent
         edtMonth->setText(QString::number(info.period));
     });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     Button1->setFocus();
 }
 
 void TfrmCancelMonthEndProc::Button1Click() {
-    Outcome o = Outcome::refused(QStringLiteral("取消月终结存未完成！"));
-    runGuarded([&] {
-        o = MonthEnd(m_session).ReopenMonth(PeriodKey{m_year, m_period}, showProgress(lblHit, ProgressBar1));
-    });
-    if (o.ok) {
-        accept();
-    } else if (o.precondition) {
-        ShowInfo(o.message);
-    } else {
-        reject();
-    }
+    conclude(this, runSteps(QStringLiteral("取消月终结存未完成！"), [&](const Progress& p) {
+                 return MonthEnd(m_session).ReopenMonth(PeriodKey{m_year, m_period}, p);
+             }));
 }
 
 bool RunCancelMonthEnd(Session& session, QWidget* parent) {

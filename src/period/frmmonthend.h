@@ -3,19 +3,16 @@
 // Each runs the logic of period/monthend.h and shows its steps while it runs;
 // a refusal keeps the dialog open, a failure closes it with the cancel result.
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSpinBox>
 
-#include "framework/gui_keynav.h"
+#include "period/gui_stepdialog.h"
 
 namespace lanyi {
 
 class Session;
 
-class TfrmMonthEndProc : public TfrmBase {
+class TfrmMonthEndProc : public TfrmStepDialog {
     Q_OBJECT
 public:
     explicit TfrmMonthEndProc(Session& session, QWidget* parent = nullptr);
@@ -24,32 +21,22 @@ public:
     QLineEdit* edtMonth;  // the open period
     QSpinBox* edtYear;    // the year after the close
     QSpinBox* Edit1;      // the period after the close
-    QLabel* lblHit;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button1;
-    QPushButton* Button2;
     // 确定: the dialog is accepted once the period is closed.
     void Button1Click();
 
 private:
-    Session& m_session;
     int m_year = 0, m_period = 0;
 };
 
-class TfrmCancelMonthEndProc : public TfrmBase {
+class TfrmCancelMonthEndProc : public TfrmStepDialog {
     Q_OBJECT
 public:
     explicit TfrmCancelMonthEndProc(Session& session, QWidget* parent = nullptr);
     QLineEdit* edtYear;
     QLineEdit* edtMonth;
-    QLabel* lblHit;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button1;
-    QPushButton* Button2;
     void Button1Click();
 
 private:
-    Session& m_session;
     int m_year = 0, m_period = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "data/session.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
+#include "period/gui_stepdialog.h"
 
 namespace lanyi {
 
@@ -41,9 +42,7 @@ TfrmYearEnd::TfrmYearEnd(Session& session, ServerAdmin& admin, Database& catalog
     hint->setStyleSheet(QStringLiteral("QLabel { color: #808080; }"));
     g->addWidget(hint, 3, 1);
     v->addLayout(g);
-    lblHit = new QLabel(this);
-    lblHit->setObjectName(QStringLiteral("lblHit"));
-    lblHit->setStyleSheet(QStringLiteral("QLabel { color: #0000c0; }"));
+    lblHit = newStepLabel(this);
     v->addWidget(lblHit);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -57,10 +56,7 @@ TfrmYearEnd::TfrmYearEnd(Session& session, ServerAdmin& admin, Database& catalog
     }
     KeyNavigator::pressedByEnter(btnOK);
     v->addLayout(row);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
+    ProgressBar1 = newStepBar(this);
     // Keeps its place while hidden, so the dialog does not jump when it shows.
     QSizePolicy keep = ProgressBar1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -85,19 +81,11 @@ void TfrmYearEnd::btnOKClick() {
     }
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Outcome o = Outcome::refused(QStringLiteral("年终结存失败！"));
-    runGuarded([&] {
-        o = YearEnd(m_session, m_admin, m_catalog, m_check)
-                .CarryForward(edtNo->text(), edtName->text(), edtDbName->text(),
-                              [this](const QString& s, int p) {
-                                  lblHit->setText(s);
-                                  if (p >= 0) ProgressBar1->setValue(p);
-                                  lblHit->repaint();
-                                  ProgressBar1->repaint();
-                              });
-    });
-    QApplication::restoreOverrideCursor();
+    const Outcome o =
+        runShowingSteps(lblHit, ProgressBar1, QStringLiteral("年终结存失败！"), [&](const Progress& p) {
+            return YearEnd(m_session, m_admin, m_catalog, m_check)
+                .CarryForward(edtNo->text(), edtName->text(), edtDbName->text(), p);
+        });
     if (o.ok) {
         accept();
         return;
