@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "data/messages.h"
@@ -44,18 +43,9 @@ TfrmYearEnd::TfrmYearEnd(Session& session, ServerAdmin& admin, Database& catalog
     v->addLayout(g);
     lblHit = newStepLabel(this);
     v->addWidget(lblHit);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    for (QPushButton* b : {btnOK, BtnCancel}) {
-        b->setMinimumSize(80, 26);
-        row->addWidget(b);
-    }
+    addButtonPair(v, this, btnOK, QStringLiteral("确定(&S)"), QStringLiteral("btnOK"), BtnCancel,
+                  QStringLiteral("取消(&C)"), QStringLiteral("BtnCancel"));
     KeyNavigator::pressedByEnter(btnOK);
-    v->addLayout(row);
     ProgressBar1 = newStepBar(this);
     // Keeps its place while hidden, so the dialog does not jump when it shows.
     QSizePolicy keep = ProgressBar1->sizePolicy();

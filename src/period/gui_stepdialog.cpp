@@ -35,6 +35,22 @@ QProgressBar* newStepBar(QWidget* parent) {
     return b;
 }
 
+void addButtonPair(QVBoxLayout* layout, QWidget* parent, QPushButton*& ok, const QString& okCaption,
+                   const QString& okName, QPushButton*& cancel, const QString& cancelCaption,
+                   const QString& cancelName) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    ok = new QPushButton(okCaption, parent);
+    ok->setObjectName(okName);
+    cancel = new QPushButton(cancelCaption, parent);
+    cancel->setObjectName(cancelName);
+    for (QPushButton* b : {ok, cancel}) {
+        b->setMinimumSize(80, 26);
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+}
+
 Outcome runShowingSteps(QLabel* hit, QProgressBar* bar, const QString& failure,
                         const std::function<Outcome(const Progress&)>& work) {
     const Progress show = [hit, bar](const QString& step, int percent) {
@@ -67,17 +83,8 @@ void TfrmStepDialog::addStepRows() {
     ProgressBar1 = newStepBar(this);
     m_body->addWidget(lblHit);
     m_body->addWidget(ProgressBar1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定&O"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消&C"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2}) {
-        b->setMinimumSize(80, 26);
-        row->addWidget(b);
-    }
-    m_body->addLayout(row);
+    addButtonPair(m_body, this, Button1, QStringLiteral("确定&O"), QStringLiteral("Button1"), Button2,
+                  QStringLiteral("取消&C"), QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -20,6 +20,12 @@ class Session;
 QLabel* newStepLabel(QWidget* parent);
 QProgressBar* newStepBar(QWidget* parent);
 
+// The right-aligned pair of buttons under a period dialog's texts, each
+// given as its caption and object name.
+void addButtonPair(QVBoxLayout* layout, QWidget* parent, QPushButton*& ok, const QString& okCaption,
+                   const QString& okName, QPushButton*& cancel, const QString& cancelCaption,
+                   const QString& cancelName);
+
 // Runs the work with each reported step shown in `hit` and `bar`. A database
 // error is shown as its message and gives `failure` (nothing leaves the
 // handler), as does work that ended without an outcome of its own.
