@@ -29,6 +29,14 @@ QLabel* text(QWidget* parent, const char* s) {
     return new QLabel(QString::fromUtf8(s), parent);
 }
 
+// One line of the dialog's sentence: its texts and the boxes between them.
+void addSentence(QVBoxLayout* v, const QList<QWidget*>& parts) {
+    auto* line = new QHBoxLayout;
+    for (QWidget* w : parts) line->addWidget(w);
+    line->addStretch();
+    v->addLayout(line);
+}
+
 // 确定's end: done closes the dialog, a refusal before anything was tried
 // is said and keeps it open, a failure closes it as not done.
 void conclude(QDialog* d, const Outcome& o) {
@@ -52,16 +60,8 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent)
     edtDate1 = shownText(this, "edtDate1", 96);
     edtDate2 = shownText(this, "edtDate2", 96);
     edtMonth = shownText(this, "edtMonth", 40);
-    auto* line1 = new QHBoxLayout;
-    line1->addWidget(text(this, "将要对"));
-    line1->addWidget(edtDate1);
-    line1->addWidget(text(this, "至"));
-    line1->addWidget(edtDate2);
-    line1->addWidget(text(this, "第"));
-    line1->addWidget(edtMonth);
-    line1->addWidget(text(this, "期间内的数据进行"));
-    line1->addStretch();
-    v->addLayout(line1);
+    addSentence(v, {text(this, "将要对"), edtDate1, text(this, "至"), edtDate2, text(this, "第"), edtMonth,
+                    text(this, "期间内的数据进行")});
     v->addWidget(text(this, "结存,点击确定执行结存，点击取消退出。"));
     edtYear = new QSpinBox(this);
     edtYear->setObjectName(QStringLiteral("edtYear"));
@@ -71,13 +71,7 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setRange(1, 100);
     Edit1->setMinimumWidth(60);
-    auto* line3 = new QHBoxLayout;
-    line3->addWidget(text(this, "结存之后的年度为"));
-    line3->addWidget(edtYear);
-    line3->addWidget(text(this, "期间为"));
-    line3->addWidget(Edit1);
-    line3->addStretch();
-    v->addLayout(line3);
+    addSentence(v, {text(this, "结存之后的年度为"), edtYear, text(this, "期间为"), Edit1});
     auto* hint = text(this, "提示：结存之后，不能再修改或删除已结存期间内的单据！");
     hint->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
     v->addWidget(hint);
@@ -124,14 +118,8 @@ TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent
     v->setSpacing(8);
     edtYear = shownText(this, "edtYear", 60);
     edtMonth = shownText(this, "edtMonth", 40);
-    auto* line1 = new QHBoxLayout;
-    line1->addWidget(text(this, "确认要对"));
-    line1->addWidget(edtYear);
-    line1->addWidget(text(this, "年度   "));
-    line1->addWidget(edtMonth);
-    line1->addWidget(text(this, "期间的数据进行反结账吗？"));
-    line1->addStretch();
-    v->addLayout(line1);
+    addSentence(v, {text(this, "确认要对"), edtYear, text(this, "年度   "), edtMonth,
+                    text(this, "期间的数据进行反结账吗？")});
     v->addWidget(text(this, "点击确定执行反结帐，点击取消退出！"));
     auto* hint = text(this, "提示：反结帐之后，会清除当前期间的所有单据资料！");
     QFont bold = hint->font();
