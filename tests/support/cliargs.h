@@ -133,4 +133,16 @@ protected:
     std::unique_ptr<CliBooks> cli;
 };
 
+// Fixture: CliTest with the account set made (001 岚驿); `books` names it.
+class CliBooksTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_TRUE(cli->makeBooks());
+        books = cli->books;
+    }
+    QString books;
+};
+
 }  // namespace lanyi::test

@@ -20,7 +20,7 @@ using namespace lanyi::test;
 
 namespace {
 
-class PosCli : public CliTest {
+class PosCli : public CliBooksTest {
 protected:
     void SetUp() override {
         // This workstation's printer setting goes to a folder of the test's own.
@@ -28,9 +28,8 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
         savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-        CliTest::SetUp();
+        CliBooksTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        ASSERT_TRUE(cli->makeBooks());
         bdb = cli->openBooks();
         QString out;
         bdb->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('门市库')");

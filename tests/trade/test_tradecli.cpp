@@ -17,12 +17,11 @@ using namespace lanyi::test;
 
 namespace {
 
-class TradeCli : public CliTest {
+class TradeCli : public CliBooksTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CliBooksTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        ASSERT_TRUE(cli->makeBooks());
         bdb = cli->openBooks();
     }
 
