@@ -51,12 +51,30 @@ void conclude(QDialog* d, const Outcome& o) {
 
 }  // namespace
 
+TfrmMonthEndBase::TfrmMonthEndBase(Session& session, QWidget* parent, const QString& name,
+                                   const QString& caption)
+    : TfrmStepDialog(session, parent, name, caption) {
+    body()->setSpacing(8);
+}
+
+std::optional<OpenPeriodInfo> TfrmMonthEndBase::addStepRowsAndReadPeriod(QLabel* hint) {
+    body()->addWidget(hint);
+    addStepRows();
+    KeyNavigator::pressedByEnter(Button1);
+    std::optional<OpenPeriodInfo> info;
+    runGuarded([&] { info = MonthEnd(m_session).openPeriod(); });
+    if (info) {
+        m_year = info->year;
+        m_period = info->period;
+    }
+    return info;
+}
+
 // ---- 月终结存 ----
 
 TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent)
-    : TfrmStepDialog(session, parent, QStringLiteral("frmMonthEndProc"), QStringLiteral("月终结存")) {
+    : TfrmMonthEndBase(session, parent, QStringLiteral("frmMonthEndProc"), QStringLiteral("月终结存")) {
     QVBoxLayout* v = body();
-    v->setSpacing(8);
     edtDate1 = shownText(this, "edtDate1", 96);
     edtDate2 = shownText(this, "edtDate2", 96);
     edtMonth = shownText(this, "edtMonth", 40);
@@ -74,20 +92,13 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent)
     addSentence(v, {text(this, "结存之后的年度为"), edtYear, text(this, "期间为"), Edit1});
     auto* hint = text(this, "提示：结存之后，不能再修改或删除已结存期间内的单据！");
     hint->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
-    v->addWidget(hint);
-    addStepRows();
-    KeyNavigator::pressedByEnter(Button1);
-
-    runGuarded([&] {
-        const OpenPeriodInfo info = MonthEnd(m_session).openPeriod();
-        m_year = info.year;
-        m_period = info.period;
-        edtDate1->setText(info.start.isValid() ? info.start.toString(QStringLiteral("yyyy-MM-dd"))
-                                               : QString());
-        edtMonth->setText(QString::number(info.period));
-        edtYear->setValue(std::max(1900, info.year));
-        Edit1->setValue(std::min(100, info.period + 1));
-    });
+    if (const auto info = addStepRowsAndReadPeriod(hint)) {
+        edtDate1->setText(info->start.isValid() ? info->start.toString(QStringLiteral("yyyy-MM-dd"))
+                                                : QString());
+        edtMonth->setText(QString::number(info->period));
+        edtYear->setValue(std::max(1900, info->year));
+        Edit1->setValue(std::min(100, info->period + 1));
+    }
     edtDate2->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     setTabOrder(edtYear, Edit1);
@@ -112,10 +123,9 @@ bool RunMonthEnd(Session& session, QWidget* parent) {
 // ---- 取消月终结存 ----
 
 TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent)
-    : TfrmStepDialog(session, parent, QStringLiteral("frmCancelMonthEndProc"),
-                     QStringLiteral("取消月终结存")) {
+    : TfrmMonthEndBase(session, parent, QStringLiteral("frmCancelMonthEndProc"),
+                       QStringLiteral("取消月终结存")) {
     QVBoxLayout* v = body();
-    v->setSpacing(8);
     edtYear = shownText(this, "edtYear", 60);
     edtMonth = shownText(this, "edtMonth", 40);
     addSentence(v, {text(this, "确认要对"), edtYear, text(this, "年度   "), edtMonth,
@@ -125,16 +135,10 @@ TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent
     QFont bold = hint->font();
     bold.setBold(true);
     hint->setFont(bold);
-    v->addWidget(hint);
-    addStepRows();
-    KeyNavigator::pressedByEnter(Button1);
-    runGuarded([&] {
-        const OpenPeriodInfo info = MonthEnd(m_session).openPeriod();
-        m_year = info.year;
-        m_period = info.period;
-        edtYear->setText(QString::number(info.year));
-        edtMonth->setText(QString::number(info.period));
-    });
+    if (const auto info = addStepRowsAndReadPeriod(hint)) {
+        edtYear->setText(QString::number(info->year));
+        edtMonth->setText(QString::number(info->period));
+    }
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     Button1->setFocus();
 }

@@ -5,14 +5,30 @@
 
 #include <QLineEdit>
 #include <QSpinBox>
+#include <optional>
 
 #include "period/gui_stepdialog.h"
+#include "period/monthend.h"
 
 namespace lanyi {
 
 class Session;
 
-class TfrmMonthEndProc : public TfrmStepDialog {
+// What the close and its reversal share: the open period they act on, read
+// when the dialog opens (the logic refuses it when another workstation has
+// moved the period since).
+class TfrmMonthEndBase : public TfrmStepDialog {
+    Q_OBJECT
+protected:
+    TfrmMonthEndBase(Session& session, QWidget* parent, const QString& name, const QString& caption);
+    // Under the texts and `hint`: the step line, the bar and the buttons
+    // (Enter presses 确定); then the open period, nullopt when unreadable.
+    std::optional<OpenPeriodInfo> addStepRowsAndReadPeriod(QLabel* hint);
+
+    int m_year = 0, m_period = 0;
+};
+
+class TfrmMonthEndProc : public TfrmMonthEndBase {
     Q_OBJECT
 public:
     explicit TfrmMonthEndProc(Session& session, QWidget* parent = nullptr);
@@ -23,21 +39,15 @@ public:
     QSpinBox* Edit1;      // the period after the close
     // 确定: the dialog is accepted once the period is closed.
     void Button1Click();
-
-private:
-    int m_year = 0, m_period = 0;
 };
 
-class TfrmCancelMonthEndProc : public TfrmStepDialog {
+class TfrmCancelMonthEndProc : public TfrmMonthEndBase {
     Q_OBJECT
 public:
     explicit TfrmCancelMonthEndProc(Session& session, QWidget* parent = nullptr);
     QLineEdit* edtYear;
     QLineEdit* edtMonth;
     void Button1Click();
-
-private:
-    int m_year = 0, m_period = 0;
 };
 
 // Show the dialog modally; true when it closed with the OK result.
