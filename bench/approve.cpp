@@ -31,10 +31,6 @@ namespace {
 constexpr int kProducts = 10000;
 constexpr int kWarehouses = 5;
 
-ServerConfig pgConfig() {
-    return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
-}
-
 void fill(Database& db, Session& session) {
     QStringList names;
     for (int i = 1; i <= kWarehouses; ++i) names << QStringLiteral("仓库%1").arg(i);
@@ -82,7 +78,7 @@ double approveAll(Session& session, const QStringList& numbers) {
         const Outcome o = svc.approve(t, no);
         if (!o.ok) std::printf("approve %s failed: %s\n", qPrintable(no), qPrintable(o.message));
     }
-    return timer.nsecsElapsed() / 1e9;
+    return seconds(timer);
 }
 
 // The statements an approval needs, one round trip each: the header, then per
@@ -157,40 +153,32 @@ double bare(Database& db, const QStringList& numbers) {
         }
         db.commit();
     }
-    return timer.nsecsElapsed() / 1e9;
+    return seconds(timer);
 }
 
 void run(const ServerConfig& config, const char* engine) {
-    ServerAdmin admin(config);
-    const QString name = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate() % 1000000);
-    admin.createDatabase(name);
-    {
-        auto db = admin.openDatabase(name);
-        AccountSets::buildAccountDatabase(*db, QString());
-        Session session(*db, TUser{1, QStringLiteral("管理员"), 1});
-        QElapsedTimer t;
-        t.start();
-        fill(*db, session);
-        std::printf("%-10s %d products x %d warehouses, opening stock and go-live: %.1f s\n", engine,
-                    kProducts, kWarehouses, t.elapsed() / 1000.0);
-        for (const auto& [docs, lines] : {std::pair{200, 20}, std::pair{6, 1000}}) {
-            const QStringList engineDocs = makeSlips(session, docs, lines);
-            const QStringList bareDocs = makeSlips(session, docs, lines);
-            // Halves in the order engine, bare, bare, engine, so that neither
-            // side gets the quieter moments of a shared machine.
-            const int h = int(engineDocs.size()) / 2;
-            double e = approveAll(session, engineDocs.mid(0, h));
-            double b = bare(*db, bareDocs.mid(0, h));
-            b += bare(*db, bareDocs.mid(h));
-            e += approveAll(session, engineDocs.mid(h));
-            const double total = double(docs) * lines;
-            std::printf(
-                "%-10s %4d-line documents: approve %8.0f lines/s   bare statements %8.0f lines/s   ratio "
-                "%.2f\n",
-                engine, lines, total / e, total / b, (total / e) / (total / b));
-        }
+    ScratchBooks books(config);
+    Database& db = *books.db;
+    Session session(db, TUser{1, QStringLiteral("管理员"), 1});
+    QElapsedTimer t;
+    t.start();
+    fill(db, session);
+    std::printf("%-10s %d products x %d warehouses, opening stock and go-live: %.1f s\n", engine, kProducts,
+                kWarehouses, t.elapsed() / 1000.0);
+    for (const auto& [docs, lines] : {std::pair{200, 20}, std::pair{6, 1000}}) {
+        const QStringList engineDocs = makeSlips(session, docs, lines);
+        const QStringList bareDocs = makeSlips(session, docs, lines);
+        const auto half = [h = int(engineDocs.size()) / 2](const QStringList& l, int i) {
+            return i == 0 ? l.mid(0, h) : l.mid(h);
+        };
+        const SideBySide s = alternateHalves([&](int i) { return approveAll(session, half(engineDocs, i)); },
+                                             [&](int i) { return bare(db, half(bareDocs, i)); });
+        const double total = double(docs) * lines;
+        std::printf(
+            "%-10s %4d-line documents: approve %8.0f lines/s   bare statements %8.0f lines/s   ratio "
+            "%.2f\n",
+            engine, lines, total / s.engine, total / s.bare, (total / s.engine) / (total / s.bare));
     }
-    admin.dropDatabase(name);
 }
 
 }  // namespace
@@ -199,14 +187,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     registerDocumentTables();
     registerStockSlips();
-    QTemporaryDir dir;
-    ServerConfig sqlite;
-    sqlite.dataDir = dir.path();
-    run(sqlite, "sqlite");
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
-    } else {
-        run(pgConfig(), "postgres");
-    }
+    onBothEngines(run);
     return 0;
 }

@@ -12,56 +12,38 @@
 #include "data/numbering.h"
 #include "data/rounding.h"
 #include "data/serveradmin.h"
+#include "livebooks.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
 
-ServerConfig pgConfig() {
-    return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
-}
-
 void run(const ServerConfig& config, const char* engine) {
-    ServerAdmin admin(config);
-    const QString name = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate() % 1000000);
     QElapsedTimer t;
     t.start();
-    admin.createDatabase(name);
-    {
-        auto db = admin.openDatabase(name);
-        AccountSets::buildAccountDatabase(*db, QString());
-    }
+    ScratchBooks books(config);
     std::printf("%-10s create account set          %8.1f ms\n", engine, double(t.elapsed()));
 
-    auto db = admin.openDatabase(name);
+    Database& db = *books.db;
     const QDate day(2026, 6, 1);
     const int n = 2000;
     t.restart();
     for (int i = 0; i < n; ++i) {
-        Numbering(*db).SaveWithNewBillNo("入库单", "YK", day, [&](const QString& no) {
-            db->exec("INSERT INTO 入库单 (单号, 日期) VALUES (?, ?)", {no, sqlDate(day)});
+        Numbering(db).SaveWithNewBillNo("入库单", "YK", day, [&](const QString& no) {
+            db.exec("INSERT INTO 入库单 (单号, 日期) VALUES (?, ?)", {no, sqlDate(day)});
         });
     }
-    const double ms = double(t.elapsed());
+    const double total = double(t.elapsed());
     std::printf("%-10s save with new number        %8.3f ms per document (%d documents, one day)\n", engine,
-                ms / n, n);
-    db->exec("DELETE FROM 入库单");
-    admin.dropDatabase(name);
+                total / n, n);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    ServerConfig sqlite;
-    sqlite.dataDir = dir.path();
-    run(sqlite, "sqlite");
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
-    } else {
-        run(pgConfig(), "postgres");
-    }
+    onBothEngines(run);
     QElapsedTimer t;
     t.start();
     volatile double sink = 0;

@@ -30,12 +30,6 @@ namespace {
 
 constexpr int kProducts = 5000;
 
-double seconds(QElapsedTimer& t) {
-    const double s = double(t.nsecsElapsed()) / 1e9;
-    t.restart();
-    return s;
-}
-
 void fill(Database& db, Session& session) {
     addWarehouses(db, {QStringLiteral("窗口仓"), QStringLiteral("对照仓")});
     addProducts(db, kProducts);
@@ -65,14 +59,14 @@ Figures throughWindow(Session& session) {
     t.start();
     w.lookup(QStringLiteral("仓库ID"))->setChoice(1, QStringLiteral("窗口仓"));
     w.FillLines(1);
-    f.fill = seconds(t);
+    f.fill = lap(t);
     count(w.document());
     w.refreshLines();
     t.restart();
     if (!w.SaveBill()) std::printf("window save failed\n");
-    f.save = seconds(t);
+    f.save = lap(t);
     w.ApproveOrUnapprove();
-    f.approve = seconds(t);
+    f.approve = lap(t);
     if (!w.document().approved) std::printf("window approval failed\n");
     w.hide();
     return f;
@@ -87,25 +81,22 @@ Figures withoutWindow(Session& session) {
     Document d = svc.create(t);
     d.set("仓库ID", 2);
     fillStocktakingLines(session.db(), session.parameters(), d, 2);
-    f.fill = seconds(timer);
+    f.fill = lap(timer);
     count(d);
     timer.restart();
     const Outcome o = svc.save(d);
     (void)svc.load(t, o.billNo);
-    f.save = seconds(timer);
+    f.save = lap(timer);
     if (!svc.approve(t, o.billNo).ok) std::printf("approve failed\n");
     (void)svc.load(t, o.billNo);
-    f.approve = seconds(timer);
+    f.approve = lap(timer);
     return f;
 }
 
 void run(const ServerConfig& config, const char* engine) {
-    ServerAdmin admin(config);
-    const QString name = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate() % 1000000);
-    admin.createDatabase(name);
+    ScratchBooks books(config);
     {
-        auto db = admin.openDatabase(name);
-        AccountSets::buildAccountDatabase(*db, QString());
+        auto& db = books.db;
         Session session(*db, TUser{1, QStringLiteral("管理员"), 1});
         fill(*db, session);
         if (!startStocktaking(session).ok) std::printf("start failed\n");
@@ -120,7 +111,6 @@ void run(const ServerConfig& config, const char* engine) {
         std::printf("%-10s window %.2f s   service alone %.2f s   ratio %.2f\n", engine, win.total(),
                     svc.total(), win.total() / svc.total());
     }
-    admin.dropDatabase(name);
 }
 
 }  // namespace
@@ -129,14 +119,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     registerBookTypes();
-    QTemporaryDir dir;
-    ServerConfig sqlite;
-    sqlite.dataDir = dir.path();
-    run(sqlite, "sqlite");
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
-    } else {
-        run(ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")), "postgres");
-    }
+    onBothEngines(run);
     return 0;
 }

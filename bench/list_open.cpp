@@ -12,14 +12,12 @@
 #include "data/database.h"
 #include "data/serveradmin.h"
 #include "framework/listmodel.h"
+#include "livebooks.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
-
-ServerConfig pgConfigFromEnv() { return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")); }
-
-double ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 void run(ServerAdmin& admin, const QString& name, int rows) {
     admin.dropDatabase(name);
@@ -29,8 +27,9 @@ void run(ServerAdmin& admin, const QString& name, int rows) {
         AccountSets::buildAccountDatabase(*db, QString());
         Transaction t(*db);
         for (int i = 0; i < rows; ++i) {
-            db->exec(QStringLiteral("INSERT INTO 员工表 (员工代码, 员工姓名, 部门ID, 排序) VALUES (?, ?, 0, ?)"),
-                     {QStringLiteral("E%1").arg(i, 6, 10, QChar('0')), QStringLiteral("员工%1").arg(i), i + 1});
+            db->exec(
+                QStringLiteral("INSERT INTO 员工表 (员工代码, 员工姓名, 部门ID, 排序) VALUES (?, ?, 0, ?)"),
+                {QStringLiteral("E%1").arg(i, 6, 10, QChar('0')), QStringLiteral("员工%1").arg(i), i + 1});
         }
         t.commit();
     }
@@ -60,10 +59,11 @@ void run(ServerAdmin& admin, const QString& name, int rows) {
     const int row = model.rowOfKey(key);
     const double keepMs = ms(t);
 
-    std::printf("%-10s %7d rows: open %8.1f ms, last row %6.1f ms, scroll all %8.1f ms (%.1f µs/row), "
-                "re-read and keep row %8.1f ms%s\n",
-                qPrintable(dialectName(admin.engine())), rows, openMs, lastMs, scrollMs, scrollMs * 1000.0 / rows, keepMs,
-                (first.isEmpty() || last.isEmpty() || row != rows / 2) ? "  [WRONG RESULT]" : "");
+    std::printf(
+        "%-10s %7d rows: open %8.1f ms, last row %6.1f ms, scroll all %8.1f ms (%.1f µs/row), "
+        "re-read and keep row %8.1f ms%s\n",
+        qPrintable(dialectName(admin.engine())), rows, openMs, lastMs, scrollMs, scrollMs * 1000.0 / rows,
+        keepMs, (first.isEmpty() || last.isEmpty() || row != rows / 2) ? "  [WRONG RESULT]" : "");
     std::fflush(stdout);
     db.reset();
     admin.dropDatabase(name);
@@ -75,21 +75,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QList<int> sizes = {10000, 100000};
 
-    QTemporaryDir dir;
-    ServerConfig lite;
-    lite.engine = Dialect::SQLite;
-    lite.dataDir = dir.path();
-    ServerAdmin sqlite(lite);
-    for (int n : sizes) run(sqlite, QStringLiteral("bench_list"), n);
-
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf("PostgreSQL skipped: set LANYI_TEST_PG=\"host=H port=P user=U password=W\" to measure it\n");
-        return 0;
-    }
-    ServerConfig pg = pgConfigFromEnv();
-    pg.catalogName = QStringLiteral("bench_list_master");
-    ServerAdmin postgres(pg);
-    const QString name = QStringLiteral("bench_list_%1").arg(QRandomGenerator::global()->generate() % 100000);
-    for (int n : sizes) run(postgres, name, n);
+    onBothEngines(
+        [&sizes](const ServerConfig& config, const char*) {
+            ServerAdmin admin(config);
+            const QString name = scratchName(QStringLiteral("bench_list"));
+            for (int n : sizes) run(admin, name, n);
+        },
+        QStringLiteral("bench_list_master"));
     return 0;
 }

@@ -17,18 +17,16 @@
 #include "data/serveradmin.h"
 #include "data/session.h"
 #include "framework/listmodel.h"
+#include "livebooks.h"
 #include "masterdata/masterimport.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
 
 constexpr int kProducts = 100000;
 constexpr int kLookups = 200;
-
-double ms(QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 QString code(int i) {
     return QStringLiteral("AB%1").arg(i, 6, 10, QChar('0'));
@@ -192,21 +190,11 @@ void run(ServerAdmin& admin, const QString& dbName) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    ServerConfig lite;
-    lite.engine = Dialect::SQLite;
-    lite.dataDir = dir.path();
-    ServerAdmin sqlite(lite);
-    run(sqlite, QStringLiteral("bench_lookup"));
-
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf(
-            "PostgreSQL skipped: set LANYI_TEST_PG=\"host=H port=P user=U password=W\" to measure it\n");
-        return 0;
-    }
-    ServerConfig pg = ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
-    pg.catalogName = QStringLiteral("bench_lookup_master");
-    ServerAdmin postgres(pg);
-    run(postgres, QStringLiteral("bench_lookup_%1").arg(QRandomGenerator::global()->generate() % 100000));
+    onBothEngines(
+        [](const ServerConfig& config, const char*) {
+            ServerAdmin admin(config);
+            run(admin, scratchName(QStringLiteral("bench_lookup")));
+        },
+        QStringLiteral("bench_lookup_master"));
     return 0;
 }

@@ -100,10 +100,6 @@ void movements(Database& db, int year, int period) {
     tx.commit();
 }
 
-double seconds(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e9;
-}
-
 // The close's statements, bare.
 void bareClose(Database& db, int y, int p, int y2, int p2) {
     db.begin(true);
@@ -190,12 +186,9 @@ void bareReopen(Database& db, int y, int p, int y1, int p1) {
 }
 
 void run(const ServerConfig& config, const char* engine) {
-    ServerAdmin admin(config);
-    const QString name = QStringLiteral("bench_me_%1").arg(QRandomGenerator::global()->generate() % 1000000);
-    admin.createDatabase(name);
+    ScratchBooks books(config, QStringLiteral("bench_me"));
     {
-        auto db = admin.openDatabase(name);
-        AccountSets::buildAccountDatabase(*db, QString());
+        auto& db = books.db;
         Session session(*db, TUser{1, QStringLiteral("管理员"), 1});
         QElapsedTimer t;
         t.start();
@@ -235,7 +228,6 @@ void run(const ServerConfig& config, const char* engine) {
         std::printf("%-10s reversal: %7.2f s   bare statements %7.2f s   ratio %.2f\n", engine, reopen, bareR,
                     reopen / bareR);
     }
-    admin.dropDatabase(name);
 }
 
 }  // namespace
@@ -243,15 +235,6 @@ void run(const ServerConfig& config, const char* engine) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     registerDocumentTables();
-    QTemporaryDir dir;
-    ServerConfig sqlite;
-    sqlite.dataDir = dir.path();
-    run(sqlite, "sqlite");
-    if (qEnvironmentVariableIsSet("LANYI_BENCH_SQLITE_ONLY")) return 0;
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
-    } else {
-        run(ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")), "postgres");
-    }
+    onBothEngines(run);
     return 0;
 }

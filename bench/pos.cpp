@@ -23,9 +23,11 @@
 #include "data/session.h"
 #include "documents/documenttables.h"
 #include "ledger/batch.h"
+#include "livebooks.h"
 #include "period/golive.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
 
@@ -33,10 +35,6 @@ constexpr int kProducts = 100000;
 constexpr int kScans = 600;
 constexpr int kTickets = 20;
 constexpr int kLines = 30;
-
-ServerConfig pgConfig() {
-    return ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
-}
 
 QString code(int i) {
     return QStringLiteral("69%1").arg(i, 8, 10, QChar('0'));
@@ -194,12 +192,9 @@ double barePayments(Database& db, int tickets) {
 }
 
 void run(const ServerConfig& config, const char* engine, double paymentTarget) {
-    ServerAdmin admin(config);
-    const QString name = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate() % 1000000);
-    admin.createDatabase(name);
+    ScratchBooks books(config);
     {
-        auto db = admin.openDatabase(name);
-        AccountSets::buildAccountDatabase(*db, QString());
+        auto& db = books.db;
         db->exec("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (1, 0)");
         Session session(*db, TUser{1, QStringLiteral("管理员"), 1});
         QElapsedTimer t;
@@ -211,26 +206,19 @@ void run(const ServerConfig& config, const char* engine, double paymentTarget) {
         QTemporaryDir keep;
         PosCounter counter(session);
         counter.keepOpenTicketIn(keep.filePath(QStringLiteral("pos-open.json")));
-        // Halves in the order logic, bare, bare, logic, so that neither side
-        // gets the quieter moments of a shared machine.
         const QStringList codes = randomCodes(kScans);
-        const QStringList first = codes.mid(0, kScans / 2), second = codes.mid(kScans / 2);
-        double e = scans(counter, first);
-        double b = bareScans(*db, first);
-        b += bareScans(*db, second);
-        e += scans(counter, second);
+        const QStringList halves[] = {codes.mid(0, kScans / 2), codes.mid(kScans / 2)};
+        SideBySide side = alternateHalves([&](int i) { return scans(counter, halves[i]); },
+                                          [&](int i) { return bareScans(*db, halves[i]); });
         std::printf("%-10s scan: %6.2f ms   bare statements %6.2f ms   ratio %.2f   (target < 20 ms)\n",
-                    engine, e / kScans, b / kScans, e / b);
+                    engine, side.engine / kScans, side.bare / kScans, side.ratio());
         counter.cancel();
-        e = payments(counter, kTickets / 2);
-        b = barePayments(*db, kTickets / 2);
-        b += barePayments(*db, kTickets / 2);
-        e += payments(counter, kTickets / 2);
+        side = alternateHalves([&](int) { return payments(counter, kTickets / 2); },
+                               [&](int) { return barePayments(*db, kTickets / 2); });
         std::printf(
             "%-10s %d-line payment: %6.2f ms   bare statements %6.2f ms   ratio %.2f   (target < %.0f ms)\n",
-            engine, kLines, e / kTickets, b / kTickets, e / b, paymentTarget);
+            engine, kLines, side.engine / kTickets, side.bare / kTickets, side.ratio(), paymentTarget);
     }
-    admin.dropDatabase(name);
 }
 
 }  // namespace
@@ -238,14 +226,8 @@ void run(const ServerConfig& config, const char* engine, double paymentTarget) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     registerDocumentTables();
-    QTemporaryDir dir;
-    ServerConfig sqlite;
-    sqlite.dataDir = dir.path();
-    run(sqlite, "sqlite", 50);
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
-    } else {
-        run(pgConfig(), "postgres", 100);
-    }
+    onBothEngines([](const ServerConfig& c, const char* engine) {
+        run(c, engine, c.engine == Dialect::PostgreSQL ? 100 : 50);
+    });
     return 0;
 }

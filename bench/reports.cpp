@@ -17,9 +17,11 @@
 #include "data/database.h"
 #include "data/datamodule.h"
 #include "data/serveradmin.h"
+#include "livebooks.h"
 #include "reports/reportmodel.h"
 
 using namespace lanyi;
+using namespace lanyi::bench;
 
 namespace {
 
@@ -30,10 +32,6 @@ constexpr int kPartners = 200;
 constexpr int kSalesmen = 50;
 constexpr int kCashiers = 5;
 constexpr int kAccounts = 5;
-
-double ms(QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Numbers 1..n as a set, on either engine.
 QString series(Dialect d, qint64 n) {
@@ -158,8 +156,10 @@ void line(Dialect d, const char* what, double bareMs, double ownMs, int rows, in
     std::fflush(stdout);
 }
 
-void summary(TDM& dm, const char* title, const ReportParams& p, const QString& bareSql,
-             const QVariantList& binds, const char* label) {
+// The report beside the bare SQL of the same work: every value of every row
+// (a summary), or of its first page only (a detail or paged report).
+void timed(TDM& dm, const char* title, const ReportParams& p, const QString& bareSql,
+           const QVariantList& binds, const char* label, bool firstPageOnly) {
     const ReportDef& def = *findReport(QString::fromUtf8(title));
     int rows = 0, own = 0;
     const double b = best([&] { return bare(dm.db(), bareSql, binds, &rows); });
@@ -168,7 +168,8 @@ void summary(TDM& dm, const char* title, const ReportParams& p, const QString& b
         QElapsedTimer t;
         t.start();
         m.open(p);
-        for (int r = 0; r < m.rowCount(); ++r) {
+        const int n = firstPageOnly ? std::min(m.rowCount(), int(ListModel::kPageSize)) : m.rowCount();
+        for (int r = 0; r < n; ++r) {
             for (int c = 0; c < m.columnCount(); ++c) (void)m.value(r, c);
         }
         own = m.rowCount();
@@ -177,24 +178,14 @@ void summary(TDM& dm, const char* title, const ReportParams& p, const QString& b
     line(dm.db().dialect(), label, b, o, rows, own);
 }
 
+void summary(TDM& dm, const char* title, const ReportParams& p, const QString& bareSql,
+             const QVariantList& binds, const char* label) {
+    timed(dm, title, p, bareSql, binds, label, false);
+}
+
 void firstPage(TDM& dm, const char* title, const ReportParams& p, const QString& bareSql,
                const QVariantList& binds, const char* label) {
-    const ReportDef& def = *findReport(QString::fromUtf8(title));
-    int rows = 0, own = 0;
-    const double b = best([&] { return bare(dm.db(), bareSql, binds, &rows); });
-    const double o = best([&] {
-        ReportModel m(dm.session(), def);
-        QElapsedTimer t;
-        t.start();
-        m.open(p);
-        const int n = std::min(m.rowCount(), int(ListModel::kPageSize));
-        for (int r = 0; r < n; ++r) {
-            for (int c = 0; c < m.columnCount(); ++c) (void)m.value(r, c);
-        }
-        own = m.rowCount();
-        return ms(t);
-    });
-    line(dm.db().dialect(), label, b, o, rows, own);
+    timed(dm, title, p, bareSql, binds, label, true);
 }
 
 void run(ServerAdmin& admin, const QString& name, qint64 rows) {
@@ -364,24 +355,13 @@ int main(int argc, char** argv) {
     const qint64 rows = qEnvironmentVariableIsSet("LANYI_BENCH_ROWS")
                             ? qEnvironmentVariable("LANYI_BENCH_ROWS").toLongLong()
                             : 1000000;
-    QTemporaryDir dir;
-    ServerConfig lite;
-    lite.engine = Dialect::SQLite;
-    lite.dataDir = dir.path();
-    ServerAdmin sqlite(lite);
-    run(sqlite, QStringLiteral("bench_reports"), rows);
-
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf(
-            "PostgreSQL skipped: set LANYI_TEST_PG=\"host=H port=P user=U password=W\" to measure it\n");
-        return 0;
-    }
-    ServerConfig pg = ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG"));
-    pg.catalogName = QStringLiteral("bench_reports_master");
-    ServerAdmin postgres(pg);
-    const QString name =
-        QStringLiteral("bench_reports_%1").arg(QRandomGenerator::global()->generate() % 100000);
-    run(postgres, name, rows);
-    postgres.dropDatabase(name);
+    onBothEngines(
+        [rows](const ServerConfig& config, const char*) {
+            ServerAdmin admin(config);
+            const QString name = scratchName(QStringLiteral("bench_reports"));
+            run(admin, name, rows);
+            admin.dropDatabase(name);
+        },
+        QStringLiteral("bench_reports_master"));
     return 0;
 }

@@ -32,12 +32,6 @@ namespace {
 
 constexpr int kProducts = 5000;
 
-double seconds(QElapsedTimer& t) {
-    const double s = t.nsecsElapsed() / 1e9;
-    t.restart();
-    return s;
-}
-
 void fill(Database& db, Session& session) {
     addWarehouses(db, {QStringLiteral("总仓"), QStringLiteral("发货仓"), QStringLiteral("对照仓")});
     addProducts(db, kProducts);
@@ -53,17 +47,17 @@ QString countedSheet(Session& session, int warehouse, double* fillS, double* sav
     d.date = QDate(2026, 6, 20);
     d.set("仓库ID", warehouse);
     fillStocktakingLines(session.db(), session.parameters(), d, warehouse);
-    *fillS = seconds(timer);
+    *fillS = lap(timer);
     for (int i = 0; i < d.lines.size(); i += 2) {
         d.lines[i].quantity -= 1;
         d.lines[i].amount = d.lines[i].quantity * d.lines[i].price;
     }
     timer.restart();
     const Outcome o = svc.save(d);
-    *saveS = seconds(timer);
+    *saveS = lap(timer);
     if (!o.ok) std::printf("save failed: %s\n", qPrintable(o.message));
     (void)svc.load(t, o.billNo);
-    *openS = seconds(timer);
+    *openS = lap(timer);
     return o.billNo;
 }
 
@@ -92,7 +86,7 @@ double slips(Session& session, int count, int lines) {
         const Outcome o = svc.approve(t, no);
         if (!o.ok) std::printf("approve failed: %s\n", qPrintable(o.message));
     }
-    return seconds(timer);
+    return lap(timer);
 }
 
 double bare(Database& db, const QString& no, int warehouse) {
@@ -153,16 +147,13 @@ double bare(Database& db, const QString& no, int warehouse) {
         journal.exec();
     }
     db.commit();
-    return seconds(timer);
+    return lap(timer);
 }
 
 void run(const ServerConfig& config, const char* engine) {
-    ServerAdmin admin(config);
-    const QString name = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate() % 1000000);
-    admin.createDatabase(name);
+    ScratchBooks books(config);
     {
-        auto db = admin.openDatabase(name);
-        AccountSets::buildAccountDatabase(*db, QString());
+        auto& db = books.db;
         Session session(*db, TUser{1, QStringLiteral("管理员"), 1});
         fill(*db, session);
         const double slipS = slips(session, 250, 20);
@@ -173,7 +164,7 @@ void run(const ServerConfig& config, const char* engine) {
         QElapsedTimer timer;
         timer.start();
         const Outcome o = DocumentService(session).approve(*DocumentTypes::find("盘点单"), sheet);
-        const double approveS = seconds(timer);
+        const double approveS = lap(timer);
         if (!o.ok) std::printf("approve failed: %s\n", qPrintable(o.message));
         const double bareS = bare(*db, bareSheet, 3);
         std::printf("%-10s %d-line sheet: fill %.2f s, save %.2f s, open %.2f s, approve %.2f s\n", engine,
@@ -183,7 +174,6 @@ void run(const ServerConfig& config, const char* engine) {
         std::printf("%-10s 250 twenty-line stock-out slips approve in %.2f s: the sheet takes %.2f of that\n",
                     engine, slipS, approveS / slipS);
     }
-    admin.dropDatabase(name);
 }
 
 }  // namespace
@@ -191,14 +181,6 @@ void run(const ServerConfig& config, const char* engine) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     registerBookTypes();
-    QTemporaryDir dir;
-    ServerConfig sqlite;
-    sqlite.dataDir = dir.path();
-    run(sqlite, "sqlite");
-    if (qEnvironmentVariableIsEmpty("LANYI_TEST_PG")) {
-        std::printf("postgres   skipped: LANYI_TEST_PG names no server\n");
-    } else {
-        run(ServerConfig::postgresFromText(qEnvironmentVariable("LANYI_TEST_PG")), "postgres");
-    }
+    onBothEngines(run);
     return 0;
 }

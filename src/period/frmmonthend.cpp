@@ -15,16 +15,6 @@ namespace lanyi {
 
 namespace {
 
-// The step and the bar, painted at once: the work runs on this thread.
-Progress showProgress(QLabel* hit, QProgressBar* bar) {
-    return [hit, bar](const QString& step, int percent) {
-        hit->setText(step);
-        if (percent >= 0) bar->setValue(percent);
-        hit->repaint();
-        bar->repaint();
-    };
-}
-
 QLineEdit* shownText(QWidget* parent, const char* name, int width) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
@@ -39,62 +29,57 @@ QLabel* text(QWidget* parent, const char* s) {
     return new QLabel(QString::fromUtf8(s), parent);
 }
 
-void frame(TfrmBase* d, const char* name, const char* caption) {
-    d->setObjectName(QString::fromUtf8(name));
-    d->setWindowTitle(QString::fromUtf8(caption));
-    d->setModal(true);
-    d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint);
+// One line of the dialog's sentence: its texts and the boxes between them.
+void addSentence(QVBoxLayout* v, const QList<QWidget*>& parts) {
+    auto* line = new QHBoxLayout;
+    for (QWidget* w : parts) line->addWidget(w);
+    line->addStretch();
+    v->addLayout(line);
 }
 
-// The step label, the bar and the 确定&O / 取消&C row under the texts.
-void bottom(QVBoxLayout* v, QWidget* parent, QLabel*& hit, QProgressBar*& bar, QPushButton*& ok,
-            QPushButton*& cancel) {
-    hit = new QLabel(parent);
-    hit->setObjectName(QStringLiteral("lblHit"));
-    hit->setStyleSheet(QStringLiteral("QLabel { color: #0000c0; }"));
-    bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("ProgressBar1"));
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    v->addWidget(hit);
-    v->addWidget(bar);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok = new QPushButton(QStringLiteral("确定&O"), parent);
-    ok->setObjectName(QStringLiteral("Button1"));
-    cancel = new QPushButton(QStringLiteral("取消&C"), parent);
-    cancel->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {ok, cancel}) {
-        b->setMinimumSize(80, 26);
-        row->addWidget(b);
+// 确定's end: done closes the dialog, a refusal before anything was tried
+// is said and keeps it open, a failure closes it as not done.
+void conclude(QDialog* d, const Outcome& o) {
+    if (o.ok) {
+        d->accept();
+    } else if (o.precondition) {
+        ShowInfo(o.message);
+    } else {
+        d->reject();
     }
-    KeyNavigator::pressedByEnter(ok);
-    v->addLayout(row);
 }
 
 }  // namespace
 
+TfrmMonthEndBase::TfrmMonthEndBase(Session& session, QWidget* parent, const QString& name,
+                                   const QString& caption)
+    : TfrmStepDialog(session, parent, name, caption) {
+    body()->setSpacing(8);
+}
+
+std::optional<OpenPeriodInfo> TfrmMonthEndBase::addStepRowsAndReadPeriod(QLabel* hint) {
+    body()->addWidget(hint);
+    addStepRows();
+    KeyNavigator::pressedByEnter(Button1);
+    std::optional<OpenPeriodInfo> info;
+    runGuarded([&] { info = MonthEnd(m_session).openPeriod(); });
+    if (info) {
+        m_year = info->year;
+        m_period = info->period;
+    }
+    return info;
+}
+
 // ---- 月终结存 ----
 
-TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent) : TfrmBase(parent), m_session(session) {
-    frame(this, "frmMonthEndProc", "月终结存");
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 12, 16, 12);
-    v->setSpacing(8);
+TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent)
+    : TfrmMonthEndBase(session, parent, QStringLiteral("frmMonthEndProc"), QStringLiteral("月终结存")) {
+    QVBoxLayout* v = body();
     edtDate1 = shownText(this, "edtDate1", 96);
     edtDate2 = shownText(this, "edtDate2", 96);
     edtMonth = shownText(this, "edtMonth", 40);
-    auto* line1 = new QHBoxLayout;
-    line1->addWidget(text(this, "将要对"));
-    line1->addWidget(edtDate1);
-    line1->addWidget(text(this, "至"));
-    line1->addWidget(edtDate2);
-    line1->addWidget(text(this, "第"));
-    line1->addWidget(edtMonth);
-    line1->addWidget(text(this, "期间内的数据进行"));
-    line1->addStretch();
-    v->addLayout(line1);
+    addSentence(v, {text(this, "将要对"), edtDate1, text(this, "至"), edtDate2, text(this, "第"), edtMonth,
+                    text(this, "期间内的数据进行")});
     v->addWidget(text(this, "结存,点击确定执行结存，点击取消退出。"));
     edtYear = new QSpinBox(this);
     edtYear->setObjectName(QStringLiteral("edtYear"));
@@ -104,31 +89,18 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent) : TfrmBase
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setRange(1, 100);
     Edit1->setMinimumWidth(60);
-    auto* line3 = new QHBoxLayout;
-    line3->addWidget(text(this, "结存之后的年度为"));
-    line3->addWidget(edtYear);
-    line3->addWidget(text(this, "期间为"));
-    line3->addWidget(Edit1);
-    line3->addStretch();
-    v->addLayout(line3);
+    addSentence(v, {text(this, "结存之后的年度为"), edtYear, text(this, "期间为"), Edit1});
     auto* hint = text(this, "提示：结存之后，不能再修改或删除已结存期间内的单据！");
     hint->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
-    v->addWidget(hint);
-    bottom(v, this, lblHit, ProgressBar1, Button1, Button2);
-
-    runGuarded([&] {
-        const OpenPeriodInfo info = MonthEnd(m_session).openPeriod();
-        m_year = info.year;
-        m_period = info.period;
-        edtDate1->setText(info.start.isValid() ? info.start.toString(QStringLiteral("yyyy-MM-dd"))
-                                               : QString());
-        edtMonth->setText(QString::number(info.period));
-        edtYear->setValue(std::max(1900, info.year));
-        Edit1->setValue(std::min(100, info.period + 1));
-    });
+    if (const auto info = addStepRowsAndReadPeriod(hint)) {
+        edtDate1->setText(info->start.isValid() ? info->start.toString(QStringLiteral("yyyy-MM-dd"))
+                                                : QString());
+        edtMonth->setText(QString::number(info->period));
+        edtYear->setValue(std::max(1900, info->year));
+        Edit1->setValue(std::min(100, info->period + 1));
+    }
     edtDate2->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(edtYear, Edit1);
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
@@ -136,19 +108,11 @@ TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent) : TfrmBase
 }
 
 void TfrmMonthEndProc::Button1Click() {
-    Outcome o = Outcome::refused(QStringLiteral("月终结存未完成！"));
     const QDate closing = QDate::fromString(edtDate2->text(), QStringLiteral("yyyy-MM-dd"));
-    runGuarded([&] {
-        o = MonthEnd(m_session).CloseMonth(edtYear->value(), Edit1->value(), closing,
-                                           PeriodKey{m_year, m_period}, showProgress(lblHit, ProgressBar1));
-    });
-    if (o.ok) {
-        accept();
-    } else if (o.precondition) {
-        ShowInfo(o.message);
-    } else {
-        reject();
-    }
+    conclude(this, runSteps(QStringLiteral("月终结存未完成！"), [&](const Progress& p) {
+                 return MonthEnd(m_session).CloseMonth(edtYear->value(), Edit1->value(), closing,
+                                                       PeriodKey{m_year, m_period}, p);
+             }));
 }
 
 bool RunMonthEnd(Session& session, QWidget* parent) {
@@ -159,52 +123,30 @@ bool RunMonthEnd(Session& session, QWidget* parent) {
 // ---- 取消月终结存 ----
 
 TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent)
-    : TfrmBase(parent), m_session(session) {
-    frame(this, "frmCancelMonthEndProc", "取消月终结存");
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 12, 16, 12);
-    v->setSpacing(8);
+    : TfrmMonthEndBase(session, parent, QStringLiteral("frmCancelMonthEndProc"),
+                       QStringLiteral("取消月终结存")) {
+    QVBoxLayout* v = body();
     edtYear = shownText(this, "edtYear", 60);
     edtMonth = shownText(this, "edtMonth", 40);
-    auto* line1 = new QHBoxLayout;
-    line1->addWidget(text(this, "确认要对"));
-    line1->addWidget(edtYear);
-    line1->addWidget(text(this, "年度   "));
-    line1->addWidget(edtMonth);
-    line1->addWidget(text(this, "期间的数据进行反结账吗？"));
-    line1->addStretch();
-    v->addLayout(line1);
+    addSentence(v, {text(this, "确认要对"), edtYear, text(this, "年度   "), edtMonth,
+                    text(this, "期间的数据进行反结账吗？")});
     v->addWidget(text(this, "点击确定执行反结帐，点击取消退出！"));
     auto* hint = text(this, "提示：反结帐之后，会清除当前期间的所有单据资料！");
     QFont bold = hint->font();
     bold.setBold(true);
     hint->setFont(bold);
-    v->addWidget(hint);
-    bottom(v, this, lblHit, ProgressBar1, Button1, Button2);
-    runGuarded([&] {
-        const OpenPeriodInfo info = MonthEnd(m_session).openPeriod();
-        m_year = info.year;
-        m_period = info.period;
-        edtYear->setText(QString::number(info.year));
-        edtMonth->setText(QString::number(info.period));
-    });
+    if (const auto info = addStepRowsAndReadPeriod(hint)) {
+        edtYear->setText(QString::number(info->year));
+        edtMonth->setText(QString::number(info->period));
+    }
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     Button1->setFocus();
 }
 
 void TfrmCancelMonthEndProc::Button1Click() {
-    Outcome o = Outcome::refused(QStringLiteral("取消月终结存未完成！"));
-    runGuarded([&] {
-        o = MonthEnd(m_session).ReopenMonth(PeriodKey{m_year, m_period}, showProgress(lblHit, ProgressBar1));
-    });
-    if (o.ok) {
-        accept();
-    } else if (o.precondition) {
-        ShowInfo(o.message);
-    } else {
-        reject();
-    }
+    conclude(this, runSteps(QStringLiteral("取消月终结存未完成！"), [&](const Progress& p) {
+                 return MonthEnd(m_session).ReopenMonth(PeriodKey{m_year, m_period}, p);
+             }));
 }
 
 bool RunCancelMonthEnd(Session& session, QWidget* parent) {

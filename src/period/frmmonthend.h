@@ -3,19 +3,32 @@
 // Each runs the logic of period/monthend.h and shows its steps while it runs;
 // a refusal keeps the dialog open, a failure closes it with the cancel result.
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSpinBox>
+#include <optional>
 
-#include "framework/gui_keynav.h"
+#include "period/gui_stepdialog.h"
+#include "period/monthend.h"
 
 namespace lanyi {
 
 class Session;
 
-class TfrmMonthEndProc : public TfrmBase {
+// What the close and its reversal share: the open period they act on, read
+// when the dialog opens (the logic refuses it when another workstation has
+// moved the period since).
+class TfrmMonthEndBase : public TfrmStepDialog {
+    Q_OBJECT
+protected:
+    TfrmMonthEndBase(Session& session, QWidget* parent, const QString& name, const QString& caption);
+    // Under the texts and `hint`: the step line, the bar and the buttons
+    // (Enter presses 确定); then the open period, nullopt when unreadable.
+    std::optional<OpenPeriodInfo> addStepRowsAndReadPeriod(QLabel* hint);
+
+    int m_year = 0, m_period = 0;
+};
+
+class TfrmMonthEndProc : public TfrmMonthEndBase {
     Q_OBJECT
 public:
     explicit TfrmMonthEndProc(Session& session, QWidget* parent = nullptr);
@@ -24,33 +37,17 @@ public:
     QLineEdit* edtMonth;  // the open period
     QSpinBox* edtYear;    // the year after the close
     QSpinBox* Edit1;      // the period after the close
-    QLabel* lblHit;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button1;
-    QPushButton* Button2;
     // 确定: the dialog is accepted once the period is closed.
     void Button1Click();
-
-private:
-    Session& m_session;
-    int m_year = 0, m_period = 0;
 };
 
-class TfrmCancelMonthEndProc : public TfrmBase {
+class TfrmCancelMonthEndProc : public TfrmMonthEndBase {
     Q_OBJECT
 public:
     explicit TfrmCancelMonthEndProc(Session& session, QWidget* parent = nullptr);
     QLineEdit* edtYear;
     QLineEdit* edtMonth;
-    QLabel* lblHit;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button1;
-    QPushButton* Button2;
     void Button1Click();
-
-private:
-    Session& m_session;
-    int m_year = 0, m_period = 0;
 };
 
 // Show the dialog modally; true when it closed with the OK result.

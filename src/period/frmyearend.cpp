@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "data/messages.h"
 #include "data/session.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
+#include "period/gui_stepdialog.h"
 
 namespace lanyi {
 
@@ -41,26 +41,12 @@ TfrmYearEnd::TfrmYearEnd(Session& session, ServerAdmin& admin, Database& catalog
     hint->setStyleSheet(QStringLiteral("QLabel { color: #808080; }"));
     g->addWidget(hint, 3, 1);
     v->addLayout(g);
-    lblHit = new QLabel(this);
-    lblHit->setObjectName(QStringLiteral("lblHit"));
-    lblHit->setStyleSheet(QStringLiteral("QLabel { color: #0000c0; }"));
+    lblHit = newStepLabel(this);
     v->addWidget(lblHit);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    for (QPushButton* b : {btnOK, BtnCancel}) {
-        b->setMinimumSize(80, 26);
-        row->addWidget(b);
-    }
+    addButtonPair(v, this, btnOK, QStringLiteral("确定(&S)"), QStringLiteral("btnOK"), BtnCancel,
+                  QStringLiteral("取消(&C)"), QStringLiteral("BtnCancel"));
     KeyNavigator::pressedByEnter(btnOK);
-    v->addLayout(row);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
+    ProgressBar1 = newStepBar(this);
     // Keeps its place while hidden, so the dialog does not jump when it shows.
     QSizePolicy keep = ProgressBar1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -85,19 +71,11 @@ void TfrmYearEnd::btnOKClick() {
     }
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Outcome o = Outcome::refused(QStringLiteral("年终结存失败！"));
-    runGuarded([&] {
-        o = YearEnd(m_session, m_admin, m_catalog, m_check)
-                .CarryForward(edtNo->text(), edtName->text(), edtDbName->text(),
-                              [this](const QString& s, int p) {
-                                  lblHit->setText(s);
-                                  if (p >= 0) ProgressBar1->setValue(p);
-                                  lblHit->repaint();
-                                  ProgressBar1->repaint();
-                              });
-    });
-    QApplication::restoreOverrideCursor();
+    const Outcome o =
+        runShowingSteps(lblHit, ProgressBar1, QStringLiteral("年终结存失败！"), [&](const Progress& p) {
+            return YearEnd(m_session, m_admin, m_catalog, m_check)
+                .CarryForward(edtNo->text(), edtName->text(), edtDbName->text(), p);
+        });
     if (o.ok) {
         accept();
         return;

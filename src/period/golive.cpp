@@ -21,6 +21,8 @@ void step(const Progress& p, const char* text, int percent = -1) {
     if (p) p(QString::fromUtf8(text), percent);
 }
 
+}  // namespace
+
 // The header tables of the documents, each with its line table where it has one.
 QList<QPair<QString, QString>> documentTables(Database& db) {
     const QStringList have = db.tables();
@@ -31,8 +33,6 @@ QList<QPair<QString, QString>> documentTables(Database& db) {
     }
     return out;
 }
-
-}  // namespace
 
 OpeningEntry GoLive::figures(const Parameters& p, double quantity, double cost) {
     OpeningEntry e;

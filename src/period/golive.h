@@ -6,6 +6,8 @@
 // workstation doing the same at once waits for the first and is then refused.
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -14,7 +16,12 @@
 
 namespace lanyi {
 
+class Database;
 class Session;
+
+// The header tables of the documents, each with its line table (empty where
+// it has none): what go-live, its cancellation and the month-end reversal empty.
+QList<QPair<QString, QString>> documentTables(Database& db);
 
 // The step text and the progress (0–100) of a long operation.
 using Progress = std::function<void(const QString& step, int percent)>;

@@ -24,17 +24,6 @@ void step(const Progress& p, const QString& text, int percent = -1) {
     if (p) p(text, percent);
 }
 
-// The header tables of the documents, each with its line table where it has one.
-QList<QPair<QString, QString>> documentTables(Database& db) {
-    const QStringList have = db.tables();
-    QList<QPair<QString, QString>> out;
-    for (const QString& h : approvableBillTables()) {
-        const QString d = h + QStringLiteral("子表");
-        out << qMakePair(h, have.contains(d, Qt::CaseInsensitive) ? d : QString());
-    }
-    return out;
-}
-
 struct CompanyRow {
     int year = 0, period = 0;
     bool live = false, counting = false;

@@ -4,53 +4,25 @@
 #include <QTemporaryDir>
 
 #include "app/cli.h"
+#include "support/cliargs.h"
 #include "support/clichild.h"
-#include "support/testdb.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
-class AdminCli : public ::testing::TestWithParam<Dialect> {
+class AdminCli : public CliTest {
 protected:
-    void SetUp() override {
-        LANYI_REQUIRE_ENGINE(GetParam());
-        server = std::make_unique<TestServer>(GetParam());
-        ASSERT_EQ(run({"init"}).code, 0);
-    }
-    struct Run {
-        int code;
-        QString out, err;
-    };
-    Run run(const QStringList& args) {
-        const ServerConfig c = server->config();
-        QStringList base{"lanyi-cli"};
-        if (c.engine == Dialect::SQLite) {
-            base << "--data-dir" << c.dataDir;
-        } else {
-            qputenv("PGPASSWORD", c.password.toUtf8());
-            base << "--engine"
-                 << "postgres"
-                 << "--host" << c.host << "--port" << QString::number(c.port) << "--user" << c.user
-                 << "--catalog" << c.catalogName;
-        }
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code = runCli(base + args, o, e);
-        o.flush();
-        e.flush();
-        return {code, out, err};
-    }
+    CliRun run(const QStringList& args) { return cli->run(args); }
     QString company(const QString& db) {
         return server->admin().openDatabase(db)->scalar("SELECT 公司名称 FROM 企业信息表").toString();
     }
-    std::unique_ptr<TestServer> server;
 };
 
 TEST_P(AdminCli, AccountSetsAreDeletedAndMadeDefault) {
     const QString a = server->uniqueName("a"), b = server->uniqueName("b");
     ASSERT_EQ(run({"create-account-set", "01", "甲", a}).code, 0);
     ASSERT_EQ(run({"create-account-set", "02", "乙", b}).code, 0);
-    Run r = run({"set-default", "02"});
+    CliRun r = run({"set-default", "02"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(run({"account-sets"}).out.startsWith("02\t乙\t" + b + "\t默认"));
     r = run({"set-default", "02"});
@@ -68,8 +40,8 @@ TEST_P(AdminCli, NightlyBackupsAndARestoreOfTheChosenOne) {
     ASSERT_EQ(run({"create-account-set", "01", "甲", db}).code, 0);
     server->admin().openDatabase(db)->exec("UPDATE 企业信息表 SET 公司名称 = '周一'");
     qputenv("LANYI_TEST_RESTORE_PW", "pw");
-    Run r = run({"backup", db, dir.filePath("nightly"), "--remark", "周一备份", "--password-env",
-                 "LANYI_TEST_RESTORE_PW"});
+    CliRun r = run({"backup", db, dir.filePath("nightly"), "--remark", "周一备份", "--password-env",
+                    "LANYI_TEST_RESTORE_PW"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     server->admin().openDatabase(db)->exec("UPDATE 企业信息表 SET 公司名称 = '周二'");
     ASSERT_EQ(run({"backup", db, dir.filePath("nightly")}).code, 0);
@@ -117,7 +89,7 @@ TEST_P(AdminCli, UsageErrorsExitWithTwo) {
         {"drop-database"},
     };
     for (const QStringList& args : cases) {
-        const Run r = run(args);
+        const CliRun r = run(args);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_FALSE(r.err.isEmpty());
     }

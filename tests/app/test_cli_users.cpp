@@ -4,21 +4,20 @@
 
 #include "app/cli.h"
 #include "data/session.h"
-#include "support/testdb.h"
+#include "support/cliargs.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
 
-class UsersCli : public ::testing::TestWithParam<Dialect> {
+class UsersCli : public CliTest {
 protected:
     void SetUp() override {
-        LANYI_REQUIRE_ENGINE(GetParam());
-        server = std::make_unique<TestServer>(GetParam());
-        books = server->uniqueName("books");
-        ASSERT_EQ(run({"init"}).code, 0);
-        ASSERT_EQ(run({"create-account-set", "01", "甲", books}).code, 0);
+        CliTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_TRUE(cli->makeBooks("01", "甲"));
+        books = cli->books;
         qputenv("LANYI_PASSWORD", "");
         qunsetenv("LANYI_NEW_PASSWORD");
     }
@@ -26,32 +25,12 @@ protected:
         qunsetenv("LANYI_PASSWORD");
         qunsetenv("LANYI_NEW_PASSWORD");
     }
-    QStringList serverArgs() {
-        const ServerConfig c = server->config();
-        if (c.engine == Dialect::SQLite) return {"--data-dir", c.dataDir};
-        qputenv("PGPASSWORD", c.password.toUtf8());
-        return {"--engine", "postgres", "--host",    c.host,       "--port", QString::number(c.port),
-                "--user",   c.user,     "--catalog", c.catalogName};
-    }
-    struct Run {
-        int code;
-        QString out, err;
-    };
-    Run run(const QStringList& args) {
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code = runCli(QStringList{"lanyi-cli"} + serverArgs() + args, o, e);
-        o.flush();
-        e.flush();
-        return {code, out, err};
-    }
-    Run onBooks(const QStringList& args) { return run(QStringList{"--database", books} + args); }
-    std::unique_ptr<TestServer> server;
+    CliRun onBooks(const QStringList& args) { return cli->onBooks(args); }
     QString books;
 };
 
 TEST_P(UsersCli, AnAdministratorManagesUsersRolesRightsParametersAndTheLog) {
-    Run r = onBooks({"role", "add", "仓管", "02"});
+    CliRun r = onBooks({"role", "add", "仓管", "02"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     ASSERT_EQ(onBooks({"role", "grant", "仓管", "库房管理"}).code, 0);
     qputenv("LANYI_NEW_PASSWORD", "wang");
@@ -115,7 +94,9 @@ TEST_P(UsersCli, ANewPasswordComesFromStandardInputNeverFromTheCommandLine) {
     env.remove("LANYI_NEW_PASSWORD");
     if (GetParam() == Dialect::PostgreSQL) env.insert("PGPASSWORD", server->config().password);
     p.setProcessEnvironment(env);
-    p.start(LANYI_CLI_PATH, serverArgs() + QStringList{"--database", books, "user", "passwd", "管理员"});
+    // The server's options, without the program's name that leads them.
+    p.start(LANYI_CLI_PATH, cliServerArgs(server->config()).mid(1) +
+                                QStringList{"--database", books, "user", "passwd", "管理员"});
     ASSERT_TRUE(p.waitForStarted());
     p.write("新 密码\n");
     p.closeWriteChannel();

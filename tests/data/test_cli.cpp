@@ -10,47 +10,14 @@
 #include "data/schemaupgrade.h"
 #include "data/script.h"
 #include "data/seed.h"
-#include "support/testdb.h"
+#include "support/cliargs.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
-namespace {
-
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-}  // namespace
-
-class Cli : public ::testing::TestWithParam<Dialect> {
+class Cli : public CliTest {
 protected:
-    void SetUp() override {
-        LANYI_REQUIRE_ENGINE(GetParam());
-        server = std::make_unique<TestServer>(GetParam());
-        ASSERT_EQ(run({"init"}).code, 0);
-    }
-
-    QStringList serverArgs() const {
-        const ServerConfig c = server->config();
-        if (c.engine == Dialect::SQLite) return {"--engine", "sqlite", "--data-dir", c.dataDir};
-        qputenv("PGPASSWORD", c.password.toUtf8());
-        return {"--engine", "postgres", "--host",    c.host,       "--port", QString::number(c.port),
-                "--user",   c.user,     "--catalog", c.catalogName};
-    }
-
-    CliRun run(const QStringList& args) {
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code = runCli(QStringList{"lanyi-cli"} + serverArgs() + args, o, e);
-        o.flush();
-        e.flush();
-        return {code, out, err};
-    }
-
-    std::unique_ptr<TestServer> server;
+    CliRun run(const QStringList& args) { return cli->run(args); }
 };
 
 TEST_P(Cli, CreatesAWorkingAccountSetAndListsIt) {

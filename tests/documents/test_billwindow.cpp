@@ -81,26 +81,21 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         enter();
         EXPECT_EQ(focus(), bill->dbgrd1);
         // Enter in the empty grid opens the line dialog; "continue" keeps it open for the next line.
-        whenModal(
-            [&](QDialog* d) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(d);
-                ASSERT_TRUE(line);
-                activate(line);
-                typeInto(line->edtNumber, "A01");
-                QTest::keyClick(line->edtNumber, Qt::Key_Return);
-                // A receipt proposes the warehouse's cost; with no stock there, the purchase price.
-                EXPECT_EQ(line->edtDJ->text(), "2.5");
-                EXPECT_FALSE(line->edtDJ->isReadOnly());
-                EXPECT_EQ(focus(), line->edtSL);
-                QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-                typeInto(line->edtSL, "3");
-                QTest::keyClick(line->edtSL, Qt::Key_Return);
-                EXPECT_EQ(line->edtJE->text(), "7.5");
-                shot(line, "line-dialog");
-                altKey(line, Qt::Key_A);
-                typeLine(line, "A02", "2", QString());
-            },
-            bill);
+        whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+            typeInto(line->edtNumber, "A01");
+            QTest::keyClick(line->edtNumber, Qt::Key_Return);
+            // A receipt proposes the warehouse's cost; with no stock there, the purchase price.
+            EXPECT_EQ(line->edtDJ->text(), "2.5");
+            EXPECT_FALSE(line->edtDJ->isReadOnly());
+            EXPECT_EQ(focus(), line->edtSL);
+            QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
+            typeInto(line->edtSL, "3");
+            QTest::keyClick(line->edtSL, Qt::Key_Return);
+            EXPECT_EQ(line->edtJE->text(), "7.5");
+            shot(line, "line-dialog");
+            altKey(line, Qt::Key_A);
+            typeLine(line, "A02", "2", QString());
+        });
         enter();
         activate(bill);  // back from the line dialog
         ASSERT_EQ(bill->document().lines.size(), 2);
@@ -128,21 +123,16 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         // Change the first line's quantity: into the grid, Enter on the row.
         bill->dbgrd1->setFocus();
         QTest::keyClick(bill->dbgrd1, Qt::Key_Home, Qt::ControlModifier);
-        whenModal(
-            [&](QDialog* d) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(d);
-                ASSERT_TRUE(line);
-                activate(line);
-                // Leaving the product box unchanged keeps quantity and price.
-                QTest::keyClick(line->edtNumber, Qt::Key_Return);
-                EXPECT_EQ(line->edtSL->text(), "3");
-                EXPECT_EQ(line->edtDJ->text(), "2.5");
-                QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-                typeInto(line->edtSL, "5");
-                QTest::keyClick(line->edtSL, Qt::Key_Return);
-                altKey(line, Qt::Key_A);
-            },
-            bill);
+        whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+            // Leaving the product box unchanged keeps quantity and price.
+            QTest::keyClick(line->edtNumber, Qt::Key_Return);
+            EXPECT_EQ(line->edtSL->text(), "3");
+            EXPECT_EQ(line->edtDJ->text(), "2.5");
+            QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
+            typeInto(line->edtSL, "5");
+            QTest::keyClick(line->edtSL, Qt::Key_Return);
+            altKey(line, Qt::Key_A);
+        });
         QTest::keyClick(bill->dbgrd1, Qt::Key_Return);
         activate(bill);
         EXPECT_EQ(bill->edtZJE->text(), "20.5");
@@ -198,12 +188,7 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         bill->mMemo->setFocus();
         type("先不填类型");
         enter();
-        whenModal(
-            [&](QDialog* l) {
-                activate(l);
-                typeLine(qobject_cast<TfrmEditInvoke*>(l), "A01", "2", "3");
-            },
-            bill);
+        whenLineDialog(bill, [&](TfrmEditInvoke* line) { typeLine(line, "A01", "2", "3"); });
         enter();
         activate(bill);  // back from the line dialog
         const QString shownNo = bill->edtNO->text();
@@ -322,15 +307,10 @@ TEST_P(BillWindow, AStockOutSlipNeedsItsWarehouseAndKeepsItsCostFixed) {
         enter();
         type("领用");
         bill->dbgrd1->setFocus();
-        whenModal(
-            [&](QDialog* l) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(l);
-                ASSERT_TRUE(line);
-                activate(line);
-                EXPECT_TRUE(line->edtDJ->isReadOnly());  // the warehouse's cost, not typed
-                typeLine(line, "A01", "3", QString());
-            },
-            bill);
+        whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+            EXPECT_TRUE(line->edtDJ->isReadOnly());  // the warehouse's cost, not typed
+            typeLine(line, "A01", "3", QString());
+        });
         enter();
         activate(bill);  // back from the line dialog
         ASSERT_EQ(bill->document().lines.size(), 1);

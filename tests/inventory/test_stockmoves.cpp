@@ -13,26 +13,12 @@ namespace {
 
 class StockMoves : public BooksTest {
 protected:
-    QList<DocumentLine> lines(const QList<SlipLine>& in) {
-        const Parameters p = Parameters::read(db());
-        QList<DocumentLine> out;
-        for (const SlipLine& l : in) {
-            DocumentLine x;
-            x.productID = l.product;
-            x.quantity = l.quantity;
-            x.price = l.price;
-            x.amount = l.amount >= 0 ? l.amount : p.round(l.quantity * l.price);
-            out << x;
-        }
-        return out;
-    }
-
     Outcome saveTransfer(int from, int to, const QList<SlipLine>& ls, QString* no = nullptr) {
         Document d = service().create(*DocumentTypes::find("调拨单"));
         d.date = QDate(2026, 6, 15);
         if (from) d.set("调出仓库ID", from);
         if (to) d.set("调入仓库ID", to);
-        d.lines = lines(ls);
+        d.lines = documentLines(ls);
         const Outcome o = service().save(d);
         if (no) *no = o.billNo;
         return o;
@@ -48,7 +34,7 @@ protected:
         d.set("数量", qty);
         d.set("单价", price);
         d.set("金额", amount);
-        d.lines = lines(ls);
+        d.lines = documentLines(ls);
         const Outcome o = service().save(d);
         if (no) *no = o.billNo;
         return o;
@@ -68,7 +54,7 @@ protected:
                 l.amount = p.round(l.quantity * l.price);
             }
         }
-        for (DocumentLine l : lines(extra)) {
+        for (DocumentLine l : documentLines(extra)) {
             l.extra.insert("帐面数量", 0);
             l.extra.insert("帐面金额", 0);
             d.lines << l;

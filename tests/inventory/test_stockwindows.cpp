@@ -67,16 +67,11 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         EXPECT_EQ(focused(), bill->mMemo);
         enterHere();
         EXPECT_EQ(focused(), bill->dbgrd1);
-        whenModal(
-            [&](QDialog* l) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(l);
-                ASSERT_TRUE(line);
-                activate(line);
-                typeLine(line, "A01", "4", QString());
-                // The issuing warehouse's cost, not typed.
-                EXPECT_TRUE(line->edtDJ->isReadOnly());
-            },
-            bill);
+        whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+            typeLine(line, "A01", "4", QString());
+            // The issuing warehouse's cost, not typed.
+            EXPECT_TRUE(line->edtDJ->isReadOnly());
+        });
         enterHere();
         activate(bill);
         ASSERT_EQ(bill->document().lines.size(), 1);
@@ -167,15 +162,10 @@ TEST_P(StockWindows, AnAssemblyNeedsWarehouseAndTypeForItsProductAndBalancedAmou
         enterHere();
         EXPECT_EQ(bill->edtJE->text(), "7");
         bill->dbgrd1->setFocus();
-        whenModal(
-            [&](QDialog* l) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(l);
-                ASSERT_TRUE(line);
-                activate(line);
-                typeLine(line, "C01", "2", QString());
-                typeLine(line, "C02", "2", QString());
-            },
-            bill);
+        whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+            typeLine(line, "C01", "2", QString());
+            typeLine(line, "C02", "2", QString());
+        });
         msgs.answerWith({true, false, false, false, false});  // a second line, then no more
         enterHere();
         activate(bill);
@@ -248,19 +238,14 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         ASSERT_LT(row, 3);
         bill->dbgrd1->setFocus();
         bill->dbgrd1->setCurrentIndex(grid->index(row, 0));
-        whenModal(
-            [&](QDialog* l) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(l);
-                ASSERT_TRUE(line);
-                activate(line);
-                EXPECT_FALSE(line->edtNumber->isEnabled());
-                EXPECT_EQ(focused(), line->edtSL);
-                QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-                typeInto(line->edtSL, "8");
-                QTest::keyClick(line->edtSL, Qt::Key_Return);
-                altKey(line, Qt::Key_A);
-            },
-            bill);
+        whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+            EXPECT_FALSE(line->edtNumber->isEnabled());
+            EXPECT_EQ(focused(), line->edtSL);
+            QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
+            typeInto(line->edtSL, "8");
+            QTest::keyClick(line->edtSL, Qt::Key_Return);
+            altKey(line, Qt::Key_A);
+        });
         enterHere();
         activate(bill);
         EXPECT_EQ(bill->document().lines[row].quantity, 8);

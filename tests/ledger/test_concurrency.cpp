@@ -1,7 +1,6 @@
 // Two workstations on two real connections, interleaved at a named step of
 // the posting through the posting hook (never by sleeping and hoping).
 
-#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QThread>
 #include <atomic>
@@ -53,15 +52,8 @@ protected:
     }
 
     void waitForLockWaiter() {
-        Database watcher(server->admin().paramsFor(database));
-        QDeadlineTimer deadline(20000);
-        while (watcher
-                   .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                           "AND wait_event_type = 'Lock'")
-                   .toInt() == 0) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the second workstation never waited for the first";
-            QThread::msleep(2);
-        }
+        test::waitForLockWaiter(server->admin().paramsFor(database),
+                                "the second workstation never waited for the first");
     }
 };
 

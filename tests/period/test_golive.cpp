@@ -175,67 +175,51 @@ TEST_P(Period, OpeningImportTakesAllLinesOrNone) {
 // A new user's day through lanyi-cli: opening stock, go-live, slips from
 // JSON, approval, stock, the check, un-approval.
 TEST_P(Period, TheBooksThroughTheCommandLine) {
-    const ServerConfig cfg = server->config();
-    QStringList base = cliServerArgs(cfg);
-    const QString books = server->uniqueName("books");
-    auto run = [&](const QStringList& args, QString* outText = nullptr) {
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code = runCli(base + args, o, e);
-        o.flush();
-        e.flush();
-        if (outText) *outText = out + err;
-        return code;
-    };
+    CliBooks cli(*server);
+    ASSERT_TRUE(cli.makeBooks());
+    const QString books = cli.books;
     QString out;
-    ASSERT_EQ(run({"init"}, &out), 0) << out.toStdString();
-    ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}, &out), 0) << out.toStdString();
-    auto bdb = server->admin().openDatabase(books);
+    auto bdb = cli.openBooks();
     bdb->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('总仓')");
     bdb->exec("INSERT INTO 货品表 (货品编号, 货品名称) VALUES ('A01', '螺丝')");
-    QTemporaryDir dir;
-    auto write = [&](const QString& name, const QByteArray& text) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return f.fileName();
-    };
     const QStringList db{"--database", books};
-    ASSERT_EQ(run(db + QStringList{"opening", "import", write("o.csv", "总仓,A01,3,1.01,3.02\n")}, &out), 0)
-        << out.toStdString();
-    EXPECT_NE(run(db + QStringList{"bill", "approve", "YK202606150001"}, &out), 0);
     ASSERT_EQ(
-        run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out), 0)
+        cli.run(db + QStringList{"opening", "import", cli.write("o.csv", "总仓,A01,3,1.01,3.02\n")}, &out), 0)
+        << out.toStdString();
+    EXPECT_NE(cli.run(db + QStringList{"bill", "approve", "YK202606150001"}, &out), 0);
+    ASSERT_EQ(
+        cli.run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out),
+        0)
         << out.toStdString();
     const QByteArray json = R"([
         {"type": "出库单", "date": "2026-06-15", "warehouse": "总仓", "iotype": "领用", "lines": [{"product": "A01", "quantity": 3}]},
         {"type": "入库单", "date": "2026-06-15", "warehouse": "总仓", "iotype": "其他", "lines": [{"product": "A01", "quantity": 2, "amount": 5}]},
         {"type": "入库单", "date": "2026-06-15", "warehouse": "无名仓", "iotype": "其他", "lines": [{"product": "A01", "quantity": 1}]}
     ])";
-    EXPECT_EQ(run(db + QStringList{"bill", "import", write("b.json", json)}, &out), 1);
+    EXPECT_EQ(cli.run(db + QStringList{"bill", "import", cli.write("b.json", json)}, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("第3张单据：无此仓库请检查输入！"))) << out.toStdString();
     const QStringList numbers = out.split('\n').filter(QRegularExpression("^(CK|YK)\\d+$"));
     ASSERT_EQ(numbers.size(), 2) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"bill", "approve"} + numbers, &out), 0) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"bill", "show", numbers[1], "--json"}, &out), 0);
+    ASSERT_EQ(cli.run(db + QStringList{"bill", "approve"} + numbers, &out), 0) << out.toStdString();
+    ASSERT_EQ(cli.run(db + QStringList{"bill", "show", numbers[1], "--json"}, &out), 0);
     const QJsonObject shown = QJsonDocument::fromJson(out.toUtf8()).object();
     EXPECT_TRUE(shown.value("approved").toBool());
     EXPECT_EQ(shown.value("warehouse").toString(), QStringLiteral("总仓"));
     EXPECT_EQ(shown.value("lines").toArray().first().toObject().value("price").toDouble(), 2.5);
-    ASSERT_EQ(run(db + QStringList{"stock", "--json", "--product", "A01"}, &out), 0);
+    ASSERT_EQ(cli.run(db + QStringList{"stock", "--json", "--product", "A01"}, &out), 0);
     const QJsonObject stock =
         QJsonDocument::fromJson(out.toUtf8()).object().value("stock").toArray().first().toObject();
     EXPECT_EQ(stock.value("quantity").toDouble(), 2);
     EXPECT_EQ(stock.value("amount").toDouble(), 5);
-    EXPECT_EQ(run(db + QStringList{"check"}, &out), 0) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"bill", "unapprove", numbers[0]}, &out), 0) << out.toStdString();
-    EXPECT_EQ(run(db + QStringList{"check", "--json"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(cli.run(db + QStringList{"check"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(cli.run(db + QStringList{"bill", "unapprove", numbers[0]}, &out), 0) << out.toStdString();
+    EXPECT_EQ(cli.run(db + QStringList{"check", "--json"}, &out), 0) << out.toStdString();
     // A broken ledger is reported with exit 1.
     bdb->exec("UPDATE 当前库存表 SET 金额 = 金额 + 1");
-    EXPECT_EQ(run(db + QStringList{"check"}, &out), 1);
+    EXPECT_EQ(cli.run(db + QStringList{"check"}, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("当前库存=本期结存"))) << out.toStdString();
     bdb->exec("UPDATE 当前库存表 SET 金额 = 金额 - 1");
-    ASSERT_EQ(run(db + QStringList{"cancel-go-live", "--delete-bills"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(cli.run(db + QStringList{"cancel-go-live", "--delete-bills"}, &out), 0) << out.toStdString();
     EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM 入库单").toInt(), 0);
 }
 

@@ -2,7 +2,6 @@
 // carries, what blocks it, the order in which reversals reopen periods, and
 // that a reversal leaves every balance as it was before the period.
 
-#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QTextStream>
 #include <QThread>
@@ -296,15 +295,7 @@ TEST_P(MonthEndTest, ACloseWaitsForAPostingInProgressAndLooksAgain) {
         checked.acquire();
         if (!db().isPostgres()) return;
         // On PostgreSQL the close must be seen waiting for this posting's lock.
-        Database watcher(params);
-        QDeadlineTimer deadline(20000);
-        while (watcher
-                   .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                           "AND wait_event_type = 'Lock'")
-                   .toInt() == 0) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the close never waited for the posting";
-            QThread::msleep(2);
-        }
+        waitForLockWaiter(params, "the close never waited for the posting");
     });
     const Outcome a = unapprove(no);
     setPostingHook({});
@@ -359,33 +350,29 @@ TEST_P(MonthEndTest, AFailureRollsEverythingBack) {
 
 // The same through lanyi-cli, with the check after each step.
 TEST_P(MonthEndTest, MonthEndThroughTheCommandLine) {
-    const ServerConfig cfg = server->config();
-    const QStringList base = cliServerArgs(cfg);
-    const QString books = server->uniqueName("books");
-    auto run = [&](const QStringList& args, QString* text = nullptr) {
-        return runCliCaptured(base + args, text);
-    };
+    CliBooks cli(*server);
+    ASSERT_TRUE(cli.makeBooks());
+    const QString books = cli.books;
     QString out;
-    ASSERT_EQ(run({"init"}, &out), 0) << out.toStdString();
-    ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}, &out), 0) << out.toStdString();
     const QStringList db{"--database", books};
     ASSERT_EQ(
-        run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out), 0)
+        cli.run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out),
+        0)
         << out.toStdString();
-    EXPECT_EQ(run(db + QStringList{"cancel-month-end"}, &out), 1);
+    EXPECT_EQ(cli.run(db + QStringList{"cancel-month-end"}, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("尚未结帐！"))) << out.toStdString();
-    EXPECT_EQ(run(db + QStringList{"month-end", "--year", "2026", "--period", "6"}, &out), 1);
+    EXPECT_EQ(cli.run(db + QStringList{"month-end", "--year", "2026", "--period", "6"}, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("结存期间必须大于当前期间！"))) << out.toStdString();
-    EXPECT_EQ(run(db + QStringList{"month-end", "--year", "2026"}, &out), 2);
+    EXPECT_EQ(cli.run(db + QStringList{"month-end", "--year", "2026"}, &out), 2);
     for (const QString& p : {QStringLiteral("7"), QStringLiteral("8")}) {
-        ASSERT_EQ(run(db + QStringList{"month-end", "--year", "2026", "--period", p}, &out), 0)
+        ASSERT_EQ(cli.run(db + QStringList{"month-end", "--year", "2026", "--period", p}, &out), 0)
             << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("月终结存成功！")));
-        EXPECT_EQ(run(db + QStringList{"check"}, &out), 0) << out.toStdString();
+        EXPECT_EQ(cli.run(db + QStringList{"check"}, &out), 0) << out.toStdString();
     }
-    ASSERT_EQ(run(db + QStringList{"cancel-month-end"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(cli.run(db + QStringList{"cancel-month-end"}, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("取消月终结存已完成！")));
-    EXPECT_EQ(run(db + QStringList{"check"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(cli.run(db + QStringList{"check"}, &out), 0) << out.toStdString();
     auto bdb = server->admin().openDatabase(books);
     EXPECT_EQ(bdb->scalar("SELECT 当前期间 FROM 企业信息表").toInt(), 7);
 }

@@ -228,17 +228,12 @@ TEST_P(YearEndTest, AFailureAnywhereLeavesNothingAndTheRetryWorks) {
 // Close two months, reverse one, close again, carry the year into a new set
 // and log into it: all through lanyi-cli, with the check after each step.
 TEST_P(YearEndTest, TheYearThroughTheCommandLine) {
-    const ServerConfig cfg = server->config();
-    const QStringList base = cliServerArgs(cfg);
-    auto run = [&](const QStringList& args, QString* text = nullptr) {
-        return runCliCaptured(base + args, text);
-    };
+    CliBooks cli(*server);
+    ASSERT_TRUE(cli.makeBooks("101"));
+    const QString books = cli.books, next = server->uniqueName("books27");
     QString out;
-    ASSERT_EQ(run({"init"}, &out), 0) << out.toStdString();
-    const QString books = server->uniqueName("books"), next = server->uniqueName("books27");
-    ASSERT_EQ(run({"create-account-set", "101", "岚驿", books}, &out), 0) << out.toStdString();
     {
-        auto bdb = server->admin().openDatabase(books);
+        auto bdb = cli.openBooks();
         bdb->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('总仓')");
         bdb->exec("INSERT INTO 货品表 (货品编号, 货品名称) VALUES ('A01', '螺丝')");
         bdb->exec(
@@ -246,26 +241,28 @@ TEST_P(YearEndTest, TheYearThroughTheCommandLine) {
     }
     const QStringList db{"--database", books};
     ASSERT_EQ(
-        run(db + QStringList{"go-live", "--year", "2026", "--period", "1", "--date", "2026-01-01"}, &out), 0)
+        cli.run(db + QStringList{"go-live", "--year", "2026", "--period", "1", "--date", "2026-01-01"}, &out),
+        0)
         << out.toStdString();
     for (const QStringList& step : QList<QStringList>{{"month-end", "--year", "2026", "--period", "2"},
                                                       {"month-end", "--year", "2026", "--period", "3"},
                                                       {"cancel-month-end"},
                                                       {"month-end", "--year", "2026", "--period", "3"}}) {
-        ASSERT_EQ(run(db + step, &out), 0) << out.toStdString();
-        ASSERT_EQ(run(db + QStringList{"check"}, &out), 0) << out.toStdString();
+        ASSERT_EQ(cli.run(db + step, &out), 0) << out.toStdString();
+        ASSERT_EQ(cli.run(db + QStringList{"check"}, &out), 0) << out.toStdString();
     }
-    EXPECT_EQ(run(db + QStringList{"year-end", "101", "岚驿2027", next}, &out), 1);
+    EXPECT_EQ(cli.run(db + QStringList{"year-end", "101", "岚驿2027", next}, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("帐套编号“101”已经存在！"))) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"year-end", "102", "岚驿2027", next}, &out), 0) << out.toStdString();
+    ASSERT_EQ(cli.run(db + QStringList{"year-end", "102", "岚驿2027", next}, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("年终结存完成！请重新启动系统进入新帐套！")));
     // The new set: logged into, live on its opening stock, consistent.
     const QStringList nu{"--database", next};
     ASSERT_EQ(
-        run(nu + QStringList{"go-live", "--year", "2027", "--period", "1", "--date", "2027-01-01"}, &out), 0)
+        cli.run(nu + QStringList{"go-live", "--year", "2027", "--period", "1", "--date", "2027-01-01"}, &out),
+        0)
         << out.toStdString();
-    ASSERT_EQ(run(nu + QStringList{"check"}, &out), 0) << out.toStdString();
-    ASSERT_EQ(run(nu + QStringList{"stock"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(cli.run(nu + QStringList{"check"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(cli.run(nu + QStringList{"stock"}, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("A01"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("10"))) << out.toStdString();
 }

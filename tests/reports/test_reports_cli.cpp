@@ -24,25 +24,12 @@ using namespace lanyi::test;
 
 namespace {
 
-class ReportsCli : public DbTest {};
+class ReportsCli : public CliBooksTest {};
 
 TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
-    const ServerConfig cfg = server->config();
-    QStringList base = cliServerArgs(cfg);
-    const QString books = server->uniqueName("books");
     QString out;
-    auto run = [&](const QStringList& args) { return runCliCaptured(base + args, &out); };
-    QTemporaryDir dir;
-    auto write = [&](const QString& name, const QByteArray& text) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return f.fileName();
-    };
-    ASSERT_EQ(run({"init"}), 0) << out.toStdString();
-    ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}), 0) << out.toStdString();
     {
-        auto bdb = server->admin().openDatabase(books);
+        auto bdb = cli->openBooks();
         bdb->exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('总仓', 1), ('门''店', 2)");
         bdb->exec(
             "INSERT INTO 货品表 (货品编号, 货品名称, 排序) VALUES ('A01', '螺丝', 1), ('B01', '螺母', 2)");
@@ -53,9 +40,12 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
             "1)");
     }
     const QStringList db{"--database", books};
-    ASSERT_EQ(run(db + QStringList{"opening", "import", write("o.csv", "总仓,A01,10,1\n")}), 0)
+    ASSERT_EQ(cli->run(db + QStringList{"opening", "import", cli->write("o.csv", "总仓,A01,10,1\n")}, &out),
+              0)
         << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}), 0)
+    ASSERT_EQ(cli->run(db + QStringList{"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"},
+                       &out),
+              0)
         << out.toStdString();
     const QByteArray json = R"([
         {"type": "采购收货单", "date": "2026-06-15", "warehouse": "门'店", "partner": "甲'厂", "department": "采购'部",
@@ -67,20 +57,23 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
         {"type": "收款单", "date": "2026-06-18", "account": "现'金", "partner": "甲'厂",
          "iotype": "收货款", "amount": 7}
     ])";
-    ASSERT_EQ(run(db + QStringList{"bill", "import", write("b.json", json)}), 0) << out.toStdString();
+    ASSERT_EQ(cli->run(db + QStringList{"bill", "import", cli->write("b.json", json)}, &out), 0)
+        << out.toStdString();
     const QStringList numbers = out.split('\n').filter(QRegularExpression("^[A-Z]+\\d+$"));
     ASSERT_EQ(numbers.size(), 4) << out.toStdString();
 
     // The unapproved receipt is in the list of unapproved ones, not in the approved ones.
     const QStringList range{"--from", "2026-06-01", "--to", "2026-06-30", "--json"};
-    ASSERT_EQ(run(db + QStringList{"list", "入库单查询"} + range), 0) << out.toStdString();
+    ASSERT_EQ(cli->run(db + QStringList{"list", "入库单查询"} + range, &out), 0) << out.toStdString();
     QJsonArray listed = QJsonDocument::fromJson(out.toUtf8()).array();
     ASSERT_EQ(listed.size(), 1) << out.toStdString();
     EXPECT_EQ(listed[0].toObject().value("单号").toString(), numbers[1]);
-    ASSERT_EQ(run(db + QStringList{"bill", "approve"} + numbers), 0) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"list", "入库单查询", "--approved", "--approver", "管理员"} + range), 0);
+    ASSERT_EQ(cli->run(db + QStringList{"bill", "approve"} + numbers, &out), 0) << out.toStdString();
+    ASSERT_EQ(
+        cli->run(db + QStringList{"list", "入库单查询", "--approved", "--approver", "管理员"} + range, &out),
+        0);
     EXPECT_EQ(QJsonDocument::fromJson(out.toUtf8()).array().size(), 1) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"list", "收货单查询", "--partner", "甲'"} + range), 0);
+    ASSERT_EQ(cli->run(db + QStringList{"list", "收货单查询", "--partner", "甲'"} + range, &out), 0);
     EXPECT_EQ(QJsonDocument::fromJson(out.toUtf8()).array().size(), 0) << out.toStdString();
 
     // One report of each shape: the command line prints the model's table.
@@ -121,39 +114,44 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        ASSERT_EQ(run(db + QStringList{"report", QString::fromUtf8(c.title), "--json"} + c.args), 0)
+        ASSERT_EQ(cli->run(db + QStringList{"report", QString::fromUtf8(c.title), "--json"} + c.args, &out),
+                  0)
             << out.toStdString();
-        const QJsonArray cli = QJsonDocument::fromJson(out.toUtf8()).array();
+        const QJsonArray printed = QJsonDocument::fromJson(out.toUtf8()).array();
         const ReportDef& def = *findReport(QString::fromUtf8(c.title));
         ReportParams p = defaultParams(dm.db(), def);
         c.set(p);
         ReportModel m(dm.session(), def);
         m.open(p);
         EXPECT_EQ(m.rowCount(), c.rows);
-        EXPECT_EQ(cli, tableJson(m.exportTable()));
+        EXPECT_EQ(printed, tableJson(m.exportTable()));
     }
-    ASSERT_EQ(run(db + QStringList{"report", "客户销售汇总表", "--from", "2026-06-01", "--to", "2026-06-30",
-                                   "--json"}),
+    ASSERT_EQ(cli->run(db + QStringList{"report", "客户销售汇总表", "--from", "2026-06-01", "--to",
+                                        "2026-06-30", "--json"},
+                       &out),
               0);
     const QJsonObject sold = QJsonDocument::fromJson(out.toUtf8()).array().at(0).toObject();
     EXPECT_EQ(sold.value("销售金额").toDouble(), 10) << out.toStdString();
     EXPECT_EQ(sold.value("销售毛利").toDouble(), 8) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"report", "库存分布状况表", "--json"}), 0);
+    ASSERT_EQ(cli->run(db + QStringList{"report", "库存分布状况表", "--json"}, &out), 0);
     // The cross-tab's captions are the warehouse names, quote and all.
     EXPECT_TRUE(out.contains("门'店")) << out.toStdString();
-    ASSERT_EQ(run(db + QStringList{"report", "部门汇总表", "--from", "2026-06-01", "--to", "2026-06-30"}), 0);
+    ASSERT_EQ(cli->run(db + QStringList{"report", "部门汇总表", "--from", "2026-06-01", "--to", "2026-06-30"},
+                       &out),
+              0);
     EXPECT_TRUE(out.startsWith("序号,")) << out.toStdString();
     EXPECT_TRUE(out.contains(",B01,螺母,")) << out.toStdString();
-    EXPECT_NE(run(db + QStringList{"report", "库存明细表", "--warehouse", "总仓"}), 0);
+    EXPECT_NE(cli->run(db + QStringList{"report", "库存明细表", "--warehouse", "总仓"}, &out), 0);
     EXPECT_TRUE(out.contains("请输入要查询的货品！")) << out.toStdString();
-    EXPECT_NE(run(db + QStringList{"report", "无此报表"}), 0);
+    EXPECT_NE(cli->run(db + QStringList{"report", "无此报表"}, &out), 0);
 
     // PDF through the report's print style, and the distribution as its grid.
     installCliPdfOutput();
     for (const char* title : {"部门汇总表", "库存分布状况表"}) {
-        const QString pdf = dir.filePath(QString::fromUtf8(title) + ".pdf");
-        ASSERT_EQ(run(db + QStringList{"report", QString::fromUtf8(title), "--from", "2026-06-01", "--to",
-                                       "2026-06-30", "--pdf", pdf}),
+        const QString pdf = cli->filePath(QString::fromUtf8(title) + ".pdf");
+        ASSERT_EQ(cli->run(db + QStringList{"report", QString::fromUtf8(title), "--from", "2026-06-01",
+                                            "--to", "2026-06-30", "--pdf", pdf},
+                           &out),
                   0)
             << out.toStdString();
         QFile f(pdf);

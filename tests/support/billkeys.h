@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 
 #include "documents/frmeditinvoke.h"
+#include "support/modal.h"
 
 namespace lanyi::test {
 
@@ -80,6 +82,19 @@ inline void typeLine(TfrmEditInvoke* line, const QString& product, const QString
         QTest::keyClick(line->edtDJ, Qt::Key_Return);
     }
     altKey(line, Qt::Key_A);
+}
+
+// The line dialog that the next key opens from the document window `bill`:
+// `fill` runs in it once it is the active window.
+inline void whenLineDialog(QWidget* bill, std::function<void(TfrmEditInvoke*)> fill) {
+    whenModal(
+        [fill = std::move(fill)](QDialog* d) {
+            auto* line = qobject_cast<TfrmEditInvoke*>(d);
+            ASSERT_TRUE(line);
+            activate(line);
+            fill(line);
+        },
+        bill);
 }
 
 }  // namespace lanyi::test

@@ -50,21 +50,27 @@ void BooksTest::goLive(const QList<std::tuple<int, int, double, double>>& entrie
     ASSERT_TRUE(o.ok) << o.message.toStdString();
 }
 
-QString BooksTest::slip(bool incoming, int w, const QList<SlipLine>& lines) {
-    const DocumentType* t = DocumentTypes::find(incoming ? "入库单" : "出库单");
-    Document d = service().create(*t);
-    d.date = QDate(2026, 6, 15);
-    d.set("仓库ID", w);
-    d.set("业务类型", incoming ? QStringLiteral("其他入库") : QStringLiteral("其他出库"));
+QList<DocumentLine> BooksTest::documentLines(const QList<SlipLine>& lines) {
     const Parameters p = Parameters::read(db());
+    QList<DocumentLine> out;
     for (const SlipLine& l : lines) {
         DocumentLine x;
         x.productID = l.product;
         x.quantity = l.quantity;
         x.price = l.price;
         x.amount = l.amount >= 0 ? l.amount : p.round(l.quantity * l.price);
-        d.lines << x;
+        out << x;
     }
+    return out;
+}
+
+QString BooksTest::slip(bool incoming, int w, const QList<SlipLine>& lines) {
+    const DocumentType* t = DocumentTypes::find(incoming ? "入库单" : "出库单");
+    Document d = service().create(*t);
+    d.date = QDate(2026, 6, 15);
+    d.set("仓库ID", w);
+    d.set("业务类型", incoming ? QStringLiteral("其他入库") : QStringLiteral("其他出库"));
+    d.lines = documentLines(lines);
     const Outcome o = service().save(d);
     EXPECT_TRUE(o.ok) << o.message.toStdString();
     return o.billNo;
@@ -121,15 +127,7 @@ QString BooksTest::tradeBill(const QString& type, int w, int partnerID, const QL
     d.set("往来单位ID", partnerID);
     if (salesmanID) d.set("业务员ID", salesmanID);
     if (departmentID) d.set("部门ID", departmentID);
-    const Parameters p = Parameters::read(db());
-    for (const SlipLine& l : lines) {
-        DocumentLine x;
-        x.productID = l.product;
-        x.quantity = l.quantity;
-        x.price = l.price;
-        x.amount = l.amount >= 0 ? l.amount : p.round(l.quantity * l.price);
-        d.lines << x;
-    }
+    d.lines = documentLines(lines);
     const Outcome o = service().save(d);
     EXPECT_TRUE(o.ok) << o.message.toStdString();
     return o.billNo;

@@ -36,6 +36,8 @@ protected:
     // Opening entries, then go-live in 2026 period 6 from 2026-06-01.
     void goLive(const QList<std::tuple<int, int, double, double>>& entries = {});
 
+    // Document lines of these products, amounts rounded as the books round them.
+    QList<DocumentLine> documentLines(const QList<SlipLine>& lines);
     // A saved stock-in (incoming) or stock-out slip; its number.
     QString slip(bool incoming, int warehouseID, const QList<SlipLine>& lines);
     Outcome approve(const QString& billNo);

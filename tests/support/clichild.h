@@ -17,7 +17,7 @@ struct CliResult {
     QString out, err;
 };
 
-inline QStringList cliServerArgs(const ServerConfig& c) {
+inline QStringList cliChildArgs(const ServerConfig& c) {
     QStringList a{"--data-dir", c.dataDir};
     if (c.engine == Dialect::PostgreSQL) {
         a << "--engine"
@@ -38,7 +38,7 @@ inline std::unique_ptr<QProcess> startCli(const ServerConfig& c, const QStringLi
     if (!fault.isEmpty()) env.insert("LANYI_FAULT_AT", fault);
     p->setProcessEnvironment(env);
     if (!workDir.isEmpty()) p->setWorkingDirectory(workDir);
-    p->start(LANYI_CLI_PATH, cliServerArgs(c) + args);
+    p->start(LANYI_CLI_PATH, cliChildArgs(c) + args);
     p->waitForStarted();
     return p;
 }

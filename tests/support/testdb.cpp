@@ -1,7 +1,9 @@
 #include "support/testdb.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
 
 #include "app/accountsets.h"
 
@@ -92,6 +94,18 @@ void DbTest::SetUp() {
 void DbTest::TearDown() {
     dm.reset();
     server.reset();
+}
+
+void waitForLockWaiter(const ConnectionParams& params, const char* never) {
+    Database watcher(params);
+    QDeadlineTimer deadline(20000);
+    while (watcher
+               .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND wait_event_type = 'Lock'")
+               .toInt() == 0) {
+        ASSERT_FALSE(deadline.hasExpired()) << never;
+        QThread::msleep(2);
+    }
 }
 
 }  // namespace lanyi::test

@@ -60,6 +60,11 @@ protected:
     QString database;
 };
 
+// PostgreSQL only: returns once some session on the database waits for a
+// lock, i.e. the other workstation has reached the row this one holds. The
+// deadline only turns a hang into a failure (`never` says which wait).
+void waitForLockWaiter(const ConnectionParams& params, const char* never);
+
 // First line of a SetUp (or test) that needs a server of the engine.
 #define LANYI_REQUIRE_ENGINE(engine)                                                        \
     do {                                                                                    \

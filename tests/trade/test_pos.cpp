@@ -2,7 +2,6 @@
 // payment posting, returns, parking and fetching, and two tills at once on
 // two real connections, interleaved at a named step of the payment.
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -336,17 +335,7 @@ TillTwo payWhileTillOnePays(PosCounter& one, const QString& onePaid, const Conne
         }));
         tillTwo->start();
         twoArrived.acquire();
-        if (oneDb.isPostgres()) {
-            Database watcher(params);
-            QDeadlineTimer deadline(20000);
-            while (watcher
-                       .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                               "AND wait_event_type = 'Lock'")
-                       .toInt() == 0) {
-                ASSERT_FALSE(deadline.hasExpired()) << "till two never waited for till one";
-                QThread::msleep(2);
-            }
-        }
+        if (oneDb.isPostgres()) waitForLockWaiter(params, "till two never waited for till one");
     });
     one.setMode(InputMode::Payment);
     const PosResult r = one.enter(onePaid);

@@ -13,7 +13,6 @@
 #include "app/cli.h"
 #include "data/parameters.h"
 #include "support/cliargs.h"
-#include "support/testdb.h"
 #include "trade/posprint.h"
 
 using namespace lanyi;
@@ -21,23 +20,18 @@ using namespace lanyi::test;
 
 namespace {
 
-class PosCli : public ::testing::TestWithParam<Dialect> {
+class PosCli : public CliBooksTest {
 protected:
     void SetUp() override {
-        LANYI_REQUIRE_ENGINE(GetParam());
         // This workstation's printer setting goes to a folder of the test's own.
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
         savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-        server = std::make_unique<TestServer>(GetParam());
-        const ServerConfig cfg = server->config();
-        base = cliServerArgs(cfg);
-        books = server->uniqueName("books");
+        CliBooksTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        bdb = cli->openBooks();
         QString out;
-        ASSERT_EQ(run({"init"}, &out, false), 0) << out.toStdString();
-        ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}, &out, false), 0) << out.toStdString();
-        bdb = server->admin().openDatabase(books);
         bdb->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('门市库')");
         bdb->exec("INSERT INTO 帐户表 (帐户代码, 帐户名称) VALUES ('XJ', '现金')");
         bdb->exec("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价) VALUES ('1001', '毛巾', '条', 10)");
@@ -59,29 +53,12 @@ protected:
         }
     }
 
-    int run(const QStringList& args, QString* text = nullptr, bool onBooks = true) {
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code =
-            runCli(base + (onBooks ? QStringList{"--database", books} : QStringList{}) + args, o, e);
-        o.flush();
-        e.flush();
-        if (text) *text = out + err;
-        return code;
-    }
-    QString write(const QByteArray& text) {
-        QFile f(dir.filePath(QStringLiteral("f%1").arg(++files)));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return f.fileName();
-    }
+    int run(const QStringList& args, QString* text = nullptr) { return cli->onBooks(args, text); }
+    QString write(const QByteArray& text) { return cli->write(QStringLiteral("f%1").arg(++files), text); }
 
     QTemporaryDir dir;
     QByteArray savedDataHome;
-    std::unique_ptr<TestServer> server;
     std::unique_ptr<Database> bdb;
-    QStringList base;
-    QString books;
     int files = 0;
 };
 

@@ -11,42 +11,23 @@
 
 #include "app/cli.h"
 #include "support/cliargs.h"
-#include "support/testdb.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
 
 namespace {
 
-class TradeCli : public ::testing::TestWithParam<Dialect> {
+class TradeCli : public CliBooksTest {
 protected:
     void SetUp() override {
-        LANYI_REQUIRE_ENGINE(GetParam());
-        server = std::make_unique<TestServer>(GetParam());
-        const ServerConfig cfg = server->config();
-        base = cliServerArgs(cfg);
-        books = server->uniqueName("books");
-        QString out;
-        ASSERT_EQ(run({"init"}, &out, false), 0) << out.toStdString();
-        ASSERT_EQ(run({"create-account-set", "001", "岚驿", books}, &out, false), 0) << out.toStdString();
-        bdb = server->admin().openDatabase(books);
+        CliBooksTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        bdb = cli->openBooks();
     }
 
-    int run(const QStringList& args, QString* text = nullptr, bool onBooks = true) {
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        const int code =
-            runCli(base + (onBooks ? QStringList{"--database", books} : QStringList{}) + args, o, e);
-        o.flush();
-        e.flush();
-        if (text) *text = out + err;
-        return code;
-    }
+    int run(const QStringList& args, QString* text = nullptr) { return cli->onBooks(args, text); }
     QString write(const QByteArray& text) {
-        QFile f(dir.filePath(QStringLiteral("f%1.json").arg(++files)));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return f.fileName();
+        return cli->write(QStringLiteral("f%1.json").arg(++files), text);
     }
     QJsonObject json(const QStringList& args) {
         QString out;
@@ -54,11 +35,7 @@ protected:
         return QJsonDocument::fromJson(out.toUtf8()).object();
     }
 
-    std::unique_ptr<TestServer> server;
     std::unique_ptr<Database> bdb;
-    QStringList base;
-    QString books;
-    QTemporaryDir dir;
     int files = 0;
 };
 

@@ -59,15 +59,10 @@ protected:
             EXPECT_EQ(focused(), bill->mMemo);
             enterHere();
             EXPECT_EQ(focused(), bill->dbgrd1);
-            whenModal(
-                [&](QDialog* l) {
-                    auto* line = qobject_cast<TfrmEditInvoke*>(l);
-                    ASSERT_TRUE(line);
-                    activate(line);
-                    EXPECT_FALSE(line->edtDJ->isReadOnly());  // every trade price may be typed
-                    typeLine(line, product, qty, price);
-                },
-                bill);
+            whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+                EXPECT_FALSE(line->edtDJ->isReadOnly());  // every trade price may be typed
+                typeLine(line, product, qty, price);
+            });
             enterHere();
             activate(bill);
             shot(bill, QStringLiteral("trade-") + QString::fromUtf8(action));
