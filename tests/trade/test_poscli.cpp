@@ -12,7 +12,9 @@
 
 #include "app/cli.h"
 #include "data/parameters.h"
+#include "data/session.h"
 #include "support/cliargs.h"
+#include "trade/pos.h"
 #include "trade/posprint.h"
 
 using namespace lanyi;
@@ -152,6 +154,40 @@ TEST_P(PosCli, TheTicketGoesToAFileBackedPrinterInTheEncodingSet) {
 }
 
 }  // namespace
+
+TEST_P(PosCli, TheTicketACrashedCounterLeftIsShownAndDropped) {
+    QString out;
+    ASSERT_EQ(run({"pos", "open-ticket"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("本工作站没有未完成的前台交易"))) << out.toStdString();
+    Session s(*bdb, TUser{1, QStringLiteral("管理员"), 1});
+    {
+        // A counter of this workstation rings up two towels and dies.
+        PosCounter c(s);
+        ASSERT_TRUE(c.keepOpenTicketIn(PosCounter::openTicketPath(*bdb)));
+        for (int i = 0; i < 2; ++i) {
+            c.setMode(InputMode::Code);
+            ASSERT_TRUE(c.enter("1001").ok);
+        }
+        // Open, it keeps the file to itself.
+        EXPECT_EQ(run({"pos", "open-ticket"}, &out), 1);
+        EXPECT_TRUE(out.contains(QStringLiteral("前台零售正在使用"))) << out.toStdString();
+    }
+    ASSERT_EQ(run({"pos", "open-ticket"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("应收金额 20.00"))) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("1001\t毛巾\t1\t10.00")), 2) << out.toStdString();
+    // Shown, not taken: the next counter still gets it.
+    {
+        PosCounter c(s);
+        ASSERT_TRUE(c.keepOpenTicketIn(PosCounter::openTicketPath(*bdb)));
+        EXPECT_EQ(c.recoverOpenTicket(), PosCounter::Recovery::Recovered);
+    }
+    ASSERT_EQ(run({"pos", "open-ticket", "--discard"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("已丢弃未完成的交易"))) << out.toStdString();
+    ASSERT_EQ(run({"pos", "open-ticket"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("本工作站没有未完成的前台交易"))) << out.toStdString();
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '丢弃未完成的交易'").toInt(), 1);
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM 库存明细表 WHERE IOFlag = 9").toInt(), 0);
+}
 
 LANYI_INSTANTIATE_ENGINES(PosCli);
 
