@@ -16,12 +16,12 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "documents/frmeditinvoke.h"
-#include "documents/gui_billlookup.h"
 #include "documents/gui_billpickers.h"
 #include "framework/gridlayout.h"
 #include "framework/gui_common.h"
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
+#include "framework/gui_lookupbox.h"
 #include "printing/frmprint.h"
 
 namespace lanyi {
@@ -335,8 +335,8 @@ void TfrmBaseBill::buildHeader() {
         QWidget* control = nullptr;
         if (isReference(f.kind)) {
             const QString hint = f.label.endsWith(QStringLiteral("：")) ? f.label.chopped(1) : f.label;
-            auto* box = new TBillLookup(Panel3, name, QStringLiteral("btn") + name.mid(3),
-                                        QStringLiteral("选择") + hint);
+            auto* box = new TLookupBox(Panel3, name, QStringLiteral("btn") + name.mid(3),
+                                       QStringLiteral("选择") + hint);
             const FieldKind kind = f.kind;
             box->setFinder([this, kind](const QString& text) {
                 std::optional<Found> hit;
@@ -349,6 +349,8 @@ void TfrmBaseBill::buildHeader() {
                 return hit;
             });
             box->setNotFoundMessage(notFoundMessage(f.kind));
+            box->setClearWhenNotFound(true);
+            box->setF4Picks(true);
             control = box;
         } else if (f.kind == FieldKind::Text && (f.offered || !f.choices.isEmpty())) {
             auto* c = new QComboBox(Panel3);
@@ -415,8 +417,8 @@ void TfrmBaseBill::placeInHeader(const QString& label, QWidget* control) {
     g->addWidget(control, row, col + 1);
 }
 
-TBillLookup* TfrmBaseBill::lookup(const QString& column) const {
-    return qobject_cast<TBillLookup*>(fieldControl(column));
+TLookupBox* TfrmBaseBill::lookup(const QString& column) const {
+    return qobject_cast<TLookupBox*>(fieldControl(column));
 }
 
 QComboBox* TfrmBaseBill::choiceBox(const QString& column) const {
@@ -515,7 +517,7 @@ void TfrmBaseBill::showHeader() {
     edtChecker->setText(d.approver);
     mMemo->setText(d.memo);
     for (const auto& [f, w] : m_fieldControls) {
-        if (auto* box = qobject_cast<TBillLookup*>(w)) {
+        if (auto* box = qobject_cast<TLookupBox*>(w)) {
             const int id = d.id(f->column);
             box->setChoice(id, id > 0 ? d.name(f->column) : QString());
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -535,7 +537,7 @@ bool TfrmBaseBill::readHeader() {
     d.date = pDate->date();
     d.memo = mMemo->text();
     for (const auto& [f, w] : m_fieldControls) {
-        if (auto* box = qobject_cast<TBillLookup*>(w)) {
+        if (auto* box = qobject_cast<TLookupBox*>(w)) {
             if (box->pending() && !box->lookUp()) return false;
             d.set(f->column, box->id() > 0 ? QVariant(int(box->id())) : QVariant(),
                   box->id() > 0 ? box->text() : QString());

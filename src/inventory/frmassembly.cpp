@@ -6,10 +6,10 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
-#include "documents/gui_billlookup.h"
 #include "documents/gui_billpickers.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
+#include "framework/gui_lookupbox.h"
 
 namespace lanyi {
 
@@ -68,15 +68,13 @@ TfrmBillZZCXD::TfrmBillZZCXD(Session& session, int mode, const QString& billNo, 
         productChosen(*hit);
         return Found{hit->id, hit->number};
     });
-    connect(edtNumber, &TBillLookup::chosen, this, [this](qint64 id) {
-        if (id == 0) showProduct(std::nullopt);
-    });
+    connect(edtNumber, &TLookupBox::cleared, this, [this] { showProduct(std::nullopt); });
     connect(edtSL, &QLineEdit::editingFinished, this, &TfrmBillZZCXD::RecalcProduct);
     connect(edtDJ, &QLineEdit::editingFinished, this, &TfrmBillZZCXD::RecalcProduct);
 }
 
 std::optional<QString> TfrmBillZZCXD::productRefusal() const {
-    const TBillLookup* w = lookup(QStringLiteral("仓库ID"));
+    const TLookupBox* w = lookup(QStringLiteral("仓库ID"));
     if (!w || (w->id() == 0 && !w->pending())) return QStringLiteral("请输入仓库！");
     if (const QComboBox* k = choiceBox(QStringLiteral("业务类型"));
         !k || k->currentText().trimmed().isEmpty())
@@ -114,7 +112,7 @@ void TfrmBillZZCXD::RecalcProduct() {
 void TfrmBillZZCXD::AddLine() {
     if (Mode == ViewBill) return;
     const QComboBox* k = choiceBox(QStringLiteral("业务类型"));
-    const TBillLookup* w = lookup(QStringLiteral("仓库ID"));
+    const TLookupBox* w = lookup(QStringLiteral("仓库ID"));
     if (w && w->id() != 0 && !w->pending() && k && k->currentText().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("请输入类型！"));
         choiceBox(QStringLiteral("业务类型"))->setFocus();

@@ -22,7 +22,7 @@ public:
     TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
 
     // The header product's boxes (the declaration's) and the shown name and unit.
-    TBillLookup* edtNumber;
+    TLookupBox* edtNumber;
     QLineEdit* edtSL;
     QLineEdit* edtDJ;
     QLineEdit* edtJE;

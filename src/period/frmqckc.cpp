@@ -12,10 +12,10 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "documents/document.h"
-#include "documents/gui_billlookup.h"
 #include "documents/gui_billpickers.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
+#include "framework/gui_lookupbox.h"
 #include "period/golive.h"
 
 namespace lanyi {
@@ -86,8 +86,8 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(8);
-    edtCK = new TBillLookup(body(), QStringLiteral("edtCK"), QStringLiteral("btnGetDepart"),
-                            QStringLiteral("选择仓库"));
+    edtCK = new TLookupBox(body(), QStringLiteral("edtCK"), QStringLiteral("btnGetDepart"),
+                           QStringLiteral("选择仓库"));
     Session* s = m_session;
     edtCK->setFinder([s](const QString& text) {
         std::optional<Found> hit;
@@ -100,6 +100,8 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
         return hit;
     });
     edtCK->setNotFoundMessage(QStringLiteral("无此仓库请检查输入！"));
+    edtCK->setClearWhenNotFound(true);
+    edtCK->setF4Picks(true);
 
     auto* numberRow = new QWidget(body());
     auto* h = new QHBoxLayout(numberRow);

@@ -11,7 +11,7 @@
 namespace lanyi {
 
 class Session;
-class TBillLookup;
+class TLookupBox;
 
 class TfrmListQCKC : public TfrmBaseList {
     Q_OBJECT
@@ -31,7 +31,7 @@ class TfrmEditQCKC : public TfrmBaseEdit {
 public:
     TfrmEditQCKC(TfrmBaseList& list, int mode);
 
-    TBillLookup* edtCK;
+    TLookupBox* edtCK;
     QLineEdit* edtNumber;
     QToolButton* SpeedButton1;
     QLineEdit* edtProductName;

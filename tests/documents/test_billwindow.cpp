@@ -11,8 +11,8 @@
 
 #include "documents/frmbasebill.h"
 #include "documents/frmeditinvoke.h"
-#include "documents/gui_billlookup.h"
 #include "framework/gui_gridsetup.h"
+#include "framework/gui_lookupbox.h"
 #include "inventory/frmstockslips.h"
 #include "support/billkeys.h"
 #include "support/books.h"

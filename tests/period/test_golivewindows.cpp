@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "documents/gui_billlookup.h"
+#include "framework/gui_lookupbox.h"
 #include "period/frmgolive.h"
 #include "period/frmqckc.h"
 #include "support/billkeys.h"
