@@ -17,6 +17,7 @@
 #include "data/session.h"
 #include "documents/frmeditinvoke.h"
 #include "documents/gui_billpickers.h"
+#include "documents/gui_productblock.h"
 #include "framework/gridlayout.h"
 #include "framework/gui_common.h"
 #include "framework/gui_gridsetup.h"
@@ -139,15 +140,6 @@ QString controlName(const HeaderField& f, QHash<QString, int>& used) {
         if (n > 1) base += QString::number(n);
     }
     return base;
-}
-
-QLineEdit* shownOnly(QWidget* parent, const QString& name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
-    return e;
 }
 
 bool isReference(FieldKind k) {
@@ -320,7 +312,7 @@ void TfrmBaseBill::buildHeader() {
         g->addWidget(w, row, col + 1);
         ++slot;
     };
-    edtNO = shownOnly(Panel3, QStringLiteral("edtNO"));
+    edtNO = makeShownBox(Panel3, QStringLiteral("edtNO"));
     place(QStringLiteral("单号："), edtNO);
     pDate = new QDateEdit(Panel3);
     pDate->setObjectName(QStringLiteral("pDate"));
@@ -379,9 +371,9 @@ void TfrmBaseBill::buildHeader() {
     // The cells left free in the last row of fields take what a window adds.
     for (int free = slot; free % 3 != 0; ++free) m_freeSlots << free;
     // The figures the window shows but nobody types.
-    edtOper = shownOnly(Panel3, QStringLiteral("edtOper"));
-    edtChecker = shownOnly(Panel3, QStringLiteral("edtChecker"));
-    edtZJE = shownOnly(Panel3, QStringLiteral("edtZJE"));
+    edtOper = makeShownBox(Panel3, QStringLiteral("edtOper"));
+    edtChecker = makeShownBox(Panel3, QStringLiteral("edtChecker"));
+    edtZJE = makeShownBox(Panel3, QStringLiteral("edtZJE"));
     edtZJE->setAlignment(Qt::AlignRight);
     slot = (slot + 2) / 3 * 3;  // a row of their own
     place(QStringLiteral("操作员："), edtOper);

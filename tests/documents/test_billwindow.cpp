@@ -86,8 +86,8 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
                 auto* line = qobject_cast<TfrmEditInvoke*>(d);
                 ASSERT_TRUE(line);
                 activate(line);
-                typeInto(line->edtNumber, "A01");
-                QTest::keyClick(line->edtNumber, Qt::Key_Return);
+                typeInto(line->edtNumber->edit, "A01");
+                QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
                 // A receipt proposes the warehouse's cost; with no stock there, the purchase price.
                 EXPECT_EQ(line->edtDJ->text(), "2.5");
                 EXPECT_FALSE(line->edtDJ->isReadOnly());
@@ -134,7 +134,7 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
                 ASSERT_TRUE(line);
                 activate(line);
                 // Leaving the product box unchanged keeps quantity and price.
-                QTest::keyClick(line->edtNumber, Qt::Key_Return);
+                QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
                 EXPECT_EQ(line->edtSL->text(), "3");
                 EXPECT_EQ(line->edtDJ->text(), "2.5");
                 QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
@@ -252,6 +252,72 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
     EXPECT_EQ(db().scalar("SELECT 备注 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
               QStringLiteral("先不填类型"));
     expectConsistent();
+}
+
+// The product box of the line dialog holds exactly what it shows: a text
+// naming nothing empties it and 加入 is refused, an emptied box shows the
+// product held again rather than dropping or hiding it.
+TEST_P(BillWindow, TheLineDialogsProductBoxHoldsWhatItShows) {
+    warehouse("总仓");
+    product("A01", 2.5);
+    goLive();
+    ScriptedMessages msgs;
+    msgs.answerWith({true, true});  // 确定要取消编辑吗？ in the line dialog, then in the slip
+    bool lineDialogSeen = false;
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        bill->lookup("仓库ID")->edit->setFocus();
+        type("总仓");
+        enter();
+        bill->dbgrd1->setFocus();
+        whenModal(
+            [&](QDialog* l) {
+                auto* line = qobject_cast<TfrmEditInvoke*>(l);
+                ASSERT_TRUE(line);
+                lineDialogSeen = true;
+                activate(line);
+                QLineEdit* box = line->edtNumber->edit;
+                auto retype = [&](const QString& text) {
+                    box->setFocus();
+                    box->selectAll();
+                    QTest::keyClick(box, Qt::Key_Backspace);
+                    typeInto(box, text);
+                    QTest::keyClick(box, Qt::Key_Return);
+                };
+                retype("ZZ");
+                EXPECT_EQ(msgs.infos, QStringList{"无此商品编号！"});
+                EXPECT_TRUE(box->text().isEmpty());
+                EXPECT_EQ(focus(), box);
+
+                retype("A01");
+                EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+                EXPECT_EQ(line->edtSL->text(), "1");
+                retype(QString());
+                EXPECT_EQ(box->text(), "A01");
+                EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+
+                // A miss after a product: the product is gone, not kept out of sight.
+                box->setFocus();
+                box->selectAll();
+                typeInto(box, "ZZ");
+                alt(line, Qt::Key_A);
+                EXPECT_EQ(msgs.infos, QStringList({"无此商品编号！", "无此商品编号！"}));
+                EXPECT_TRUE(box->text().isEmpty());
+                alt(line, Qt::Key_A);
+                EXPECT_EQ(msgs.infos.last(), QStringLiteral("请输入货品"));
+                EXPECT_EQ(bill->document().lines.size(), 0);
+                QTest::keyClick(line, Qt::Key_Escape);
+            },
+            bill);
+        enter();
+        EXPECT_TRUE(lineDialogSeen);
+        activate(bill);
+        EXPECT_EQ(bill->document().lines.size(), 0);
+        QTest::keyClick(bill, Qt::Key_Escape);
+    });
+    ShowBillInvoke(session(), 1);
 }
 
 TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {

@@ -62,9 +62,9 @@ inline void enterHere() {
 // One line in the line dialog: product, Enter, quantity, Enter, price (null:
 // keep the proposal), Enter, then "加入(&A)".
 inline void typeLine(TfrmEditInvoke* line, const QString& product, const QString& qty, const QString& price) {
-    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber);
-    typeInto(line->edtNumber, product);
-    QTest::keyClick(line->edtNumber, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber->edit);
+    typeInto(line->edtNumber->edit, product);
+    QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), line->edtSL);
     QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
     typeInto(line->edtSL, qty);
