@@ -11,6 +11,7 @@
 
 #include "documents/frmbasebill.h"
 #include "documents/frmeditinvoke.h"
+#include "framework/gui_baselist.h"
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_lookupbox.h"
 #include "inventory/frmstockslips.h"
@@ -315,6 +316,60 @@ TEST_P(BillWindow, TheLineDialogsProductBoxHoldsWhatItShows) {
         EXPECT_TRUE(lineDialogSeen);
         activate(bill);
         EXPECT_EQ(bill->document().lines.size(), 0);
+        QTest::keyClick(bill, Qt::Key_Escape);
+    });
+    ShowBillInvoke(session(), 1);
+}
+
+// F4 picks where Enter walks: a header box and the line dialog's product box
+// open their picker, and the focus goes on from what was picked.
+TEST_P(BillWindow, F4PicksTheHeadersRecordsAndTheLinesProduct) {
+    const int w = warehouse("总仓");
+    const int a = product("A01", 2.5);
+    goLive();
+    ScriptedMessages msgs;
+    msgs.answerWith({false, true});  // no further line; 确定要取消编辑吗？ in the slip
+    auto pickFirstRow = [] {
+        whenModal([](QDialog* p) {
+            auto* picker = qobject_cast<TfrmBaseList*>(p);
+            ASSERT_TRUE(picker);
+            activate(picker);
+            picker->setCurrentRow(0);
+            picker->btnSelect->click();
+        });
+    };
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        TLookupBox* store = bill->lookup("仓库ID");
+        store->edit->setFocus();
+        pickFirstRow();
+        QTest::keyClick(store->edit, Qt::Key_F4);
+        activate(bill);
+        EXPECT_EQ(store->id(), w);
+        EXPECT_EQ(store->text(), QStringLiteral("总仓"));
+        EXPECT_EQ(focus(), store->edit);
+        bill->dbgrd1->setFocus();
+        whenModal(
+            [&](QDialog* l) {
+                auto* line = qobject_cast<TfrmEditInvoke*>(l);
+                ASSERT_TRUE(line);
+                activate(line);
+                pickFirstRow();
+                QTest::keyClick(line->edtNumber->edit, Qt::Key_F4);
+                activate(line);
+                EXPECT_EQ(line->edtNumber->text(), "A01");
+                EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+                EXPECT_EQ(line->edtSL->text(), "1");
+                EXPECT_EQ(focus(), line->edtSL);
+                alt(line, Qt::Key_A);
+            },
+            bill);
+        enter();
+        activate(bill);
+        ASSERT_EQ(bill->document().lines.size(), 1);
+        EXPECT_EQ(bill->document().lines[0].productID, a);
         QTest::keyClick(bill, Qt::Key_Escape);
     });
     ShowBillInvoke(session(), 1);
