@@ -34,7 +34,7 @@ public:
     void setNotFoundMessage(const QString& m) { m_notFound = m; }
     // After a failed look-up the box is emptied (otherwise the text stays selected).
     void setClearWhenNotFound(bool on) { m_clearWhenNotFound = on; }
-    // F4 (as a double click) opens the picker and the button leaves the
+    // F4 opens the picker, as a double click does, and the button leaves the
     // keyboard's way: Enter and Tab walk the boxes, not their buttons. The
     // focus is back in the box when the picker closes.
     void setF4Picks(bool on);
@@ -51,7 +51,7 @@ public:
     void setReadOnly(bool on);
 
     // Looks the text up when it was edited since the last choice. False when
-    // the text finds nothing (the ID is then cleared).
+    // the text finds nothing (the ID is then cleared) or its message is still up.
     bool lookUp();
     // Opens the picker and takes what it returns.
     void pick();
