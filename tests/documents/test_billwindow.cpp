@@ -255,75 +255,11 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
     expectConsistent();
 }
 
-// The product box of the line dialog holds exactly what it shows: a text
-// naming nothing empties it and 加入 is refused, an emptied box shows the
-// product held again rather than dropping or hiding it.
-TEST_P(BillWindow, TheLineDialogsProductBoxHoldsWhatItShows) {
-    warehouse("总仓");
-    product("A01", 2.5);
-    goLive();
-    ScriptedMessages msgs;
-    msgs.answerWith({true, true});  // 确定要取消编辑吗？ in the line dialog, then in the slip
-    bool lineDialogSeen = false;
-    whenModal([&](QDialog* d) {
-        auto* bill = qobject_cast<TfrmBaseBill*>(d);
-        ASSERT_TRUE(bill);
-        activate(bill);
-        bill->lookup("仓库ID")->edit->setFocus();
-        type("总仓");
-        enter();
-        bill->dbgrd1->setFocus();
-        whenModal(
-            [&](QDialog* l) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(l);
-                ASSERT_TRUE(line);
-                lineDialogSeen = true;
-                activate(line);
-                QLineEdit* box = line->edtNumber->edit;
-                auto retype = [&](const QString& text) {
-                    box->setFocus();
-                    box->selectAll();
-                    QTest::keyClick(box, Qt::Key_Backspace);
-                    typeInto(box, text);
-                    QTest::keyClick(box, Qt::Key_Return);
-                };
-                retype("ZZ");
-                EXPECT_EQ(msgs.infos, QStringList{"无此商品编号！"});
-                EXPECT_TRUE(box->text().isEmpty());
-                EXPECT_EQ(focus(), box);
-
-                retype("A01");
-                EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
-                EXPECT_EQ(line->edtSL->text(), "1");
-                retype(QString());
-                EXPECT_EQ(box->text(), "A01");
-                EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
-
-                // A miss after a product: the product is gone, not kept out of sight.
-                box->setFocus();
-                box->selectAll();
-                typeInto(box, "ZZ");
-                alt(line, Qt::Key_A);
-                EXPECT_EQ(msgs.infos, QStringList({"无此商品编号！", "无此商品编号！"}));
-                EXPECT_TRUE(box->text().isEmpty());
-                alt(line, Qt::Key_A);
-                EXPECT_EQ(msgs.infos.last(), QStringLiteral("请输入货品"));
-                EXPECT_EQ(bill->document().lines.size(), 0);
-                QTest::keyClick(line, Qt::Key_Escape);
-            },
-            bill);
-        enter();
-        EXPECT_TRUE(lineDialogSeen);
-        activate(bill);
-        EXPECT_EQ(bill->document().lines.size(), 0);
-        QTest::keyClick(bill, Qt::Key_Escape);
-    });
-    ShowBillInvoke(session(), 1);
-}
-
-// F4 picks where Enter walks: a header box and the line dialog's product box
-// open their picker, and the focus goes on from what was picked.
-TEST_P(BillWindow, F4PicksTheHeadersRecordsAndTheLinesProduct) {
+// The look-up boxes of a slip hold exactly what they show, and F4 picks
+// where Enter walks: a text naming no product empties the box and 加入 is
+// refused, an emptied box shows the product held again; F4 in a header box
+// or the product box opens its picker and the focus goes on from the choice.
+TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
     const int w = warehouse("总仓");
     const int a = product("A01", 2.5);
     goLive();
@@ -350,24 +286,47 @@ TEST_P(BillWindow, F4PicksTheHeadersRecordsAndTheLinesProduct) {
         EXPECT_EQ(store->id(), w);
         EXPECT_EQ(store->text(), QStringLiteral("总仓"));
         EXPECT_EQ(focus(), store->edit);
-        bill->dbgrd1->setFocus();
-        whenModal(
-            [&](QDialog* l) {
-                auto* line = qobject_cast<TfrmEditInvoke*>(l);
-                ASSERT_TRUE(line);
-                activate(line);
-                pickFirstRow();
-                QTest::keyClick(line->edtNumber->edit, Qt::Key_F4);
-                activate(line);
-                EXPECT_EQ(line->edtNumber->text(), "A01");
-                EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
-                EXPECT_EQ(line->edtSL->text(), "1");
-                EXPECT_EQ(focus(), line->edtSL);
-                alt(line, Qt::Key_A);
-            },
-            bill);
-        enter();
-        activate(bill);
+        inLineDialog(bill, [&](TfrmEditInvoke* line) {
+            QLineEdit* box = line->edtNumber->edit;
+            auto retype = [&](const QString& text) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                typeInto(box, text);
+                QTest::keyClick(box, Qt::Key_Return);
+            };
+            retype("ZZ");
+            EXPECT_EQ(msgs.infos, QStringList{"无此商品编号！"});
+            EXPECT_TRUE(box->text().isEmpty());
+            EXPECT_EQ(focus(), box);
+
+            retype("A01");
+            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+            EXPECT_EQ(line->edtSL->text(), "1");
+            retype(QString());
+            EXPECT_EQ(box->text(), "A01");
+            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+
+            // A miss after a product: the product is gone, not kept out of sight.
+            box->setFocus();
+            box->selectAll();
+            typeInto(box, "ZZ");
+            alt(line, Qt::Key_A);
+            EXPECT_EQ(msgs.infos, QStringList({"无此商品编号！", "无此商品编号！"}));
+            EXPECT_TRUE(box->text().isEmpty());
+            alt(line, Qt::Key_A);
+            EXPECT_EQ(msgs.infos.last(), QStringLiteral("请输入货品"));
+            EXPECT_EQ(bill->document().lines.size(), 0);
+
+            pickFirstRow();
+            QTest::keyClick(box, Qt::Key_F4);
+            activate(line);
+            EXPECT_EQ(box->text(), "A01");
+            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+            EXPECT_EQ(line->edtSL->text(), "1");
+            EXPECT_EQ(focus(), line->edtSL);
+            alt(line, Qt::Key_A);
+        });
         ASSERT_EQ(bill->document().lines.size(), 1);
         EXPECT_EQ(bill->document().lines[0].productID, a);
         QTest::keyClick(bill, Qt::Key_Escape);

@@ -10,8 +10,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 
+#include "documents/frmbasebill.h"
 #include "documents/frmeditinvoke.h"
+#include "support/modal.h"
 
 namespace lanyi::test {
 
@@ -80,6 +83,25 @@ inline void typeLine(TfrmEditInvoke* line, const QString& product, const QString
         QTest::keyClick(line->edtDJ, Qt::Key_Return);
     }
     altKey(line, Qt::Key_A);
+}
+
+// Enter in the bill's line grid opens the line dialog; body drives it until
+// it closes, and the bill is the active window again.
+inline void inLineDialog(TfrmBaseBill* bill, const std::function<void(TfrmEditInvoke*)>& body) {
+    bill->dbgrd1->setFocus();
+    bool opened = false;
+    whenModal(
+        [&](QDialog* l) {
+            auto* line = qobject_cast<TfrmEditInvoke*>(l);
+            ASSERT_TRUE(line);
+            opened = true;
+            activate(line);
+            body(line);
+        },
+        bill);
+    QTest::keyClick(bill->dbgrd1, Qt::Key_Return);
+    EXPECT_TRUE(opened);
+    activate(bill);
 }
 
 }  // namespace lanyi::test
