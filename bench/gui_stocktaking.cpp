@@ -16,7 +16,7 @@
 #include "data/serveradmin.h"
 #include "data/session.h"
 #include "documents/documentservice.h"
-#include "documents/gui_billlookup.h"
+#include "framework/gui_lookupbox.h"
 #include "inventory/frmstocktaking.h"
 #include "inventory/stocktaking.h"
 #include "ledger/batch.h"

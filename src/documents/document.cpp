@@ -180,14 +180,23 @@ bool LineDraft::priceEditable() const {
     return m_doc.type().linePriceMode(m_doc) != 0 || m_params.allowEditOutPrice;
 }
 
+LineFigures roundedFigures(const Parameters& params, double quantity, double price) {
+    LineFigures f;
+    f.quantity = params.round(quantity);
+    f.price = params.round(price);
+    f.amount = params.round(f.quantity * f.price);
+    return f;
+}
+
 void LineDraft::recalc() {
-    const double q = m_params.round(m_qtyText.trimmed().isEmpty() ? 0 : m_qtyText.toDouble());
-    const double p = m_params.round(m_priceText.trimmed().isEmpty() ? 0 : m_priceText.toDouble());
-    m_line.quantity = q;
-    m_line.price = p;
-    m_line.amount = m_params.round(q * p);
-    if (!m_qtyText.trimmed().isEmpty()) m_qtyText = figureText(q);
-    if (!m_priceText.trimmed().isEmpty()) m_priceText = figureText(p);
+    // Blank is 0 to the sum, but a blank box stays blank.
+    const LineFigures f = roundedFigures(m_params, m_qtyText.trimmed().isEmpty() ? 0 : m_qtyText.toDouble(),
+                                         m_priceText.trimmed().isEmpty() ? 0 : m_priceText.toDouble());
+    m_line.quantity = f.quantity;
+    m_line.price = f.price;
+    m_line.amount = f.amount;
+    if (!m_qtyText.trimmed().isEmpty()) m_qtyText = figureText(f.quantity);
+    if (!m_priceText.trimmed().isEmpty()) m_priceText = figureText(f.price);
 }
 
 std::optional<QString> LineDraft::validate() const {

@@ -71,6 +71,15 @@ private:
     QMap<QString, QString> m_names;
 };
 
+// Quantity and price rounded to the book's decimals, the amount their
+// rounded product: what every product/quantity/price block shows.
+struct LineFigures {
+    double quantity = 0;
+    double price = 0;
+    double amount = 0;
+};
+LineFigures roundedFigures(const Parameters& params, double quantity, double price);
+
 // The line dialog's logic: the bill's own price mode and warehouse, the
 // product look-up, the proposed price, the rounding and the validation.
 class LineDraft {

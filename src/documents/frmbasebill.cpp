@@ -16,12 +16,13 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "documents/frmeditinvoke.h"
-#include "documents/gui_billlookup.h"
 #include "documents/gui_billpickers.h"
+#include "documents/gui_productblock.h"
 #include "framework/gridlayout.h"
 #include "framework/gui_common.h"
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
+#include "framework/gui_lookupbox.h"
 #include "printing/frmprint.h"
 
 namespace lanyi {
@@ -139,15 +140,6 @@ QString controlName(const HeaderField& f, QHash<QString, int>& used) {
         if (n > 1) base += QString::number(n);
     }
     return base;
-}
-
-QLineEdit* shownOnly(QWidget* parent, const QString& name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
-    return e;
 }
 
 bool isReference(FieldKind k) {
@@ -320,7 +312,7 @@ void TfrmBaseBill::buildHeader() {
         g->addWidget(w, row, col + 1);
         ++slot;
     };
-    edtNO = shownOnly(Panel3, QStringLiteral("edtNO"));
+    edtNO = makeShownBox(Panel3, QStringLiteral("edtNO"));
     place(QStringLiteral("单号："), edtNO);
     pDate = new QDateEdit(Panel3);
     pDate->setObjectName(QStringLiteral("pDate"));
@@ -335,8 +327,8 @@ void TfrmBaseBill::buildHeader() {
         QWidget* control = nullptr;
         if (isReference(f.kind)) {
             const QString hint = f.label.endsWith(QStringLiteral("：")) ? f.label.chopped(1) : f.label;
-            auto* box = new TBillLookup(Panel3, name, QStringLiteral("btn") + name.mid(3),
-                                        QStringLiteral("选择") + hint);
+            auto* box = new TLookupBox(Panel3, name, QStringLiteral("btn") + name.mid(3),
+                                       QStringLiteral("选择") + hint);
             const FieldKind kind = f.kind;
             box->setFinder([this, kind](const QString& text) {
                 std::optional<Found> hit;
@@ -349,6 +341,8 @@ void TfrmBaseBill::buildHeader() {
                 return hit;
             });
             box->setNotFoundMessage(notFoundMessage(f.kind));
+            box->setClearWhenNotFound(true);
+            box->setF4Picks(true);
             control = box;
         } else if (f.kind == FieldKind::Text && (f.offered || !f.choices.isEmpty())) {
             auto* c = new QComboBox(Panel3);
@@ -377,9 +371,9 @@ void TfrmBaseBill::buildHeader() {
     // The cells left free in the last row of fields take what a window adds.
     for (int free = slot; free % 3 != 0; ++free) m_freeSlots << free;
     // The figures the window shows but nobody types.
-    edtOper = shownOnly(Panel3, QStringLiteral("edtOper"));
-    edtChecker = shownOnly(Panel3, QStringLiteral("edtChecker"));
-    edtZJE = shownOnly(Panel3, QStringLiteral("edtZJE"));
+    edtOper = makeShownBox(Panel3, QStringLiteral("edtOper"));
+    edtChecker = makeShownBox(Panel3, QStringLiteral("edtChecker"));
+    edtZJE = makeShownBox(Panel3, QStringLiteral("edtZJE"));
     edtZJE->setAlignment(Qt::AlignRight);
     slot = (slot + 2) / 3 * 3;  // a row of their own
     place(QStringLiteral("操作员："), edtOper);
@@ -415,8 +409,8 @@ void TfrmBaseBill::placeInHeader(const QString& label, QWidget* control) {
     g->addWidget(control, row, col + 1);
 }
 
-TBillLookup* TfrmBaseBill::lookup(const QString& column) const {
-    return qobject_cast<TBillLookup*>(fieldControl(column));
+TLookupBox* TfrmBaseBill::lookup(const QString& column) const {
+    return qobject_cast<TLookupBox*>(fieldControl(column));
 }
 
 QComboBox* TfrmBaseBill::choiceBox(const QString& column) const {
@@ -515,7 +509,7 @@ void TfrmBaseBill::showHeader() {
     edtChecker->setText(d.approver);
     mMemo->setText(d.memo);
     for (const auto& [f, w] : m_fieldControls) {
-        if (auto* box = qobject_cast<TBillLookup*>(w)) {
+        if (auto* box = qobject_cast<TLookupBox*>(w)) {
             const int id = d.id(f->column);
             box->setChoice(id, id > 0 ? d.name(f->column) : QString());
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -535,7 +529,7 @@ bool TfrmBaseBill::readHeader() {
     d.date = pDate->date();
     d.memo = mMemo->text();
     for (const auto& [f, w] : m_fieldControls) {
-        if (auto* box = qobject_cast<TBillLookup*>(w)) {
+        if (auto* box = qobject_cast<TLookupBox*>(w)) {
             if (box->pending() && !box->lookUp()) return false;
             d.set(f->column, box->id() > 0 ? QVariant(int(box->id())) : QVariant(),
                   box->id() > 0 ? box->text() : QString());

@@ -31,7 +31,7 @@
 namespace lanyi {
 
 class Session;
-class TBillLookup;
+class TLookupBox;
 class TfrmEditInvoke;
 
 // The lines of a document as the grid shows them: 序号 first, then the
@@ -77,7 +77,7 @@ public:
     double Total = 0;
 
     // The controls of the declaration's header fields, by stored column.
-    TBillLookup* lookup(const QString& column) const;
+    TLookupBox* lookup(const QString& column) const;
     QComboBox* choiceBox(const QString& column) const;
     QLineEdit* textBox(const QString& column) const;
     QWidget* fieldControl(const QString& column) const;

@@ -1,33 +1,15 @@
 #include "documents/frmeditinvoke.h"
 
-#include <QEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
-#include "documents/gui_billpickers.h"
+#include "documents/gui_productblock.h"
 #include "framework/gui_common.h"
 
 namespace lanyi {
-
-namespace {
-
-QLineEdit* display(QWidget* parent, const QString& name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    // Shown, not typed: Enter passes them by.
-    e->setFocusPolicy(Qt::ClickFocus);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
-    return e;
-}
-
-}  // namespace
 
 TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row,
                                bool productChangeable_, bool withBookQty_, std::function<void()> changed)
@@ -48,53 +30,50 @@ TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc,
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(8);
-    auto* numberRow = new QWidget(body());
-    auto* h = new QHBoxLayout(numberRow);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(1);
-    edtNumber = new QLineEdit(numberRow);
-    edtNumber->setObjectName(QStringLiteral("edtNumber"));
-    edtNumber->setToolTip(QStringLiteral("货品编号、条形码或名称（F4 选择）"));
-    btnGetProductType = new QToolButton(numberRow);
-    btnGetProductType->setObjectName(QStringLiteral("btnGetProductType"));
-    btnGetProductType->setText(QStringLiteral("…"));
-    btnGetProductType->setToolTip(QStringLiteral("选择货品"));
-    btnGetProductType->setFocusPolicy(Qt::NoFocus);
-    h->addWidget(edtNumber, 1);
-    h->addWidget(btnGetProductType);
-    edtName = display(body(), QStringLiteral("edtName"));
-    edtUnit = display(body(), QStringLiteral("edtUnit"));
-    const auto figures = QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*"));
+    edtNumber = TProductBlock::makeProductBox(body(), QStringLiteral("edtNumber"),
+                                              QStringLiteral("btnGetProductType"));
+    btnGetProductType = edtNumber->button;
+    edtName = makeShownBox(body(), QStringLiteral("edtName"));
+    edtUnit = makeShownBox(body(), QStringLiteral("edtUnit"));
     edtSL = new QLineEdit(body());
     edtSL->setObjectName(QStringLiteral("edtSL"));
-    edtSL->setValidator(new QRegularExpressionValidator(figures, edtSL));
     edtDJ = new QLineEdit(body());
     edtDJ->setObjectName(QStringLiteral("edtDJ"));
-    edtDJ->setValidator(new QRegularExpressionValidator(figures, edtDJ));
-    edtJE = display(body(), QStringLiteral("edtJE"));
+    edtJE = makeShownBox(body(), QStringLiteral("edtJE"));
     edtMemo = new QLineEdit(body());
     edtMemo->setObjectName(QStringLiteral("edtMemo"));
-    form->addRow(QStringLiteral("货品编号："), numberRow);
+    form->addRow(QStringLiteral("货品编号："), edtNumber);
     form->addRow(QStringLiteral("货品名称："), edtName);
     form->addRow(QStringLiteral("单位："), edtUnit);
     form->addRow(QStringLiteral("数量："), edtSL);
     form->addRow(QStringLiteral("单价："), edtDJ);
     form->addRow(QStringLiteral("金额："), edtJE);
     form->addRow(QStringLiteral("备注："), edtMemo);
-    for (QLineEdit* e : {edtNumber, edtName, edtUnit, edtSL, edtDJ, edtJE, edtMemo}) e->setMinimumWidth(220);
-    setTabOrder(edtNumber, edtSL);
+    for (QLineEdit* e : {edtNumber->edit, edtName, edtUnit, edtSL, edtDJ, edtJE, edtMemo})
+        e->setMinimumWidth(220);
+    setTabOrder(edtNumber->edit, edtSL);
     setTabOrder(edtSL, edtDJ);
     setTabOrder(edtDJ, edtMemo);
     setTabOrder(edtMemo, Button1);
     setTabOrder(Button1, Button2);
 
-    edtNumber->installEventFilter(this);
-    connect(edtNumber, &QLineEdit::editingFinished, this, [this] {
-        if (edtNumber->text() != m_draft->productText()) productEntered();
+    // The draft decides: a text naming the product held keeps its figures,
+    // another product brings quantity 1 and the price the bill proposes.
+    m_product = new TProductBlock(this, session, {edtNumber, edtName, edtUnit, nullptr, edtSL, edtDJ, edtJE});
+    m_product->setFinder([this](const QString& text) -> std::optional<ProductHit> {
+        bool found = true;
+        runGuarded([&] { found = m_draft->setProductText(text); });
+        if (!found) return std::nullopt;
+        const DocumentLine& l = m_draft->line();
+        return ProductHit{l.productID, l.productNumber, l.productName, QString(), l.unit};
     });
-    connect(btnGetProductType, &QToolButton::clicked, this, &TfrmEditInvoke::pickProduct);
-    connect(edtSL, &QLineEdit::editingFinished, this, &TfrmEditInvoke::applyFigures);
-    connect(edtDJ, &QLineEdit::editingFinished, this, &TfrmEditInvoke::applyFigures);
+    m_product->setRecalc([this] { applyFigures(); });
+    connect(m_product, &TProductBlock::productTaken, this, [this](const ProductHit& p, bool typed) {
+        if (!typed) runGuarded([&] { m_draft->setProduct(p); });
+        showDraft();
+    });
+    // An emptied box shows the product held again; one naming nothing stays empty.
+    connect(m_product, &TProductBlock::productCleared, this, &TfrmEditInvoke::showDraft);
 
     // The price box follows the bill's price mode (issues: only with 允许修改出库价).
     const bool editable = m_draft->priceEditable();
@@ -113,7 +92,8 @@ TfrmEditInvoke::~TfrmEditInvoke() = default;
 
 void TfrmEditInvoke::showDraft() {
     const DocumentLine& l = m_draft->line();
-    edtNumber->setText(m_draft->productText());
+    const QString number = m_draft->productText();
+    edtNumber->setChoice(number.isEmpty() ? 0 : l.productID, number);
     edtName->setText(l.productName);
     edtUnit->setText(l.unit);
     edtSL->setText(m_draft->quantityText());
@@ -139,46 +119,12 @@ void TfrmEditInvoke::LoadRecord() {
 
 void TfrmEditInvoke::FocusFirst() {
     if (edtNumber->isEnabled()) {
-        edtNumber->setFocus();
-        edtNumber->selectAll();
+        edtNumber->edit->setFocus();
+        edtNumber->edit->selectAll();
     } else {
         edtSL->setFocus();
         edtSL->selectAll();
     }
-}
-
-bool TfrmEditInvoke::productEntered() {
-    if (m_busy) return true;
-    bool found = true;
-    runGuarded([&] { found = m_draft->setProductText(edtNumber->text()); });
-    if (!found) {
-        m_busy = true;
-        ShowInfo(QStringLiteral("无此商品编号！"));
-        m_busy = false;
-        // Whatever was chosen before stays chosen; the box shows what is held.
-        edtNumber->clear();
-        edtNumber->setFocus();
-        return false;
-    }
-    const QString memo = edtMemo->text();
-    showDraft();
-    edtMemo->setText(memo);
-    return true;
-}
-
-void TfrmEditInvoke::pickProduct() {
-    if (!edtNumber->isEnabled()) return;
-    m_busy = true;
-    std::optional<ProductHit> hit;
-    runGuarded([&] { hit = lanyi::pickProduct(m_sessionRef, this); });
-    m_busy = false;
-    if (!hit) return;
-    runGuarded([&] { m_draft->setProduct(*hit); });
-    const QString memo = edtMemo->text();
-    showDraft();
-    edtMemo->setText(memo);
-    edtSL->setFocus();
-    edtSL->selectAll();
 }
 
 void TfrmEditInvoke::applyFigures() {
@@ -188,7 +134,7 @@ void TfrmEditInvoke::applyFigures() {
 }
 
 bool TfrmEditInvoke::CheckData() {
-    if (edtNumber->text() != m_draft->productText() && !productEntered()) return true;
+    if (!m_product->takeTyped()) return true;
     applyFigures();
     const auto message = m_draft->validate();
     if (!message) return false;
@@ -242,18 +188,6 @@ void TfrmEditInvoke::addLine() {
     }
     m_mode = Done;
     accept();
-}
-
-bool TfrmEditInvoke::eventFilter(QObject* o, QEvent* e) {
-    if (o == edtNumber && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
-        pickProduct();
-        return true;
-    }
-    if (o == edtNumber && e->type() == QEvent::MouseButtonDblClick) {
-        pickProduct();
-        return true;
-    }
-    return TfrmBaseEdit::eventFilter(o, e);
 }
 
 }  // namespace lanyi

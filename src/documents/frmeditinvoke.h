@@ -11,8 +11,11 @@
 
 #include "documents/document.h"
 #include "framework/gui_baseedit.h"
+#include "framework/gui_lookupbox.h"
 
 namespace lanyi {
+
+class TProductBlock;
 
 class TfrmEditInvoke : public TfrmBaseEdit {
     Q_OBJECT
@@ -23,8 +26,8 @@ public:
                    bool productChangeable, bool withBookQty, std::function<void()> changed);
     ~TfrmEditInvoke() override;
 
-    QLineEdit* edtNumber;
-    QToolButton* btnGetProductType;
+    TLookupBox* edtNumber;
+    QToolButton* btnGetProductType;  // edtNumber's picker button
     QLineEdit* edtName;
     QLineEdit* edtUnit;
     QLineEdit* edtSL;
@@ -34,16 +37,12 @@ public:
 
     // "加入(&A)".
     void addLine();
-    // Leaving the number box or Enter in it; false when the text names no product.
-    bool productEntered();
-    void pickProduct();
 
 protected:
     bool CheckData() override;
     void ClearForNew() override;
     void LoadRecord() override;
     void FocusFirst() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void showDraft();
@@ -53,8 +52,8 @@ private:
     Document& m_doc;
     int m_lineRow;
     std::unique_ptr<LineDraft> m_draft;
+    TProductBlock* m_product;
     std::function<void()> m_changed;
-    bool m_busy = false;
 };
 
 }  // namespace lanyi

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 #include "data/database.h"
 #include "data/messages.h"
@@ -43,6 +44,12 @@ void TLookupBox::clearChoice() {
     edit->clear();
 }
 
+void TLookupBox::setF4Picks(bool on) {
+    m_f4Picks = on;
+    button->setFocusPolicy(on ? Qt::NoFocus : Qt::TabFocus);
+    edit->setToolTip(on ? button->toolTip() + QStringLiteral("（F4 选择）") : QString());
+}
+
 void TLookupBox::setReadOnly(bool on) {
     edit->setReadOnly(on);
     button->setEnabled(!on);
@@ -54,12 +61,16 @@ void TLookupBox::take(const Found& f) {
 }
 
 bool TLookupBox::lookUp() {
-    if (!m_edited || m_busy || edit->isReadOnly()) return true;
+    // While its message is up the box is still looking its text up.
+    if (m_busy) return false;
+    if (!m_edited || edit->isReadOnly()) return true;
     const QString t = edit->text().trimmed();
     if (t.isEmpty()) {
         // An emptied box holds nothing.
+        const bool had = id() != 0;
         m_id.reset();
         m_edited = false;
+        if (had) emit cleared();
         return true;
     }
     std::optional<Found> hit;
@@ -83,6 +94,7 @@ bool TLookupBox::lookUp() {
         edit->selectAll();
     }
     edit->setFocus();
+    emit cleared();
     return false;
 }
 
@@ -96,10 +108,17 @@ void TLookupBox::pick() {
         ShowInfo(QStringLiteral("数据库操作出现错误：%1").arg(e.message()));
     }
     m_busy = false;
+    // First the focus, so that whoever hears of the choice may move it on.
+    if (m_f4Picks) edit->setFocus();
     if (f) take(*f);
 }
 
 bool TLookupBox::eventFilter(QObject* o, QEvent* e) {
+    if (m_f4Picks && o == edit && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
+        pick();
+        return true;
+    }
     if (o == edit && e->type() == QEvent::MouseButtonDblClick) {
         pick();
         return true;

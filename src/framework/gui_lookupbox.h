@@ -4,6 +4,7 @@
 // looked up only when the user edited it; a choice from the picker or a
 // loaded record is never looked up again; a text that finds nothing clears
 // the ID and says so, so a save can never store the record held before.
+// A document's boxes are walked with Enter and picked with F4 (setF4Picks).
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -33,18 +34,24 @@ public:
     void setNotFoundMessage(const QString& m) { m_notFound = m; }
     // After a failed look-up the box is emptied (otherwise the text stays selected).
     void setClearWhenNotFound(bool on) { m_clearWhenNotFound = on; }
+    // F4 opens the picker, as a double click does, and the button leaves the
+    // keyboard's way: Enter and Tab walk the boxes, not their buttons. The
+    // focus is back in the box when the picker closes.
+    void setF4Picks(bool on);
 
     // The chosen record's ID; nothing when the box holds none.
     std::optional<qint64> choice() const { return m_id; }
     qint64 id(qint64 none = 0) const { return m_id.value_or(none); }
     QString text() const { return edit->text(); }
+    // True when the text was typed since the last choice and not yet looked up.
+    bool pending() const { return m_edited; }
     // A record loaded from the database or kept from before: shown, not looked up.
     void setChoice(qint64 id, const QString& name);
     void clearChoice();
     void setReadOnly(bool on);
 
     // Looks the text up when it was edited since the last choice. False when
-    // the text finds nothing (the ID is then cleared).
+    // the text finds nothing (the ID is then cleared) or its message is still up.
     bool lookUp();
     // Opens the picker and takes what it returns.
     void pick();
@@ -55,6 +62,8 @@ public:
 signals:
     // A record was taken by a look-up or the picker (not by setChoice).
     void chosen(qint64 id);
+    // A look-up left the box without a record: its text was emptied or found nothing.
+    void cleared();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -66,6 +75,7 @@ private:
     Picker m_picker;
     QString m_notFound;
     bool m_clearWhenNotFound = false;
+    bool m_f4Picks = false;
     std::optional<qint64> m_id;
     bool m_edited = false;
     bool m_busy = false;  // a message box takes the focus while a look-up runs

@@ -15,6 +15,7 @@
 namespace lanyi {
 
 class Session;
+class TProductBlock;
 
 class TfrmBillZZCXD : public TfrmBaseBill {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
 
     // The header product's boxes (the declaration's) and the shown name and unit.
-    TBillLookup* edtNumber;
+    TLookupBox* edtNumber;
     QLineEdit* edtSL;
     QLineEdit* edtDJ;
     QLineEdit* edtJE;
@@ -40,8 +41,9 @@ protected:
 private:
     // "请输入仓库！" / "请输入类型！" before a product may be chosen, or nothing.
     std::optional<QString> productRefusal() const;
-    void showProduct(const std::optional<ProductHit>& p);
     void productChosen(const ProductHit& p);
+
+    TProductBlock* m_product;
 };
 
 // mode 1 new, 2 change, 3 view (approve / un-approve); the number the window ended on.

@@ -1,9 +1,9 @@
 #include "inventory/frmstocktaking.h"
 
 #include "data/session.h"
-#include "documents/gui_billlookup.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
+#include "framework/gui_lookupbox.h"
 #include "inventory/stocktaking.h"
 
 namespace lanyi {
@@ -17,8 +17,8 @@ TfrmBillPDD::TfrmBillPDD(Session& session, int mode, const QString& billNo, QWid
     : TfrmBaseBill(session, billType(kSheet), mode, billNo, parent) {
     setObjectName(QStringLiteral("frmBillPDD"));
     resize(900, 600);
-    TBillLookup* w = lookup(kWarehouse);
-    connect(w, &TBillLookup::chosen, this, [this](qint64 id) {
+    TLookupBox* w = lookup(kWarehouse);
+    connect(w, &TLookupBox::chosen, this, [this](qint64 id) {
         if (id > 0 && (Mode == NewBill || Mode == EditBill)) FillLines(int(id));
     });
 }
@@ -26,7 +26,7 @@ TfrmBillPDD::TfrmBillPDD(Session& session, int mode, const QString& billNo, QWid
 void TfrmBillPDD::FillLines(int warehouseID) {
     if (warehouseID == m_filledWarehouse) return;
     Document& d = document();
-    const TBillLookup* w = lookup(kWarehouse);
+    const TLookupBox* w = lookup(kWarehouse);
     d.set(kWarehouse, warehouseID, w ? w->text() : QString());
     bool filled = false;
     runLong(QStringLiteral("正在读取仓库的库存……"), [&] {
@@ -46,7 +46,7 @@ void TfrmBillPDD::ClearForNew() {
     TfrmBaseBill::ClearForNew();
     // The next sheet is filled afresh, even for the same warehouse.
     m_filledWarehouse = 0;
-    if (TBillLookup* w = lookup(kWarehouse)) w->clearChoice();
+    if (TLookupBox* w = lookup(kWarehouse)) w->clearChoice();
     document().set(kWarehouse, QVariant());
 }
 

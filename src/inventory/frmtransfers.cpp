@@ -1,7 +1,7 @@
 #include "inventory/frmtransfers.h"
 
-#include "documents/gui_billlookup.h"
 #include "framework/gui_host.h"
+#include "framework/gui_lookupbox.h"
 
 namespace lanyi {
 
@@ -16,7 +16,7 @@ TfrmBillChangeStore::TfrmBillChangeStore(Session& session, int mode, const QStri
 
 void TfrmBillChangeStore::focusForMessage(const QString& message) {
     if (message == QStringLiteral("调出仓与调入仓不能相同！")) {
-        if (TBillLookup* in = lookup(QStringLiteral("调入仓库ID"))) {
+        if (TLookupBox* in = lookup(QStringLiteral("调入仓库ID"))) {
             in->edit->setFocus();
             in->edit->selectAll();
         }

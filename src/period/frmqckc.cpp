@@ -1,10 +1,6 @@
 #include "period/frmqckc.h"
 
-#include <QEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 #include "data/bookstate.h"
 #include "data/database.h"
@@ -12,10 +8,11 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "documents/document.h"
-#include "documents/gui_billlookup.h"
 #include "documents/gui_billpickers.h"
+#include "documents/gui_productblock.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
+#include "framework/gui_lookupbox.h"
 #include "period/golive.h"
 
 namespace lanyi {
@@ -28,15 +25,6 @@ ListQuery openingQuery() {
     q.from = QStringLiteral("view期初库存表");
     q.orderBy = QStringLiteral("排序");
     return q;
-}
-
-QLineEdit* display(QWidget* parent, const QString& name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
-    return e;
 }
 }  // namespace
 
@@ -86,8 +74,8 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(8);
-    edtCK = new TBillLookup(body(), QStringLiteral("edtCK"), QStringLiteral("btnGetDepart"),
-                            QStringLiteral("选择仓库"));
+    edtCK = new TLookupBox(body(), QStringLiteral("edtCK"), QStringLiteral("btnGetDepart"),
+                           QStringLiteral("选择仓库"));
     Session* s = m_session;
     edtCK->setFinder([s](const QString& text) {
         std::optional<Found> hit;
@@ -100,120 +88,58 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
         return hit;
     });
     edtCK->setNotFoundMessage(QStringLiteral("无此仓库请检查输入！"));
+    edtCK->setClearWhenNotFound(true);
+    edtCK->setF4Picks(true);
 
-    auto* numberRow = new QWidget(body());
-    auto* h = new QHBoxLayout(numberRow);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(1);
-    edtNumber = new QLineEdit(numberRow);
-    edtNumber->setObjectName(QStringLiteral("edtNumber"));
-    edtNumber->setToolTip(QStringLiteral("货品编号、条形码或名称（F4 选择）"));
-    SpeedButton1 = new QToolButton(numberRow);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("…"));
-    SpeedButton1->setToolTip(QStringLiteral("选择货品"));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    h->addWidget(edtNumber, 1);
-    h->addWidget(SpeedButton1);
-    edtProductName = display(body(), QStringLiteral("edtProductName"));
-    edtProductType = display(body(), QStringLiteral("edtProductType"));
-    edtProductUnit = display(body(), QStringLiteral("edtProductUnit"));
-    const auto figures = QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*"));
+    edtNumber =
+        TProductBlock::makeProductBox(body(), QStringLiteral("edtNumber"), QStringLiteral("SpeedButton1"));
+    SpeedButton1 = edtNumber->button;
+    edtProductName = makeShownBox(body(), QStringLiteral("edtProductName"));
+    edtProductType = makeShownBox(body(), QStringLiteral("edtProductType"));
+    edtProductUnit = makeShownBox(body(), QStringLiteral("edtProductUnit"));
     edtSL = new QLineEdit(body());
     edtSL->setObjectName(QStringLiteral("edtSL"));
-    edtSL->setValidator(new QRegularExpressionValidator(figures, edtSL));
     edtDJ = new QLineEdit(body());
     edtDJ->setObjectName(QStringLiteral("edtDJ"));
-    edtDJ->setValidator(new QRegularExpressionValidator(figures, edtDJ));
-    edtJE = display(body(), QStringLiteral("edtJE"));
+    edtJE = makeShownBox(body(), QStringLiteral("edtJE"));
+    m_product = new TProductBlock(
+        this, *s, {edtNumber, edtProductName, edtProductUnit, edtProductType, edtSL, edtDJ, edtJE});
     form->addRow(QStringLiteral("仓库名称："), edtCK);
-    form->addRow(QStringLiteral("货品编号："), numberRow);
+    form->addRow(QStringLiteral("货品编号："), edtNumber);
     form->addRow(QStringLiteral("货品名称："), edtProductName);
     form->addRow(QStringLiteral("货品类别："), edtProductType);
     form->addRow(QStringLiteral("单位："), edtProductUnit);
     form->addRow(QStringLiteral("数量："), edtSL);
     form->addRow(QStringLiteral("成本价："), edtDJ);
     form->addRow(QStringLiteral("金额："), edtJE);
-    for (QWidget* w : {static_cast<QWidget*>(edtCK), static_cast<QWidget*>(numberRow),
+    for (QWidget* w : {static_cast<QWidget*>(edtCK), static_cast<QWidget*>(edtNumber),
                        static_cast<QWidget*>(edtSL), static_cast<QWidget*>(edtDJ)}) {
         w->setMinimumWidth(220);
     }
-    setTabOrder(edtCK->edit, edtNumber);
-    setTabOrder(edtNumber, edtSL);
+    setTabOrder(edtCK->edit, edtNumber->edit);
+    setTabOrder(edtNumber->edit, edtSL);
     setTabOrder(edtSL, edtDJ);
     setTabOrder(edtDJ, Button1);
 
-    edtNumber->installEventFilter(this);
-    connect(edtNumber, &QLineEdit::editingFinished, this, [this] {
-        if (edtNumber->text().trimmed() != m_productNumber) lookUpProduct();
-    });
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmEditQCKC::pickProduct);
-    connect(edtSL, &QLineEdit::editingFinished, this, &TfrmEditQCKC::RecalcAmount);
-    connect(edtDJ, &QLineEdit::editingFinished, this, &TfrmEditQCKC::RecalcAmount);
     // The uniqueness check and the write are the logic's; its refusals keep the dialog open.
     disconnect(Button1, &QPushButton::clicked, this, nullptr);
     connect(Button1, &QPushButton::clicked, this, &TfrmEditQCKC::saveEntry);
     setMinimumWidth(360);
 }
 
-bool TfrmEditQCKC::lookUpProduct() {
-    if (m_busy) return true;
-    const QString t = edtNumber->text().trimmed();
-    if (t.isEmpty()) return true;
-    std::optional<ProductHit> hit;
-    runGuarded([&] { hit = Lookups(m_session->db()).FindProduct(t); });
-    if (!hit) {
-        m_busy = true;
-        ShowInfo(QStringLiteral("无此商品编号！"));
-        m_busy = false;
-        m_productID = 0;
-        m_productNumber.clear();
-        edtNumber->clear();
-        edtNumber->setFocus();
-        return false;
-    }
-    m_productID = hit->id;
-    m_productNumber = hit->number;
-    edtNumber->setText(hit->number);
-    edtProductName->setText(hit->name);
-    edtProductType->setText(hit->category);
-    edtProductUnit->setText(hit->unit);
-    return true;
-}
-
-void TfrmEditQCKC::pickProduct() {
-    m_busy = true;
-    std::optional<ProductHit> hit;
-    runGuarded([&] { hit = lanyi::pickProduct(*m_session, this); });
-    m_busy = false;
-    if (!hit) return;
-    m_productID = hit->id;
-    m_productNumber = hit->number;
-    edtNumber->setText(hit->number);
-    edtProductName->setText(hit->name);
-    edtProductType->setText(hit->category);
-    edtProductUnit->setText(hit->unit);
-    edtSL->setFocus();
-}
-
 void TfrmEditQCKC::RecalcAmount() {
-    Parameters p;
-    runGuarded([&] { p = m_session->parameters(); });
-    const OpeningEntry e = GoLive::figures(p, edtSL->text().toDouble(), edtDJ->text().toDouble());
-    edtSL->setText(figureText(e.quantity));
-    edtDJ->setText(figureText(e.cost));
-    edtJE->setText(figureText(e.amount));
+    m_product->recalc();
 }
 
 bool TfrmEditQCKC::CheckData() {
     if (edtCK->pending() && !edtCK->lookUp()) return true;
-    if (edtNumber->text().trimmed() != m_productNumber && !lookUpProduct()) return true;
+    if (!m_product->takeTyped()) return true;
     if (edtCK->text().trimmed().isEmpty() || edtCK->id() == 0) {
         ShowInfo(QStringLiteral("请输入仓库"));
         edtCK->setFocus();
         return true;
     }
-    if (edtNumber->text().trimmed().isEmpty() || m_productID == 0) {
+    if (edtNumber->text().trimmed().isEmpty() || m_product->productID() == 0) {
         ShowInfo(QStringLiteral("请输入货品"));
         edtNumber->setFocus();
         return true;
@@ -223,13 +149,14 @@ bool TfrmEditQCKC::CheckData() {
 
 void TfrmEditQCKC::saveEntry() {
     if (CheckData()) return;
-    RecalcAmount();
+    const LineFigures f = m_product->figures();
+    m_product->showFigures(f);
     OpeningEntry e;
     e.warehouseID = int(edtCK->id());
-    e.productID = m_productID;
-    e.quantity = edtSL->text().toDouble();
-    e.cost = edtDJ->text().toDouble();
-    e.amount = edtJE->text().toDouble();
+    e.productID = m_product->productID();
+    e.quantity = f.quantity;
+    e.cost = f.price;
+    e.amount = f.amount;
     Outcome o = Outcome::refused(QStringLiteral("保存出现错误!"));
     runGuarded([&] { o = GoLive(*m_session).saveOpening(mode() == Change ? int(recordID()) : 0, e); });
     if (!o.ok) {
@@ -241,42 +168,28 @@ void TfrmEditQCKC::saveEntry() {
 
 void TfrmEditQCKC::ClearForNew() {
     // The warehouse stays: the next product usually goes into the same one.
-    m_productID = 0;
-    m_productNumber.clear();
-    for (QLineEdit* e : {edtNumber, edtProductName, edtProductType, edtProductUnit}) e->clear();
-    for (QLineEdit* e : {edtSL, edtDJ, edtJE}) e->setText(QStringLiteral("0"));
+    m_product->showProduct(std::nullopt);
+    m_product->showFigures({});
 }
 
 void TfrmEditQCKC::LoadRecord() {
     edtCK->setChoice(fieldValue(QStringLiteral("仓库ID")).toInt(),
                      fieldValue(QStringLiteral("仓库名称")).toString());
-    m_productID = fieldValue(QStringLiteral("货品ID")).toInt();
-    m_productNumber = fieldValue(QStringLiteral("货品编号")).toString();
-    edtNumber->setText(m_productNumber);
-    edtProductName->setText(fieldValue(QStringLiteral("货品名称")).toString());
-    edtProductType->setText(fieldValue(QStringLiteral("类别")).toString());
-    edtProductUnit->setText(fieldValue(QStringLiteral("单位")).toString());
-    edtSL->setText(figureText(fieldValue(QStringLiteral("数量")).toDouble()));
-    edtDJ->setText(figureText(fieldValue(QStringLiteral("成本价")).toDouble()));
-    edtJE->setText(figureText(fieldValue(QStringLiteral("金额")).toDouble()));
+    m_product->showProduct(ProductHit{
+        fieldValue(QStringLiteral("货品ID")).toInt(), fieldValue(QStringLiteral("货品编号")).toString(),
+        fieldValue(QStringLiteral("货品名称")).toString(), fieldValue(QStringLiteral("类别")).toString(),
+        fieldValue(QStringLiteral("单位")).toString()});
+    m_product->showFigures({fieldValue(QStringLiteral("数量")).toDouble(),
+                            fieldValue(QStringLiteral("成本价")).toDouble(),
+                            fieldValue(QStringLiteral("金额")).toDouble()});
 }
 
 void TfrmEditQCKC::FocusFirst() {
     if (edtCK->text().isEmpty()) {
         edtCK->setFocus();
     } else {
-        edtNumber->setFocus();
+        edtNumber->edit->setFocus();
     }
-}
-
-bool TfrmEditQCKC::eventFilter(QObject* o, QEvent* e) {
-    if (o == edtNumber &&
-        ((e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) ||
-         e->type() == QEvent::MouseButtonDblClick)) {
-        pickProduct();
-        return true;
-    }
-    return TfrmBaseEdit::eventFilter(o, e);
 }
 
 void ShowListQCKC(Session& session) {

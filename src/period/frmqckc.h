@@ -11,7 +11,8 @@
 namespace lanyi {
 
 class Session;
-class TBillLookup;
+class TLookupBox;
+class TProductBlock;
 
 class TfrmListQCKC : public TfrmBaseList {
     Q_OBJECT
@@ -31,9 +32,9 @@ class TfrmEditQCKC : public TfrmBaseEdit {
 public:
     TfrmEditQCKC(TfrmBaseList& list, int mode);
 
-    TBillLookup* edtCK;
-    QLineEdit* edtNumber;
-    QToolButton* SpeedButton1;
+    TLookupBox* edtCK;
+    TLookupBox* edtNumber;
+    QToolButton* SpeedButton1;  // edtNumber's picker button
     QLineEdit* edtProductName;
     QLineEdit* edtProductType;
     QLineEdit* edtProductUnit;
@@ -41,9 +42,7 @@ public:
     QLineEdit* edtDJ;
     QLineEdit* edtJE;
 
-    // Leaving the number box or Enter in it; false when it names no product.
-    bool lookUpProduct();
-    void pickProduct();
+    // Quantity and cost rounded, amount = quantity × cost.
     void RecalcAmount();
     void saveEntry();
 
@@ -52,12 +51,9 @@ protected:
     void ClearForNew() override;
     void LoadRecord() override;
     void FocusFirst() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    int m_productID = 0;
-    QString m_productNumber;  // the number of the product held, to tell an edited box
-    bool m_busy = false;
+    TProductBlock* m_product;
 };
 
 void ShowListQCKC(Session& session);

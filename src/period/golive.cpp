@@ -34,14 +34,6 @@ QList<QPair<QString, QString>> documentTables(Database& db) {
     return out;
 }
 
-OpeningEntry GoLive::figures(const Parameters& p, double quantity, double cost) {
-    OpeningEntry e;
-    e.quantity = p.round(quantity);
-    e.cost = p.round(cost);
-    e.amount = p.round(e.quantity * e.cost);
-    return e;
-}
-
 Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
     if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
     Database& db = m_session.db();

@@ -36,10 +36,6 @@ struct OpeningEntry {
 
 class GoLive {
 public:
-    // The entry dialog's figures: quantity and cost rounded, the amount
-    // their rounded product (what the boxes show on leaving them).
-    static OpeningEntry figures(const Parameters& params, double quantity, double cost);
-
     explicit GoLive(const Session& session) : m_session(session) {}
 
     // Adds or changes one opening entry (row ID 0: new), before go-live only.

@@ -11,8 +11,9 @@
 
 #include "documents/frmbasebill.h"
 #include "documents/frmeditinvoke.h"
-#include "documents/gui_billlookup.h"
+#include "framework/gui_baselist.h"
 #include "framework/gui_gridsetup.h"
+#include "framework/gui_lookupbox.h"
 #include "inventory/frmstockslips.h"
 #include "support/billkeys.h"
 #include "support/books.h"
@@ -82,8 +83,8 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         EXPECT_EQ(focus(), bill->dbgrd1);
         // Enter in the empty grid opens the line dialog; "continue" keeps it open for the next line.
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
-            typeInto(line->edtNumber, "A01");
-            QTest::keyClick(line->edtNumber, Qt::Key_Return);
+            typeInto(line->edtNumber->edit, "A01");
+            QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
             // A receipt proposes the warehouse's cost; with no stock there, the purchase price.
             EXPECT_EQ(line->edtDJ->text(), "2.5");
             EXPECT_FALSE(line->edtDJ->isReadOnly());
@@ -125,7 +126,7 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         QTest::keyClick(bill->dbgrd1, Qt::Key_Home, Qt::ControlModifier);
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
             // Leaving the product box unchanged keeps quantity and price.
-            QTest::keyClick(line->edtNumber, Qt::Key_Return);
+            QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
             EXPECT_EQ(line->edtSL->text(), "3");
             EXPECT_EQ(line->edtDJ->text(), "2.5");
             QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
@@ -237,6 +238,85 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
     EXPECT_EQ(db().scalar("SELECT 备注 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
               QStringLiteral("先不填类型"));
     expectConsistent();
+}
+
+// The look-up boxes of a slip hold exactly what they show, and F4 picks
+// where Enter walks: a text naming no product empties the box and 加入 is
+// refused, an emptied box shows the product held again; F4 in a header box
+// or the product box opens its picker and the focus goes on from the choice.
+TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
+    const int w = warehouse("总仓");
+    const int a = product("A01", 2.5);
+    goLive();
+    ScriptedMessages msgs;
+    msgs.answerWith({false, true});  // no further line; 确定要取消编辑吗？ in the slip
+    auto pickFirstRow = [] {
+        whenModal([](QDialog* p) {
+            auto* picker = qobject_cast<TfrmBaseList*>(p);
+            ASSERT_TRUE(picker);
+            activate(picker);
+            picker->setCurrentRow(0);
+            picker->btnSelect->click();
+        });
+    };
+    whenModal([&](QDialog* d) {
+        auto* bill = qobject_cast<TfrmBaseBill*>(d);
+        ASSERT_TRUE(bill);
+        activate(bill);
+        TLookupBox* store = bill->lookup("仓库ID");
+        store->edit->setFocus();
+        pickFirstRow();
+        QTest::keyClick(store->edit, Qt::Key_F4);
+        activate(bill);
+        EXPECT_EQ(store->id(), w);
+        EXPECT_EQ(store->text(), QStringLiteral("总仓"));
+        EXPECT_EQ(focus(), store->edit);
+        inLineDialog(bill, [&](TfrmEditInvoke* line) {
+            QLineEdit* box = line->edtNumber->edit;
+            auto retype = [&](const QString& text) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                typeInto(box, text);
+                QTest::keyClick(box, Qt::Key_Return);
+            };
+            retype("ZZ");
+            EXPECT_EQ(msgs.infos, QStringList{"无此商品编号！"});
+            EXPECT_TRUE(box->text().isEmpty());
+            EXPECT_EQ(focus(), box);
+
+            retype("A01");
+            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+            EXPECT_EQ(line->edtSL->text(), "1");
+            retype(QString());
+            EXPECT_EQ(box->text(), "A01");
+            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+
+            // A miss after a product: the product is gone, not kept out of sight.
+            box->setFocus();
+            box->selectAll();
+            typeInto(box, "ZZ");
+            alt(line, Qt::Key_A);
+            EXPECT_EQ(msgs.infos, QStringList({"无此商品编号！", "无此商品编号！"}));
+            EXPECT_TRUE(box->text().isEmpty());
+            alt(line, Qt::Key_A);
+            EXPECT_EQ(msgs.infos.last(), QStringLiteral("请输入货品"));
+            EXPECT_EQ(bill->document().lines.size(), 0);
+
+            pickFirstRow();
+            QTest::keyClick(box, Qt::Key_F4);
+            activate(line);
+            EXPECT_EQ(box->text(), "A01");
+            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+            EXPECT_EQ(line->edtSL->text(), "1");
+            EXPECT_EQ(focus(), line->edtSL);
+            alt(line, Qt::Key_A);
+        });
+        ASSERT_EQ(bill->document().lines.size(), 1);
+        EXPECT_EQ(bill->document().lines[0].productID, a);
+        QTest::keyClick(bill, Qt::Key_Escape);
+    });
+    ShowBillInvoke(session(), 1);
 }
 
 TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {

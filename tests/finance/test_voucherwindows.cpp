@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "data/database.h"
-#include "documents/gui_billlookup.h"
 #include "finance/frmvouchers.h"
+#include "framework/gui_lookupbox.h"
 #include "support/billkeys.h"
 #include "support/books.h"
 #include "support/modal.h"

@@ -8,7 +8,7 @@
 
 #include "data/database.h"
 #include "documents/frmbasebill.h"
-#include "documents/gui_billlookup.h"
+#include "framework/gui_lookupbox.h"
 #include "inventory/frmassembly.h"
 #include "inventory/frmstockslips.h"
 #include "inventory/frmstocktaking.h"
@@ -51,8 +51,8 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         ASSERT_TRUE(bill);
         activate(bill);
         EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("新增调拨单"));
-        TBillLookup* out = bill->lookup("调出仓库ID");
-        TBillLookup* in = bill->lookup("调入仓库ID");
+        TLookupBox* out = bill->lookup("调出仓库ID");
+        TLookupBox* in = bill->lookup("调入仓库ID");
         EXPECT_EQ(out->edit->objectName(), "edtoutCK");
         EXPECT_EQ(in->edit->objectName(), "edtInCK");
         enterHere();  // from the date

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "documents/gui_billlookup.h"
+#include "framework/gui_lookupbox.h"
 #include "period/frmgolive.h"
 #include "period/frmqckc.h"
 #include "support/billkeys.h"
@@ -53,7 +53,7 @@ TEST_P(GoLiveWindows, OpeningStockIsEnteredThenTheBooksGoLive) {
         activate(e);
         EXPECT_EQ(focus(), e->edtCK->edit);
         typeEnter("总仓");
-        EXPECT_EQ(focus(), e->edtNumber);
+        EXPECT_EQ(focus(), e->edtNumber->edit);
         typeEnter("A01");
         EXPECT_EQ(e->edtProductName->text(), QStringLiteral("货品A01"));
         QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
@@ -66,7 +66,7 @@ TEST_P(GoLiveWindows, OpeningStockIsEnteredThenTheBooksGoLive) {
         altKey(e, Qt::Key_S);
         // Continued: the warehouse stays, the same product again is refused.
         EXPECT_EQ(e->edtCK->text(), QStringLiteral("总仓"));
-        EXPECT_EQ(focus(), e->edtNumber);
+        EXPECT_EQ(focus(), e->edtNumber->edit);
         typeEnter("A01");
         altKey(e, Qt::Key_S);
         EXPECT_EQ(msgs.infos.last(), QStringLiteral("该商品已存于仓库中，请重新核对！"));
@@ -109,6 +109,38 @@ TEST_P(GoLiveWindows, OpeningStockIsEnteredThenTheBooksGoLive) {
     TfrmQCOver again(session());
     EXPECT_FALSE(again.Button1->isEnabled());
     EXPECT_EQ(again.lblHit->text(), QStringLiteral("期初设置已经完成！"));
+}
+
+// A product text naming nothing takes the product away with its name and
+// unit: the entry is refused instead of saving what the box no longer shows.
+TEST_P(GoLiveWindows, AnOpeningEntryHoldsOnlyTheProductItsBoxShows) {
+    warehouse("总仓");
+    product("A01");
+    ScriptedMessages msgs;
+    msgs.answerWith({true});  // 确定要取消编辑吗？
+    TfrmListQCKC list(session());
+    list.show();
+    whenModal([&](QDialog* d) {
+        auto* e = qobject_cast<TfrmEditQCKC*>(d);
+        ASSERT_TRUE(e);
+        activate(e);
+        typeEnter("总仓");
+        typeEnter("A01");
+        EXPECT_EQ(e->edtProductName->text(), QStringLiteral("货品A01"));
+        e->edtNumber->edit->setFocus();
+        e->edtNumber->edit->selectAll();
+        typeEnter("ZZ");
+        EXPECT_EQ(msgs.infos, QStringList{"无此商品编号！"});
+        EXPECT_EQ(focus(), e->edtNumber->edit);
+        EXPECT_TRUE(e->edtNumber->text().isEmpty());
+        EXPECT_TRUE(e->edtProductName->text().isEmpty());
+        EXPECT_TRUE(e->edtProductUnit->text().isEmpty());
+        altKey(e, Qt::Key_S);
+        EXPECT_EQ(msgs.infos.last(), QStringLiteral("请输入货品"));
+        QTest::keyClick(e, Qt::Key_Escape);
+    });
+    list.AddNew();
+    EXPECT_EQ(count("期初库存表"), 0);
 }
 
 TEST_P(GoLiveWindows, CancellingGoLiveKeepsOrDeletesTheDocuments) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 
+#include "documents/frmbasebill.h"
 #include "documents/frmeditinvoke.h"
 #include "support/modal.h"
 
@@ -64,9 +65,9 @@ inline void enterHere() {
 // One line in the line dialog: product, Enter, quantity, Enter, price (null:
 // keep the proposal), Enter, then "加入(&A)".
 inline void typeLine(TfrmEditInvoke* line, const QString& product, const QString& qty, const QString& price) {
-    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber);
-    typeInto(line->edtNumber, product);
-    QTest::keyClick(line->edtNumber, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber->edit);
+    typeInto(line->edtNumber->edit, product);
+    QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), line->edtSL);
     QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
     typeInto(line->edtSL, qty);
@@ -95,6 +96,20 @@ inline void whenLineDialog(QWidget* bill, std::function<void(TfrmEditInvoke*)> f
             fill(line);
         },
         bill);
+}
+
+// Enter in the bill's line grid opens the line dialog; body drives it until
+// it closes, and the bill is the active window again.
+inline void inLineDialog(TfrmBaseBill* bill, const std::function<void(TfrmEditInvoke*)>& body) {
+    bill->dbgrd1->setFocus();
+    bool opened = false;
+    whenLineDialog(bill, [&](TfrmEditInvoke* line) {
+        opened = true;
+        body(line);
+    });
+    QTest::keyClick(bill->dbgrd1, Qt::Key_Return);
+    EXPECT_TRUE(opened);
+    activate(bill);
 }
 
 }  // namespace lanyi::test

@@ -7,7 +7,7 @@
 
 #include "admin/usersroles.h"
 #include "data/database.h"
-#include "documents/gui_billlookup.h"
+#include "framework/gui_lookupbox.h"
 #include "support/billkeys.h"
 #include "support/books.h"
 #include "support/modal.h"
