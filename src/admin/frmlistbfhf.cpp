@@ -275,6 +275,7 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
 }
 
 void TfrmListBFHF::setKind(int kind) {
+    m_kind = kind;
     btnAddNew->setVisible(kind == 0);
     btnEdit->setVisible(kind == 1);
 }
@@ -369,6 +370,11 @@ void TfrmListBFHF::Select() {
 }
 
 void TfrmListBFHF::ShowEditForm(int mode) {
+    // In the restore list a row is opened to be restored, as its one button does.
+    if (m_kind == 1 && mode == TfrmBaseEdit::Change) {
+        Restore();
+        return;
+    }
     const int before = model().rowCount();
     TfrmBaseList::ShowEditForm(mode);
     // A new backup becomes the current row.

@@ -104,6 +104,7 @@ private:
     void startingWidths();
 
     QString m_database;
+    int m_kind = 0;
     ServerAdmin& m_admin;
     BackupService m_service;
     BackupHooks m_hooks;

@@ -164,6 +164,31 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
     EXPECT_FALSE(QFile::exists(a.path));
 }
 
+TEST_P(BackupWindows, EnterInTheRestoreListOpensTheRestoreNotTheRemark) {
+    const BackupRecord r = service->backup(database, dir.filePath("r"), "恢复用", "pw");
+    ShowBackupList(database, server->admin(), *catalog, 1, 1, hooks());
+    TfrmListBFHF* list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    ASSERT_EQ(list->model().rowCount(), 1);
+    list->setCurrentRow(0);
+    bool restoreAsked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        restoreAsked = qobject_cast<TfrmEditHF*>(d) != nullptr;
+        EXPECT_TRUE(restoreAsked) << (d ? d->metaObject()->className() : "no dialog");
+        if (d) d->close();
+    });
+    list->dbgrd1->setFocus();
+    QTest::keyClick(list->dbgrd1, Qt::Key_Return);
+    EXPECT_TRUE(restoreAsked);
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(service->record(r.id).value_or(BackupRecord{}).remark, QStringLiteral("恢复用"));
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openList(), nullptr);
+}
+
 TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword) {
     // Opened before any account set is: no session.
     ShowBackupList(database, server->admin(), *catalog, 1, 0, hooks());
