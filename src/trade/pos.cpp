@@ -1,5 +1,7 @@
 #include "trade/pos.h"
 
+#include <QSet>
+
 #include "data/database.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
@@ -324,6 +326,25 @@ PosResult PosCounter::pay(double paid) {
     }
 }
 
+QString PosCounter::deletedProduct(Database& db) const {
+    QStringList marks;
+    QVariantList ids;
+    for (const PosLine& l : m_ticket.lines) {
+        if (ids.contains(l.productID)) continue;
+        marks << QStringLiteral("?");
+        ids << l.productID;
+    }
+    QSet<int> found;
+    for (const QSqlRecord& r : db.rows(
+             QStringLiteral("SELECT ID FROM 货品表 WHERE ID IN (%1)").arg(marks.join(QStringLiteral(", "))),
+             ids))
+        found.insert(r.value(0).toInt());
+    for (const PosLine& l : m_ticket.lines) {
+        if (!found.contains(l.productID)) return l.number;
+    }
+    return {};
+}
+
 PosResult PosCounter::payOnce(double paid, bool& retry) {
     Database& db = m_session.db();
     const bool sale = m_ticket.kind == TicketKind::Sale;
@@ -342,6 +363,11 @@ PosResult PosCounter::payOnce(double paid, bool& retry) {
         const BookRow book = readBook(db);
         if (!book.live) return PosResult::refused(QStringLiteral("期初设置尚未完成！不能进行前台零售！"));
         if (book.counting) return PosResult::refused(QStringLiteral("盘点进行状态中！不能进行前台零售！"));
+        // A ticket on screen holds no reference another workstation's delete
+        // guard could see: a product deleted meanwhile must not be posted.
+        if (const QString gone = deletedProduct(db); !gone.isEmpty()) {
+            return PosResult::refused(QStringLiteral("货品%1已被删除，请删除该货品后再收款！").arg(gone));
+        }
         if (fetched()) {
             // Still parked as fetched, or another till has paid or parked it meanwhile.
             const int n =

@@ -379,6 +379,24 @@ TEST_P(PosTest, TwoTillsPayingAtOnceGetTwoTicketNumbers) {
 
 }  // namespace
 
+TEST_P(PosTest, AProductDeletedWhileOnScreenIsNotPosted) {
+    const int c3 = product("1003");
+    db().exec("UPDATE 货品表 SET 零售价 = 1 WHERE ID = ?", {c3});
+    PosCounter c(session());
+    ring(c, InputMode::Code, "1001");
+    ring(c, InputMode::Code, "1003");
+    // Another workstation deletes the product: it had no stock, no documents, nothing to guard it.
+    db().exec("DELETE FROM 货品表 WHERE ID = ?", {c3});
+    EXPECT_EQ(refusal(c, InputMode::Payment, "20"),
+              QStringLiteral("货品1003已被删除，请删除该货品后再收款！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 库存明细表 WHERE 货品ID = ?", {c3}), 0);
+    EXPECT_EQ(c.ticket().lines.size(), 2);
+    ASSERT_TRUE(c.deleteLine().ok);  // the current line, 1003
+    ring(c, InputMode::Payment, "10");
+    EXPECT_EQ(figures(w, a).closeQty, 9);
+    expectConsistent();
+}
+
 // The crash file: a counter dropped without parking or paying stands for a
 // program that died (nothing is written on the way out).
 struct CrashBeforeNext {};
