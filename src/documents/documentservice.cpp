@@ -1,5 +1,7 @@
 #include "documents/documentservice.h"
 
+#include <QSet>
+
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/numbering.h"
@@ -158,6 +160,60 @@ std::optional<QString> DocumentService::check(const Document& doc) const {
     return std::nullopt;
 }
 
+namespace {
+
+QString tableOf(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Warehouse:
+            return QStringLiteral("仓库表");
+        case FieldKind::Department:
+            return QStringLiteral("部门表");
+        case FieldKind::Partner:
+            return QStringLiteral("往来单位表");
+        case FieldKind::Employee:
+            return QStringLiteral("员工表");
+        case FieldKind::Account:
+            return QStringLiteral("帐户表");
+        case FieldKind::Product:
+            return QStringLiteral("货品表");
+        case FieldKind::Text:
+        case FieldKind::Number:
+            break;
+    }
+    return QString();
+}
+
+}  // namespace
+
+void DocumentService::requireReferences(const Document& doc) const {
+    Database& db = m_session.db();
+    for (const HeaderField& f : doc.type().fields) {
+        const QString table = tableOf(f.kind);
+        if (table.isEmpty()) continue;
+        const int id = doc.stored(f).toInt();
+        if (id <= 0) continue;  // none (or the retail customer, which is never deleted)
+        if (!db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(table), {id}))
+            throw Refusal(notFoundMessage(f.kind));
+    }
+    if (doc.type().detailTable.isEmpty() || doc.lines.isEmpty()) return;
+    QStringList marks;
+    QVariantList ids;
+    for (const DocumentLine& l : doc.lines) {
+        if (ids.contains(l.productID)) continue;
+        marks << QStringLiteral("?");
+        ids << l.productID;
+    }
+    QSet<int> found;
+    for (const QSqlRecord& r : db.rows(
+             QStringLiteral("SELECT ID FROM 货品表 WHERE ID IN (%1)").arg(marks.join(QStringLiteral(", "))),
+             ids))
+        found.insert(r.value(0).toInt());
+    for (const DocumentLine& l : doc.lines) {
+        if (!found.contains(l.productID))
+            throw Refusal(QStringLiteral("货品%1已被删除！").arg(l.productNumber));
+    }
+}
+
 void DocumentService::writeLines(const Document& doc, const QString& billNo) const {
     const DocumentType& t = doc.type();
     if (t.detailTable.isEmpty()) return;
@@ -225,11 +281,13 @@ Outcome DocumentService::save(Document& doc) const {
                                     .arg(t.headerTable, insertColumns.join(", "), marks.join(", "));
             billNo =
                 Numbering(db).SaveWithNewBillNo(t.headerTable, t.prefix, doc.date, [&](const QString& no) {
+                    requireReferences(doc);
                     db.run(sql, values + QVariantList{no, m_session.user().UserID, year, period});
                     writeLines(doc, no);
                 });
         } else {
             Transaction tx(db);
+            requireReferences(doc);
             QStringList sets;
             for (const QString& c : columns) sets << c + QStringLiteral(" = ?");
             // Only an unapproved document changes, checked in the same statement.
@@ -241,6 +299,8 @@ Outcome DocumentService::save(Document& doc) const {
             writeLines(doc, billNo);
             tx.commit();
         }
+    } catch (const Refusal& r) {
+        return Outcome::refused(r.message());
     } catch (const DbError&) {
         return Outcome::refused(QStringLiteral("保存出现错误!"));
     }

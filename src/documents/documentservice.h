@@ -83,6 +83,10 @@ public:
 private:
     std::optional<Document> loadIn(const DocumentType& type, const QString& billNo) const;
     void writeLines(const Document& doc, const QString& billNo) const;
+    // Inside the saving transaction: every record the document names is still
+    // there (another workstation may have deleted one the open window showed,
+    // while nothing stored referred to it yet). Throws Refusal.
+    void requireReferences(const Document& doc) const;
     Outcome post(const DocumentType& type, const QString& billNo, bool approving) const;
 
     const Session& m_session;

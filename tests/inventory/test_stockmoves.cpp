@@ -64,6 +64,19 @@ protected:
         return o.billNo;
     }
 
+    // The transfers and their lines as stored.
+    QString tableSnapshot() {
+        QString out;
+        for (const char* sql : {"SELECT 单号, 调出仓库ID, 调入仓库ID FROM 调拨单 ORDER BY ID",
+                                "SELECT 单号, 货品ID, 数量 FROM 调拨单子表 ORDER BY ID"}) {
+            for (const QSqlRecord& r : db().rows(QString::fromUtf8(sql))) {
+                for (int i = 0; i < r.count(); ++i) out += r.value(i).toString() + '|';
+                out += '\n';
+            }
+        }
+        return out;
+    }
+
     double totalValue() { return db().scalar("SELECT COALESCE(SUM(金额), 0) FROM 当前库存表").toDouble(); }
     int journal(const QString& no) {
         return db().scalar("SELECT COUNT(*) FROM 库存明细表 WHERE 单号 = ?", {no}).toInt();
@@ -132,6 +145,35 @@ TEST_P(StockMoves, TransferRefusalsLeaveNothingPosted) {
         EXPECT_EQ(ledgerSnapshot(), before) << c.refusal;
         EXPECT_EQ(db().scalar("SELECT 审核 FROM 调拨单 WHERE 单号 = ?", {no}).toInt(), 0);
     }
+    expectConsistent();
+}
+
+TEST_P(StockMoves, ADocumentNamingARecordDeletedMeanwhileIsNotSaved) {
+    const int a = warehouse("总仓"), b = warehouse("门店"), closed = warehouse("关闭仓");
+    const int keep = product("K01"), gone = product("G01");
+    goLive({{a, keep, 5, 1}});
+    QString no;
+    ASSERT_TRUE(saveTransfer(a, b, {{keep, 1, 1}}, &no).ok);
+    // Another workstation deletes what open windows still show: nothing stored named them yet.
+    db().exec("DELETE FROM 货品表 WHERE ID = ?", {gone});
+    db().exec("DELETE FROM 仓库表 WHERE ID = ?", {closed});
+    const QString before = tableSnapshot();
+
+    Document fresh = service().create(*DocumentTypes::find("调拨单"));
+    fresh.date = QDate(2026, 6, 15);
+    fresh.set("调出仓库ID", a);
+    fresh.set("调入仓库ID", b);
+    fresh.lines = documentLines({{keep, 1, 1}, {gone, 1, 1}});
+    fresh.lines[1].productNumber = QStringLiteral("G01");
+    EXPECT_EQ(service().save(fresh).message, QStringLiteral("货品G01已被删除！"));
+    EXPECT_EQ(saveTransfer(closed, b, {{keep, 1, 1}}).message, QStringLiteral("无此仓库请检查输入！"));
+
+    // Changing a stored one the same way leaves it as it was.
+    std::optional<Document> stored = service().load(*DocumentTypes::find("调拨单"), no);
+    ASSERT_TRUE(stored);
+    stored->lines << documentLines({{gone, 2, 1}});
+    EXPECT_FALSE(service().save(*stored).ok);
+    EXPECT_EQ(tableSnapshot(), before);
     expectConsistent();
 }
 
