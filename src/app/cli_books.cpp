@@ -221,6 +221,8 @@ int cmdBill(CliContext& c) {
     if (sub == "show") {
         if (args.size() != 1) throw Refusal(QStringLiteral("用法：bill show NO [--json]"));
         const DocumentType& t = typeOfNumber(args[0]);
+        // A document is read with its own right, as the windows open it.
+        requireRight(s, t.module);
         const auto d = svc.load(t, args[0]);
         if (!d) throw Refusal(QStringLiteral("单据不存在！"));
         const Parameters p = s.parameters();
@@ -290,6 +292,7 @@ int cmdBill(CliContext& c) {
 
 int cmdStock(CliContext& c) {
     BookSession b = openBookSession(c);
+    requireRight(b.session(), QStringLiteral("当前库存表"));
     Database& db = b.session().db();
     int year = 0, period = 0;
     BookState(db).GetCurrentPeriod(year, period);

@@ -276,6 +276,11 @@ void TfrmReport::DrillDown() {
     const int row = currentRow();
     if (row < 0) return;
     if (const auto drill = m_model->drillDown(row)) {
+        // The detail is a report of its own, read with its own right.
+        if (!m_session.hasRight(drill->report->module)) {
+            ShowInfo(QStringLiteral("无此项目操作权限！"));
+            return;
+        }
         openReport(m_session, *drill->report, &drill->params);
         return;
     }

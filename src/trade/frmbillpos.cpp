@@ -468,6 +468,8 @@ void TfrmBillPOS::ChangeCashier() {
         m_counter->cashierChanged();
         userChanged();
         showTicket();
+        // The counter stays open, but takes no money for a user without the right.
+        if (!m_session.hasRight(QStringLiteral("前台零售"))) ShowInfo(QStringLiteral("无此项目操作权限！"));
     }
     FocusFirst();
 }

@@ -1,6 +1,7 @@
 #include "trade/pos.h"
 
 #include <QSet>
+#include <cmath>
 
 #include "data/database.h"
 #include "data/lookups.h"
@@ -136,7 +137,8 @@ void PosCounter::cashierChanged() {
 std::optional<double> PosCounter::number(const QString& text) const {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
+    // "nan" and "inf" read as numbers, and no comparison would stop them.
+    if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -316,6 +318,9 @@ PosResult PosCounter::takePayment(const QString& text) {
 }
 
 PosResult PosCounter::pay(double paid) {
+    // F10 may have handed the counter to a user without the right.
+    if (!m_session.hasRight(QStringLiteral("前台零售")))
+        return PosResult::refused(QStringLiteral("无此项目操作权限！"));
     if (m_ticket.lines.isEmpty()) return PosResult::refused(QStringLiteral("请输入货品"));
     if (m_ticket.accountID == 0) return PosResult::refused(QStringLiteral("请先设置收款帐户!"));
     if (m_ticket.warehouseID == 0) return PosResult::refused(QStringLiteral("请先设置出货的仓库!"));
@@ -326,7 +331,11 @@ PosResult PosCounter::pay(double paid) {
     }
 }
 
-QString PosCounter::deletedProduct(Database& db) const {
+QString PosCounter::vanished(Database& db) const {
+    if (!db.exists(QStringLiteral("SELECT 1 FROM 仓库表 WHERE ID = ?"), {m_ticket.warehouseID}))
+        return QStringLiteral("无此仓库请检查输入！");
+    if (!db.exists(QStringLiteral("SELECT 1 FROM 帐户表 WHERE ID = ?"), {m_ticket.accountID}))
+        return QStringLiteral("无此帐户请检查输入！");
     QStringList marks;
     QVariantList ids;
     for (const PosLine& l : m_ticket.lines) {
@@ -334,13 +343,15 @@ QString PosCounter::deletedProduct(Database& db) const {
         marks << QStringLiteral("?");
         ids << l.productID;
     }
+    if (ids.isEmpty()) return {};
     QSet<int> found;
     for (const QSqlRecord& r : db.rows(
              QStringLiteral("SELECT ID FROM 货品表 WHERE ID IN (%1)").arg(marks.join(QStringLiteral(", "))),
              ids))
         found.insert(r.value(0).toInt());
     for (const PosLine& l : m_ticket.lines) {
-        if (!found.contains(l.productID)) return l.number;
+        if (!found.contains(l.productID))
+            return QStringLiteral("货品%1已被删除，请删除该货品后再收款！").arg(l.number);
     }
     return {};
 }
@@ -365,9 +376,7 @@ PosResult PosCounter::payOnce(double paid, bool& retry) {
         if (book.counting) return PosResult::refused(QStringLiteral("盘点进行状态中！不能进行前台零售！"));
         // A ticket on screen holds no reference another workstation's delete
         // guard could see: a product deleted meanwhile must not be posted.
-        if (const QString gone = deletedProduct(db); !gone.isEmpty()) {
-            return PosResult::refused(QStringLiteral("货品%1已被删除，请删除该货品后再收款！").arg(gone));
-        }
+        if (const QString gone = vanished(db); !gone.isEmpty()) return PosResult::refused(gone);
         if (fetched()) {
             // Still parked as fetched, or another till has paid or parked it meanwhile.
             const int n =
@@ -442,10 +451,15 @@ PosResult PosCounter::park() {
     if (m_ticket.warehouseID == 0) return PosResult::refused(QStringLiteral("请输入仓库！"));
     if (m_ticket.accountID == 0) return PosResult::refused(QStringLiteral("请输入帐户！"));
     if (m_ticket.lines.isEmpty()) return PosResult::refused(QStringLiteral("请输入货品"));
+    if (!m_session.hasRight(QStringLiteral("前台零售")))
+        return PosResult::refused(QStringLiteral("无此项目操作权限！"));
     Database& db = m_session.db();
     recalc();
     const PosTicket& t = m_ticket;
     auto write = [&](const QString& no) {
+        // Parked rows name nothing another workstation deleted while the ticket was on screen.
+        if (const QString gone = vanished(db); !gone.isEmpty())
+            throw Refusal(QString(gone).replace(QStringLiteral("后再收款"), QStringLiteral("后再挂单")));
         if (fetched()) {
             const int n =
                 db.run(QStringLiteral("DELETE FROM POS单 WHERE 单号 = ? AND ID = ?"), {no, m_fetchedID})

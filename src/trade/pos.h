@@ -170,8 +170,9 @@ private:
     void recalc();
     std::optional<double> number(const QString& text) const;
     PosResult payOnce(double paid, bool& retry);
-    // The number of a line's product that is no longer in 货品表, or empty.
-    QString deletedProduct(Database& db) const;
+    // Why the ticket names a warehouse, account or product another workstation
+    // deleted while it was on screen (nothing stored referred to them yet), or empty.
+    QString vanished(Database& db) const;
     // Writes the open ticket to the crash file, or removes the file when
     // nothing on screen would be lost. `paying`: the number a payment in
     // progress posts under.

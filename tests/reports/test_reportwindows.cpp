@@ -112,6 +112,11 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(msgs.infos.value(0), "无此项目操作权限！");
     cancelPendingModalHandlers();
+    // Nor does a summary open a detail report its user may not read.
+    det->close();
+    QTest::mouseClick(sum->Button1, Qt::LeftButton);
+    EXPECT_EQ(openWindow("部门明细表"), nullptr);
+    EXPECT_EQ(msgs.infos.value(1), "无此项目操作权限！");
 }
 
 TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {

@@ -391,10 +391,43 @@ TEST_P(PosTest, AProductDeletedWhileOnScreenIsNotPosted) {
               QStringLiteral("货品1003已被删除，请删除该货品后再收款！"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM 库存明细表 WHERE 货品ID = ?", {c3}), 0);
     EXPECT_EQ(c.ticket().lines.size(), 2);
+    EXPECT_EQ(c.park().message, QStringLiteral("货品1003已被删除，请删除该货品后再挂单！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM POS单"), 0);
     ASSERT_TRUE(c.deleteLine().ok);  // the current line, 1003
+    // So is an account chosen on the till and deleted meanwhile.
+    const int spare = account("备用金");
+    c.setAccount(spare, QStringLiteral("备用金"));
+    db().exec("DELETE FROM 帐户表 WHERE ID = ?", {spare});
+    EXPECT_EQ(refusal(c, InputMode::Payment, "10"), QStringLiteral("无此帐户请检查输入！"));
+    c.setAccount(cash, QStringLiteral("现金"));
     ring(c, InputMode::Payment, "10");
     EXPECT_EQ(figures(w, a).closeQty, 9);
     expectConsistent();
+}
+
+TEST_P(PosTest, NotANumberAndAUserWithoutTheRightTakeNoMoney) {
+    PosCounter c(session());
+    ring(c, InputMode::Code, "1001");
+    for (const InputMode mode : {InputMode::Quantity, InputMode::LineDiscount, InputMode::TicketDiscount,
+                                 InputMode::RoundOff, InputMode::Payment}) {
+        for (const char* text : {"nan", "inf", "-inf"}) {
+            SCOPED_TRACE(text);
+            refusal(c, mode, QString::fromUtf8(text));
+        }
+    }
+    EXPECT_DOUBLE_EQ(c.ticket().lines[0].quantity, 1);
+    EXPECT_DOUBLE_EQ(c.ticket().lines[0].discount, 1);
+    EXPECT_DOUBLE_EQ(c.ticket().due, 10);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐户收支明细表"), 0);
+
+    // F10 hands the counter to a user whose role lacks 前台零售.
+    db().exec("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('09', '库管', 9)");
+    loginAs(TUser{7, QStringLiteral("李四"), db().scalar("SELECT MAX(ID) FROM 角色表").toInt()});
+    c.cashierChanged();
+    EXPECT_EQ(refusal(c, InputMode::Payment, "10"), QStringLiteral("无此项目操作权限！"));
+    EXPECT_EQ(c.park().message, QStringLiteral("无此项目操作权限！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 帐户收支明细表"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM POS单"), 0);
 }
 
 // The crash file: a counter dropped without parking or paying stands for a
