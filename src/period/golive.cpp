@@ -8,6 +8,7 @@
 #include "data/numbering.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "documents/documentservice.h"
 #include "ledger/balances.h"
 #include "ledger/postingplan.h"
 
@@ -45,7 +46,13 @@ Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
     if (q == 0 && a != 0) return Outcome::refused(QStringLiteral("数量为0的期初库存不能有金额！"));
     try {
         Transaction tx(db);
-        if (BookState(db).IsQcOver()) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        // Holds the company row: a go-live on another workstation waits, or is seen.
+        if (readBook(db).live) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        // Picked in the dialog, perhaps deleted on another workstation since.
+        if (!db.exists(QStringLiteral("SELECT 1 FROM 仓库表 WHERE ID = ?"), {e.warehouseID}))
+            return Outcome::refused(QStringLiteral("无此仓库请检查输入！"));
+        if (!db.exists(QStringLiteral("SELECT 1 FROM 货品表 WHERE ID = ?"), {e.productID}))
+            return Outcome::refused(QStringLiteral("无此商品编号！"));
         if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ? AND ID <> ?"),
                       {e.warehouseID, e.productID, rowID})) {
             return Outcome::refused(QStringLiteral("该商品已存于仓库中，请重新核对！"));
@@ -56,9 +63,12 @@ Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
                     {e.warehouseID, e.productID, q, c, a,
                      Numbering(db).GetNextSort(QStringLiteral("期初库存表"))});
         } else {
-            db.exec(QStringLiteral("UPDATE 期初库存表 SET 仓库ID = ?, 货品ID = ?, 数量 = ?, 成本价 = ?, 金额 "
-                                   "= ? WHERE ID = ?"),
-                    {e.warehouseID, e.productID, q, c, a, rowID});
+            if (db.execute(
+                    QStringLiteral("UPDATE 期初库存表 SET 仓库ID = ?, 货品ID = ?, 数量 = ?, 成本价 = ?, "
+                                   "金额 = ? WHERE ID = ?"),
+                    {e.warehouseID, e.productID, q, c, a, rowID}) != 1) {
+                return Outcome::refused(QStringLiteral("该期初库存已被删除，请刷新后重新录入！"));
+            }
         }
         tx.commit();
     } catch (const DbError&) {
@@ -71,10 +81,10 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
     if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
     Database& db = m_session.db();
     const Parameters p = m_session.parameters();
-    Lookups look(db);
     QList<OpeningEntry> entries;
     QSet<QPair<int, int>> keys;
     int lineNo = 0;
+    bool first = true;
     for (QString line : csv.split('\n')) {
         ++lineNo;
         line = line.trimmed();
@@ -83,22 +93,33 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         auto bad = [&](const QString& why) {
             return Outcome::refused(QStringLiteral("第%1行：%2").arg(lineNo).arg(why));
         };
-        if (f.value(0).trimmed() == QStringLiteral("仓库")) continue;  // the heading
+        // The heading, on the first line only: a warehouse may well be called 仓库.
+        const bool heading = first && f.value(0).trimmed() == QStringLiteral("仓库") &&
+                             f.value(1).trimmed() == QStringLiteral("货品编号");
+        first = false;
+        if (heading) continue;
         if (f.size() < 4 || f.size() > 5) return bad(QStringLiteral("应为 仓库,货品编号,数量,成本价[,金额]"));
         OpeningEntry e;
         const QString wh = f[0].trimmed();
+        // A file is matched exactly: a typing slip must not book stock to a
+        // product or warehouse whose name merely contains the text.
         if (auto id = db.scalar(
                 QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {wh});
             id.isValid()) {
             e.warehouseID = id.toInt();
-        } else if (auto w = look.FindWarehouse(wh); w && !wh.isEmpty()) {
-            e.warehouseID = w->id;
         } else {
             return bad(QStringLiteral("无此仓库请检查输入！"));
         }
-        const auto product = f[1].trimmed().isEmpty() ? std::nullopt : look.FindProduct(f[1].trimmed());
-        if (!product) return bad(QStringLiteral("无此商品编号！"));
-        e.productID = product->id;
+        const QString code = f[1].trimmed();
+        const QVariant product =
+            code.isEmpty()
+                ? QVariant()
+                : db.scalar(QStringLiteral("SELECT ID FROM 货品表 WHERE lower(货品编号) = lower(?) OR "
+                                           "lower(条形码) = lower(?) ORDER BY CASE WHEN lower(货品编号) = "
+                                           "lower(?) THEN 0 ELSE 1 END, ID LIMIT 1"),
+                            {code, code, code});
+        if (!product.isValid()) return bad(QStringLiteral("无此商品编号！"));
+        e.productID = product.toInt();
         bool ok1 = false, ok2 = false, ok3 = true;
         e.quantity = p.round(f[2].trimmed().toDouble(&ok1));
         e.cost = p.round(f[3].trimmed().toDouble(&ok2));
@@ -114,7 +135,7 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
     }
     try {
         Transaction tx(db);
-        if (BookState(db).IsQcOver()) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        if (readBook(db).live) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         int sort = Numbering(db).GetNextSort(QStringLiteral("期初库存表"));
         for (const OpeningEntry& e : entries) {
             if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),

@@ -159,6 +159,9 @@ TEST_P(Period, OpeningImportTakesAllLinesOrNone) {
         {"总仓,A01,0,1.5,3\n", "第1行：数量为0的期初库存不能有金额！"},
         {"总仓,A01,-1,1.5\n", "第1行：数量、成本价和金额不能为负数！"},
         {"总仓,A01,x,1.5\n", "第1行：数量、成本价或金额不是数字"},
+        // Exact matches only: a slip of the keyboard books nothing to a look-alike.
+        {"总仓,A0,1,1\n", "第1行：无此商品编号！"},
+        {"总,A01,1,1\n", "第1行：无此仓库请检查输入！"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(golive().importOpening(QString::fromUtf8(c.csv)).message, QString::fromUtf8(c.refusal))
@@ -170,6 +173,25 @@ TEST_P(Period, OpeningImportTakesAllLinesOrNone) {
     EXPECT_EQ(n, 2);
     // The cost is rounded to the decimals, the amount computed from the rounded figures.
     EXPECT_EQ(db().scalar("SELECT 金额 FROM 期初库存表 WHERE 成本价 = 1.01").toDouble(), 3.03);
+    // A warehouse called 仓库 is a heading on the first line only; a bar code finds its product.
+    warehouse("仓库");
+    db().exec("UPDATE 货品表 SET 条形码 = '690123' WHERE 货品编号 = 'A02'");
+    ASSERT_TRUE(golive().importOpening("仓库,A01,1,1\n仓库,690123,2,1\n", &n).ok);
+    EXPECT_EQ(n, 2);
+}
+
+TEST_P(Period, AnOpeningEntryNamingWhatIsGoneIsNotSaved) {
+    const int w = warehouse("总仓"), g = product("A01"), h = product("A02");
+    GoLive gl = golive();
+    ASSERT_TRUE(gl.saveOpening(0, OpeningEntry{w, g, 4, 2.5, 10}).ok);
+    const int row = db().scalar("SELECT ID FROM 期初库存表").toInt();
+    // Another workstation deletes the product the dialog shows, then the row being changed.
+    db().exec("DELETE FROM 货品表 WHERE ID = ?", {h});
+    EXPECT_EQ(gl.saveOpening(0, OpeningEntry{w, h, 1, 1, 1}).message, QStringLiteral("无此商品编号！"));
+    db().exec("DELETE FROM 期初库存表 WHERE ID = ?", {row});
+    EXPECT_EQ(gl.saveOpening(row, OpeningEntry{w, g, 5, 2.5, 12.5}).message,
+              QStringLiteral("该期初库存已被删除，请刷新后重新录入！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 0);
 }
 
 // A new user's day through lanyi-cli: opening stock, go-live, slips from
