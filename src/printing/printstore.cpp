@@ -62,9 +62,10 @@ int PrintStore::addStyle(const PrintStyle& s, const QByteArray& design) {
                     {s.category, s.name, design, s.system ? 1 : 0, s.fixedRows ? 1 : 0, s.fixedRowCount}));
 }
 
-void PrintStore::updateStyle(const PrintStyle& s) {
-    m_db.execute(QStringLiteral("UPDATE 打印表 SET 样式名称 = ?, 固定行打印 = ?, 固定行数 = ? WHERE ID = ?"),
-                 {s.name, s.fixedRows ? 1 : 0, s.fixedRowCount, s.id});
+bool PrintStore::updateStyle(const PrintStyle& s) {
+    return m_db.execute(
+               QStringLiteral("UPDATE 打印表 SET 样式名称 = ?, 固定行打印 = ?, 固定行数 = ? WHERE ID = ?"),
+               {s.name, s.fixedRows ? 1 : 0, s.fixedRowCount, s.id}) == 1;
 }
 
 void PrintStore::deleteStyle(int id) {
@@ -190,15 +191,23 @@ bool PrintStyleEditor::save() {
                 id = m_store.addStyle(s, system);
             } else {
                 s.id = id = selfId;
-                m_store.updateStyle(s);
+                // Deleted on another workstation while it was being changed.
+                const auto stored = m_store.style(id);
+                if (!stored || !m_store.updateStyle(s)) {
+                    ShowInfo(QStringLiteral("该样式已被删除！"));
+                    m_state = Browsing;
+                    reload();
+                    return false;
+                }
                 // A style that has a design of its own keeps it; only an empty one
                 // starts from the system layout.
-                if (!m_store.style(id)->hasDesign && !system.isEmpty()) m_store.saveDesign(id, system);
+                if (!stored->hasDesign && !system.isEmpty()) m_store.saveDesign(id, system);
             }
             t.commit();
         }
         m_state = Browsing;
         m_rows = m_store.styles(m_category);
+        m_current = m_rows.isEmpty() ? -1 : 0;
         for (int i = 0; i < m_rows.size(); ++i) {
             if (m_rows.at(i).id == id) m_current = i;
         }

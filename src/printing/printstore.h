@@ -39,7 +39,8 @@ public:
     // The design of the category's first system style; empty when it has none.
     QByteArray systemDesign(const QString& category);
     int addStyle(const PrintStyle& s, const QByteArray& design);
-    void updateStyle(const PrintStyle& s);
+    // False when the style is no longer there.
+    bool updateStyle(const PrintStyle& s);
     void deleteStyle(int id);
 
     // A category without styles gets a copy of the generic system style (for

@@ -149,6 +149,29 @@ TEST_P(PrintStoreTest, StyleEditorRefusesSystemStylesAndKeepsUserDesigns) {
     EXPECT_EQ(messages.questions.mid(2), (QStringList{"确定要删除样式吗？", "确定要删除样式吗？"}));
 }
 
+TEST_P(PrintStoreTest, AStyleDeletedWhileBeingChangedIsReportedNotSaved) {
+    PrintStore store(db());
+    PrintStyleEditor ed(db(), "部门表");
+    ed.add();
+    ed.name = "甲";
+    ASSERT_TRUE(ed.save());
+    ed.add();
+    ed.name = "乙";
+    ASSERT_TRUE(ed.save());
+    const int gone = ed.rows().at(ed.current()).id;
+    ASSERT_TRUE(ed.edit());
+    ed.name = "乙二";
+    store.deleteStyle(gone);  // on another workstation
+    messages.infos.clear();
+    EXPECT_FALSE(ed.save());
+    EXPECT_EQ(messages.infos, QStringList{"该样式已被删除！"});
+    EXPECT_EQ(ed.state(), PrintStyleEditor::Browsing);
+    ASSERT_EQ(ed.rows().size(), 2);  // the system style and 甲
+    ASSERT_GE(ed.current(), 0);
+    EXPECT_NE(ed.rows().at(ed.current()).id, gone);
+    EXPECT_FALSE(store.style(gone).has_value());
+}
+
 TEST_P(PrintStoreTest, SessionSelectsTheLastStyleAndFallsBackToTheGenericOne) {
     PrintStore store(db());
     PrintStyle s;
