@@ -48,6 +48,10 @@ TEST_P(UsersCli, AnAdministratorManagesUsersRolesRightsParametersAndTheLog) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("无此项目操作权限！"));
     EXPECT_EQ(onBooks({"--as", "小王", "params", "set", "允许负库存", "0"}).code, 1);
+    // Nor does he read the stock valuation, a report of its own right.
+    r = onBooks({"--as", "小王", "stock"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("无此项目操作权限！")) << r.err.toStdString();
     qputenv("LANYI_PASSWORD", "");
 
     const struct {
