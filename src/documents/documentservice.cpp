@@ -389,7 +389,7 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
             std::optional<Document> doc = fromHeader(type, head.first());
             loadLines(db, *doc);
             Ledger ledger(db, params, book.year, book.period);
-            const PostingContext ctx{db, params, book.year, book.period, &ledger};
+            const PostingContext ctx{db, params, book.year, book.period, &ledger, approving};
             PostingPlan plan = type.rule ? type.rule(*doc, ctx) : PostingPlan{};
             plan.billNo = billNo;
             if (!plan.date.isValid()) plan.date = doc->date;

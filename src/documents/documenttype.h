@@ -73,6 +73,9 @@ struct PostingContext {
     // summary rows locked (a count compares with these, not with a sheet's
     // old copy).
     Ledger* ledger = nullptr;
+    // False while un-approving: the rule gives the balances to take back and
+    // must leave the document's stored figures as approval wrote them.
+    bool approving = true;
 };
 
 using PostingRule = std::function<PostingPlan(const Document& doc, const PostingContext& ctx)>;

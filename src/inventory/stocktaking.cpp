@@ -23,6 +23,9 @@ const QString kSheet = QStringLiteral("盘点单");
 // is one count: the first of its lines carries the book figures.
 PostingPlan stocktakingRule(const Document& doc, const PostingContext& ctx) {
     PostingPlan plan;
+    // Un-approval takes back what the journal holds (a sheet moves no
+    // balances); the sheet keeps the book figures its approval found.
+    if (!ctx.approving) return plan;
     const DocumentType& t = doc.type();
     const Parameters& p = ctx.params;
     const int w = doc.id("仓库ID");

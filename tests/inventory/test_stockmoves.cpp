@@ -337,6 +337,11 @@ TEST_P(StockMoves, StaleBookFiguresAreReadAgainWhenApproving) {
     EXPECT_EQ(journal(first) + journal(second), 0);
     EXPECT_EQ(figures(w, g).closeQty, 8);
     expectConsistent();
+    // Un-approved, the shortage goes back and the sheet still shows the book it settled against.
+    for (const QString& no : {second, first, stale}) ASSERT_TRUE(unapprove(no).ok) << no.toStdString();
+    EXPECT_EQ(figures(w, g).closeQty, 15);
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT 帐面数量 FROM 盘点单子表 WHERE 单号 = ?", {stale}).toDouble(), 15);
+    expectConsistent();
 }
 
 LANYI_INSTANTIATE_ENGINES(StockMoves);
