@@ -1,6 +1,7 @@
 #include "data/lookups.h"
 
 #include "data/database.h"
+#include "data/identifiers.h"
 
 namespace lanyi {
 
@@ -92,6 +93,24 @@ std::optional<ProductHit> Lookups::ProductByID(int id) {
     if (!r) return std::nullopt;
     return ProductHit{fieldInt(*r, "ID"), fieldText(*r, "货品编号"), fieldText(*r, "货品名称"),
                       fieldText(*r, "类别"), fieldText(*r, "单位")};
+}
+
+QSet<int> Lookups::existingIDs(const QString& table, const QList<int>& ids) {
+    requireSqlName(table);
+    QSet<int> wanted(ids.cbegin(), ids.cend());
+    QSet<int> found;
+    if (wanted.isEmpty()) return found;
+    QStringList marks;
+    QVariantList binds;
+    for (int id : wanted) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT ID FROM %1 WHERE ID IN (%2)")
+                                             .arg(table, marks.join(QStringLiteral(", "))),
+                                         binds))
+        found.insert(r.value(0).toInt());
+    return found;
 }
 
 }  // namespace lanyi

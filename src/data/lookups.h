@@ -3,6 +3,8 @@
 // names, or nothing. An exact code or name (case ignored) wins over a
 // partial match; among equals the oldest record wins.
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -43,6 +45,9 @@ public:
     std::optional<ProductHit> FindProduct(const QString& text);
     // The product of an ID (a loaded document shows its number and unit).
     std::optional<ProductHit> ProductByID(int id);
+    // Which of `ids` a master-data table still holds (another workstation may
+    // have deleted a record an open window shows), in one statement.
+    QSet<int> existingIDs(const QString& table, const QList<int>& ids);
 
 private:
     std::optional<Found> findFirst(const QString& sql, const QVariantList& binds);

@@ -80,6 +80,27 @@ std::optional<Found> findReference(Database& db, FieldKind kind, const QString& 
     return std::nullopt;
 }
 
+QString referenceTable(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Warehouse:
+            return QStringLiteral("仓库表");
+        case FieldKind::Department:
+            return QStringLiteral("部门表");
+        case FieldKind::Partner:
+            return QStringLiteral("往来单位表");
+        case FieldKind::Employee:
+            return QStringLiteral("员工表");
+        case FieldKind::Account:
+            return QStringLiteral("帐户表");
+        case FieldKind::Product:
+            return QStringLiteral("货品表");
+        case FieldKind::Text:
+        case FieldKind::Number:
+            break;
+    }
+    return QString();
+}
+
 QString notFoundMessage(FieldKind kind) {
     switch (kind) {
         case FieldKind::Warehouse:

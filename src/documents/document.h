@@ -130,6 +130,8 @@ QString figureText(double v);
 // number fields resolve to nothing.
 std::optional<Found> findReference(Database& db, FieldKind kind, const QString& text);
 // What a look-up box says when the text names nothing: "无此仓库请检查输入！" …
+// The master-data table a reference field names; empty for texts and figures.
+QString referenceTable(FieldKind kind);
 QString notFoundMessage(FieldKind kind);
 
 }  // namespace lanyi

@@ -4,6 +4,7 @@
 
 #include "data/bookstate.h"
 #include "data/database.h"
+#include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/refusal.h"
 #include "data/session.h"
@@ -160,54 +161,19 @@ std::optional<QString> DocumentService::check(const Document& doc) const {
     return std::nullopt;
 }
 
-namespace {
-
-QString tableOf(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Warehouse:
-            return QStringLiteral("仓库表");
-        case FieldKind::Department:
-            return QStringLiteral("部门表");
-        case FieldKind::Partner:
-            return QStringLiteral("往来单位表");
-        case FieldKind::Employee:
-            return QStringLiteral("员工表");
-        case FieldKind::Account:
-            return QStringLiteral("帐户表");
-        case FieldKind::Product:
-            return QStringLiteral("货品表");
-        case FieldKind::Text:
-        case FieldKind::Number:
-            break;
-    }
-    return QString();
-}
-
-}  // namespace
-
 void DocumentService::requireReferences(const Document& doc) const {
     Database& db = m_session.db();
     for (const HeaderField& f : doc.type().fields) {
-        const QString table = tableOf(f.kind);
+        const QString table = referenceTable(f.kind);
         if (table.isEmpty()) continue;
         const int id = doc.stored(f).toInt();
         if (id <= 0) continue;  // none (or the retail customer, which is never deleted)
-        if (!db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(table), {id}))
-            throw Refusal(notFoundMessage(f.kind));
+        if (Lookups(db).existingIDs(table, {id}).isEmpty()) throw Refusal(notFoundMessage(f.kind));
     }
     if (doc.type().detailTable.isEmpty() || doc.lines.isEmpty()) return;
-    QStringList marks;
-    QVariantList ids;
-    for (const DocumentLine& l : doc.lines) {
-        if (ids.contains(l.productID)) continue;
-        marks << QStringLiteral("?");
-        ids << l.productID;
-    }
-    QSet<int> found;
-    for (const QSqlRecord& r : db.rows(
-             QStringLiteral("SELECT ID FROM 货品表 WHERE ID IN (%1)").arg(marks.join(QStringLiteral(", "))),
-             ids))
-        found.insert(r.value(0).toInt());
+    QList<int> ids;
+    for (const DocumentLine& l : doc.lines) ids << l.productID;
+    const QSet<int> found = Lookups(db).existingIDs(QStringLiteral("货品表"), ids);
     for (const DocumentLine& l : doc.lines) {
         if (!found.contains(l.productID))
             throw Refusal(QStringLiteral("货品%1已被删除！").arg(l.productNumber));

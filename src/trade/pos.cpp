@@ -332,23 +332,14 @@ PosResult PosCounter::pay(double paid) {
 }
 
 QString PosCounter::vanished(Database& db) const {
-    if (!db.exists(QStringLiteral("SELECT 1 FROM 仓库表 WHERE ID = ?"), {m_ticket.warehouseID}))
+    Lookups look(db);
+    if (look.existingIDs(QStringLiteral("仓库表"), {m_ticket.warehouseID}).isEmpty())
         return QStringLiteral("无此仓库请检查输入！");
-    if (!db.exists(QStringLiteral("SELECT 1 FROM 帐户表 WHERE ID = ?"), {m_ticket.accountID}))
+    if (look.existingIDs(QStringLiteral("帐户表"), {m_ticket.accountID}).isEmpty())
         return QStringLiteral("无此帐户请检查输入！");
-    QStringList marks;
-    QVariantList ids;
-    for (const PosLine& l : m_ticket.lines) {
-        if (ids.contains(l.productID)) continue;
-        marks << QStringLiteral("?");
-        ids << l.productID;
-    }
-    if (ids.isEmpty()) return {};
-    QSet<int> found;
-    for (const QSqlRecord& r : db.rows(
-             QStringLiteral("SELECT ID FROM 货品表 WHERE ID IN (%1)").arg(marks.join(QStringLiteral(", "))),
-             ids))
-        found.insert(r.value(0).toInt());
+    QList<int> ids;
+    for (const PosLine& l : m_ticket.lines) ids << l.productID;
+    const QSet<int> found = look.existingIDs(QStringLiteral("货品表"), ids);
     for (const PosLine& l : m_ticket.lines) {
         if (!found.contains(l.productID))
             return QStringLiteral("货品%1已被删除，请删除该货品后再收款！").arg(l.number);
