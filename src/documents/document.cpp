@@ -80,46 +80,41 @@ std::optional<Found> findReference(Database& db, FieldKind kind, const QString& 
     return std::nullopt;
 }
 
-QString referenceTable(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Warehouse:
-            return QStringLiteral("仓库表");
-        case FieldKind::Department:
-            return QStringLiteral("部门表");
-        case FieldKind::Partner:
-            return QStringLiteral("往来单位表");
-        case FieldKind::Employee:
-            return QStringLiteral("员工表");
-        case FieldKind::Account:
-            return QStringLiteral("帐户表");
-        case FieldKind::Product:
-            return QStringLiteral("货品表");
-        case FieldKind::Text:
-        case FieldKind::Number:
-            break;
+namespace {
+
+// The master-data tables a reference field can name, and what a look-up
+// that finds nothing there says.
+struct ReferenceKind {
+    FieldKind kind;
+    const char* table;
+    const char* notFound;
+};
+const ReferenceKind kReferenceKinds[] = {
+    {FieldKind::Warehouse, "仓库表", "无此仓库请检查输入！"},
+    {FieldKind::Department, "部门表", "无此部门请检查输入！"},
+    {FieldKind::Partner, "往来单位表", "无此单位请检查输入！"},
+    {FieldKind::Employee, "员工表", "无此员工请检查输入！"},
+    {FieldKind::Account, "帐户表", "无此帐户请检查输入！"},
+    {FieldKind::Product, "货品表", "无此商品编号！"},
+};
+
+const ReferenceKind* referenceKind(FieldKind kind) {
+    for (const ReferenceKind& r : kReferenceKinds) {
+        if (r.kind == kind) return &r;
     }
-    return QString();
+    return nullptr;
+}
+
+}  // namespace
+
+QString referenceTable(FieldKind kind) {
+    const ReferenceKind* r = referenceKind(kind);
+    return r ? QString::fromUtf8(r->table) : QString();
 }
 
 QString notFoundMessage(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Warehouse:
-            return QStringLiteral("无此仓库请检查输入！");
-        case FieldKind::Department:
-            return QStringLiteral("无此部门请检查输入！");
-        case FieldKind::Partner:
-            return QStringLiteral("无此单位请检查输入！");
-        case FieldKind::Employee:
-            return QStringLiteral("无此员工请检查输入！");
-        case FieldKind::Account:
-            return QStringLiteral("无此帐户请检查输入！");
-        case FieldKind::Product:
-            return QStringLiteral("无此商品编号！");
-        case FieldKind::Text:
-        case FieldKind::Number:
-            break;
-    }
-    return QString();
+    const ReferenceKind* r = referenceKind(kind);
+    return r ? QString::fromUtf8(r->notFound) : QString();
 }
 
 QString figureText(double v) {
