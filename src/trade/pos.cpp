@@ -209,19 +209,26 @@ std::optional<QString> discountRefusal(double d) {
 
 }  // namespace
 
+void PosCounter::discount(PosLine& l, double d) const {
+    l.discount = d;
+    l.netPrice = m_params.round(l.price * d);
+    l.amount = m_params.round(d * l.quantity * l.price);
+}
+
+PosResult PosCounter::lineChanged() {
+    recalc();
+    remember();
+    m_mode = InputMode::Code;
+    return PosResult::done();
+}
+
 PosResult PosCounter::discountLine(const QString& text) {
     if (m_current < 0) return PosResult::refused(QString());
     const auto d = number(text);
     if (!d) return PosResult::refused(QString());
     if (auto m = discountRefusal(*d)) return PosResult::refused(*m);
-    PosLine& l = m_ticket.lines[m_current];
-    l.discount = *d;
-    l.netPrice = m_params.round(l.price * *d);
-    l.amount = m_params.round(*d * l.quantity * l.price);
-    recalc();
-    remember();
-    m_mode = InputMode::Code;
-    return PosResult::done();
+    discount(m_ticket.lines[m_current], *d);
+    return lineChanged();
 }
 
 PosResult PosCounter::discountAll(const QString& text) {
@@ -229,15 +236,8 @@ PosResult PosCounter::discountAll(const QString& text) {
     const auto d = number(text);
     if (!d) return PosResult::refused(QString());
     if (auto m = discountRefusal(*d)) return PosResult::refused(*m);
-    for (PosLine& l : m_ticket.lines) {
-        l.discount = *d;
-        l.netPrice = m_params.round(l.price * *d);
-        l.amount = m_params.round(*d * l.quantity * l.price);
-    }
-    recalc();
-    remember();
-    m_mode = InputMode::Code;
-    return PosResult::done();
+    for (PosLine& l : m_ticket.lines) discount(l, *d);
+    return lineChanged();
 }
 
 PosResult PosCounter::setQuantity(const QString& text) {
@@ -250,10 +250,7 @@ PosResult PosCounter::setQuantity(const QString& text) {
     l.quantity = m_params.round(*q);
     l.costAmount = m_params.round(l.cost * l.quantity);
     l.amount = m_params.round(l.discount * l.quantity * l.price);
-    m_mode = InputMode::Code;
-    recalc();
-    remember();
-    return PosResult::done();
+    return lineChanged();
 }
 
 PosResult PosCounter::roundOff(const QString& text) {
@@ -270,10 +267,7 @@ PosResult PosCounter::roundOff(const QString& text) {
         return PosResult::refused(QStringLiteral("抹零金额不能大于应收金额！"));
     }
     m_ticket.roundOff = v;
-    recalc();
-    remember();
-    m_mode = InputMode::Code;
-    return PosResult::done();
+    return lineChanged();
 }
 
 PosResult PosCounter::giveAway() {

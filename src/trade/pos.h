@@ -168,6 +168,10 @@ public:
 
 private:
     void recalc();
+    // A line discounted to the share d of its price.
+    void discount(PosLine& line, double d) const;
+    // After an input changed the ticket: totals, the crash file, back to codes.
+    PosResult lineChanged();
     std::optional<double> number(const QString& text) const;
     PosResult payOnce(double paid, bool& retry);
     // Why the ticket names a warehouse, account or product another workstation
