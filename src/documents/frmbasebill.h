@@ -201,6 +201,14 @@ const DocumentType& billType(const QString& typeName);
 using BillWindowFactory = std::function<TfrmBaseBill*(Session& session, const DocumentType& type, int mode,
                                                       const QString& billNo, QWidget* parent)>;
 void setBillWindow(const QString& typeName, BillWindowFactory factory);
+// The usual factory: a window class constructed as W(session, mode, billNo, parent).
+template <class W>
+void setBillWindowClass(const QString& typeName) {
+    setBillWindow(typeName,
+                  [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
+                      return static_cast<TfrmBaseBill*>(new W(s, mode, no, parent));
+                  });
+}
 
 // Opens a document modally: mode 1 new (billNo empty), 2 change, 3 view.
 // Entry and change are refused without the type's right, change also for an

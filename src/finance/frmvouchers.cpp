@@ -44,10 +44,8 @@ QString ShowBillSKD(Session& session, int mode, const QString& billNo) {
 }
 
 void registerFinanceActions() {
-    setBillWindow(kPayment, [](Session& s, const DocumentType&, int mode, const QString& no,
-                               QWidget* parent) { return new TfrmBillFKD(s, mode, no, parent); });
-    setBillWindow(kReceipt, [](Session& s, const DocumentType&, int mode, const QString& no,
-                               QWidget* parent) { return new TfrmBillSKD(s, mode, no, parent); });
+    setBillWindowClass<TfrmBillFKD>(kPayment);
+    setBillWindowClass<TfrmBillSKD>(kReceipt);
     registerAction(QStringLiteral("actFKD"), [](Session& s) { ShowBillFKD(s, 1); });
     registerAction(QStringLiteral("actSKD"), [](Session& s) { ShowBillSKD(s, 1); });
 }

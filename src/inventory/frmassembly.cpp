@@ -92,8 +92,7 @@ QString ShowBillZZCXD(Session& session, int mode, const QString& billNo) {
 }
 
 void registerAssemblyWindow() {
-    setBillWindow(kAssembly, [](Session& s, const DocumentType&, int mode, const QString& no,
-                                QWidget* parent) { return new TfrmBillZZCXD(s, mode, no, parent); });
+    setBillWindowClass<TfrmBillZZCXD>(kAssembly);
     registerAction(QStringLiteral("actZZCXD"), [](Session& s) { ShowBillZZCXD(s, 1); });
 }
 

@@ -37,12 +37,8 @@ QString ShowBillOutVoke(Session& session, int mode, const QString& billNo) {
 }
 
 void registerInventoryActions() {
-    setBillWindow(kIn, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillinvoke(s, mode, no, parent);
-    });
-    setBillWindow(kOut, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillOutVoke(s, mode, no, parent);
-    });
+    setBillWindowClass<TfrmBillinvoke>(kIn);
+    setBillWindowClass<TfrmBillOutVoke>(kOut);
     registerAction(QStringLiteral("actInvoke"), [](Session& s) { ShowBillInvoke(s, 1); });
     registerAction(QStringLiteral("actOutvoke"), [](Session& s) { ShowBillOutVoke(s, 1); });
     registerTransferWindow();

@@ -60,9 +60,7 @@ QString ShowBillPDD(Session& session, int mode, const QString& billNo) {
 }
 
 void registerStocktakingWindow() {
-    setBillWindow(kSheet, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillPDD(s, mode, no, parent);
-    });
+    setBillWindowClass<TfrmBillPDD>(kSheet);
     registerAction(QStringLiteral("actBillPDD"), [](Session& s) { ShowBillPDD(s, 1); });
 }
 

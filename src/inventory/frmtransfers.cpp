@@ -30,8 +30,7 @@ QString ShowBillChangeStore(Session& session, int mode, const QString& billNo) {
 }
 
 void registerTransferWindow() {
-    setBillWindow(kTransfer, [](Session& s, const DocumentType&, int mode, const QString& no,
-                                QWidget* parent) { return new TfrmBillChangeStore(s, mode, no, parent); });
+    setBillWindowClass<TfrmBillChangeStore>(kTransfer);
     registerAction(QStringLiteral("actChangeStore"), [](Session& s) { ShowBillChangeStore(s, 1); });
 }
 

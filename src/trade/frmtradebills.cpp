@@ -89,15 +89,10 @@ QString ShowBillXSTHD(Session& session, int mode, const QString& billNo) {
 }
 
 void registerTradeActions() {
-    setBillWindow(kReceipt, [](Session& s, const DocumentType&, int mode, const QString& no,
-                               QWidget* parent) { return new TfrmBillCGSHD(s, mode, no, parent); });
-    setBillWindow(kReturn, [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
-        return new TfrmBillCGTHD(s, mode, no, parent);
-    });
-    setBillWindow(kShipment, [](Session& s, const DocumentType&, int mode, const QString& no,
-                                QWidget* parent) { return new TfrmBillXSCHD(s, mode, no, parent); });
-    setBillWindow(kSalesReturn, [](Session& s, const DocumentType&, int mode, const QString& no,
-                                   QWidget* parent) { return new TfrmBillXSTHD(s, mode, no, parent); });
+    setBillWindowClass<TfrmBillCGSHD>(kReceipt);
+    setBillWindowClass<TfrmBillCGTHD>(kReturn);
+    setBillWindowClass<TfrmBillXSCHD>(kShipment);
+    setBillWindowClass<TfrmBillXSTHD>(kSalesReturn);
     registerAction(QStringLiteral("actBillCGSHD"), [](Session& s) { ShowBillCGSHD(s, 1); });
     registerAction(QStringLiteral("actBillCGTHD"), [](Session& s) { ShowBillCGTHD(s, 1); });
     registerAction(QStringLiteral("actBillXSCHD"), [](Session& s) { ShowBillXSCHD(s, 1); });
