@@ -216,7 +216,7 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
     dbgrd1->setProperty("searchColumn", -1);
     dbgrd1->setItemDelegate(new SearchTint(dbgrd1));
-    dbgrd1->installEventFilter(this);
+    onEnter(dbgrd1, [this] { doubleClicked(); });
     connect(dbgrd1, &QTableView::doubleClicked, this, &TfrmBaseList::doubleClicked);
     v->addWidget(dbgrd1, 1);
 
@@ -518,17 +518,6 @@ void TfrmBaseList::doubleClicked() {
     } else {
         Select();
     }
-}
-
-bool TfrmBaseList::eventFilter(QObject* o, QEvent* e) {
-    if (o == dbgrd1 && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            doubleClicked();
-            return true;
-        }
-    }
-    return TfrmBase::eventFilter(o, e);
 }
 
 void TfrmBaseList::saveLayout() {

@@ -151,7 +151,6 @@ protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
     void done(int r) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
     // Runs a unit of work started by the user; a database error is shown,
     // the window stays open with its previous rows.
     bool guarded(const std::function<void()>& work);

@@ -114,4 +114,30 @@ void TfrmBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+namespace {
+
+class EnterAction : public QObject {
+public:
+    EnterAction(QWidget* widget, std::function<void()> action)
+        : QObject(widget), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+}  // namespace
+
+void onEnter(QWidget* widget, std::function<void()> action) {
+    widget->installEventFilter(new EnterAction(widget, std::move(action)));
+}
+
 }  // namespace lanyi

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QPushButton>
+#include <functional>
 
 namespace lanyi {
 
@@ -34,6 +35,10 @@ protected:
 private:
     QWidget* m_window;
 };
+
+// Enter (either key) on `widget` runs `action` instead of moving on: a grid
+// whose Enter opens its current row, as a double-click does.
+void onEnter(QWidget* widget, std::function<void()> action);
 
 // Base of the dialogs and windows: Enter as Tab, Esc closes, no auto-default
 // buttons.

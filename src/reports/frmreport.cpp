@@ -174,7 +174,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     dbgrd1->verticalHeader()->setDefaultSectionSize(22);
     dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
     dbgrd1->setItemDelegate(new RowTint(*m_model, dbgrd1));
-    dbgrd1->installEventFilter(this);
+    onEnter(dbgrd1, [this] { DrillDown(); });
     connect(dbgrd1, &QTableView::doubleClicked, this, [this] { DrillDown(); });
     v->addWidget(dbgrd1, 1);
 
@@ -365,17 +365,6 @@ void TfrmReport::fitColumns() {
         dbgrd1->setColumnWidth(
             c, c == 0 ? 50 : std::max(80, fm.horizontalAdvance(m_model->columns()[c].caption) + 30));
     }
-}
-
-bool TfrmReport::eventFilter(QObject* o, QEvent* e) {
-    if (o == dbgrd1 && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            DrillDown();
-            return true;
-        }
-    }
-    return TfrmBase::eventFilter(o, e);
 }
 
 TfrmReport* openReport(Session& session, const ReportDef& def, const ReportParams* params) {

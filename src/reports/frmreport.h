@@ -67,9 +67,6 @@ public:
     QPushButton* btnHelp;
     QPushButton* btnexit;
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     void fitColumns();
 
