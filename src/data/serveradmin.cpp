@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
 
 #include "data/faultpoint.h"
@@ -423,17 +425,21 @@ QStringList ServerAdmin::repairInterruptedWork() {
             // A restore or creation that is still running holds the lock.
             auto lock = lockDatabaseWork(target);
             if (!lock) continue;
-            // Nobody works in a leftover while its lock is free; a session the
-            // server has not yet noticed as gone (a killed process) would keep
-            // it from being renamed or dropped.
-            killConnections(work);
-            if (kind == QStringLiteral("old") && !databaseExists(target)) {
-                // Killed between the two renames of a restore: the old set comes back.
-                renameDatabase(work, target);
-                done << QStringLiteral("帐套数据库 %1 已恢复为中断的数据恢复之前的状态").arg(target);
-            } else {
-                dropDatabase(work);
-                done << QStringLiteral("已删除中断留下的数据库 %1").arg(work);
+            try {
+                // Nobody works in a leftover while its lock is free; a session the
+                // server has not yet noticed as gone (a killed process) would keep
+                // it from being renamed or dropped.
+                killConnections(work);
+                if (kind == QStringLiteral("old") && !databaseExists(target)) {
+                    // Killed between the two renames of a restore: the old set comes back.
+                    renameDatabase(work, target);
+                    done << QStringLiteral("帐套数据库 %1 已恢复为中断的数据恢复之前的状态").arg(target);
+                } else {
+                    dropDatabase(work);
+                    done << QStringLiteral("已删除中断留下的数据库 %1").arg(work);
+                }
+            } catch (const DbError&) {
+                // This one is tried again at the next start; the others go on.
             }
         }
     } catch (const DbError&) {
@@ -445,9 +451,20 @@ QStringList ServerAdmin::repairInterruptedWork() {
 void ServerAdmin::killConnections(const QString& name) {
     if (m_config.engine == Dialect::SQLite) return;
     auto m = openMaintenance();
+    const QString db = physicalName(name);
     m->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                            "WHERE datname = ? AND pid <> pg_backend_pid()"),
-            {physicalName(name)});
+            {db});
+    // Termination is a signal: the sessions are gone only once the server has
+    // seen them exit, and a rename or drop issued before that is refused.
+    QDeadlineTimer deadline(10000);
+    while (m->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? AND pid <> "
+                                    "pg_backend_pid()"),
+                     {db})
+                   .toInt() > 0 &&
+           !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
 }
 
 }  // namespace lanyi

@@ -71,7 +71,8 @@ public:
     // SQLite account sets are opened under this process's shared lock on the
     // set (taken before the file is opened; refused while a restore holds it).
     std::unique_ptr<Database> openDatabase(const QString& name);
-    // Ends every other session on the database (PostgreSQL); SQLite has none to end.
+    // Ends every other session on the database and waits (up to 10 s) until the
+    // server has seen them go (PostgreSQL); SQLite has none to end.
     void killConnections(const QString& name);
     // SQLite: the file of a database.
     QString sqliteFile(const QString& name) const;
