@@ -384,7 +384,7 @@ void ServerAdmin::createDatabaseBuilt(const QString& name, const std::function<v
     }
 }
 
-std::unique_ptr<Database> ServerAdmin::lockDatabaseWork(const QString& name) {
+std::unique_ptr<ServerAdmin::WorkLock> ServerAdmin::lockDatabaseWork(const QString& name) {
     auto m = openMaintenance();
     // Advisory locks belong to the database the session is connected to: every
     // process takes them on the maintenance database.
@@ -392,7 +392,18 @@ std::unique_ptr<Database> ServerAdmin::lockDatabaseWork(const QString& name) {
              .toBool()) {
         return nullptr;
     }
-    return m;
+    return std::make_unique<WorkLock>(std::move(m), physicalName(name));
+}
+
+ServerAdmin::WorkLock::WorkLock(std::unique_ptr<Database> session, QString key)
+    : m_session(std::move(session)), m_key(std::move(key)) {}
+
+ServerAdmin::WorkLock::~WorkLock() {
+    try {
+        m_session->exec(QStringLiteral("SELECT pg_advisory_unlock(19790, hashtext(?))"), {m_key});
+    } catch (const DbError&) {
+        // A lost connection has freed the lock with its session.
+    }
 }
 
 void ServerAdmin::renameDatabase(const QString& from, const QString& to) {

@@ -84,9 +84,10 @@ public:
     // "lanyi_<kind>_<target>_<nnnnnnnn>", and the target it serves.
     static QString workDatabaseName(const QString& kind, const QString& target);
     // PostgreSQL: a lock on the work on one database (restoring or making it),
-    // held as long as the returned connection lives, so that two such works
-    // and the repair of leftovers never meet. Null when another session holds it.
-    std::unique_ptr<Database> lockDatabaseWork(const QString& name);
+    // held as long as the returned object lives, so that two such works and the
+    // repair of leftovers never meet. Null when another session holds it.
+    class WorkLock;
+    std::unique_ptr<WorkLock> lockDatabaseWork(const QString& name);
     // PostgreSQL: renames a database (no session may be connected to it).
     void renameDatabase(const QString& from, const QString& to);
     std::unique_ptr<Database> openMaintenance();
@@ -98,6 +99,21 @@ public:
 private:
     void requireValid(const QString& name) const;
     ServerConfig m_config;
+};
+
+// Released by name when it ends: a closed connection frees its advisory
+// locks only once its server process has exited, which another process taking
+// the lock right after would otherwise meet.
+class ServerAdmin::WorkLock {
+public:
+    WorkLock(std::unique_ptr<Database> session, QString key);
+    ~WorkLock();
+    WorkLock(const WorkLock&) = delete;
+    WorkLock& operator=(const WorkLock&) = delete;
+
+private:
+    std::unique_ptr<Database> m_session;
+    QString m_key;
 };
 
 }  // namespace lanyi

@@ -119,10 +119,11 @@ TEST_P(BackupFaults, AKilledBackupOrRestoreCostsNothingElse) {
         ASSERT_TRUE(killed.killed) << killed.err.toStdString();
         waitForKilledSessions();
 
-        // The next command of any kind repairs and sweeps.
+        // The next command of any kind repairs and sweeps. On a shared server
+        // another program's sweep may hold a leftover at that moment and finish it.
         const CliResult next = cli({"list-backups", database});
         ASSERT_EQ(next.code, 0) << next.err.toStdString();
-        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_TRUE(eventually([&] { return leftovers().isEmpty(); })) << leftovers().join(' ').toStdString();
         EXPECT_EQ(company(), c.companyAfter);
         // A killed backup has no row; its entry is in the file only once it was synced.
         EXPECT_EQ(service->list(database).size(), rowsBefore);
