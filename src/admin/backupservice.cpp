@@ -567,7 +567,7 @@ void BackupService::restoreSqlite(const QString& database, const QString& payloa
 void BackupService::restorePostgres(const QString& database, const QString& payloadFile) {
     m_admin.repairInterruptedWork();
     checkArchiveContents(m_admin.config(), payloadFile);
-    const auto lock = m_admin.lockDatabaseWork(database);
+    const auto lock = m_admin.lockDatabaseWork(database, ServerAdmin::kWorkLockWaitMs);
     if (!lock) throw Refusal(QStringLiteral("帐套%1正在被另一个程序恢复，请稍后再试！").arg(database));
     // Restored beside the old database first, into this program's own tables;
     // the old one is swapped out only when the restore is complete, so a

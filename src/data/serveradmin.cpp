@@ -362,7 +362,7 @@ void ServerAdmin::createDatabaseBuilt(const QString& name, const std::function<v
         syncFolder(m_config.dataDir);
         return;
     }
-    auto lock = lockDatabaseWork(name);
+    auto lock = lockDatabaseWork(name, kWorkLockWaitMs);
     if (!lock) throw DbError(QStringLiteral("数据库 %1 正在被另一个程序创建或恢复").arg(name));
     const QString staging = workDatabaseName(QStringLiteral("new"), physicalName(name));
     createDatabase(staging);
@@ -384,12 +384,20 @@ void ServerAdmin::createDatabaseBuilt(const QString& name, const std::function<v
     }
 }
 
-std::unique_ptr<ServerAdmin::WorkLock> ServerAdmin::lockDatabaseWork(const QString& name) {
+std::unique_ptr<ServerAdmin::WorkLock> ServerAdmin::lockDatabaseWork(const QString& name, int waitMs) {
     auto m = openMaintenance();
     // Advisory locks belong to the database the session is connected to: every
     // process takes them on the maintenance database.
-    if (!m->scalar(QStringLiteral("SELECT pg_try_advisory_lock(19790, hashtext(?))"), {physicalName(name)})
-             .toBool()) {
+    if (waitMs > 0) {
+        try {
+            m->exec(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QString::number(waitMs)});
+            m->exec(QStringLiteral("SELECT pg_advisory_lock(19790, hashtext(?))"), {physicalName(name)});
+        } catch (const DbError&) {
+            return nullptr;  // still held when the time ran out
+        }
+    } else if (!m->scalar(QStringLiteral("SELECT pg_try_advisory_lock(19790, hashtext(?))"),
+                          {physicalName(name)})
+                    .toBool()) {
         return nullptr;
     }
     return std::make_unique<WorkLock>(std::move(m), physicalName(name));

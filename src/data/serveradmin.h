@@ -85,9 +85,11 @@ public:
     static QString workDatabaseName(const QString& kind, const QString& target);
     // PostgreSQL: a lock on the work on one database (restoring or making it),
     // held as long as the returned object lives, so that two such works and the
-    // repair of leftovers never meet. Null when another session holds it.
+    // repair of leftovers never meet. Null when another session holds it, or
+    // still holds it after waitMs (a sweep of leftovers lets go within moments).
     class WorkLock;
-    std::unique_ptr<WorkLock> lockDatabaseWork(const QString& name);
+    static constexpr int kWorkLockWaitMs = 10000;
+    std::unique_ptr<WorkLock> lockDatabaseWork(const QString& name, int waitMs = 0);
     // PostgreSQL: renames a database (no session may be connected to it).
     void renameDatabase(const QString& from, const QString& to);
     std::unique_ptr<Database> openMaintenance();

@@ -142,6 +142,19 @@ TEST_P(BackupFaults, AKilledBackupOrRestoreCostsNothingElse) {
     }
 }
 
+// A restore or creation waits a moment for the lock (another workstation's
+// sweep of leftovers holds it briefly) and gives up when the time runs out.
+TEST_P(BackupFaults, TheWorkLockIsWaitedForAMomentOnly) {
+    if (GetParam() != Dialect::PostgreSQL) GTEST_SKIP() << "a lock of the server";
+    auto held = server->admin().lockDatabaseWork(database);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(server->admin().lockDatabaseWork(database, 200));
+    held.reset();
+    auto next = server->admin().lockDatabaseWork(database, 200);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(server->admin().lockDatabaseWork(database));
+}
+
 TEST_P(BackupFaults, TwoAppendsAtOnceTakeTurns) {
     setCompany("A");
     auto a =
