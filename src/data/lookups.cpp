@@ -106,9 +106,14 @@ QSet<int> Lookups::existingIDs(const QString& table, const QList<int>& ids) {
         marks << QStringLiteral("?");
         binds << id;
     }
-    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT ID FROM %1 WHERE ID IN (%2)")
-                                             .arg(table, marks.join(QStringLiteral(", "))),
-                                         binds))
+    // PostgreSQL: held until the caller's transaction ends, so that a delete on
+    // another workstation (which locks the row first) waits for what is being
+    // written with it and then sees it.
+    for (const QSqlRecord& r :
+         m_db.rows(QStringLiteral("SELECT ID FROM %1 WHERE ID IN (%2)%3")
+                       .arg(table, marks.join(QStringLiteral(", ")),
+                            m_db.isPostgres() ? QStringLiteral(" FOR SHARE") : QString()),
+                   binds))
         found.insert(r.value(0).toInt());
     return found;
 }

@@ -85,7 +85,10 @@ bool TfrmBaseEdit::SaveData() {
     Database& db = m_dataSet ? m_dataSet->database() : m_session->db();
     try {
         Transaction t(db);
-        for (const SqlStatement& s : BuildStatements(db)) db.exec(s.sql, s.binds);
+        for (const SqlStatement& s : BuildStatements(db)) {
+            // A record deleted on another workstation meanwhile is not saved "successfully".
+            if (db.execute(s.sql, s.binds) == 0 && m_mode == Change) return false;
+        }
         t.commit();
         return true;
     } catch (const DbError&) {
@@ -95,8 +98,9 @@ bool TfrmBaseEdit::SaveData() {
 
 void TfrmBaseEdit::save() {
     if (CheckData()) return;
+    m_saveRefusal.clear();
     if (!SaveData()) {
-        ShowInfo(QStringLiteral("保存出现错误!"));
+        ShowInfo(m_saveRefusal.isEmpty() ? QStringLiteral("保存出现错误!") : m_saveRefusal);
         return;
     }
     finishSave();

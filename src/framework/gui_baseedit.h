@@ -43,8 +43,12 @@ public:
 protected:
     // True when the input must NOT be saved (the subclass told the user why).
     virtual bool CheckData() { return false; }
-    // Runs BuildStatements in one transaction; false on any database error.
+    // Runs BuildStatements in one transaction; false on any database error, or
+    // when a changed record is no longer there (deleted on another workstation).
     virtual bool SaveData();
+    // Called by SaveData before it returns false: the message shown instead of
+    // "保存出现错误!".
+    void refuseSave(const QString& message) { m_saveRefusal = message; }
     virtual void ClearForNew() {}
     virtual void LoadRecord() {}
     // The statements of this save, built inside the save's transaction.
@@ -77,6 +81,7 @@ protected:
 
 private:
     QWidget* m_body;
+    QString m_saveRefusal;
 };
 
 }  // namespace lanyi

@@ -76,7 +76,21 @@ DeleteOutcome ListController::deleteRow(int row, int* newRow) {
     }
     if (!AskYesNo(QStringLiteral("确定要删除吗"))) return DeleteOutcome::Declined;
     requireSqlName(m_table);
-    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {id});
+    {
+        // The guard again, with the delete: another workstation may have named
+        // the record while the question was open. PostgreSQL: the row is locked
+        // first, so a document being saved with it (which holds it shared) is
+        // waited for and then seen; SQLite writers take turns.
+        Transaction t(m_db);
+        if (m_db.isPostgres())
+            m_db.exec(QStringLiteral("SELECT ID FROM %1 WHERE ID = ? FOR UPDATE").arg(m_table), {id});
+        if (m_canDelete ? !m_canDelete(id) : isReferenced(m_db, m_checks, id)) {
+            ShowInfo(QStringLiteral("记录已被引用,不能被删除!"));
+            return DeleteOutcome::Referenced;
+        }
+        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {id});
+        t.commit();
+    }
     // The row after the deleted one takes its place.
     const qint64 next = m_model->keyAt(row + 1 < m_model->rowCount() ? row + 1 : row - 1);
     const int r = refreshKeeping(next);

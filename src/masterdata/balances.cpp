@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/parameters.h"
+#include "data/refusal.h"
 
 namespace lanyi {
 
@@ -25,15 +26,38 @@ void ensureBalanceRow(Database& db, BalanceKind kind, qint64 ownerID) {
     }
 }
 
+namespace {
+
+// An opening balance is typed before go-live only. Checked inside the write:
+// on PostgreSQL the company row is held, so a go-live running on another
+// workstation is waited for and then seen (it copies the balances as they
+// stand when it claims that row).
+void requireBeforeGoLive(Database& db) {
+    const QString sql = QStringLiteral("SELECT 期初 FROM 企业信息表 ORDER BY ID LIMIT 1") +
+                        (db.isPostgres() ? QStringLiteral(" FOR SHARE") : QString());
+    if (db.scalar(sql).toInt() != 0) throw Refusal(QString::fromUtf8(kBalancesFixedMessage));
+}
+
+bool writeBalance(Database& db, const QString& sql, const QVariantList& binds) {
+    Transaction t(db);
+    requireBeforeGoLive(db);
+    if (db.execute(sql, binds) != 1) return false;
+    t.commit();
+    return true;
+}
+
+}  // namespace
+
 bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p) {
-    return db.execute(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
-                      {p.round(amount), accountID}) == 1;
+    return writeBalance(db, QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
+                        {p.round(amount), accountID});
 }
 
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
                         const Parameters& p) {
-    return db.execute(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
-                      {p.round(receivable), p.round(payable), partnerID}) == 1;
+    return writeBalance(db,
+                        QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
+                        {p.round(receivable), p.round(payable), partnerID});
 }
 
 }  // namespace lanyi

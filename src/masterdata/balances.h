@@ -17,7 +17,10 @@ enum class BalanceKind { Account, Partner };
 // same moment is fine). Throws DbError when it cannot be made.
 void ensureBalanceRow(Database& db, BalanceKind kind, qint64 ownerID);
 
+inline constexpr const char* kBalancesFixedMessage = "期初设置已经完成，余额只能查看！";
+
 // Writes the balance, rounded to the decimals; false when no row was written.
+// Refused (Refusal, kBalancesFixedMessage) once the books are live.
 bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p);
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
                         const Parameters& p);

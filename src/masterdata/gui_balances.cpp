@@ -3,6 +3,7 @@
 
 #include "data/messages.h"
 #include "data/parameters.h"
+#include "data/refusal.h"
 #include "data/session.h"
 #include "masterdata/balances.h"
 #include "masterdata/gui_masterdata.h"
@@ -88,6 +89,11 @@ bool TfrmXJQCYE::SaveData() {
     Database& db = m_session->db();
     try {
         return saveAccountBalance(db, m_recordID, amountOf(edtNumber), Parameters::read(db));
+    } catch (const Refusal& r) {
+        // Gone live on another workstation since the dialog opened.
+        refuseSave(r.message());
+        SetReadOnly(true);
+        return false;
     } catch (const DbError&) {
         return false;
     }
@@ -146,6 +152,11 @@ bool TfrmEditYSYFYE::SaveData() {
     Database& db = m_session->db();
     try {
         return savePartnerBalance(db, m_recordID, amountOf(edtYS), amountOf(edtYF), Parameters::read(db));
+    } catch (const Refusal& r) {
+        // Gone live on another workstation since the dialog opened.
+        refuseSave(r.message());
+        SetReadOnly(true);
+        return false;
     } catch (const DbError&) {
         return false;
     }

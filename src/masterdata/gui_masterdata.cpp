@@ -91,8 +91,11 @@ void TfrmListProduct::Select() {
 // ---- Trading partners ----
 
 TfrmListCompany::TfrmListCompany(Session& session, int mode, QWidget* parent)
-    : TfrmListMaster(session, partnerTable(), mode, queryOf(partnerTable()), QStringLiteral("frmListCompany"),
-                     parent) {
+    : TfrmListMaster(session, partnerTable(), mode,
+                     // A document's partner is never the reserved retail customer.
+                     queryOf(partnerTable(), mode == SelectMode ? SqlCondition{QStringLiteral("ID <> 0"), {}}
+                                                                : SqlCondition{}),
+                     QStringLiteral("frmListCompany"), parent) {
     setWindowTitle(QStringLiteral("往来单位"));
     SetMinWidth(635);
     SetMinHeight(400);

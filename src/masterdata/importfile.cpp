@@ -191,18 +191,22 @@ QString readRichText(QXmlStreamReader& x) {
     return s;
 }
 
-// "BC12" -> column 54 (0-based), row 12.
+// "BC12" -> column 54 (0-based), row 12. A missing or impossible reference
+// (a sheet may leave it out) changes nothing: the caller's next column stands.
 bool cellRef(const QString& ref, int& col, int& row) {
-    col = 0;
+    constexpr int kLastColumn = 16384;  // XFD, the widest sheet there is
+    int c = 0;
     int i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    while (i < ref.size() && ref[i] >= 'A' && ref[i].toUpper() <= 'Z' && c <= kLastColumn) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
         ++i;
     }
     bool ok = false;
-    row = ref.mid(i).toInt(&ok);
-    --col;
-    return ok && col >= 0;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || c < 1 || c > kLastColumn) return false;
+    col = c - 1;
+    row = r;
+    return true;
 }
 
 // A number cell as the user sees it: 6901234567890, not 6.90123456789E+12.

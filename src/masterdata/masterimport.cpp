@@ -121,12 +121,15 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
 
     // What the rows name: existing codes, types and currencies.
     QHash<QString, qint64> existing;  // lower-case code -> the oldest record with it
+    QHash<QString, qint64> exact;     // the code as spelled -> the oldest record with it
     {
         QSqlQuery q =
             db.exec(QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID").arg(decl.codeColumn, decl.table));
         while (q.next()) {
-            const QString code = q.value(1).toString().trimmed().toLower();
-            if (!code.isEmpty() && !existing.contains(code)) existing.insert(code, q.value(0).toLongLong());
+            const QString code = q.value(1).toString().trimmed();
+            if (code.isEmpty()) continue;
+            if (!exact.contains(code)) exact.insert(code, q.value(0).toLongLong());
+            if (!existing.contains(code.toLower())) existing.insert(code.toLower(), q.value(0).toLongLong());
         }
     }
     const QHash<QString, int> types = decl.kind == MasterKind::Product
@@ -214,7 +217,8 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
 
         Planned p;
         p.values = v;
-        const QString code = v.value(decl.codeColumn).toString().trimmed().toLower();
+        const QString spelled = v.value(decl.codeColumn).toString().trimmed();
+        const QString code = spelled.toLower();
         if (!code.isEmpty()) {
             if (codeLine.contains(code)) {
                 out.problems << ImportProblem{line, decl.column(decl.codeColumn)->headerOf(),
@@ -222,8 +226,10 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
                 continue;
             }
             codeLine.insert(code, line);
-            p.id = existing.value(code, -1);
-            // The code matched whatever its case; the record keeps its own spelling.
+            // The record spelled as in the file first (two codes may differ in
+            // case only), else the one matching whatever its case, which keeps
+            // its own spelling.
+            p.id = exact.value(spelled, existing.value(code, -1));
             if (p.id >= 0) p.values.remove(decl.codeColumn);
         }
         if (decl.kind == MasterKind::Partner && p.id == kRetailPartnerID) {

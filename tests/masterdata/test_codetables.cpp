@@ -103,6 +103,23 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     EXPECT_EQ(list.model().value(1, "部门名称").toString(), "销售一部");
     EXPECT_EQ(list.currentRow(), 1);
 
+    // Deleted on another workstation while it is being changed: not "saved".
+    const int logged = int(column("SELECT 操作 FROM 系统日志").size());
+    msgs.answers << true;
+    whenModal([&](QDialog* d) {
+        db().exec("DELETE FROM 部门表 WHERE 部门名称 = '销售一部'");
+        fillAndSave(d, {{"edtName", "销售二部"}});
+        EXPECT_TRUE(d->isVisible());
+        static_cast<TfrmEditCode*>(d)->Button2->click();
+    });
+    list.btnEdit->click();
+    EXPECT_EQ(msgs.infos.last(), "保存出现错误!");
+    EXPECT_EQ(column("SELECT 部门名称 FROM 部门表"), QStringList({"O'Neil; 采购部"}));
+    EXPECT_EQ(column("SELECT 操作 FROM 系统日志").size(), logged);
+    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('02', '销售一部', 2)");
+    list.Refresh();
+    list.setCurrentRow(1);
+
     // Reorder: the second row moves up, 排序 values exchanged.
     list.btnUP->click();
     EXPECT_EQ(column("SELECT 部门名称 FROM 部门表 ORDER BY 排序"),

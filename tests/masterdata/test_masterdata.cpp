@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -209,13 +210,22 @@ TEST_P(MasterData, TheRetailCustomerCanBeNeitherChangedNorDeleted) {
     EXPECT_EQ(msgs.infos, QStringList({"系统保留帐户,不能被修改!", "系统保留帐户,不能被删除!",
                                        "记录已被引用,不能被删除!"}));
     EXPECT_TRUE(db().exists("SELECT 1 FROM 往来单位表 WHERE ID = 0"));
-    // The picker offers it all the same.
-    whenModal([](QDialog* d) { static_cast<TfrmBaseList*>(d)->btnSelect->click(); });
+    // A document's partner picker leaves it out: a document keeps no partner 0
+    // (a voucher would drop it, a sales document refuse it as missing).
+    const qint64 other =
+        db().insert("INSERT INTO 往来单位表 (单位代码, 单位名称, 客户, 排序) VALUES ('C1', '甲商行', 1, 2)");
+    int rows = -1;
+    whenModal([&](QDialog* d) {
+        auto* picker = static_cast<TfrmBaseList*>(d);
+        rows = picker->model().rowCount();
+        picker->btnSelect->click();
+    });
     int id = -1;
     QString name;
     ASSERT_TRUE(SelectCompany(session(), nullptr, id, name));
-    EXPECT_EQ(id, 0);
-    EXPECT_EQ(name, "零售客户");
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(id, other);
+    EXPECT_EQ(name, "甲商行");
 }
 
 TEST_P(MasterData, PartnerDialogWritesEveryFieldAndKeepsTheSortOnChange) {
@@ -348,6 +358,27 @@ TEST_P(MasterData, ListsRefuseToDeleteWhatTheBooksStillName) {
     Q_UNUSED(free);
 }
 
+// Named on another workstation while "确定要删除吗" is open: the guard is asked
+// again with the delete.
+TEST_P(MasterData, ARecordNamedWhileTheDeleteQuestionIsOpenStays) {
+    struct Meanwhile : ScriptedMessages {
+        std::function<void()> before;
+        bool askYesNo(const QString& text) override {
+            if (before) std::exchange(before, {})();
+            return ScriptedMessages::askYesNo(text);
+        }
+    } meanwhile;
+    const int p = addProduct("P1", "刚选上", addType("五金"));
+    meanwhile.answers << true;
+    meanwhile.before = [&] { db().exec("INSERT INTO 出库单子表 (单号, 货品ID) VALUES ('CK1', ?)", {p}); };
+    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    list.setCurrentRow(0);
+    list.Delete();
+    EXPECT_EQ(meanwhile.questions, QStringList({"确定要删除吗"}));
+    EXPECT_EQ(meanwhile.infos, QStringList({"记录已被引用,不能被删除!"}));
+    EXPECT_TRUE(db().exists("SELECT 1 FROM 货品表 WHERE ID = ?", {p}));
+}
+
 // ---- Accounts and opening balances ----
 
 TEST_P(MasterData, AnAccountIsABankAccountUntilSwitchedToCash) {
@@ -419,6 +450,27 @@ TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
     });
     partners.Button1->click();
     EXPECT_EQ(msgs.questions.last(), "确定要取消编辑吗？");
+}
+
+// Go-live on another workstation while the dialog is open: the balances it
+// copied stand, the late save is refused and the dialog turns read-only.
+TEST_P(MasterData, ABalanceDialogOpenWhileTheBooksGoLiveSavesNothing) {
+    TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
+    whenModal([&](QDialog* d) {
+        auto* e = static_cast<TfrmXJQCYE*>(d);
+        ASSERT_TRUE(e->Button1->isEnabled());
+        db().exec("UPDATE 企业信息表 SET 期初 = 1");
+        e->edtNumber->setText("1000");
+        e->Button1->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(e->Button1->isEnabled());
+        EXPECT_FALSE(e->edtNumber->isEnabled());
+        msgs.answers << true;
+        e->Button2->click();
+    });
+    accounts.btnQCYE->click();
+    EXPECT_EQ(msgs.infos, QStringList({"期初设置已经完成，余额只能查看！"}));
+    EXPECT_EQ(db().scalar("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = 1").toDouble(), 0.0);
 }
 
 TEST_P(MasterData, AFailedBalanceRowIsReportedAndNothingIsSaved) {
@@ -539,6 +591,50 @@ TEST_P(Import, AnXlsxWorkbookImportsAndAKnownCodeUpdatesItsRecord) {
               QStringList({"X1/新名字/6901234567890/保留", "X2/第二个//"}));
     EXPECT_EQ(db().scalar("SELECT 零售价 FROM 货品表 WHERE ID = ?", {old}).toDouble(), 3.46);
     EXPECT_EQ(column("SELECT 操作 FROM 系统日志 WHERE 模块 = '货品资料'"), QStringList({"导入2条记录"}));
+}
+
+// A sheet may leave the cell references out (or hold one no sheet can have):
+// the cell then takes the next column.
+TEST_P(Import, CellsWithoutAReferenceTakeTheNextColumn) {
+    addType("五金");
+    const QString path = dir.filePath("bare.xlsx");
+    lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+    workbook_add_worksheet(wb, "货品");
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const QByteArray sheet =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row><c t=\"inlineStr\"><is><t>货品编号</t></is></c><c t=\"inlineStr\"><is><t>货品名称</t></is></c>"
+        "<c t=\"inlineStr\"><is><t>货品类别</t></is></c></row>"
+        "<row><c t=\"inlineStr\"><is><t>Y1</t></is></c><c r=\"\" t=\"inlineStr\"><is><t>无引用</t></is></c>"
+        "<c r=\"ZZZZZZZZZZ2\" t=\"inlineStr\"><is><t>五金</t></is></c></row>"
+        "</sheetData></worksheet>";
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &err);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, sheet.constData(), zip_uint64_t(sheet.size()), 0);
+    ASSERT_GE(zip_file_add(z, "xl/worksheets/sheet1.xml", src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(z), 0);
+
+    const ImportOutcome out = import(productTable(), path);
+    ASSERT_TRUE(out.ok()) << describeProblem(out.problems.value(0)).toStdString();
+    EXPECT_EQ(
+        column("SELECT 货品编号 || '/' || 货品名称 || '/' || 类别ID FROM 货品表"),
+        QStringList({"Y1/无引用/" + QString::number(db().scalar("SELECT ID FROM 货品类别表").toInt())}));
+}
+
+// Two codes may differ in case only: the record spelled as in the file is the one changed.
+TEST_P(Import, AKnownCodeUpdatesTheRecordSpelledAsInTheFile) {
+    const int t = addType("五金");
+    const int lower = addProduct("abc", "小写", t);
+    const int upper = addProduct("ABC", "大写", t);
+    const int other = addProduct("Xy", "混合", t);
+    const ImportOutcome out = import(
+        productTable(), write("case.csv", "货品编号,货品名称,货品类别\nABC,大写新,五金\nxy,混合新,五金\n"));
+    ASSERT_TRUE(out.ok()) << describeProblem(out.problems.value(0)).toStdString();
+    EXPECT_EQ(out.updated, 2);
+    EXPECT_EQ(column("SELECT 货品编号 || '/' || 货品名称 FROM 货品表 WHERE ID IN (?, ?, ?) ORDER BY ID",
+                     {lower, upper, other}),
+              QStringList({"abc/小写", "ABC/大写新", "Xy/混合新"}));
 }
 
 TEST_P(Import, PartnersAndAccountsByNameAndTheReservedPartnerIsLeftAlone) {
