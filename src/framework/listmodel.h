@@ -26,6 +26,8 @@ struct ListColumn {
 
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
+    // What the printing layer reads a cell by (the captions may be renamed).
+    Q_PROPERTY(QStringList fieldNames READ fieldNames)
 public:
     static constexpr int kPageSize = 200;
     // The value of a cell as read (display shows the row number in the key column).

@@ -17,19 +17,21 @@ const QString kPagesMark = QStringLiteral("\uE000PAGES\uE001");
 
 constexpr double kMmPerPoint = 25.4 / 72.0;
 
-bool isWide(QChar c) { return c.unicode() >= 0x2E80; }
+bool isWide(QChar c) {
+    return c.unicode() >= 0x2E80;
+}
 
 bool isNumberType(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -51,7 +53,9 @@ QString fixed(double v, int decimals) {
 }
 
 // Inner padding of a text object, shared with the painter.
-double inset(const PrintObject& o) { return o.borders.any() ? 1.0 : 0.3; }
+double inset(const PrintObject& o) {
+    return o.borders.any() ? 1.0 : 0.3;
+}
 
 }  // namespace
 
@@ -62,7 +66,8 @@ double EstimateMeasurer::textWidth(const QString& text, const FontStyle& font) c
     return font.bold ? w * 1.05 : w;
 }
 
-double EstimateMeasurer::textHeight(const QString& text, const FontStyle& font, double width, bool wrap) const {
+double EstimateMeasurer::textHeight(const QString& text, const FontStyle& font, double width,
+                                    bool wrap) const {
     const double line = font.size * kMmPerPoint * 1.3;
     int lines = 0;
     for (const QString& para : text.split('\n')) {
@@ -112,8 +117,10 @@ QString formatPrintValue(const QVariant& value, const QString& format, int decim
     }
     // Dates: the engines hand back text 'YYYY-MM-DD' (SQLite) or a date.
     QDateTime dt;
-    if (value.typeId() == QMetaType::QDate) dt = QDateTime(value.toDate(), QTime(0, 0));
-    else if (value.typeId() == QMetaType::QDateTime) dt = value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        dt = QDateTime(value.toDate(), QTime(0, 0));
+    else if (value.typeId() == QMetaType::QDateTime)
+        dt = value.toDateTime();
     else {
         const QString s = value.toString().trimmed();
         dt = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
@@ -126,8 +133,9 @@ QString formatPrintValue(const QVariant& value, const QString& format, int decim
 QStringList defaultListFields(const QStringList& fields) {
     QStringList out;
     for (const QString& f : fields) {
+        // The band numbers its own lines: a 序号 field would be a second column of them.
         if (f.endsWith(QLatin1String("ID"), Qt::CaseInsensitive) || f == QStringLiteral("排序") ||
-            f == QStringLiteral("密码")) {
+            f == QStringLiteral("密码") || f == QStringLiteral("序号")) {
             continue;
         }
         out << f;
@@ -174,7 +182,8 @@ void PrintEngine::expandAutoColumns() {
         HAlign align = HAlign::Left;
     };
     QList<Col> cols;
-    cols << Col{QString(), QStringLiteral("序号"), QStringLiteral("[LINE]"), QString(), 10, false, false, HAlign::Center};
+    cols << Col{QString(), QStringLiteral("序号"), QStringLiteral("[LINE]"), QString(), 10, false,
+                false,     HAlign::Center};
     static const QRegularExpression sumName(QStringLiteral("金额|数量|款|余额|成本|收入|支出|小计|合计"));
     for (const QString& f : fields) {
         Col c{f, f, QStringLiteral("[master.%1]").arg(f), QString(), m_measurer->textWidth(f, headFont) + 3};
@@ -185,7 +194,8 @@ void PrintEngine::expandAutoColumns() {
             anyValue = true;
             if (!isNumberType(v)) allNumbers = false;
             if (v.typeId() == QMetaType::Double) anyDouble = true;
-            c.width = std::max(c.width, m_measurer->textWidth(formatPrintValue(v, {}, m_opt.decimals), cellFont) + 3);
+            c.width = std::max(c.width,
+                               m_measurer->textWidth(formatPrintValue(v, {}, m_opt.decimals), cellFont) + 3);
         }
         c.number = anyValue && allNumbers;
         if (c.number && anyDouble) {
@@ -236,8 +246,10 @@ void PrintEngine::expandAutoColumns() {
         if (sumRow) {
             FontStyle sf = headFont;
             QString t;
-            if (i == 0) t = QStringLiteral("合计");
-            else if (c.summable) t = QStringLiteral("[SUM(master.%1)]").arg(c.field);
+            if (i == 0)
+                t = QStringLiteral("合计");
+            else if (c.summable)
+                t = QStringLiteral("[SUM(master.%1)]").arg(c.field);
             PrintObject s = cell(sm->height, t, sf, i == 0 ? HAlign::Center : HAlign::Right);
             s.y = 0;
             s.format = c.format;
@@ -379,8 +391,9 @@ QString PrintEngine::evaluate(const QString& text, const QString& format, const 
                 body = body.left(bar);
             }
             const QVariant v = evaluateExpr(body, ctx);
-            out += (v.typeId() == QMetaType::QString && v.toString() == kPagesMark) ? kPagesMark
-                                                                                      : formatPrintValue(v, fmt, m_opt.decimals);
+            out += (v.typeId() == QMetaType::QString && v.toString() == kPagesMark)
+                       ? kPagesMark
+                       : formatPrintValue(v, fmt, m_opt.decimals);
             i = close + 1;
             continue;
         }
@@ -410,7 +423,8 @@ void PrintEngine::emitBand(const Band& band, const Ctx& ctx, double y, double he
         PlacedItem it;
         it.kind = o.kind;
         double h = o.h;
-        if (grow > 0 && o.y + o.h >= band.height - 0.01) h += grow;  // cells reaching the bottom stretch with the row
+        if (grow > 0 && o.y + o.h >= band.height - 0.01)
+            h += grow;  // cells reaching the bottom stretch with the row
         it.rect = QRectF(x0 + o.x, y + o.y, o.w, h);
         if (o.kind == ObjectKind::Text && !blank) it.text = evaluate(o.text, o.format, ctx);
         it.font = o.font;

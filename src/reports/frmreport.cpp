@@ -139,7 +139,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
         label(QStringLiteral("期间："));
         edtMonth = new QSpinBox(pnl1);
         edtMonth->setObjectName(QStringLiteral("edtMonth"));
-        edtMonth->setRange(1, 12);
+        edtMonth->setRange(1, 100);  // as month-end allows
         edtMonth->setValue(preset.period ? preset.period : 1);
         g->addWidget(edtMonth);
     } else if (def.time == ReportTime::DateRange) {

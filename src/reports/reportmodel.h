@@ -32,6 +32,8 @@ struct ReportDrill {
 
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
+    // What the printing layer reads a cell by (the captions may be renamed).
+    Q_PROPERTY(QStringList fieldNames READ fieldNames)
 public:
     static constexpr int RawRole = ListModel::RawRole;
 

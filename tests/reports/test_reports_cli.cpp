@@ -162,6 +162,10 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
         if (text.waitForFinished(30000) && text.exitCode() == 0) {
             const QString words = QString::fromUtf8(text.readAllStandardOutput());
             EXPECT_TRUE(words.contains("螺母")) << qPrintable(words);
+            // Figures print as numbers: the list band adds them up.
+            if (QString::fromUtf8(title) == "部门汇总表") {
+                EXPECT_TRUE(words.contains("合计")) << qPrintable(words);
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "documents/frmbasebill.h"
 #include "framework/gui_gridsetup.h"
 #include "printing/frmprint.h"
+#include "printing/printdata.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
 #include "reports/gui_reportchart.h"
@@ -267,6 +268,20 @@ TEST_P(ReportWindows, PeriodDetailRequiresItsBoxesAndTintsOutRows) {
     QTest::mouseClick(dist->SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(dist->model().rowCount(), 1);
     shot(dist, "report_kcfb");
+    // Printed as its grid, a cell is read by its field (the captions are the
+    // warehouse names), and a quantity as a number.
+    const ModelDataSet cells(&dist->model());
+    int warehouses = 0;
+    for (const ReportColumn& c : dist->model().columns()) {
+        if (!c.field.startsWith('w') || dist->model().value(0, c.field).isNull()) continue;
+        ++warehouses;
+        const QVariant v = cells.value(0, c.field);
+        EXPECT_TRUE(v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+                    v.typeId() == QMetaType::LongLong)
+            << c.field.toStdString() << " " << v.typeName();
+        EXPECT_DOUBLE_EQ(v.toDouble(), dist->model().value(0, c.field).toDouble());
+    }
+    EXPECT_GT(warehouses, 0);
 }
 
 TEST_P(ReportWindows, DocumentListQueriesApprovesAndDeletes) {
