@@ -89,5 +89,6 @@ QList<CliCommand> tradeCliCommands();
 QList<CliCommand> reportCliCommands();
 QList<CliCommand> posCliCommands();
 QList<CliCommand> periodCliCommands();
+QList<CliCommand> recordCliCommands();
 
 }  // namespace lanyi

@@ -1,6 +1,7 @@
 #include "masterdata/codetables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "data/database.h"
@@ -216,6 +217,17 @@ const CodeTableDecl& codeTable(const QString& key) {
 
 QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values) {
     if (values.value(decl.nameColumn).toString().trimmed().isEmpty()) return decl.requiredMessage;
+    // The boxes allow nothing else; a script or an import could.
+    for (const CodeField& f : decl.fields) {
+        const QString t = values.value(f.column).toString().trimmed();
+        if (f.kind == CodeFieldKind::Choice && !f.choices.contains(t))
+            return QStringLiteral("%1只能是%2").arg(f.column, f.choices.join(QStringLiteral("或")));
+        if (f.kind == CodeFieldKind::Rate && !t.isEmpty()) {
+            bool ok = false;
+            const double d = t.toDouble(&ok);
+            if (!ok || !std::isfinite(d) || d < 0) return QStringLiteral("%1不是有效的数字").arg(f.column);
+        }
+    }
     return {};
 }
 

@@ -15,11 +15,7 @@ namespace {
 const QString kBasicHelp = QStringLiteral("基础资料\\基本操作.html");
 
 ListQuery queryOf(const MasterTableDecl& decl, const SqlCondition& base = {}) {
-    ListQuery q;
-    q.from = decl.source;
-    q.orderBy = QStringLiteral("排序");
-    q.base = base;
-    return q;
+    return masterTableQuery(decl, base);
 }
 
 QPushButton* rowButton(QFrame* row, const QString& caption, const QString& name, QPushButton* before) {

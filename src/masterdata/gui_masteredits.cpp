@@ -162,7 +162,7 @@ void TfrmEditMaster::FocusFirst() {
 // ---- Product ----
 
 TfrmEditProduct::TfrmEditProduct(TfrmBaseList& list, int mode)
-    : TfrmEditMaster(productTable(), list, mode, QStringLiteral("货品")) {
+    : TfrmEditMaster(productTable(), list, mode, productTable().editTitle) {
     setObjectName(QStringLiteral("TfrmEditProduct"));
     TwoColumns g(body());
     g.add(0, QStringLiteral("货品编号："), textBox("货品编号", "edtNumber"));
@@ -215,7 +215,7 @@ void TfrmEditProduct::ClearForNew() {
 // ---- Trading partner ----
 
 TfrmEditCompany::TfrmEditCompany(TfrmBaseList& list, int mode)
-    : TfrmEditMaster(partnerTable(), list, mode, QStringLiteral("往来单位")) {
+    : TfrmEditMaster(partnerTable(), list, mode, partnerTable().editTitle) {
     setObjectName(QStringLiteral("TfrmEditCompany"));
     TwoColumns g(body());
     g.add(0, QStringLiteral("单位代码："), textBox("单位代码", "edtNumber"));
@@ -243,7 +243,7 @@ void TfrmEditCompany::ClearForNew() {
 // ---- Account ----
 
 TfrmEditAccount::TfrmEditAccount(TfrmBaseList& list, int mode)
-    : TfrmEditMaster(accountTable(), list, mode, QStringLiteral("帐户")) {
+    : TfrmEditMaster(accountTable(), list, mode, accountTable().editTitle) {
     setObjectName(QStringLiteral("TfrmEditAccount"));
     auto* v = new QVBoxLayout(body());
     v->setContentsMargins(12, 6, 12, 6);

@@ -25,6 +25,7 @@ MasterTableDecl products() {
     d.table = "货品表";
     d.source = "view货品表";
     d.title = "货品资料";
+    d.editTitle = "货品";
     d.codeColumn = "货品编号";
     d.nameColumn = "货品名称";
     d.kind = MasterKind::Product;
@@ -43,7 +44,7 @@ MasterTableDecl partners() {
     MasterTableDecl d;
     d.key = "partners";
     d.table = d.source = "往来单位表";
-    d.title = "往来单位";
+    d.title = d.editTitle = "往来单位";
     d.codeColumn = "单位代码";
     d.nameColumn = "单位名称";
     d.kind = MasterKind::Partner;
@@ -58,7 +59,7 @@ MasterTableDecl accounts() {
     d.key = "accounts";
     d.table = "帐户表";
     d.source = "view帐户表";
-    d.title = "帐户";
+    d.title = d.editTitle = "帐户";
     d.codeColumn = "帐户代码";
     d.nameColumn = "帐户名称";
     d.kind = MasterKind::Account;
@@ -102,6 +103,14 @@ const MasterTableDecl* masterTable(const QString& key) {
         if (d->key == key) return d;
     }
     return nullptr;
+}
+
+ListQuery masterTableQuery(const MasterTableDecl& decl, const SqlCondition& base) {
+    ListQuery q;
+    q.from = decl.source;
+    q.orderBy = QStringLiteral("排序");
+    q.base = base;
+    return q;
 }
 
 std::optional<double> numberOf(const QVariant& v) {

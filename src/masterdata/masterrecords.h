@@ -35,7 +35,8 @@ struct MasterTableDecl {
     QString key;         // "products", "partners", "accounts" (the import's argument)
     QString table;       // 货品表
     QString source;      // what the list reads: view货品表
-    QString title;       // 货品资料
+    QString title;       // 货品资料: the list's title and the right asked for
+    QString editTitle;   // 货品: the edit dialog's title, which its saves are logged under
     QString codeColumn;  // 货品编号: an imported row with a known code updates that record
     QString nameColumn;
     MasterKind kind;
@@ -50,6 +51,9 @@ const MasterTableDecl& partnerTable();
 const MasterTableDecl& accountTable();
 // By key; nullptr when unknown.
 const MasterTableDecl* masterTable(const QString& key);
+
+// What the table's list shows (the browse list: every record, in 排序 order).
+ListQuery masterTableQuery(const MasterTableDecl& decl, const SqlCondition& base = {});
 
 // The partner every account set has for retail sales: never changed or deleted.
 constexpr qint64 kRetailPartnerID = 0;

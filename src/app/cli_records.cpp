@@ -1,0 +1,482 @@
+// lanyi-cli commands on single records: the code tables, products, trading
+// partners and accounts (list, add, change, delete), and the opening
+// balances of an account or a partner typed before go-live. They check,
+// write and log as the list windows and their edit dialogs do.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "app/clicommand.h"
+#include "data/database.h"
+#include "data/datamodule.h"
+#include "data/identifiers.h"
+#include "data/lookups.h"
+#include "data/numbering.h"
+#include "data/parameters.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "framework/listcontroller.h"
+#include "masterdata/balances.h"
+#include "masterdata/codetables.h"
+#include "masterdata/masterrecords.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kReservedNoDelete = QStringLiteral("系统保留帐户,不能被删除!");
+const QString kReservedNoChange = QStringLiteral("系统保留帐户,不能被修改!");
+
+QString withoutColon(QString s) {
+    if (s.endsWith(QStringLiteral("：")) || s.endsWith(':')) s.chop(1);
+    return s;
+}
+
+// A table the record commands serve: a code table or one of the master tables.
+struct RecordTable {
+    const CodeTableDecl* code = nullptr;
+    const MasterTableDecl* master = nullptr;
+
+    QString title() const { return code ? code->title : master->title; }
+    QString table() const { return code ? code->table : master->table; }
+    // The right the list window asks for.
+    QString module() const { return code ? code->module : master->title; }
+    // Where the edit dialog logs its saves, and the list its deletes.
+    QString editTitle() const { return code ? code->title : master->editTitle; }
+    QString listTitle() const { return title(); }
+    QString nameColumn() const { return code ? code->nameColumn : master->nameColumn; }
+    QString codeColumn() const {
+        if (master) return master->codeColumn;
+        for (const CodeField& f : code->fields) {
+            if (f.control == QStringLiteral("edtNumber")) return f.column;
+        }
+        return {};
+    }
+    // What a user may call the table.
+    QStringList names() const {
+        QStringList n;
+        if (code) n << code->title << code->caption << code->table << code->module << code->key;
+        if (master) n << master->title << master->editTitle << master->table << master->key;
+        n.removeDuplicates();
+        return n;
+    }
+    // The captions a user writes for the columns, in the dialog's order.
+    QStringList columnCaptions() const {
+        QStringList c;
+        if (code) {
+            for (const CodeField& f : code->fields)
+                c << (f.kind == CodeFieldKind::Department ? withoutColon(f.label) : f.column);
+        } else {
+            for (const MasterColumn& m : master->columns) c << m.headerOf();
+        }
+        return c;
+    }
+    ListQuery query() const { return code ? codeTableQuery(*code) : masterTableQuery(*master); }
+    QList<ReferenceCheck> deleteChecks() const {
+        return code ? code->deleteChecks : referencesTo(master->kind);
+    }
+    bool isPartner() const { return master && master->kind == MasterKind::Partner; }
+};
+
+QList<RecordTable> recordTables() {
+    QList<RecordTable> t;
+    for (const CodeTableDecl& d : codeTables()) t << RecordTable{&d, nullptr};
+    for (const MasterTableDecl* d : {&productTable(), &partnerTable(), &accountTable()})
+        t << RecordTable{nullptr, d};
+    return t;
+}
+
+RecordTable tableNamed(const QString& name) {
+    for (const RecordTable& t : recordTables()) {
+        for (const QString& n : t.names()) {
+            if (n.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return t;
+        }
+    }
+    throw UsageError{QStringLiteral("没有“%1”这张表（lanyi-cli record tables 列出可用的表）").arg(name)};
+}
+
+// The record a code or a name means: the code first; nothing or more than one is refused.
+qint64 recordNamed(Database& db, const RecordTable& t, const QString& text) {
+    requireSqlName(t.table());
+    for (const QString& column : {t.codeColumn(), t.nameColumn()}) {
+        if (column.isEmpty()) continue;
+        QList<qint64> ids;
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? ORDER BY ID").arg(t.table(), column),
+                    {text.trimmed()});
+        while (q.next()) ids << q.value(0).toLongLong();
+        if (ids.size() == 1) return ids.first();
+        if (ids.size() > 1)
+            throw Refusal(QStringLiteral("%1中有%2条记录的%3是“%4”，不能确定是哪一条")
+                              .arg(t.title())
+                              .arg(ids.size())
+                              .arg(column, text));
+    }
+    throw Refusal(QStringLiteral("%1中没有“%2”").arg(t.title(), text));
+}
+
+std::optional<bool> flagOf(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (QStringList{"1", "是", "true", "yes", "y"}.contains(t)) return true;
+    if (QStringList{"", "0", "否", "false", "no", "n"}.contains(t)) return false;
+    return std::nullopt;
+}
+
+// The record as its dialog holds it on opening: a new one's defaults, or the stored row.
+QVariantMap startingValues(Database& db, const RecordTable& t, qint64 id) {
+    QVariantMap v;
+    std::optional<QSqlRecord> r;
+    if (id >= 0) {
+        r = db.row(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(t.table()), {id});
+        if (!r) throw Refusal(QStringLiteral("%1中没有这条记录").arg(t.title()));
+    }
+    if (t.code) {
+        for (const CodeField& f : t.code->fields) {
+            if (r) {
+                const QVariant x = r->value(f.column);
+                v.insert(f.column, f.kind == CodeFieldKind::Department ? QVariant(x.toInt())
+                                   : f.kind == CodeFieldKind::Rate
+                                       ? QVariant(QString::number(x.toDouble(), 'g', 15))
+                                       : QVariant(x.toString()));
+            } else {
+                v.insert(f.column, f.kind == CodeFieldKind::Department ? QVariant(0)
+                                   : f.kind == CodeFieldKind::Choice   ? QVariant(f.choices.value(0))
+                                                                       : QVariant(QString()));
+            }
+        }
+        return v;
+    }
+    for (const MasterColumn& c : t.master->columns) {
+        const QVariant x = r ? r->value(c.column) : QVariant();
+        switch (c.kind) {
+            case MasterColumnKind::Text:
+                v.insert(c.column, x.toString());
+                break;
+            case MasterColumnKind::Number:
+                v.insert(c.column, r ? QVariant(x.toDouble()) : QVariant(QString()));
+                break;
+            case MasterColumnKind::Flag:
+                v.insert(c.column, x.toInt() != 0);
+                break;
+            case MasterColumnKind::ProductType:
+            case MasterColumnKind::Currency:
+                v.insert(c.column, x.toInt());
+                break;
+            case MasterColumnKind::AccountType:
+                // A new account is a bank account, as the dialog starts.
+                v.insert(c.column, r ? x.toString() : QStringLiteral("银行"));
+                break;
+        }
+    }
+    return v;
+}
+
+// Applies 列=值 arguments as the dialog's boxes take them: references by name
+// through the same look-ups the boxes use.
+void applyAssignments(Database& db, const RecordTable& t, const QStringList& args, QVariantMap& v) {
+    for (const QString& a : args) {
+        const int eq = a.indexOf('=');
+        if (eq <= 0) throw UsageError{QStringLiteral("“%1”不是 列=值 的形式").arg(a)};
+        const QString name = withoutColon(a.left(eq).trimmed());
+        const QString text = a.mid(eq + 1);
+        bool known = false;
+        if (t.code) {
+            for (const CodeField& f : t.code->fields) {
+                if (name != f.column && name != withoutColon(f.label)) continue;
+                known = true;
+                if (f.kind != CodeFieldKind::Department) {
+                    v.insert(f.column, text);
+                } else if (text.trimmed().isEmpty()) {
+                    v.insert(f.column, 0);
+                } else {
+                    const auto found = Lookups(db).FindDepartment(text.trimmed());
+                    if (!found) throw Refusal(QStringLiteral("无此部门请检查输入！"));
+                    v.insert(f.column, found->id);
+                }
+            }
+        } else {
+            for (const MasterColumn& c : t.master->columns) {
+                const bool alias =
+                    (c.kind == MasterColumnKind::ProductType && name == QStringLiteral("货品类别")) ||
+                    (c.kind == MasterColumnKind::Currency && name == QStringLiteral("货币"));
+                if (name != c.column && name != c.headerOf() && !alias) continue;
+                known = true;
+                const QString trimmed = text.trimmed();
+                switch (c.kind) {
+                    case MasterColumnKind::Text:
+                    case MasterColumnKind::Number:
+                        v.insert(c.column, text);
+                        break;
+                    case MasterColumnKind::Flag: {
+                        const auto f = flagOf(text);
+                        if (!f) throw Refusal(QStringLiteral("%1只能是是或否").arg(c.column));
+                        v.insert(c.column, *f);
+                        break;
+                    }
+                    case MasterColumnKind::ProductType:
+                    case MasterColumnKind::Currency: {
+                        const bool type = c.kind == MasterColumnKind::ProductType;
+                        if (trimmed.isEmpty()) {
+                            v.insert(c.column, 0);
+                            break;
+                        }
+                        const auto found = type ? Lookups(db).FindProductCategory(trimmed)
+                                                : Lookups(db).FindCurrency(trimmed);
+                        if (!found)
+                            throw Refusal(type ? QStringLiteral("无此货品类别请检查输入！")
+                                               : QStringLiteral("无此货币类型,请重新输入!"));
+                        v.insert(c.column, found->id);
+                        break;
+                    }
+                    case MasterColumnKind::AccountType:
+                        if (trimmed == QStringLiteral("现金") || trimmed == QStringLiteral("现金帐户")) {
+                            v.insert(c.column, QStringLiteral("现金"));
+                        } else if (trimmed == QStringLiteral("银行") ||
+                                   trimmed == QStringLiteral("银行帐户")) {
+                            v.insert(c.column, QStringLiteral("银行"));
+                        } else {
+                            throw Refusal(QStringLiteral("帐户类型只能是现金或银行"));
+                        }
+                        break;
+                }
+            }
+        }
+        if (!known)
+            throw Refusal(QStringLiteral("%1没有“%2”这一列（可用：%3）")
+                              .arg(t.title(), name, t.columnCaptions().join(QStringLiteral("、"))));
+    }
+}
+
+void checkRecord(const RecordTable& t, const QVariantMap& v) {
+    if (t.code) {
+        const QString msg = checkCodeRecord(*t.code, v);
+        if (!msg.isEmpty()) throw Refusal(msg);
+        return;
+    }
+    if (const auto p = checkMasterRecord(*t.master, v))
+        throw Refusal(p->message.contains(p->column) || p->message.startsWith(QStringLiteral("请"))
+                          ? p->message
+                          : p->column + QStringLiteral("：") + p->message);
+}
+
+// Writes the record in one transaction; mode 1 adds, 2 changes `id`.
+void saveRecord(Session& s, const RecordTable& t, int mode, qint64 id, const QVariantMap& v) {
+    Database& db = s.db();
+    Transaction tx(db);
+    const SqlStatement st = t.code
+                                ? codeRecordStatement(db, *t.code, mode, id, v)
+                                : masterRecordStatement(*t.master, mode, id, v, Parameters::read(db),
+                                                        mode == 1 ? Numbering(db).GetNextSort(t.table()) : 0);
+    // A record deleted meanwhile is not saved "successfully".
+    if (db.execute(st.sql, st.binds) == 0) throw Refusal(QStringLiteral("保存出现错误!"));
+    tx.commit();
+}
+
+int cmdRecordTables(CliContext& c) {
+    for (const RecordTable& t : recordTables()) {
+        *c.out << QStringLiteral("%1（%2）：%3")
+                      .arg(t.title(), t.table(), t.columnCaptions().join(QStringLiteral("、")))
+               << Qt::endl;
+    }
+    return 0;
+}
+
+int cmdRecordList(CliContext& c, const RecordTable& t) {
+    BookSession books = openBookSession(c);
+    Session& s = books.session();
+    requireRight(s, t.module());
+    ListController list(s.db(), t.table(), t.query());
+    ListModel& m = list.model();
+    m.setDecimals(s.parameters().decimals);
+    if (t.code) {
+        // A rate is shown with at least four decimals, as its list does.
+        for (const CodeField& f : t.code->fields) {
+            if (f.kind == CodeFieldKind::Rate)
+                m.setFieldDecimals(f.column, std::max(4, s.parameters().decimals));
+        }
+    }
+    list.open();
+    const QList<int> columns = m.visibleColumns();
+    if (c.isSet("json")) {
+        QJsonArray rows;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QJsonObject o{{"ID", double(m.keyAt(r))}};
+            for (int col : columns) {
+                const QString field = m.columns().value(col).field;
+                if (field.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
+                o.insert(m.headerData(col, Qt::Horizontal).toString(), m.displayText(r, col));
+            }
+            rows.append(o);
+        }
+        *c.out << QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    QStringList header;
+    for (int col : columns) header << m.headerData(col, Qt::Horizontal).toString();
+    *c.out << header.join('\t') << Qt::endl;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int col : columns) cells << m.displayText(r, col);
+        *c.out << cells.join('\t') << Qt::endl;
+    }
+    return 0;
+}
+
+int cmdRecordAdd(CliContext& c, const RecordTable& t) {
+    BookSession books = openBookSession(c);
+    Session& s = books.session();
+    requireRight(s, t.module());
+    QVariantMap v = startingValues(s.db(), t, -1);
+    applyAssignments(s.db(), t, c.positional.mid(3), v);
+    checkRecord(t, v);
+    saveRecord(s, t, 1, 0, v);
+    s.log(t.editTitle(), QStringLiteral("新增并保存记录"));
+    *c.out << QStringLiteral("%1：已新增“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
+    return 0;
+}
+
+int cmdRecordSet(CliContext& c, const RecordTable& t) {
+    if (c.positional.size() < 5) throw UsageError{QStringLiteral("record set 要给出要改的列：列=值")};
+    BookSession books = openBookSession(c);
+    Session& s = books.session();
+    requireRight(s, t.module());
+    const qint64 id = recordNamed(s.db(), t, c.arg(3));
+    if (t.isPartner() && id == kRetailPartnerID) throw Refusal(kReservedNoChange);
+    QVariantMap v = startingValues(s.db(), t, id);
+    applyAssignments(s.db(), t, c.positional.mid(4), v);
+    checkRecord(t, v);
+    saveRecord(s, t, 2, id, v);
+    s.log(t.editTitle(), QStringLiteral("修改并保存记录"));
+    *c.out << QStringLiteral("%1：已修改“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
+    return 0;
+}
+
+int cmdRecordDelete(CliContext& c, const RecordTable& t) {
+    if (c.positional.size() != 4) throw UsageError{QStringLiteral("record delete 只删除一条记录")};
+    BookSession books = openBookSession(c);
+    Session& s = books.session();
+    requireRight(s, t.module());
+    Database& db = s.db();
+    const qint64 id = recordNamed(db, t, c.arg(3));
+    if (t.isPartner() && id == kRetailPartnerID) throw Refusal(kReservedNoDelete);
+    {
+        // The guard and the delete together: on PostgreSQL the row is locked
+        // first, so a document being saved with it is waited for and then seen.
+        Transaction tx(db);
+        if (db.isPostgres())
+            db.exec(QStringLiteral("SELECT ID FROM %1 WHERE ID = ? FOR UPDATE").arg(t.table()), {id});
+        if (isReferenced(db, t.deleteChecks(), id)) throw Refusal(QStringLiteral("记录已被引用,不能被删除!"));
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(t.table()), {id});
+        tx.commit();
+    }
+    s.log(t.listTitle(), QStringLiteral("删除记录"));
+    *c.out << QStringLiteral("%1：已删除“%2”").arg(t.title(), c.arg(3)) << Qt::endl;
+    return 0;
+}
+
+int cmdRecord(CliContext& c) {
+    const QString verb = c.arg(1);
+    if (verb == QStringLiteral("tables")) {
+        if (c.positional.size() != 2) throw UsageError{QStringLiteral("record tables 不带参数")};
+        return cmdRecordTables(c);
+    }
+    if (c.positional.size() < 3) throw UsageError{QStringLiteral("要给出表名")};
+    const RecordTable t = tableNamed(c.arg(2));
+    if (verb == QStringLiteral("list")) {
+        if (c.positional.size() != 3) throw UsageError{QStringLiteral("record list 只带表名")};
+        return cmdRecordList(c, t);
+    }
+    if (verb == QStringLiteral("add")) {
+        if (c.positional.size() < 4) throw UsageError{QStringLiteral("record add 要给出列=值")};
+        return cmdRecordAdd(c, t);
+    }
+    if (verb == QStringLiteral("set")) return cmdRecordSet(c, t);
+    if (verb == QStringLiteral("delete")) return cmdRecordDelete(c, t);
+    throw UsageError{QStringLiteral("未知的操作：%1").arg(verb)};
+}
+
+// An amount as its box takes it: digits and a decimal point; empty is 0.
+double amountOf(const QString& text) {
+    const auto d = numberOf(text);
+    if (!d || *d < 0) throw Refusal(QStringLiteral("金额输入不合法!请重新输入"));
+    return *d;
+}
+
+int cmdBalance(CliContext& c) {
+    if (c.arg(1) != QStringLiteral("set")) throw UsageError{QStringLiteral("未知的操作：%1").arg(c.arg(1))};
+    const QString what = c.arg(2);
+    const bool account = what == QStringLiteral("account");
+    if (!account && what != QStringLiteral("partner"))
+        throw UsageError{QStringLiteral("balance set 之后是 account 或 partner")};
+    if (account ? c.positional.size() != 5 : c.positional.size() != 4)
+        throw UsageError{account ? QStringLiteral("balance set account 要给出帐户和金额")
+                                 : QStringLiteral("balance set partner 要给出一个往来单位")};
+    if (!account && !c.isSet("receivable") && !c.isSet("payable"))
+        throw UsageError{QStringLiteral("要给出 --receivable 或 --payable")};
+    BookSession books = openBookSession(c);
+    Session& s = books.session();
+    Database& db = s.db();
+    const MasterTableDecl& decl = account ? accountTable() : partnerTable();
+    // The balance dialogs open from the account and the partner list.
+    requireRight(s, decl.title);
+    const qint64 id = recordNamed(db, RecordTable{nullptr, &decl}, c.arg(3));
+    const Parameters p = Parameters::read(db);
+    if (account) {
+        const double amount = amountOf(c.arg(4));
+        ensureBalanceRow(db, BalanceKind::Account, id);
+        if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
+        s.log(QStringLiteral("帐户余额"), QStringLiteral("修改并保存记录"));
+        *c.out << QStringLiteral("帐户“%1”余额：%2")
+                      .arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
+               << Qt::endl;
+        return 0;
+    }
+    if (id == kRetailPartnerID) throw Refusal(kReservedNoChange);
+    ensureBalanceRow(db, BalanceKind::Partner, id);
+    const auto row =
+        db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"), {id});
+    double receivable = row ? fieldDouble(*row, QStringLiteral("应收款")) : 0.0;
+    double payable = row ? fieldDouble(*row, QStringLiteral("应付款")) : 0.0;
+    if (c.isSet("receivable")) receivable = amountOf(c.value("receivable"));
+    if (c.isSet("payable")) payable = amountOf(c.value("payable"));
+    if (!savePartnerBalance(db, id, receivable, payable, p)) throw Refusal(QStringLiteral("保存出现错误!"));
+    s.log(QStringLiteral("应收应付余额"), QStringLiteral("修改并保存记录"));
+    *c.out << QStringLiteral("往来单位“%1”应收款：%2，应付款：%3")
+                  .arg(c.arg(3), QString::number(p.round(receivable), 'f', p.decimals),
+                       QString::number(p.round(payable), 'f', p.decimals))
+           << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
+QList<CliCommand> recordCliCommands() {
+    const CliOption json{"json", "record list: JSON output", QString()};
+    const CliOption receivable{"receivable", "balance set partner: the opening receivable", "amount"};
+    const CliOption payable{"payable", "balance set partner: the opening payable", "amount"};
+    return {
+        {"record",
+         "record tables | list TABLE [--json] | add TABLE 列=值... | set TABLE CODE-OR-NAME 列=值... | "
+         "delete TABLE CODE-OR-NAME",
+         "the code tables (仓库, 货品类别, 部门, 员工, …), products, trading partners and accounts one "
+         "record at a "
+         "time, checked, guarded and logged as their windows do",
+         1,
+         64,
+         cmdRecord,
+         {json}},
+        {"balance",
+         "balance set account NAME AMOUNT | balance set partner NAME [--receivable X] [--payable Y]",
+         "the opening balance of a cash or bank account, or a partner's opening receivable and payable, "
+         "before go-live",
+         3,
+         4,
+         cmdBalance,
+         {receivable, payable}},
+    };
+}
+
+}  // namespace lanyi
