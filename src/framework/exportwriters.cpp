@@ -49,6 +49,7 @@ QString exportFileName(const QString& name, ExportFormat f) {
 }
 
 ExportTable exportTableOf(const ListModel& model, const QString& title) {
+    model.readAllKeys();
     ExportTable t;
     t.title = title;
     const QList<int> cols = model.visibleColumns();

@@ -71,7 +71,16 @@ void ListModel::ensureKeys(int row) const {
     while (!m_allKeys && row >= m_keys.size()) {
         const int offset = int(m_keys.size());
         const int limit = std::max(kFirstKeys, offset);
-        const QVector<qint64> more = readKeys(m_db, m_query, offset, limit);
+        // One key of overlap: the chunk must start with the last key read. If
+        // it does not, rows were added or removed above it since the list
+        // opened (another workstation), and the offsets no longer line up: a
+        // row would be skipped or shown twice. Every key is read again instead.
+        QVector<qint64> more = readKeys(m_db, m_query, offset - 1, limit + 1);
+        if (more.isEmpty() || more.first() != m_keys.last()) {
+            rereadAllKeys();
+            return;
+        }
+        more.removeFirst();
         m_rowOfKey.reserve(offset + more.size());
         for (qint64 k : more) {
             m_rowOfKey.insert(k, int(m_keys.size()));
@@ -79,6 +88,28 @@ void ListModel::ensureKeys(int row) const {
         }
         if (more.size() < limit) m_allKeys = true;
     }
+}
+
+void ListModel::readAllKeys() const {
+    if (m_count > 0) ensureKeys(m_count - 1);
+}
+
+void ListModel::rereadAllKeys() const {
+    const SqlCondition w = m_query.where();
+    QSqlQuery q = m_db.exec(m_query.keySql(), w.binds);
+    QVector<qint64> keys;
+    keys.reserve(m_count);
+    while (q.next()) keys.push_back(q.value(0).toLongLong());
+    QHash<qint64, int> rowOfKey;
+    rowOfKey.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i) rowOfKey.insert(keys[i], i);
+    // The row count stays until the next refresh (a removed row shows empty
+    // at the end, an added one comes then); the cached pages held the old places.
+    m_keys = std::move(keys);
+    m_rowOfKey = std::move(rowOfKey);
+    m_allKeys = true;
+    m_pages.clear();
+    m_lru.clear();
 }
 
 qint64 ListModel::keyAt(int row) const {

@@ -56,6 +56,9 @@ public:
     Database& database() const { return m_db; }
     const QList<ListColumn>& columns() const { return m_columns; }
     QStringList fieldNames() const;
+    // Reads the keys of every row now, so that going through all rows (export,
+    // print) sees one state of the data even if it changes meanwhile.
+    Q_INVOKABLE void readAllKeys() const;
     int fieldIndex(const QString& field) const;  // case-insensitive; -1 when unknown
     // Captions and visibility from the stored layout (unknown fields are ignored).
     void setColumnLayout(const QList<ListColumn>& layout);
@@ -89,6 +92,7 @@ private:
     mutable QVector<qint64> m_keys;
     mutable QHash<qint64, int> m_rowOfKey;
     mutable bool m_allKeys = false;
+    void rereadAllKeys() const;
     // A bounded cache of pages, most recently used at the front.
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
     mutable std::list<int> m_lru;

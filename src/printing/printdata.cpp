@@ -59,7 +59,13 @@ QVariant RowListDataSet::value(int row, const QString& field) const {
 
 ModelDataSet::ModelDataSet(const QAbstractItemModel* model, int current, QStringList fields)
     : m_model(model), m_fields(std::move(fields)), m_current(current) {
-    if (!m_fields.isEmpty() || !model) return;
+    if (!model) return;
+    // The program's own models read their rows a page at a time: every key
+    // first, so the printout is of one state of the data.
+    if (model->metaObject()->indexOfMethod("readAllKeys()") >= 0)
+        QMetaObject::invokeMethod(const_cast<QAbstractItemModel*>(model), "readAllKeys",
+                                  Qt::DirectConnection);
+    if (!m_fields.isEmpty()) return;
     // The program's own models name their fields; the captions may be renamed.
     if (const QVariant named = model->property("fieldNames"); named.isValid()) {
         m_fields = named.toStringList();

@@ -422,7 +422,12 @@ std::optional<QString> ReportModel::documentAt(int row) const {
                                 value(row, QStringLiteral("单号")).toString());
 }
 
+void ReportModel::readAllKeys() const {
+    if (m_paged) m_paged->readAllKeys();
+}
+
 ExportTable ReportModel::exportTable() const {
+    readAllKeys();
     ExportTable t;
     t.title = m_def.title;
     QList<int> cols;

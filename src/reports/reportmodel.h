@@ -57,6 +57,9 @@ public:
 
     const QList<ReportColumn>& columns() const { return m_columns; }
     QStringList fieldNames() const;
+    // Reads the keys of every row now, so that going through all rows (export,
+    // print) sees one state of the data even if it changes meanwhile.
+    Q_INVOKABLE void readAllKeys() const;
     int fieldIndex(const QString& field) const;
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;

@@ -2,6 +2,8 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "data/numbering.h"
@@ -315,6 +317,34 @@ TEST_P(ListLogic, BigListReadsPagesOnDemandAndKeepsRowNumbersAndKeys) {
     EXPECT_EQ(m.rowCount(), n - 1);
     EXPECT_EQ(m.rowOfKey(m.keyAt(n - 2)), n - 2);
     EXPECT_EQ(m.rowOfKey(-5), -1);
+
+    // Rows removed and added above the keys read so far (another workstation)
+    // before the later ones are read: no row is skipped or listed twice.
+    list->open();
+    db().exec("DELETE FROM 部门表 WHERE 部门代码 IN ('3400', '3401')");  // early in the order
+    db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('新', '新部门', 0)");
+    m.readAllKeys();  // as export and print do first
+    QSet<qint64> seen;
+    int blank = 0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const qint64 k = m.keyAt(r);
+        if (k == 0) {
+            ++blank;
+            continue;
+        }
+        EXPECT_FALSE(seen.contains(k)) << "row " << r;
+        seen.insert(k);
+    }
+    const QSet<qint64> stored = [&] {
+        QSet<qint64> s;
+        QSqlQuery q = db().exec("SELECT ID FROM 部门表");
+        while (q.next()) s.insert(q.value(0).toLongLong());
+        return s;
+    }();
+    EXPECT_EQ(blank, 1);  // one row fewer than when the list opened: the last shows empty until the refresh
+    EXPECT_EQ(seen.size(), m.rowCount() - 1);
+    EXPECT_TRUE(stored.contains(seen));
+    EXPECT_EQ(m.value(0, "部门名称").toString(), "新部门");
 }
 
 TEST_P(ListLogic, ExportWritesTheVisibleColumnsInEveryFormat) {
