@@ -281,6 +281,7 @@ const QList<CliCommand>& commands() {
         c += reportCliCommands();
         c += posCliCommands();
         c += periodCliCommands();
+        c += setupCliCommands();
         return c;
     }();
     return all;

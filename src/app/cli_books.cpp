@@ -352,17 +352,6 @@ int cmdStock(CliContext& c) {
     return 0;
 }
 
-int cmdOpening(CliContext& c) {
-    if (c.arg(1) != "import" || c.positional.size() != 3)
-        throw Refusal(QStringLiteral("用法：opening import FILE"));
-    BookSession b = openBookSession(c);
-    int n = 0;
-    const Outcome o = GoLive(b.session()).importOpening(QString::fromUtf8(readFile(c.arg(2))), &n);
-    if (!o.ok) throw Refusal(o.message);
-    *c.out << QStringLiteral("已导入期初库存 %1 条").arg(n) << Qt::endl;
-    return 0;
-}
-
 void printProgress(CliContext& c, const QString& step, int percent) {
     if (percent < 0) *c.out << step << Qt::endl;
 }
@@ -443,13 +432,6 @@ QList<CliCommand> bookCliCommands() {
          0,
          cmdStock,
          {warehouse, product, json}},
-        {"opening",
-         "opening import FILE",
-         "opening stock from CSV: 仓库,货品编号,数量,成本价[,金额]",
-         2,
-         2,
-         cmdOpening,
-         {}},
         {"go-live",
          "go-live --year Y --period P --date D",
          "complete the opening setup (期初设置完成)",

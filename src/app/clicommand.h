@@ -79,6 +79,7 @@ using CliPdfOutput = std::function<bool(const PrintSession& session, const Print
                                         const QString& path, const QString& title)>;
 void setCliPdfOutput(CliPdfOutput output);
 
+
 // The tables of each area.
 QList<CliCommand> adminCliCommands();
 QList<CliCommand> bookCliCommands();
@@ -89,5 +90,6 @@ QList<CliCommand> tradeCliCommands();
 QList<CliCommand> reportCliCommands();
 QList<CliCommand> posCliCommands();
 QList<CliCommand> periodCliCommands();
+QList<CliCommand> setupCliCommands();
 
 }  // namespace lanyi
