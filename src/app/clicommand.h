@@ -78,7 +78,10 @@ struct PrintTemplate;
 using CliPdfOutput = std::function<bool(const PrintSession& session, const PrintTemplate& tpl,
                                         const QString& path, const QString& title)>;
 void setCliPdfOutput(CliPdfOutput output);
-
+// `bill print NO --pdf FILE`: the document as its window prints it.
+class Document;
+struct DocumentType;
+void writeBillPdf(const Session& session, const DocumentType& type, const Document& d, const QString& path);
 
 // The tables of each area.
 QList<CliCommand> adminCliCommands();

@@ -5,8 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "app/cli.h"
+#include "app/gfx_clipdf.h"
 #include "data/database.h"
 #include "masterdata/bankcheck.h"
 #include "support/cliargs.h"
@@ -179,6 +182,35 @@ TEST_P(SetupCli, BankLinesAreTickedOffAndBack) {
     EXPECT_EQ(logic.journal(bank, true).first().credit, 30);
     EXPECT_EQ(logged("银行对帐", "勾对"), 1);
     EXPECT_EQ(logged("银行对帐", "取消勾对"), 1);
+}
+
+// A document prints as its window's 打印 prints it: through its type's print
+// style, with its header and lines.
+TEST_P(SetupCli, ADocumentPrintsToAPdfThroughItsPrintStyle) {
+    QString out;
+    ASSERT_EQ(cli->onBooks({"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out), 0)
+        << out.toStdString();
+    const QByteArray json = R"([{"type": "入库单", "date": "2026-06-15", "warehouse": "总仓", "iotype": "其他",
+        "lines": [{"product": "A02", "quantity": 2, "amount": 5}]}])";
+    ASSERT_EQ(cli->onBooks({"bill", "import", cli->write("b.json", json)}, &out), 0) << out.toStdString();
+    const QStringList numbers = out.split('\n').filter(QRegularExpression("^YK\\d+$"));
+    ASSERT_EQ(numbers.size(), 1) << out.toStdString();
+    installCliPdfOutput();
+    const QString pdf = cli->filePath("bill.pdf");
+    runCases({
+        {{"bill", "print", numbers[0]}, 1, "用法：bill print NO --pdf FILE"},
+        {{"bill", "print", "YK209901010001", "--pdf", pdf}, 1, "单据不存在！"},
+        {{"bill", "print", numbers[0], "--pdf", pdf}, 0, "bill.pdf"},
+    });
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    if (text.waitForFinished(30000) && text.exitCode() == 0) {
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(words.contains(numbers[0]) && words.contains(QStringLiteral("螺母"))) << qPrintable(words);
+    }
 }
 
 LANYI_INSTANTIATE_ENGINES(SetupCli);
