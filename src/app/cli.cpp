@@ -282,6 +282,7 @@ const QList<CliCommand>& commands() {
         c += posCliCommands();
         c += periodCliCommands();
         c += recordCliCommands();
+        c += setupCliCommands();
         return c;
     }();
     return all;

@@ -218,6 +218,18 @@ int cmdBill(CliContext& c) {
         }
         return failed ? 1 : 0;
     }
+    if (sub == "print") {
+        if (args.size() != 1 || !c.isSet("pdf"))
+            throw Refusal(QStringLiteral("用法：bill print NO --pdf FILE"));
+        const DocumentType& t = typeOfNumber(args[0]);
+        // Printed with the document's own right, as its window opens it.
+        requireRight(s, t.module);
+        const auto d = svc.load(t, args[0]);
+        if (!d) throw Refusal(QStringLiteral("单据不存在！"));
+        writeBillPdf(s, t, *d, c.value("pdf"));
+        *c.out << c.value("pdf") << Qt::endl;
+        return 0;
+    }
     if (sub == "show") {
         if (args.size() != 1) throw Refusal(QStringLiteral("用法：bill show NO [--json]"));
         const DocumentType& t = typeOfNumber(args[0]);
@@ -352,17 +364,6 @@ int cmdStock(CliContext& c) {
     return 0;
 }
 
-int cmdOpening(CliContext& c) {
-    if (c.arg(1) != "import" || c.positional.size() != 3)
-        throw Refusal(QStringLiteral("用法：opening import FILE"));
-    BookSession b = openBookSession(c);
-    int n = 0;
-    const Outcome o = GoLive(b.session()).importOpening(QString::fromUtf8(readFile(c.arg(2))), &n);
-    if (!o.ok) throw Refusal(o.message);
-    *c.out << QStringLiteral("已导入期初库存 %1 条").arg(n) << Qt::endl;
-    return 0;
-}
-
 void printProgress(CliContext& c, const QString& step, int percent) {
     if (percent < 0) *c.out << step << Qt::endl;
 }
@@ -430,12 +431,16 @@ QList<CliCommand> bookCliCommands() {
     const CliOption drop{"delete-bills", "cancel-go-live: delete the documents", QString()};
     return {
         {"bill",
-         "bill import FILE | approve NO... | unapprove NO... | delete NO... | show NO [--json]",
-         "documents: import from JSON (prints the new numbers), approve, un-approve, delete, show",
+         "bill import FILE | approve NO... | unapprove NO... | delete NO... | show NO [--json] | print NO "
+         "--pdf "
+         "FILE",
+         "documents: import from JSON (prints the new numbers), approve, un-approve, delete, show, print to "
+         "a "
+         "PDF through the type's print style",
          2,
          1000,
          cmdBill,
-         {json}},
+         {json, {"pdf", "report, bill print: write a PDF through the print style", "file"}}},
         {"stock",
          "stock [--warehouse W] [--product P] [--json]",
          "current stock and the open period's summary",
@@ -443,13 +448,6 @@ QList<CliCommand> bookCliCommands() {
          0,
          cmdStock,
          {warehouse, product, json}},
-        {"opening",
-         "opening import FILE",
-         "opening stock from CSV: 仓库,货品编号,数量,成本价[,金额]",
-         2,
-         2,
-         cmdOpening,
-         {}},
         {"go-live",
          "go-live --year Y --period P --date D",
          "complete the opening setup (期初设置完成)",

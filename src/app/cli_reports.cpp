@@ -9,6 +9,7 @@
 #include "data/datamodule.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "documents/billprint.h"
 #include "framework/listmodel.h"
 #include "printing/printdata.h"
 #include "printing/printsession.h"
@@ -135,6 +136,23 @@ int cmdList(CliContext& c) {
 
 void setCliPdfOutput(CliPdfOutput output) {
     pdfOutput() = std::move(output);
+}
+
+// A document through the print style its window's 打印 proposes (the last of
+// its type's category), with the data that window prints.
+void writeBillPdf(const Session& s, const DocumentType& type, const Document& d, const QString& path) {
+    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
+    const BillPrintData data = billPrintData(type, d, d.total(s.parameters()));
+    PrintRequest r;
+    r.category = type.headerTable;
+    r.master = &data.master;
+    r.detail = &data.detail;
+    r.identity = PrintIdentity::of(&s);
+    PrintSession ps(s.db(), r);
+    ps.loadStyles();
+    if (!ps.loadTemplate()) throw Refusal(QStringLiteral("获取报表出现错误！"));
+    if (!pdfOutput()(ps, ps.currentTemplate(), path, type.name))
+        throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
 }
 
 QList<CliCommand> reportCliCommands() {

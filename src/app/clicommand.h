@@ -78,6 +78,10 @@ struct PrintTemplate;
 using CliPdfOutput = std::function<bool(const PrintSession& session, const PrintTemplate& tpl,
                                         const QString& path, const QString& title)>;
 void setCliPdfOutput(CliPdfOutput output);
+// `bill print NO --pdf FILE`: the document as its window prints it.
+class Document;
+struct DocumentType;
+void writeBillPdf(const Session& session, const DocumentType& type, const Document& d, const QString& path);
 
 // The tables of each area.
 QList<CliCommand> adminCliCommands();
@@ -90,5 +94,6 @@ QList<CliCommand> reportCliCommands();
 QList<CliCommand> posCliCommands();
 QList<CliCommand> periodCliCommands();
 QList<CliCommand> recordCliCommands();
+QList<CliCommand> setupCliCommands();
 
 }  // namespace lanyi

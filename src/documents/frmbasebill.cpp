@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "documents/billprint.h"
 #include "documents/frmeditinvoke.h"
 #include "documents/gui_billpickers.h"
 #include "documents/gui_productblock.h"
@@ -771,33 +772,10 @@ void TfrmBaseBill::DeleteLine() {
 
 void TfrmBaseBill::PrintBill() {
     if (Mode == NewBill || !m_doc) return;
-    const Document& d = *m_doc;
-    QStringList headFields{"单号",   "日期",     "操作员", "备注", "审核",
-                           "审核人", "审核日期", "年度",   "期间", "总金额"};
-    QVariantList head{d.billNo,   d.date,       d.operatorName, d.memo,   d.approved ? 1 : 0,
-                      d.approver, d.approvedOn, d.year,         d.period, Total};
-    for (const HeaderField& f : m_type.fields) {
-        headFields << f.column;
-        head << d.value(f.column);
-        if (!f.nameColumn.isEmpty()) {
-            headFields << f.nameColumn;
-            head << d.name(f.column);
-        }
-    }
-    QStringList lineFields{"序号", "货品ID", "货品编号", "货品名称", "单位", "数量", "单价", "金额", "备注"};
-    for (const LineColumn& c : m_type.lineColumns) lineFields << c.column;
-    QList<QVariantList> lines;
-    int n = 0;
-    for (const DocumentLine& l : d.lines) {
-        QVariantList row{++n,        l.productID, l.productNumber, l.productName, l.unit,
-                         l.quantity, l.price,     l.amount,        l.memo};
-        for (const LineColumn& c : m_type.lineColumns) row << l.extra.value(c.column);
-        lines << row;
-    }
-    const RowListDataSet master(headFields, {head});
-    const RowListDataSet detail(lineFields, lines);
-    runGuarded(
-        [&] { PrintDataSets(m_session, m_type.headerTable, master, &detail, {}, {}, {}, {}, {}, this); });
+    const BillPrintData data = billPrintData(m_type, *m_doc, Total);
+    runGuarded([&] {
+        PrintDataSets(m_session, m_type.headerTable, data.master, &data.detail, {}, {}, {}, {}, {}, this);
+    });
 }
 
 void TfrmBaseBill::ShowHelp() {

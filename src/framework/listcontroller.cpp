@@ -76,7 +76,12 @@ DeleteOutcome ListController::deleteRow(int row, int* newRow) {
     }
     if (!AskYesNo(QStringLiteral("确定要删除吗"))) return DeleteOutcome::Declined;
     requireSqlName(m_table);
-    {
+    if (m_deleter) {
+        if (const QString refusal = m_deleter(id); !refusal.isEmpty()) {
+            ShowInfo(refusal);
+            return DeleteOutcome::Refused;
+        }
+    } else {
         // The guard again, with the delete: another workstation may have named
         // the record while the question was open. PostgreSQL: the row is locked
         // first, so a document being saved with it (which holds it shared) is

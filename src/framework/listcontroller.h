@@ -29,7 +29,7 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id);
 // Exchanges the 排序 values of two rows of a table in one transaction.
 void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB);
 
-enum class DeleteOutcome { Empty, Referenced, Declined, Deleted };
+enum class DeleteOutcome { Empty, Referenced, Declined, Deleted, Refused };
 
 class ListController {
 public:
@@ -48,6 +48,10 @@ public:
     void setReferenceChecks(QList<ReferenceCheck> c) { m_checks = std::move(c); }
     // A guard of a list's own (replaces the reference checks).
     void setCanDelete(std::function<bool(qint64 id)> f) { m_canDelete = std::move(f); }
+    // A delete of a list's own, run after the question instead of the plain
+    // DELETE (its logic checks again in its transaction). It returns the
+    // refusal, empty when the row went.
+    void setDeleter(std::function<QString(qint64 id)> f) { m_deleter = std::move(f); }
 
     // Reads the rows and applies the stored captions and visibility.
     void open();
@@ -86,6 +90,7 @@ private:
     GridWidthStore m_widths;
     QList<ReferenceCheck> m_checks;
     std::function<bool(qint64)> m_canDelete;
+    std::function<QString(qint64)> m_deleter;
 };
 
 }  // namespace lanyi

@@ -41,6 +41,8 @@ TfrmListQCKC::TfrmListQCKC(Session& session, QWidget* parent)
     setHelpTopic(QStringLiteral("期初设置\\期初库存设置.html"));
     Search(QStringLiteral("view期初库存表"));
     SetEditClass([](TfrmBaseList& list, int mode) -> TfrmBaseEdit* { return new TfrmEditQCKC(list, mode); });
+    // The books may have gone live on another workstation while "确定要删除吗" was open.
+    controller().setDeleter([&session](qint64 id) { return GoLive(session).deleteOpening(int(id)).message; });
 }
 
 bool TfrmListQCKC::CanDelete() const {

@@ -1,9 +1,11 @@
 #include "period/golive.h"
 
 #include <QSet>
+#include <cmath>
 
 #include "data/bookstate.h"
 #include "data/database.h"
+#include "data/faultpoint.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/refusal.h"
@@ -21,6 +23,22 @@ const QString kNoRight = QStringLiteral("无此项目操作权限！");
 void step(const Progress& p, const char* text, int percent = -1) {
     if (p) p(QString::fromUtf8(text), percent);
 }
+
+// Whether the books are live, read by a writer of opening entries. On
+// PostgreSQL the company row is taken for update, not shared: two
+// workstations saving the same entry then queue, and the second sees the
+// first's row (SQLite writers queue already through BEGIN IMMEDIATE).
+bool liveForOpeningWrite(Database& db) {
+    if (db.isPostgres()) db.exec(QStringLiteral("SELECT ID FROM 企业信息表 ORDER BY ID LIMIT 1 FOR UPDATE"));
+    return readBook(db).live;
+}
+
+// QString::toDouble takes "nan", "inf" and overflows to infinity.
+bool finite(const OpeningEntry& e) {
+    return std::isfinite(e.quantity) && std::isfinite(e.cost) && std::isfinite(e.amount);
+}
+
+const QString kNotFinite = QStringLiteral("数量、成本价或金额不是有效的数字");
 
 }  // namespace
 
@@ -40,14 +58,16 @@ Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
     Database& db = m_session.db();
     if (e.warehouseID <= 0) return Outcome::refused(QStringLiteral("请输入仓库"));
     if (e.productID <= 0) return Outcome::refused(QStringLiteral("请输入货品"));
+    if (!finite(e)) return Outcome::refused(kNotFinite);
     const Parameters p = m_session.parameters();
     const double q = p.round(e.quantity), c = p.round(e.cost), a = p.round(e.amount);
     if (q < 0 || c < 0 || a < 0) return Outcome::refused(QStringLiteral("数量、成本价和金额不能为负数！"));
     if (q == 0 && a != 0) return Outcome::refused(QStringLiteral("数量为0的期初库存不能有金额！"));
     try {
         Transaction tx(db);
-        // Holds the company row: a go-live on another workstation waits, or is seen.
-        if (readBook(db).live) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        // Holds the company row: a go-live or another entry's save on another
+        // workstation waits, or is seen.
+        if (liveForOpeningWrite(db)) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         // Picked in the dialog, perhaps deleted on another workstation since.
         if (!db.exists(QStringLiteral("SELECT 1 FROM 仓库表 WHERE ID = ?"), {e.warehouseID}))
             return Outcome::refused(QStringLiteral("无此仓库请检查输入！"));
@@ -57,6 +77,7 @@ Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
                       {e.warehouseID, e.productID, rowID})) {
             return Outcome::refused(QStringLiteral("该商品已存于仓库中，请重新核对！"));
         }
+        faultPoint("opening-checked");
         if (rowID == 0) {
             db.exec(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES "
                                    "(?, ?, ?, ?, ?, ?)"),
@@ -125,6 +146,7 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         e.cost = p.round(f[3].trimmed().toDouble(&ok2));
         e.amount = f.size() == 5 ? p.round(f[4].trimmed().toDouble(&ok3)) : p.round(e.quantity * e.cost);
         if (!ok1 || !ok2 || !ok3) return bad(QStringLiteral("数量、成本价或金额不是数字"));
+        if (!finite(e)) return bad(kNotFinite);
         if (e.quantity < 0 || e.cost < 0 || e.amount < 0)
             return bad(QStringLiteral("数量、成本价和金额不能为负数！"));
         if (e.quantity == 0 && e.amount != 0) return bad(QStringLiteral("数量为0的期初库存不能有金额！"));
@@ -135,13 +157,14 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
     }
     try {
         Transaction tx(db);
-        if (readBook(db).live) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        if (liveForOpeningWrite(db)) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         int sort = Numbering(db).GetNextSort(QStringLiteral("期初库存表"));
         for (const OpeningEntry& e : entries) {
             if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
                           {e.warehouseID, e.productID})) {
                 return Outcome::refused(QStringLiteral("该商品已存于仓库中，请重新核对！"));
             }
+            faultPoint("opening-checked");
             db.run(QStringLiteral("INSERT INTO 期初库存表 (仓库ID, 货品ID, 数量, 成本价, 金额, 排序) VALUES "
                                   "(?, ?, ?, ?, ?, ?)"),
                    {e.warehouseID, e.productID, e.quantity, e.cost, e.amount, sort++});
@@ -151,6 +174,21 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         return Outcome::refused(QStringLiteral("保存出现错误!"));
     }
     if (imported) *imported = int(entries.size());
+    return Outcome::success();
+}
+
+Outcome GoLive::deleteOpening(int rowID) const {
+    if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
+    Database& db = m_session.db();
+    try {
+        Transaction tx(db);
+        // The list asked "确定要删除吗" while another workstation may have gone live.
+        if (liveForOpeningWrite(db)) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
+        db.exec(QStringLiteral("DELETE FROM 期初库存表 WHERE ID = ?"), {rowID});
+        tx.commit();
+    } catch (const DbError&) {
+        return Outcome::refused(QStringLiteral("删除出现错误!"));
+    }
     return Outcome::success();
 }
 

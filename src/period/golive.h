@@ -43,6 +43,8 @@ public:
     // CSV lines "仓库,货品编号,数量,成本价[,金额]" (a heading line is skipped);
     // all entries or none, the first bad line named in the refusal.
     Outcome importOpening(const QString& csv, int* imported = nullptr) const;
+    // Deletes one opening entry, before go-live only (checked in the delete's transaction).
+    Outcome deleteOpening(int rowID) const;
 
     // 期初设置完成: the entries become the first ledger rows of period (year, period).
     Outcome complete(int year, int period, const QDate& start, const Progress& progress = {}) const;

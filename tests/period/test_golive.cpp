@@ -5,8 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
+#include <limits>
 
 #include "app/cli.h"
+#include "data/faultpoint.h"
+#include "data/session.h"
 #include "period/golive.h"
 #include "support/books.h"
 #include "support/cliargs.h"
@@ -159,6 +163,10 @@ TEST_P(Period, OpeningImportTakesAllLinesOrNone) {
         {"总仓,A01,0,1.5,3\n", "第1行：数量为0的期初库存不能有金额！"},
         {"总仓,A01,-1,1.5\n", "第1行：数量、成本价和金额不能为负数！"},
         {"总仓,A01,x,1.5\n", "第1行：数量、成本价或金额不是数字"},
+        {"总仓,A01,nan,1.5\n", "第1行：数量、成本价或金额不是有效的数字"},
+        {"总仓,A01,1,inf\n", "第1行：数量、成本价或金额不是有效的数字"},
+        // An overflow is no number either.
+        {"总仓,A01,1,1,1e400\n", "第1行：数量、成本价或金额不是数字"},
         // Exact matches only: a slip of the keyboard books nothing to a look-alike.
         {"总仓,A0,1,1\n", "第1行：无此商品编号！"},
         {"总,A01,1,1\n", "第1行：无此仓库请检查输入！"},
@@ -192,6 +200,67 @@ TEST_P(Period, AnOpeningEntryNamingWhatIsGoneIsNotSaved) {
     EXPECT_EQ(gl.saveOpening(row, OpeningEntry{w, g, 5, 2.5, 12.5}).message,
               QStringLiteral("该期初库存已被删除，请刷新后重新录入！"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 0);
+}
+
+TEST_P(Period, AnOpeningEntryIsDeletedOnlyBeforeGoLive) {
+    const int w = warehouse("总仓"), g = product("A01"), h = product("A02");
+    GoLive gl = golive();
+    ASSERT_TRUE(gl.saveOpening(0, OpeningEntry{w, g, 4, 2.5, 10}).ok);
+    ASSERT_TRUE(gl.saveOpening(0, OpeningEntry{w, h, 1, 1, 1}).ok);
+    const auto idOf = [&](int product) {
+        return count("SELECT ID FROM 期初库存表 WHERE 货品ID = ?", {product});
+    };
+    ASSERT_TRUE(gl.deleteOpening(idOf(g)).ok);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 1);
+    ASSERT_TRUE(gl.complete(2026, 6, QDate(2026, 6, 1)).ok);
+    EXPECT_EQ(gl.deleteOpening(idOf(h)).message, QStringLiteral("期初设置已经完成！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 1);
+    expectConsistent();
+}
+
+TEST_P(Period, AnOpeningEntryWithoutAFiniteFigureIsRefused) {
+    const int w = warehouse("总仓"), g = product("A01");
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    for (const OpeningEntry& e :
+         {OpeningEntry{w, g, nan, 1, 1}, OpeningEntry{w, g, 1, inf, 1}, OpeningEntry{w, g, 1, 1, -inf}}) {
+        EXPECT_EQ(golive().saveOpening(0, e).message, QStringLiteral("数量、成本价或金额不是有效的数字"));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 0);
+}
+
+// Two workstations save (or import) the same entry at once: the second
+// waits for the first's commit, then sees its row and is refused.
+TEST_P(Period, TwoWorkstationsWritingOneOpeningEntryQueue) {
+    const int w = warehouse("总仓"), g = product("A01");
+    const ConnectionParams params = server->admin().paramsFor(database);
+    for (const bool importing : {false, true}) {
+        db().exec("DELETE FROM 期初库存表");
+        const auto write = [&](const Session& s) {
+            return importing ? GoLive(s).importOpening(QStringLiteral("总仓,A01,2,1\n"))
+                             : GoLive(s).saveOpening(0, OpeningEntry{w, g, 2, 1, 2});
+        };
+        Outcome second;
+        std::unique_ptr<QThread> other;
+        setFaultHook([&](const QString& s) {
+            if (s != QStringLiteral("opening-checked") || other) return;
+            other.reset(QThread::create([&] {
+                Database own(params);
+                Session session(own, TUser{1, QStringLiteral("管理员"), 1});
+                second = write(session);
+            }));
+            other->start();
+            // On PostgreSQL the second writer must be seen waiting for the first.
+            if (db().isPostgres()) waitForLockWaiter(params, "the second writer never waited for the first");
+        });
+        const Outcome first = write(dm->session());
+        setFaultHook({});
+        ASSERT_TRUE(other) << importing;
+        other->wait();
+        EXPECT_TRUE(first.ok) << first.message.toStdString();
+        EXPECT_EQ(second.message, QStringLiteral("该商品已存于仓库中，请重新核对！")) << importing;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 1) << importing;
+    }
 }
 
 // A new user's day through lanyi-cli: opening stock, go-live, slips from

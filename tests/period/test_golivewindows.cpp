@@ -12,6 +12,7 @@
 #include "framework/gui_lookupbox.h"
 #include "period/frmgolive.h"
 #include "period/frmqckc.h"
+#include "period/golive.h"
 #include "support/billkeys.h"
 #include "support/books.h"
 #include "support/modal.h"
@@ -109,6 +110,31 @@ TEST_P(GoLiveWindows, OpeningStockIsEnteredThenTheBooksGoLive) {
     TfrmQCOver again(session());
     EXPECT_FALSE(again.Button1->isEnabled());
     EXPECT_EQ(again.lblHit->text(), QStringLiteral("期初设置已经完成！"));
+}
+
+// The books go live on another workstation while "确定要删除吗" is open: the
+// delete is refused and the entry stays.
+TEST_P(GoLiveWindows, AnOpeningEntryIsNotDeletedOnceTheBooksWentLiveDuringTheQuestion) {
+    const int w = warehouse("总仓"), g = product("A01");
+    ASSERT_TRUE(GoLive(session()).saveOpening(0, OpeningEntry{w, g, 2, 1, 2}).ok);
+    struct GoesLive : ScriptedMessages {
+        Session* books = nullptr;
+        bool askYesNo(const QString& text) override {
+            if (text == QStringLiteral("确定要删除吗")) {
+                EXPECT_TRUE(GoLive(*books).complete(2026, 6, QDate(2026, 6, 1)).ok);
+            }
+            return ScriptedMessages::askYesNo(text);
+        }
+    } msgs;
+    msgs.books = &session();
+    msgs.answerWith({true});
+    TfrmListQCKC list(session());
+    list.show();
+    list.Delete();
+    EXPECT_EQ(msgs.questions, QStringList{"确定要删除吗"});
+    EXPECT_EQ(msgs.infos, QStringList{"期初设置已经完成！"});
+    EXPECT_EQ(count("期初库存表"), 1);
+    expectConsistent();
 }
 
 // A product text naming nothing takes the product away with its name and

@@ -1,0 +1,308 @@
+// lanyi-cli setting the books up and keeping them: the opening stock entries,
+// the system initialisation and the bank reconciliation, with the rights,
+// checks, messages and log entries of their windows.
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/clicommand.h"
+#include "data/database.h"
+#include "data/datamodule.h"
+#include "data/refusal.h"
+#include "data/session.h"
+#include "masterdata/bankcheck.h"
+#include "period/golive.h"
+
+namespace lanyi {
+
+namespace {
+
+const QString kOpeningTitle = QStringLiteral("期初库存");
+const QString kBankTitle = QStringLiteral("银行对帐");
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("不能读取文件 %1").arg(path));
+    return f.readAll();
+}
+
+double number(const QString& text, const QString& usage) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok) throw UsageError{usage};
+    return v;  // not-finite values are the logic's to refuse
+}
+
+// Warehouse and product are named exactly, as in the import: a slip of the
+// keyboard must not book stock to a look-alike.
+int warehouseNamed(Database& db, const QString& name) {
+    const QVariant id = db.scalar(
+        QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {name.trimmed()});
+    if (!id.isValid()) throw Refusal(QStringLiteral("无此仓库请检查输入！"));
+    return id.toInt();
+}
+
+int productNamed(Database& db, const QString& code) {
+    const QString c = code.trimmed();
+    const QVariant id =
+        c.isEmpty()
+            ? QVariant()
+            : db.scalar(QStringLiteral("SELECT ID FROM 货品表 WHERE lower(货品编号) = lower(?) OR "
+                                       "lower(条形码) = lower(?) ORDER BY CASE WHEN lower(货品编号) = "
+                                       "lower(?) THEN 0 ELSE 1 END, ID LIMIT 1"),
+                        {c, c, c});
+    if (!id.isValid()) throw Refusal(QStringLiteral("无此商品编号！"));
+    return id.toInt();
+}
+
+int openingRow(Database& db, int warehouseID, int productID) {
+    return db
+        .scalar(QStringLiteral("SELECT ID FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
+                {warehouseID, productID})
+        .toInt();
+}
+
+void printOpening(CliContext& c, Session& s) {
+    const auto rows = s.db().rows(
+        QStringLiteral("SELECT 仓库名称, 货品编号, 货品名称, 数量, 成本价, 金额 FROM view期初库存表 "
+                       "ORDER BY 排序, ID"));
+    if (c.isSet("json")) {
+        QJsonArray out;
+        for (const QSqlRecord& r : rows) {
+            out.append(QJsonObject{{"warehouse", r.value(0).toString()},
+                                   {"product", r.value(1).toString()},
+                                   {"name", r.value(2).toString()},
+                                   {"quantity", r.value(3).toDouble()},
+                                   {"cost", r.value(4).toDouble()},
+                                   {"amount", r.value(5).toDouble()}});
+        }
+        *c.out << QJsonDocument(out).toJson(QJsonDocument::Indented);
+        return;
+    }
+    *c.out << QStringLiteral("仓库\t货品编号\t货品名称\t数量\t成本价\t金额") << Qt::endl;
+    for (const QSqlRecord& r : rows) {
+        QStringList v{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
+        for (int i = 3; i < 6; ++i) v << QString::number(r.value(i).toDouble(), 'f', s.parameters().decimals);
+        *c.out << v.join('\t') << Qt::endl;
+    }
+}
+
+int cmdOpening(CliContext& c) {
+    const QString sub = c.arg(1);
+    const int n = int(c.positional.size());
+    const bool fits = (sub == "list" && n == 2) || (sub == "import" && n == 3) ||
+                      (sub == "set" && (n == 6 || n == 7)) || (sub == "delete" && n == 4);
+    if (!fits) {
+        throw UsageError{
+            QStringLiteral("用法：opening list [--json] | import FILE | set 仓库 货品 数量 成本价 [金额] | "
+                           "delete 仓库 货品")};
+    }
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    // The window's right; the logic checks it again for the writes.
+    requireRight(s, kOpeningTitle);
+    Database& db = s.db();
+    if (sub == "list") {
+        printOpening(c, s);
+        return 0;
+    }
+    if (sub == "import") {
+        int imported = 0;
+        const Outcome o = GoLive(s).importOpening(QString::fromUtf8(readFile(c.arg(2))), &imported);
+        if (!o.ok) throw Refusal(o.message);
+        *c.out << QStringLiteral("已导入期初库存 %1 条").arg(imported) << Qt::endl;
+        return 0;
+    }
+    OpeningEntry e;
+    e.warehouseID = warehouseNamed(db, c.arg(2));
+    e.productID = productNamed(db, c.arg(3));
+    const int row = openingRow(db, e.warehouseID, e.productID);
+    if (sub == "delete") {
+        if (row == 0) throw Refusal(QStringLiteral("该仓库中没有此商品的期初库存！"));
+        const Outcome o = GoLive(s).deleteOpening(row);
+        if (!o.ok) throw Refusal(o.message);
+        s.log(kOpeningTitle, QStringLiteral("删除记录"));
+        *c.out << QStringLiteral("已删除") << Qt::endl;
+        return 0;
+    }
+    const QString usage = QStringLiteral("数量、成本价和金额应为数字");
+    e.quantity = number(c.arg(4), usage);
+    e.cost = number(c.arg(5), usage);
+    // As the entry dialog: the amount follows quantity and cost unless given.
+    const Parameters p = s.parameters();
+    e.amount = n == 7 ? number(c.arg(6), usage) : p.round(p.round(e.quantity) * p.round(e.cost));
+    const Outcome o = GoLive(s).saveOpening(row, e);
+    if (!o.ok) throw Refusal(o.message);
+    s.log(kOpeningTitle, row == 0 ? QStringLiteral("新增并保存记录") : QStringLiteral("修改并保存记录"));
+    *c.out << (row == 0 ? QStringLiteral("已新增") : QStringLiteral("已修改")) << Qt::endl;
+    return 0;
+}
+
+int cmdSystemInit(CliContext& c) {
+    BookSession b = openBookSession(c);
+    requireRight(b.session(), QStringLiteral("系统初始化"));
+    // The window's confirmation: nothing happens without the explicit switch.
+    if (!c.isSet("yes")) {
+        throw Refusal(
+            QStringLiteral("执行系统初始化之后，将清除所有的单据资料以及基础设置数据，"
+                           "确认要继续执行系统初始化，请加 --yes"));
+    }
+    const Outcome o = GoLive(b.session()).initialize([&](const QString& step, int percent) {
+        if (percent < 0) *c.out << step << Qt::endl;
+    });
+    if (!o.ok) throw Refusal(o.message);
+    *c.out << QStringLiteral("系统初始化已完成！系统已回滚到初始状态") << Qt::endl;
+    return 0;
+}
+
+// A bank account by its name or ID, among the bank accounts only.
+int bankAccount(BankReconciliation& bank, const QString& text) {
+    for (const auto& [id, name] : bank.accounts()) {
+        if (name == text.trimmed() || QString::number(id) == text.trimmed()) return id;
+    }
+    throw Refusal(QStringLiteral("无此银行帐户！"));
+}
+
+QJsonArray linesJson(const QList<BankLine>& lines) {
+    QJsonArray out;
+    for (const BankLine& l : lines) {
+        out.append(QJsonObject{{"id", l.id},
+                               {"date", l.date.toString(Qt::ISODate)},
+                               {"summary", l.summary},
+                               {"debit", l.debit},
+                               {"credit", l.credit},
+                               {"payType", l.payType},
+                               {"voucher", l.voucher},
+                               {"reconciled", l.reconciled}});
+    }
+    return out;
+}
+
+void printLines(CliContext& c, const QString& title, const QList<BankLine>& lines, int decimals) {
+    *c.out << title << Qt::endl
+           << QStringLiteral("ID\t日期\t摘要\t借方金额\t贷方金额\t结算方式\t票据号\t勾对") << Qt::endl;
+    for (const BankLine& l : lines) {
+        *c.out << QStringList{QString::number(l.id),
+                              l.date.toString(Qt::ISODate),
+                              l.summary,
+                              QString::number(l.debit, 'f', decimals),
+                              QString::number(l.credit, 'f', decimals),
+                              l.payType,
+                              l.voucher,
+                              l.reconciled ? QStringLiteral("√") : QString()}
+                      .join('\t')
+               << Qt::endl;
+    }
+}
+
+// "1,2,3" into IDs, each one a line of this account's side.
+QList<qint64> chosenLines(const QString& text, const QList<BankLine>& side) {
+    QList<qint64> ids;
+    for (const QString& part : text.split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (!ok) throw UsageError{QStringLiteral("记录ID应为以逗号分隔的数字：%1").arg(text)};
+        const bool ofAccount =
+            std::any_of(side.begin(), side.end(), [&](const BankLine& l) { return l.id == id; });
+        if (!ofAccount) throw Refusal(QStringLiteral("记录 %1 不属于该帐户！").arg(id));
+        if (!ids.contains(id)) ids << id;
+    }
+    return ids;
+}
+
+int cmdBank(CliContext& c) {
+    const QString sub = c.arg(1);
+    const int n = int(c.positional.size());
+    const bool fits =
+        (sub == "accounts" && n == 2) || ((sub == "lines" || sub == "reconcile" || sub == "undo") && n == 3);
+    if (!fits) {
+        throw UsageError{QStringLiteral(
+            "用法：bank accounts | lines 帐户 [--open] [--json] | reconcile 帐户 --journal ID,… "
+            "--statement ID,… | undo 帐户 [--journal ID,…] [--statement ID,…]")};
+    }
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, kBankTitle);
+    BankReconciliation bank(s.db());
+    if (sub == "accounts") {
+        for (const auto& [id, name] : bank.accounts()) *c.out << id << '\t' << name << Qt::endl;
+        return 0;
+    }
+    const int account = bankAccount(bank, c.arg(2));
+    const int decimals = s.parameters().decimals;
+    if (sub == "lines") {
+        const bool open = c.isSet("open");
+        const QList<BankLine> journal = bank.journal(account, open),
+                              statement = bank.statement(account, open);
+        if (c.isSet("json")) {
+            *c.out << QJsonDocument(
+                          QJsonObject{{"journal", linesJson(journal)}, {"statement", linesJson(statement)}})
+                          .toJson(QJsonDocument::Indented);
+        } else {
+            printLines(c, QStringLiteral("银行日记帐"), journal, decimals);
+            printLines(c, QStringLiteral("银行对帐单"), statement, decimals);
+        }
+        return 0;
+    }
+    const QList<qint64> journal = chosenLines(c.value("journal"), bank.journal(account, false));
+    const QList<qint64> statement = chosenLines(c.value("statement"), bank.statement(account, false));
+    const bool reconciling = sub == "reconcile";
+    try {
+        if (reconciling) {
+            bank.reconcile(journal, statement, decimals);
+        } else {
+            bank.undo(journal, statement);
+        }
+    } catch (const DbError& e) {
+        throw Refusal((reconciling ? QStringLiteral("勾对失败：") : QStringLiteral("取消勾对失败：")) +
+                      e.message());
+    }
+    const QString done = reconciling ? QStringLiteral("勾对") : QStringLiteral("取消勾对");
+    s.log(kBankTitle, done);
+    *c.out << QStringLiteral("%1：日记帐 %2 条，对帐单 %3 条")
+                  .arg(done)
+                  .arg(journal.size())
+                  .arg(statement.size())
+           << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
+QList<CliCommand> setupCliCommands() {
+    const CliOption json{"json", "bill show, stock, check: JSON output", QString()};
+    return {
+        {"opening",
+         "opening list [--json] | import FILE | set WAREHOUSE PRODUCT QTY COST [AMOUNT] | delete WAREHOUSE "
+         "PRODUCT",
+         "opening stock before go-live: list, import from CSV (仓库,货品编号,数量,成本价[,金额]), add or "
+         "change one entry, delete one",
+         1,
+         6,
+         cmdOpening,
+         {json}},
+        {"system-init",
+         "system-init --yes",
+         "system initialisation (系统初始化): every document, ledger row and master record goes",
+         0,
+         0,
+         cmdSystemInit,
+         {{"yes", "system-init: confirm that everything is to be deleted", QString()}}},
+        {"bank",
+         "bank accounts | lines ACCOUNT [--open] [--json] | reconcile ACCOUNT --journal ID,... --statement "
+         "ID,... | undo ACCOUNT [--journal ID,...] [--statement ID,...]",
+         "bank reconciliation (银行对帐): the bank accounts, both sides' lines, tick lines off or take the "
+         "tick off",
+         1,
+         2,
+         cmdBank,
+         {json,
+          {"open", "bank lines: only lines not yet ticked off", QString()},
+          {"journal", "bank reconcile/undo: the 日记帐 line IDs, comma-separated", "ids"},
+          {"statement", "bank reconcile/undo: the 对帐单 line IDs, comma-separated", "ids"}}},
+    };
+}
+
+}  // namespace lanyi
