@@ -38,23 +38,15 @@ double number(const QString& text, const QString& usage) {
 // Warehouse and product are named exactly, as in the import: a slip of the
 // keyboard must not book stock to a look-alike.
 int warehouseNamed(Database& db, const QString& name) {
-    const QVariant id = db.scalar(
-        QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {name.trimmed()});
-    if (!id.isValid()) throw Refusal(QStringLiteral("无此仓库请检查输入！"));
-    return id.toInt();
+    const auto id = openingWarehouse(db, name);
+    if (!id) throw Refusal(QStringLiteral("无此仓库请检查输入！"));
+    return *id;
 }
 
 int productNamed(Database& db, const QString& code) {
-    const QString c = code.trimmed();
-    const QVariant id =
-        c.isEmpty()
-            ? QVariant()
-            : db.scalar(QStringLiteral("SELECT ID FROM 货品表 WHERE lower(货品编号) = lower(?) OR "
-                                       "lower(条形码) = lower(?) ORDER BY CASE WHEN lower(货品编号) = "
-                                       "lower(?) THEN 0 ELSE 1 END, ID LIMIT 1"),
-                        {c, c, c});
-    if (!id.isValid()) throw Refusal(QStringLiteral("无此商品编号！"));
-    return id.toInt();
+    const auto id = openingProduct(db, code);
+    if (!id) throw Refusal(QStringLiteral("无此商品编号！"));
+    return *id;
 }
 
 int openingRow(Database& db, int warehouseID, int productID) {

@@ -53,6 +53,23 @@ QList<QPair<QString, QString>> documentTables(Database& db) {
     return out;
 }
 
+std::optional<int> openingWarehouse(Database& db, const QString& name) {
+    const QVariant id = db.scalar(
+        QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {name.trimmed()});
+    return id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt;
+}
+
+std::optional<int> openingProduct(Database& db, const QString& code) {
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return std::nullopt;
+    const QVariant id =
+        db.scalar(QStringLiteral("SELECT ID FROM 货品表 WHERE lower(货品编号) = lower(?) OR "
+                                 "lower(条形码) = lower(?) ORDER BY CASE WHEN lower(货品编号) = "
+                                 "lower(?) THEN 0 ELSE 1 END, ID LIMIT 1"),
+                  {c, c, c});
+    return id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt;
+}
+
 Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
     if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
     Database& db = m_session.db();
@@ -121,26 +138,12 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         if (heading) continue;
         if (f.size() < 4 || f.size() > 5) return bad(QStringLiteral("应为 仓库,货品编号,数量,成本价[,金额]"));
         OpeningEntry e;
-        const QString wh = f[0].trimmed();
-        // A file is matched exactly: a typing slip must not book stock to a
-        // product or warehouse whose name merely contains the text.
-        if (auto id = db.scalar(
-                QStringLiteral("SELECT ID FROM 仓库表 WHERE 仓库名称 = ? ORDER BY ID LIMIT 1"), {wh});
-            id.isValid()) {
-            e.warehouseID = id.toInt();
-        } else {
-            return bad(QStringLiteral("无此仓库请检查输入！"));
-        }
-        const QString code = f[1].trimmed();
-        const QVariant product =
-            code.isEmpty()
-                ? QVariant()
-                : db.scalar(QStringLiteral("SELECT ID FROM 货品表 WHERE lower(货品编号) = lower(?) OR "
-                                           "lower(条形码) = lower(?) ORDER BY CASE WHEN lower(货品编号) = "
-                                           "lower(?) THEN 0 ELSE 1 END, ID LIMIT 1"),
-                            {code, code, code});
-        if (!product.isValid()) return bad(QStringLiteral("无此商品编号！"));
-        e.productID = product.toInt();
+        const auto warehouse = openingWarehouse(db, f[0]);
+        if (!warehouse) return bad(QStringLiteral("无此仓库请检查输入！"));
+        e.warehouseID = *warehouse;
+        const auto product = openingProduct(db, f[1]);
+        if (!product) return bad(QStringLiteral("无此商品编号！"));
+        e.productID = *product;
         bool ok1 = false, ok2 = false, ok3 = true;
         e.quantity = p.round(f[2].trimmed().toDouble(&ok1));
         e.cost = p.round(f[3].trimmed().toDouble(&ok2));

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "data/parameters.h"
 #include "documents/documentservice.h"
@@ -33,6 +34,12 @@ struct OpeningEntry {
     double cost = 0;    // 成本价
     double amount = 0;  // 金额
 };
+
+// What a file or a command names in an opening entry, matched exactly (a
+// typing slip must not book stock to a warehouse or product whose name merely
+// contains the text): a warehouse by name, a product by code or bar code.
+std::optional<int> openingWarehouse(Database& db, const QString& name);
+std::optional<int> openingProduct(Database& db, const QString& code);
 
 class GoLive {
 public:
