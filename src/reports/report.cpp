@@ -365,6 +365,8 @@ QStringList printVariables(Database& db, const ReportDef& def, const ReportParam
 
 std::optional<QString> documentOfJournalRow(int ioFlag, const QString& billNo) {
     if (billNo.trimmed().isEmpty()) return std::nullopt;
+    // A counter ticket's cost adjustment carries the ticket's number: a ticket is no document.
+    if (ioFlag == ioflag::CostAdjust && billNo.startsWith(QStringLiteral("POS"))) return std::nullopt;
     if ((ioFlag >= ioflag::StockOut && ioFlag <= ioflag::SalesReturn) || ioFlag == ioflag::CostAdjust)
         return billNo;
     return std::nullopt;

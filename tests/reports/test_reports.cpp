@@ -298,8 +298,9 @@ TEST_P(StockReports, JournalRowsOpenTheirDocumentOnly) {
         const char* no;
         bool opens;
     };
-    const Case cases[] = {{1, "YK1", true}, {8, "XT1", true},  {11, "CK1", true}, {11, "", false},
-                          {-1, "", false},  {9, "PS1", false}, {10, "PS2", false}};
+    const Case cases[] = {
+        {1, "YK1", true}, {8, "XT1", true},  {11, "CK1", true},  {11, "", false},
+        {-1, "", false},  {9, "PS1", false}, {10, "PS2", false}, {11, "POS20260601001", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(documentOfJournalRow(c.ioFlag, c.no).has_value(), c.opens) << c.ioFlag << " " << c.no;
     }
