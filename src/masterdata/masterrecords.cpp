@@ -140,8 +140,11 @@ std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, cons
         }
     }
     for (const MasterColumn& c : decl.columns) {
-        if (c.kind == MasterColumnKind::Number && v.contains(c.column) && !numberOf(v.value(c.column)))
-            return RecordProblem{c.column, QStringLiteral("不是有效的数字")};
+        if (c.kind != MasterColumnKind::Number || !v.contains(c.column)) continue;
+        const auto n = numberOf(v.value(c.column));
+        if (!n) return RecordProblem{c.column, QStringLiteral("不是有效的数字")};
+        // The dialogs' boxes take no minus sign; a file or a script must not get round them.
+        if (*n < 0) return RecordProblem{c.column, QStringLiteral("不能为负数")};
     }
     return std::nullopt;
 }
