@@ -283,6 +283,7 @@ const QList<CliCommand>& commands() {
         c += periodCliCommands();
         c += recordCliCommands();
         c += setupCliCommands();
+        c += printCliCommands();
         return c;
     }();
     return all;

@@ -299,6 +299,12 @@ int cmdRecordList(CliContext& c, const RecordTable& t) {
         }
     }
     list.open();
+    if (c.isSet("pdf")) {
+        writeListPdf(s, m, t.table(), t.listTitle(), c.value("pdf"));
+        s.log(t.listTitle(), QStringLiteral("打印"));
+        *c.out << c.value("pdf") << Qt::endl;
+        return 0;
+    }
     const QList<int> columns = m.visibleColumns();
     if (c.isSet("json")) {
         QJsonArray rows;
@@ -455,11 +461,13 @@ int cmdBalance(CliContext& c) {
 
 QList<CliCommand> recordCliCommands() {
     const CliOption json{"json", "record list: JSON output", QString()};
+    const CliOption pdf{"pdf", "record list: write a PDF through the table's print style", "file"};
     const CliOption receivable{"receivable", "balance set partner: the opening receivable", "amount"};
     const CliOption payable{"payable", "balance set partner: the opening payable", "amount"};
     return {
         {"record",
-         "record tables | list TABLE [--json] | add TABLE 列=值... | set TABLE CODE-OR-NAME 列=值... | "
+         "record tables | list TABLE [--json|--pdf FILE] | add TABLE 列=值... | set TABLE CODE-OR-NAME "
+         "列=值... | "
          "delete TABLE CODE-OR-NAME",
          "the code tables (仓库, 货品类别, 部门, 员工, …), products, trading partners and accounts one "
          "record at a "
@@ -467,7 +475,7 @@ QList<CliCommand> recordCliCommands() {
          1,
          64,
          cmdRecord,
-         {json}},
+         {json, pdf}},
         {"balance",
          "balance set account NAME AMOUNT | balance set partner NAME [--receivable X] [--payable Y]",
          "the opening balance of a cash or bank account, or a partner's opening receivable and payable, "

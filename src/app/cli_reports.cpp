@@ -42,20 +42,16 @@ void writeReportPdf(Session& s, const ReportModel& m, const ReportParams& p, con
     r.var3 = vars.value(2);
     r.var4 = vars.value(3);
     r.identity = PrintIdentity::of(&s);
-    PrintSession ps(s.db(), r);
-    PrintTemplate tpl;
-    if (def.shape == ReportShape::CrossTab) {
-        QList<GridColumn> cols;
-        for (const ReportColumn& c : m.columns()) {
-            if (c.visible) cols << GridColumn{c.field, c.caption, 80};
-        }
-        tpl = buildGridTemplate(def.title, cols, &rows);
-    } else {
-        ps.loadStyles();
-        if (!ps.loadTemplate()) throw Refusal(QStringLiteral("获取报表出现错误！"));
-        tpl = ps.currentTemplate();
+    if (def.shape != ReportShape::CrossTab) {
+        writeStylePdf(s, r, path, def.title);
+        return;
     }
-    if (!pdfOutput()(ps, tpl, path, def.title))
+    QList<GridColumn> cols;
+    for (const ReportColumn& c : m.columns()) {
+        if (c.visible) cols << GridColumn{c.field, c.caption, 80};
+    }
+    PrintSession ps(s.db(), r);
+    if (!pdfOutput()(ps, buildGridTemplate(def.title, cols, &rows), path, def.title))
         throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
 }
 
@@ -129,6 +125,12 @@ int cmdList(CliContext& c) {
     m.setQuery(q);
     m.setDecimals(s.parameters().decimals);
     m.open();
+    if (c.isSet("pdf")) {
+        writeListPdf(s, m, def->title, def->title, c.value("pdf"));
+        s.log(def->title, QStringLiteral("打印"));
+        *c.out << c.value("pdf") << Qt::endl;
+        return 0;
+    }
     return printTable(c, exportTableOf(m, def->title));
 }
 
@@ -138,26 +140,44 @@ void setCliPdfOutput(CliPdfOutput output) {
     pdfOutput() = std::move(output);
 }
 
+void writeStylePdf(const Session& s, const PrintRequest& request, const QString& path, const QString& title) {
+    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
+    PrintSession ps(s.db(), request);
+    ps.loadStyles();
+    if (!ps.loadTemplate()) throw Refusal(QStringLiteral("获取报表出现错误！"));
+    if (!pdfOutput()(ps, ps.currentTemplate(), path, title))
+        throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
+}
+
+void writeListPdf(const Session& s, const ListModel& m, const QString& table, const QString& title,
+                  const QString& path) {
+    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
+    // Field names, not captions: the templates name fields.
+    const ModelDataSet rows(&m, 0, m.fieldNames());
+    PrintStore store(s.db());
+    PrintRequest r;
+    r.category = listPrintCategory(store, table, m.query().from);
+    r.master = &rows;
+    r.var1 = title;
+    r.identity = PrintIdentity::of(&s);
+    writeStylePdf(s, r, path, title);
+}
+
 // A document through the print style its window's 打印 proposes (the last of
 // its type's category), with the data that window prints.
 void writeBillPdf(const Session& s, const DocumentType& type, const Document& d, const QString& path) {
-    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
     const BillPrintData data = billPrintData(type, d, d.total(s.parameters()));
     PrintRequest r;
     r.category = type.headerTable;
     r.master = &data.master;
     r.detail = &data.detail;
     r.identity = PrintIdentity::of(&s);
-    PrintSession ps(s.db(), r);
-    ps.loadStyles();
-    if (!ps.loadTemplate()) throw Refusal(QStringLiteral("获取报表出现错误！"));
-    if (!pdfOutput()(ps, ps.currentTemplate(), path, type.name))
-        throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
+    writeStylePdf(s, r, path, type.name);
 }
 
 QList<CliCommand> reportCliCommands() {
     const QList<CliOption> time = {
-        {"from", "report, list: first date (YYYY-MM-DD)", "date"},
+        {"from", "report, list: first date (YYYY-MM-DD); print-style add: the style (ID) to copy", "date"},
         {"to", "report, list: last date (YYYY-MM-DD)", "date"},
     };
     QList<CliOption> reportOptions = time;
@@ -175,7 +195,7 @@ QList<CliCommand> reportCliCommands() {
         {"operator", "report, list: the operator (cashier) box", "name"},
         {"csv", "report, list: CSV output (the default)", QString()},
         {"json", "report, list: JSON output", QString()},
-        {"pdf", "report: write a PDF through the report's print style", "file"},
+        {"pdf", "report, list: write a PDF through the print style", "file"},
     };
     QList<CliOption> listOptions = time;
     listOptions += {
@@ -193,7 +213,7 @@ QList<CliCommand> reportCliCommands() {
          cmdReport, reportOptions},
         {"list",
          "list TITLE [--from D --to D] [--department D] [--warehouse W] [--operator U] [--partner P] "
-         "[--salesman E] [--account A] [--type T] [--approved [--approver U]] [--csv|--json]",
+         "[--salesman E] [--account A] [--type T] [--approved [--approver U]] [--csv|--json|--pdf FILE]",
          "a document list (入库单查询, 收货单查询, …): the documents of the dates, unapproved or approved", 1,
          1, cmdList, listOptions},
     };

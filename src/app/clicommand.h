@@ -78,6 +78,16 @@ struct PrintTemplate;
 using CliPdfOutput = std::function<bool(const PrintSession& session, const PrintTemplate& tpl,
                                         const QString& path, const QString& title)>;
 void setCliPdfOutput(CliPdfOutput output);
+// Through the category's last style, as the print window proposes (a
+// category without styles first receives the generic one).
+struct PrintRequest;
+void writeStylePdf(const Session& session, const PrintRequest& request, const QString& path,
+                   const QString& title);
+// `list --pdf`, `record list --pdf`: the list's rows as its window's 打印 prints them,
+// under the table's (or its view's) category; var1 is the title.
+class ListModel;
+void writeListPdf(const Session& session, const ListModel& model, const QString& table, const QString& title,
+                  const QString& path);
 // `bill print NO --pdf FILE`: the document as its window prints it.
 class Document;
 struct DocumentType;
@@ -95,5 +105,6 @@ QList<CliCommand> posCliCommands();
 QList<CliCommand> periodCliCommands();
 QList<CliCommand> recordCliCommands();
 QList<CliCommand> setupCliCommands();
+QList<CliCommand> printCliCommands();
 
 }  // namespace lanyi

@@ -17,11 +17,9 @@ void installListPrinting() {
         const ModelDataSet rows(&model, list.currentRow(), model.fieldNames());
         // A list shown from a view has its styles under the view's name.
         QString category = list.tableName();
-        const QString source = model.query().from;
         try {
             PrintStore store(list.session()->db());
-            if (store.styles(category).isEmpty() && !source.isEmpty() && !store.styles(source).isEmpty())
-                category = source;
+            category = listPrintCategory(store, category, model.query().from);
         } catch (const DbError&) {
             // The print window reports what cannot be read.
         }

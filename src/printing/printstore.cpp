@@ -86,6 +86,11 @@ bool PrintStore::ensureStyles(const QString& category, bool document) {
     return true;
 }
 
+QString listPrintCategory(PrintStore& store, const QString& table, const QString& source) {
+    if (store.styles(table).isEmpty() && !source.isEmpty() && !store.styles(source).isEmpty()) return source;
+    return table;
+}
+
 PrintStyleEditor::PrintStyleEditor(Database& db, QString category)
     : m_db(db), m_store(db), m_category(std::move(category)) {
     reload();
@@ -125,6 +130,7 @@ void PrintStyleEditor::add() {
     name.clear();
     fixedRows = false;
     fixedRowCount = 0;
+    newDesign.clear();
     m_state = Adding;
 }
 
@@ -188,7 +194,7 @@ bool PrintStyleEditor::save() {
             Transaction t(m_db);
             const QByteArray system = m_store.systemDesign(m_category);
             if (m_state == Adding) {
-                id = m_store.addStyle(s, system);
+                id = m_store.addStyle(s, newDesign.isEmpty() ? system : newDesign);
             } else {
                 s.id = id = selfId;
                 // Deleted on another workstation while it was being changed.

@@ -52,6 +52,10 @@ private:
     Database& m_db;
 };
 
+// The category a list prints under: its table's, or, when that has no styles
+// and the view it is shown from has, the view's.
+QString listPrintCategory(PrintStore& store, const QString& table, const QString& source);
+
 // The rules of the style editor (TfrmPrintStyle): add, change, delete, save,
 // cancel, exit, with the refusals for system styles. Questions and refusals go
 // through the Messages interface.
@@ -71,6 +75,8 @@ public:
     QString name;
     bool fixedRows = false;
     int fixedRowCount = 0;
+    // The design a new style starts with; empty: the category's system design.
+    QByteArray newDesign;
 
     void add();
     bool edit();
