@@ -43,6 +43,17 @@ QString printModule(const QString& category) {
     for (const MasterTableDecl* d : {&productTable(), &partnerTable(), &accountTable()}) {
         if (d->table == category || masterTableQuery(*d).from == category) return d->title;
     }
+    // The other lists that print, with the right their window opens with.
+    static const QList<QPair<QString, QString>> lists = {
+        {QStringLiteral("期初库存表"), QStringLiteral("期初库存")},
+        {QStringLiteral("用户表"), QStringLiteral("用户设置")},
+        {QStringLiteral("角色表"), QStringLiteral("角色权限")},
+        {QStringLiteral("系统日志"), QStringLiteral("系统日志")},
+        {QStringLiteral("数据备份表"), QStringLiteral("数据备份")},
+        {QStringLiteral("当前库存表"), QStringLiteral("当前库存表")}};
+    for (const auto& [table, module] : lists) {
+        if (category == table || category == QStringLiteral("view") + table) return module;
+    }
     return QStringLiteral("系统参数");
 }
 

@@ -22,6 +22,7 @@
 #include "masterdata/balances.h"
 #include "masterdata/codetables.h"
 #include "masterdata/masterrecords.h"
+#include "printing/printstore.h"
 
 namespace lanyi {
 
@@ -300,7 +301,9 @@ int cmdRecordList(CliContext& c, const RecordTable& t) {
     }
     list.open();
     if (c.isSet("pdf")) {
-        writeListPdf(s, m, t.table(), t.listTitle(), c.value("pdf"));
+        PrintStore store(s.db());
+        writeListPdf(s, m, listPrintCategory(store, t.table(), m.query().from), t.listTitle(), c.value("pdf"),
+                     {t.listTitle()});
         s.log(t.listTitle(), QStringLiteral("打印"));
         *c.out << c.value("pdf") << Qt::endl;
         return 0;
@@ -339,7 +342,8 @@ int cmdRecordAdd(CliContext& c, const RecordTable& t) {
     applyAssignments(s.db(), t, c.positional.mid(3), v);
     checkRecord(t, v);
     saveRecord(s, t, 1, 0, v);
-    s.log(t.editTitle(), QStringLiteral("新增并保存记录"));
+    // The dialog logs under its title line: "新增部门", "修改货品".
+    s.log(QStringLiteral("新增") + t.editTitle(), QStringLiteral("新增并保存记录"));
     *c.out << QStringLiteral("%1：已新增“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
     return 0;
 }
@@ -355,7 +359,7 @@ int cmdRecordSet(CliContext& c, const RecordTable& t) {
     applyAssignments(s.db(), t, c.positional.mid(4), v);
     checkRecord(t, v);
     saveRecord(s, t, 2, id, v);
-    s.log(t.editTitle(), QStringLiteral("修改并保存记录"));
+    s.log(QStringLiteral("修改") + t.editTitle(), QStringLiteral("修改并保存记录"));
     *c.out << QStringLiteral("%1：已修改“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
     return 0;
 }
@@ -434,13 +438,12 @@ int cmdBalance(CliContext& c) {
         const double amount = amountOf(c.arg(4));
         ensureBalanceRow(db, BalanceKind::Account, id);
         if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
-        s.log(QStringLiteral("帐户余额"), QStringLiteral("修改并保存记录"));
+        s.log(QStringLiteral("修改帐户余额"), QStringLiteral("修改并保存记录"));
         *c.out << QStringLiteral("帐户“%1”余额：%2")
                       .arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
                << Qt::endl;
         return 0;
     }
-    if (id == kRetailPartnerID) throw Refusal(kReservedNoChange);
     ensureBalanceRow(db, BalanceKind::Partner, id);
     const auto row =
         db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"), {id});
@@ -449,7 +452,7 @@ int cmdBalance(CliContext& c) {
     if (c.isSet("receivable")) receivable = amountOf(c.value("receivable"));
     if (c.isSet("payable")) payable = amountOf(c.value("payable"));
     if (!savePartnerBalance(db, id, receivable, payable, p)) throw Refusal(QStringLiteral("保存出现错误!"));
-    s.log(QStringLiteral("应收应付余额"), QStringLiteral("修改并保存记录"));
+    s.log(QStringLiteral("修改应收应付余额"), QStringLiteral("修改并保存记录"));
     *c.out << QStringLiteral("往来单位“%1”应收款：%2，应付款：%3")
                   .arg(c.arg(3), QString::number(p.round(receivable), 'f', p.decimals),
                        QString::number(p.round(payable), 'f', p.decimals))

@@ -126,7 +126,10 @@ int cmdList(CliContext& c) {
     m.setDecimals(s.parameters().decimals);
     m.open();
     if (c.isSet("pdf")) {
-        writeListPdf(s, m, def->title, def->title, c.value("pdf"));
+        // The document list's window prints under its title with the two dates.
+        PrintStore store(s.db());
+        writeListPdf(s, m, listPrintCategory(store, def->title, m.query().from), def->title, c.value("pdf"),
+                     {p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate)});
         s.log(def->title, QStringLiteral("打印"));
         *c.out << c.value("pdf") << Qt::endl;
         return 0;
@@ -149,16 +152,20 @@ void writeStylePdf(const Session& s, const PrintRequest& request, const QString&
         throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
 }
 
-void writeListPdf(const Session& s, const ListModel& m, const QString& table, const QString& title,
-                  const QString& path) {
+void writeListPdf(const Session& s, const ListModel& m, const QString& category, const QString& title,
+                  const QString& path, const QStringList& vars) {
     if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
+    // As the window's 打印: nothing to print, nothing printed.
+    if (m.rowCount() == 0) throw Refusal(QStringLiteral("没有可打印的记录！"));
     // Field names, not captions: the templates name fields.
     const ModelDataSet rows(&m, 0, m.fieldNames());
-    PrintStore store(s.db());
     PrintRequest r;
-    r.category = listPrintCategory(store, table, m.query().from);
+    r.category = category;
     r.master = &rows;
-    r.var1 = title;
+    r.var1 = vars.value(0);
+    r.var2 = vars.value(1);
+    r.var3 = vars.value(2);
+    r.var4 = vars.value(3);
     r.identity = PrintIdentity::of(&s);
     writeStylePdf(s, r, path, title);
 }

@@ -127,7 +127,9 @@ int cmdOpening(CliContext& c) {
     e.amount = n == 7 ? number(c.arg(6), usage) : p.round(p.round(e.quantity) * p.round(e.cost));
     const Outcome o = GoLive(s).saveOpening(row, e);
     if (!o.ok) throw Refusal(o.message);
-    s.log(kOpeningTitle, row == 0 ? QStringLiteral("新增并保存记录") : QStringLiteral("修改并保存记录"));
+    // The entry dialog logs under its title line: "新增期初库存", "修改期初库存".
+    s.log((row == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + kOpeningTitle,
+          row == 0 ? QStringLiteral("新增并保存记录") : QStringLiteral("修改并保存记录"));
     *c.out << (row == 0 ? QStringLiteral("已新增") : QStringLiteral("已修改")) << Qt::endl;
     return 0;
 }

@@ -84,10 +84,10 @@ struct PrintRequest;
 void writeStylePdf(const Session& session, const PrintRequest& request, const QString& path,
                    const QString& title);
 // `list --pdf`, `record list --pdf`: the list's rows as its window's 打印 prints them,
-// under the table's (or its view's) category; var1 is the title.
+// under that window's category, with its var1 … var4. Refused when there is no row.
 class ListModel;
-void writeListPdf(const Session& session, const ListModel& model, const QString& table, const QString& title,
-                  const QString& path);
+void writeListPdf(const Session& session, const ListModel& model, const QString& category,
+                  const QString& title, const QString& path, const QStringList& vars);
 // `bill print NO --pdf FILE`: the document as its window prints it.
 class Document;
 struct DocumentType;

@@ -170,6 +170,14 @@ TEST_P(PrintCli, ListsPrintThroughTheirLastStyle) {
     const QString marked = pdfWords(second);
     EXPECT_TRUE(marked.contains("自定样式标记") && marked.contains("门店")) << qPrintable(marked);
 
+    // Nothing to print: refused, no file, no log entry (as the window does nothing).
+    const QString empty = cli->filePath("empty.pdf");
+    const CliRun none =
+        cli->onBooks({"list", "入库单查询", "--from", "2026-06-01", "--to", "2026-06-30", "--pdf", empty});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(none.text().contains("没有可打印的记录！")) << none.text().toStdString();
+    EXPECT_FALSE(QFile::exists(empty));
+
     ok({"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"});
     const QByteArray json =
         R"([{"type": "入库单", "date": "2026-06-15", "warehouse": "门店", "iotype": "其他",
@@ -178,10 +186,27 @@ TEST_P(PrintCli, ListsPrintThroughTheirLastStyle) {
         ok({"bill", "import", cli->write("b.json", json)}).split('\n').filter(QRegularExpression("^YK\\d+$"));
     ASSERT_EQ(numbers.size(), 1);
     const QString no = numbers[0];
+    // A style of the list that prints var1 and var2, which the window fills with the two dates.
+    const QString listOut = cli->filePath("list.json");
+    ok({"print-style", "export", systemIdOf("入库单查询"), listOut});
+    QFile lf(listOut);
+    ASSERT_TRUE(lf.open(QIODevice::ReadOnly));
+    auto dated = PrintTemplate::fromJson(lf.readAll());
+    ASSERT_TRUE(dated);
+    PrintObject range;
+    range.id = dated->nextObjectId();
+    range.w = 120;
+    range.text = QStringLiteral("[var1]至[var2]");
+    Band& head = dated->ensureBand(BandType::ReportTitle, 0);
+    range.y = head.height;
+    head.height += 8;
+    head.objects << range;
+    ok({"print-style", "add", "入库单查询", "日期", "--design", cli->write("dated.json", dated->toJson())});
     const QString list = cli->filePath("list.pdf");
     ok({"list", "入库单查询", "--from", "2026-06-01", "--to", "2026-06-30", "--pdf", list});
     const QString listed = pdfWords(list);
     EXPECT_TRUE(listed.contains(no) && listed.contains("门店")) << qPrintable(listed);
+    EXPECT_TRUE(listed.contains("2026-06-01至2026-06-30")) << qPrintable(listed);
 }
 
 LANYI_INSTANTIATE_ENGINES(PrintCli);

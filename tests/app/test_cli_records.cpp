@@ -142,8 +142,9 @@ TEST_P(RecordsCli, AddChangeListAndDeleteInEveryKindOfTable) {
         ASSERT_FALSE(table.isEmpty());
         const QString shown = shownInList(*bdb, table, q, c.keyColumn, c.key, c.column);
         EXPECT_EQ(shown.toDouble() != 0 ? QString::number(shown.toDouble()) : shown, c.shown);
-        EXPECT_EQ(logged(c.logModule, "新增并保存记录"), 1);
-        EXPECT_EQ(logged(c.logModule, "修改并保存记录"), 1);
+        // Under the dialog's title line, as the window logs.
+        EXPECT_EQ(logged("新增" + c.logModule, "新增并保存记录"), 1);
+        EXPECT_EQ(logged("修改" + c.logModule, "修改并保存记录"), 1);
     }
     // The product was written with its type and prices rounded, as the dialog writes it.
     const QJsonArray products = listed("货品资料");
@@ -206,7 +207,6 @@ TEST_P(RecordsCli, RefusesWhatTheWindowsRefuse) {
         {{"record", "delete", "货品类别", "五金"}, 1, "记录已被引用,不能被删除!"},
         {{"record", "delete", "往来单位", "零售客户"}, 1, "系统保留帐户,不能被删除!"},
         {{"record", "set", "往来单位", "零售客户", "电话=1"}, 1, "系统保留帐户,不能被修改!"},
-        {{"balance", "set", "partner", "零售客户", "--receivable", "1"}, 1, "系统保留帐户,不能被修改!"},
         {{"balance", "set", "partner", "T1"}, 2, "--receivable 或 --payable"},
         {{"balance", "set", "account", "人民币", "1"}, 1, "帐户中没有“人民币”"},
         {{"--as", "小王", "record", "add", "仓库", "仓库名称=分仓"}, 1, "无此项目操作权限！"},
@@ -244,11 +244,14 @@ TEST_P(RecordsCli, OpeningBalancesBeforeGoLiveOnly) {
     ASSERT_TRUE(row);
     EXPECT_EQ(fieldDouble(*row, "应收款"), 30);
     EXPECT_EQ(fieldDouble(*row, "应付款"), 5);
-    EXPECT_EQ(logged("应收应付余额", "修改并保存记录"), 2);
-    EXPECT_EQ(logged("帐户余额", "修改并保存记录"), 1);
+    EXPECT_EQ(logged("修改应收应付余额", "修改并保存记录"), 2);
+    EXPECT_EQ(logged("修改帐户余额", "修改并保存记录"), 1);
     // A balance that holds money keeps its owner.
     EXPECT_EQ(run({"record", "delete", "帐户", "现金"}).code, 1);
 
+    // The reserved retail customer's opening balance is typed like any other's.
+    EXPECT_EQ(run({"balance", "set", "partner", "零售客户", "--receivable", "12"}).code, 0);
+    EXPECT_EQ(bdb->scalar("SELECT 应收款 FROM 当前应收应付表 WHERE 单位ID = 0").toDouble(), 12);
     const CliRun bad = run({"balance", "set", "account", "现金", "1,5"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains("金额输入不合法!请重新输入")) << bad.err.toStdString();

@@ -84,8 +84,8 @@ TEST_P(SetupCli, OpeningEntriesAreSetListedAndDeletedUntilGoLive) {
     });
     // What the 期初库存 window shows, and the dialog's log entries.
     EXPECT_EQ(opening(), QStringLiteral("1/1 3 2.5 7.5"));
-    EXPECT_EQ(logged("期初库存", "新增并保存记录"), 2);
-    EXPECT_EQ(logged("期初库存", "修改并保存记录"), 1);
+    EXPECT_EQ(logged("新增期初库存", "新增并保存记录"), 2);
+    EXPECT_EQ(logged("修改期初库存", "修改并保存记录"), 1);
     EXPECT_EQ(logged("期初库存", "删除记录"), 1);
     QString out;
     ASSERT_EQ(cli->onBooks({"opening", "list", "--json"}, &out), 0) << out.toStdString();
