@@ -372,16 +372,9 @@ int cmdRecordDelete(CliContext& c, const RecordTable& t) {
     Database& db = s.db();
     const qint64 id = recordNamed(db, t, c.arg(3));
     if (t.isPartner() && id == kRetailPartnerID) throw Refusal(kReservedNoDelete);
-    {
-        // The guard and the delete together: on PostgreSQL the row is locked
-        // first, so a document being saved with it is waited for and then seen.
-        Transaction tx(db);
-        if (db.isPostgres())
-            db.exec(QStringLiteral("SELECT ID FROM %1 WHERE ID = ? FOR UPDATE").arg(t.table()), {id});
-        if (isReferenced(db, t.deleteChecks(), id)) throw Refusal(QStringLiteral("记录已被引用,不能被删除!"));
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(t.table()), {id});
-        tx.commit();
-    }
+    const QList<ReferenceCheck> checks = t.deleteChecks();
+    if (!deleteUnlessInUse(db, t.table(), id, [&](qint64 key) { return isReferenced(db, checks, key); }))
+        throw Refusal(QStringLiteral("记录已被引用,不能被删除!"));
     s.log(t.listTitle(), QStringLiteral("删除记录"));
     *c.out << QStringLiteral("%1：已删除“%2”").arg(t.title(), c.arg(3)) << Qt::endl;
     return 0;
@@ -438,7 +431,8 @@ int cmdBalance(CliContext& c) {
         const double amount = amountOf(c.arg(4));
         ensureBalanceRow(db, BalanceKind::Account, id);
         if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
-        s.log(QStringLiteral("修改帐户余额"), QStringLiteral("修改并保存记录"));
+        s.log(QStringLiteral("修改") + QString::fromUtf8(kAccountBalanceTitle),
+              QStringLiteral("修改并保存记录"));
         *c.out << QStringLiteral("帐户“%1”余额：%2")
                       .arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
                << Qt::endl;
@@ -452,7 +446,7 @@ int cmdBalance(CliContext& c) {
     if (c.isSet("receivable")) receivable = amountOf(c.value("receivable"));
     if (c.isSet("payable")) payable = amountOf(c.value("payable"));
     if (!savePartnerBalance(db, id, receivable, payable, p)) throw Refusal(QStringLiteral("保存出现错误!"));
-    s.log(QStringLiteral("修改应收应付余额"), QStringLiteral("修改并保存记录"));
+    s.log(QStringLiteral("修改") + QString::fromUtf8(kPartnerBalanceTitle), QStringLiteral("修改并保存记录"));
     *c.out << QStringLiteral("往来单位“%1”应收款：%2，应付款：%3")
                   .arg(c.arg(3), QString::number(p.round(receivable), 'f', p.decimals),
                        QString::number(p.round(payable), 'f', p.decimals))

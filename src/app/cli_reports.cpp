@@ -27,21 +27,28 @@ CliPdfOutput& pdfOutput() {
     return out;
 }
 
-// The report through its print style (the last of its category, as the
-// print window proposes), or, for the distribution, the grid as it stands.
-void writeReportPdf(Session& s, const ReportModel& m, const ReportParams& p, const QString& path) {
-    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
-    const ReportDef& def = m.def();
-    const QStringList vars = printVariables(s.db(), def, p);
-    const ModelDataSet rows(&m, 0, m.fieldNames());
+// What a PDF through a print style is asked with: the category, the rows,
+// var1 … var4 and who prints.
+PrintRequest styleRequest(const Session& s, const QString& category, const PrintDataSet* master,
+                          const QStringList& vars) {
     PrintRequest r;
-    r.category = def.layoutKey();
-    r.master = &rows;
+    r.category = category;
+    r.master = master;
     r.var1 = vars.value(0);
     r.var2 = vars.value(1);
     r.var3 = vars.value(2);
     r.var4 = vars.value(3);
     r.identity = PrintIdentity::of(&s);
+    return r;
+}
+
+// The report through its print style (the last of its category, as the
+// print window proposes), or, for the distribution, the grid as it stands.
+void writeReportPdf(Session& s, const ReportModel& m, const ReportParams& p, const QString& path) {
+    if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
+    const ReportDef& def = m.def();
+    const ModelDataSet rows(&m, 0, m.fieldNames());
+    const PrintRequest r = styleRequest(s, def.layoutKey(), &rows, printVariables(s.db(), def, p));
     if (def.shape != ReportShape::CrossTab) {
         writeStylePdf(s, r, path, def.title);
         return;
@@ -159,26 +166,15 @@ void writeListPdf(const Session& s, const ListModel& m, const QString& category,
     if (m.rowCount() == 0) throw Refusal(QStringLiteral("没有可打印的记录！"));
     // Field names, not captions: the templates name fields.
     const ModelDataSet rows(&m, 0, m.fieldNames());
-    PrintRequest r;
-    r.category = category;
-    r.master = &rows;
-    r.var1 = vars.value(0);
-    r.var2 = vars.value(1);
-    r.var3 = vars.value(2);
-    r.var4 = vars.value(3);
-    r.identity = PrintIdentity::of(&s);
-    writeStylePdf(s, r, path, title);
+    writeStylePdf(s, styleRequest(s, category, &rows, vars), path, title);
 }
 
 // A document through the print style its window's 打印 proposes (the last of
 // its type's category), with the data that window prints.
 void writeBillPdf(const Session& s, const DocumentType& type, const Document& d, const QString& path) {
     const BillPrintData data = billPrintData(type, d, d.total(s.parameters()));
-    PrintRequest r;
-    r.category = type.headerTable;
-    r.master = &data.master;
+    PrintRequest r = styleRequest(s, type.headerTable, &data.master, {});
     r.detail = &data.detail;
-    r.identity = PrintIdentity::of(&s);
     writeStylePdf(s, r, path, type.name);
 }
 

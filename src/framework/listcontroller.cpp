@@ -21,6 +21,18 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id) 
     return false;
 }
 
+bool deleteUnlessInUse(Database& db, const QString& table, qint64 id,
+                       const std::function<bool(qint64)>& inUse) {
+    requireSqlName(table);
+    Transaction t(db);
+    if (db.isPostgres())
+        db.exec(QStringLiteral("SELECT ID FROM %1 WHERE ID = ? FOR UPDATE").arg(table), {id});
+    if (inUse(id)) return false;
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {id});
+    t.commit();
+    return true;
+}
+
 void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB) {
     requireSqlName(table);
     Transaction t(db);
@@ -69,8 +81,10 @@ int ListController::refreshKeeping(qint64 keepKey) {
 DeleteOutcome ListController::deleteRow(int row, int* newRow) {
     if (row < 0 || row >= m_model->rowCount()) return DeleteOutcome::Empty;
     const qint64 id = m_model->keyAt(row);
-    const bool allowed = m_canDelete ? m_canDelete(id) : !isReferenced(m_db, m_checks, id);
-    if (!allowed) {
+    const auto inUse = [this](qint64 key) {
+        return m_canDelete ? !m_canDelete(key) : isReferenced(m_db, m_checks, key);
+    };
+    if (inUse(id)) {
         ShowInfo(QStringLiteral("记录已被引用,不能被删除!"));
         return DeleteOutcome::Referenced;
     }
@@ -81,20 +95,10 @@ DeleteOutcome ListController::deleteRow(int row, int* newRow) {
             ShowInfo(refusal);
             return DeleteOutcome::Refused;
         }
-    } else {
-        // The guard again, with the delete: another workstation may have named
-        // the record while the question was open. PostgreSQL: the row is locked
-        // first, so a document being saved with it (which holds it shared) is
-        // waited for and then seen; SQLite writers take turns.
-        Transaction t(m_db);
-        if (m_db.isPostgres())
-            m_db.exec(QStringLiteral("SELECT ID FROM %1 WHERE ID = ? FOR UPDATE").arg(m_table), {id});
-        if (m_canDelete ? !m_canDelete(id) : isReferenced(m_db, m_checks, id)) {
-            ShowInfo(QStringLiteral("记录已被引用,不能被删除!"));
-            return DeleteOutcome::Referenced;
-        }
-        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {id});
-        t.commit();
+    } else if (!deleteUnlessInUse(m_db, m_table, id, inUse)) {
+        // Named on another workstation while the question was open.
+        ShowInfo(QStringLiteral("记录已被引用,不能被删除!"));
+        return DeleteOutcome::Referenced;
     }
     // The row after the deleted one takes its place.
     const qint64 next = m_model->keyAt(row + 1 < m_model->rowCount() ? row + 1 : row - 1);

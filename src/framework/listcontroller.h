@@ -25,6 +25,13 @@ struct ReferenceCheck {
 };
 
 bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id);
+// Deletes the row unless inUse(id) says the books name it, asked again in the
+// deleting transaction: another workstation may have named it meanwhile. On
+// PostgreSQL the row is locked first, so a document being saved with it
+// (which holds the rows it names shared) is waited for and then seen; SQLite
+// writers take turns. False, nothing deleted, when it is in use.
+bool deleteUnlessInUse(Database& db, const QString& table, qint64 id,
+                       const std::function<bool(qint64)>& inUse);
 
 // Exchanges the 排序 values of two rows of a table in one transaction.
 void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB);

@@ -17,6 +17,11 @@ enum class BalanceKind { Account, Partner };
 // same moment is fine). Throws DbError when it cannot be made.
 void ensureBalanceRow(Database& db, BalanceKind kind, qint64 ownerID);
 
+// The titles of the two balance dialogs, which their saves are logged under
+// ("修改" + title, as every edit dialog logs).
+inline constexpr const char* kAccountBalanceTitle = "帐户余额";
+inline constexpr const char* kPartnerBalanceTitle = "应收应付余额";
+
 inline constexpr const char* kBalancesFixedMessage = "期初设置已经完成，余额只能查看！";
 
 // Writes the balance, rounded to the decimals; false when no row was written.

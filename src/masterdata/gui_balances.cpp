@@ -51,7 +51,7 @@ QLineEdit* TfrmEditRJZ::amountBox(const QString& objectName) {
 // ---- Account balance ----
 
 TfrmXJQCYE::TfrmXJQCYE(QWidget* parent, Session& session, qint64 accountID)
-    : TfrmEditRJZ(parent, session, accountID, QStringLiteral("帐户余额")) {
+    : TfrmEditRJZ(parent, session, accountID, QString::fromUtf8(kAccountBalanceTitle)) {
     setObjectName(QStringLiteral("TfrmXJQCYE"));
     m_tableName = QStringLiteral("当前帐户表");
     auto* f = new QFormLayout(body());
@@ -108,7 +108,7 @@ void TfrmXJQCYE::SetReadOnly(bool flag) {
 // ---- Receivable and payable ----
 
 TfrmEditYSYFYE::TfrmEditYSYFYE(QWidget* parent, Session& session, qint64 partnerID)
-    : TfrmEditRJZ(parent, session, partnerID, QStringLiteral("应收应付余额")) {
+    : TfrmEditRJZ(parent, session, partnerID, QString::fromUtf8(kPartnerBalanceTitle)) {
     setObjectName(QStringLiteral("TfrmEditYSYFYE"));
     m_tableName = QStringLiteral("当前应收应付表");
     auto* f = new QFormLayout(body());

@@ -28,6 +28,26 @@ protected:
     }
     void TearDown() override { qunsetenv("LANYI_PASSWORD"); }
 
+    // A style's design exported through the command, with a line of text
+    // added below its title as a designer would; nothing when it cannot be read.
+    std::optional<PrintTemplate> exportedWithText(const QString& id, const QString& text) {
+        const QString out = cli->filePath(QStringLiteral("export-%1.json").arg(id));
+        ok({"print-style", "export", id, out});
+        QFile f(out);
+        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+        auto tpl = PrintTemplate::fromJson(f.readAll());
+        if (!tpl) return std::nullopt;
+        PrintObject mark;
+        mark.id = tpl->nextObjectId();
+        mark.w = 120;
+        mark.text = text;
+        Band& title = tpl->ensureBand(BandType::ReportTitle, 0);
+        mark.y = title.height;  // below what the band holds
+        title.height += 8;
+        title.objects << mark;
+        return tpl;
+    }
+
     // What the command printed on success; a failure carries its output.
     QString ok(const QStringList& args) {
         const CliRun r = cli->onBooks(args);
@@ -139,20 +159,8 @@ TEST_P(PrintCli, ListsPrintThroughTheirLastStyle) {
     // Out, changed as a designer would, and into a style of its own.
     const QString sys = systemIdOf("仓库表");
     ASSERT_FALSE(sys.isEmpty());
-    const QString out = cli->filePath("out.json");
-    ok({"print-style", "export", sys, out});
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    auto tpl = PrintTemplate::fromJson(f.readAll());
+    auto tpl = exportedWithText(sys, "自定样式标记");
     ASSERT_TRUE(tpl);
-    PrintObject mark;
-    mark.id = tpl->nextObjectId();
-    mark.w = 80;
-    mark.text = QStringLiteral("自定样式标记");
-    Band& title = tpl->ensureBand(BandType::ReportTitle, 0);
-    mark.y = title.height;  // below what the band holds
-    title.height += 8;
-    title.objects << mark;
     const QString changed = cli->write("changed.json", tpl->toJson());
     ok({"print-style", "add", "仓库表", "自定"});
     const QString own = idOf("仓库表", "自定");
@@ -187,20 +195,8 @@ TEST_P(PrintCli, ListsPrintThroughTheirLastStyle) {
     ASSERT_EQ(numbers.size(), 1);
     const QString no = numbers[0];
     // A style of the list that prints var1 and var2, which the window fills with the two dates.
-    const QString listOut = cli->filePath("list.json");
-    ok({"print-style", "export", systemIdOf("入库单查询"), listOut});
-    QFile lf(listOut);
-    ASSERT_TRUE(lf.open(QIODevice::ReadOnly));
-    auto dated = PrintTemplate::fromJson(lf.readAll());
+    const auto dated = exportedWithText(systemIdOf("入库单查询"), "[var1]至[var2]");
     ASSERT_TRUE(dated);
-    PrintObject range;
-    range.id = dated->nextObjectId();
-    range.w = 120;
-    range.text = QStringLiteral("[var1]至[var2]");
-    Band& head = dated->ensureBand(BandType::ReportTitle, 0);
-    range.y = head.height;
-    head.height += 8;
-    head.objects << range;
     ok({"print-style", "add", "入库单查询", "日期", "--design", cli->write("dated.json", dated->toJson())});
     const QString list = cli->filePath("list.pdf");
     ok({"list", "入库单查询", "--from", "2026-06-01", "--to", "2026-06-30", "--pdf", list});
