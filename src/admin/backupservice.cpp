@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <cerrno>
 
@@ -532,36 +533,16 @@ void BackupService::restoreSqlite(const QString& database, const QString& payloa
     }
     const QString target = m_admin.sqliteFile(database);
     ExclusiveSetLock lock(target, database);
-    // SQLite's own locks: a session of another program (or one that holds no
-    // lock of ours) in the middle of a transaction keeps the file. Opening it
-    // first also rolls back a transaction a crash left in its journal, so no
-    // journal of the old file is ever left to be applied to the new one.
-    std::unique_ptr<Database> old;
-    if (QFile::exists(target)) {
-        ConnectionParams p;
-        p.dialect = Dialect::SQLite;
-        p.database = target;
-        old = std::make_unique<Database>(p);
-        try {
-            old->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-            old->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-            old->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        } catch (const DbError& e) {
-            if (e.nativeCode() == QStringLiteral("5") || e.message().contains(QStringLiteral("locked"))) {
-                throw inUse(database);
-            }
-            // Not a readable database at all: nobody can be working in it.
-            old.reset();
-        }
-    }
+    // SQLite's own locks: a session of another program (or a connection of
+    // this one that holds no lock of ours) keeps the file. They are asked
+    // without reading the file, which may be damaged beyond opening.
+    if (sqliteFileLocked(target)) throw inUse(database);
     if (const int err = faultPoint("restore-swap")) {
         throw DbError(QStringLiteral("不能替换 %1：%2").arg(target, ioErrorText(err)));
     }
-    if (::rename(QFile::encodeName(payloadFile).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int err = errno;
-        throw DbError(QStringLiteral("不能替换 %1：%2").arg(target, ioErrorText(err)));
-    }
-    syncFolder(QFileInfo(target).absolutePath());
+    // The old file goes with its write-ahead log and journal: none of them is
+    // ever applied to the new one, nor needed to replace it.
+    swapSetFile(target, database, payloadFile);
 }
 
 void BackupService::restorePostgres(const QString& database, const QString& payloadFile) {
@@ -646,6 +627,45 @@ void BackupService::restorePostgres(const QString& database, const QString& payl
             // The restore stands; the next start drops the old copy.
         }
     }
+}
+
+QString restoreFailureText(const QString& reason) {
+    // The engines' and drivers' texts a restore meets, in the user's words;
+    // the engine's own text follows, for whoever has to look further.
+    static const struct {
+        const char* engine;
+        const char* words;
+    } known[] = {
+        {"database or disk is full", "磁盘空间不足"},
+        {"No space left on device", "数据库服务器的磁盘空间不足"},
+        {"could not extend file", "数据库服务器的磁盘空间不足"},
+        {"file is not a database", "文件不是数据库或已损坏"},
+        {"malformed", "数据库文件已损坏"},
+        {"disk I/O error", "磁盘读写出错"},
+        {"readonly database", "数据库文件是只读的"},
+        {"unable to open database file", "不能打开数据库文件"},
+        {"database is locked", "帐套正被其他程序使用"},
+        {"permission denied", "没有权限"},
+        {"being accessed by other users", "帐套正被其他用户使用"},
+        {"out of memory", "内存不足"},
+        {"Connection refused", "不能连接数据库服务器"},
+        {"could not connect", "不能连接数据库服务器"},
+        {"Unable to connect", "不能连接数据库服务器"},
+        {"server closed the connection", "与数据库服务器的连接中断了"},
+        {"terminating connection", "与数据库服务器的连接中断了"},
+        {"timeout expired", "数据库服务器没有响应"},
+    };
+    QString text = reason.trimmed();
+    while (text.endsWith(QStringLiteral("()"))) text = text.chopped(2).trimmed();  // the drivers' empty code
+    static const QRegularExpression ours(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    if (text.contains(ours)) return QStringLiteral("数据恢复失败！") + text;
+    for (const auto& k : known) {
+        if (text.contains(QLatin1String(k.engine), Qt::CaseInsensitive)) {
+            return QStringLiteral("数据恢复失败！%1（%2）").arg(QString::fromUtf8(k.words), text);
+        }
+    }
+    return text.isEmpty() ? QStringLiteral("数据恢复失败！")
+                          : QStringLiteral("数据恢复失败！数据库报告：") + text;
 }
 
 bool BackupService::remove(qint64 id) {

@@ -131,6 +131,10 @@ private:
     Database& m_catalog;
 };
 
+// "数据恢复失败！" and why, in the user's words: the system's own reasons as
+// they are, an engine's or driver's text after what it means.
+QString restoreFailureText(const QString& reason);
+
 // Text of a timestamp as either engine returns it: "YYYY-MM-DD HH:MM:SS".
 QString timestampText(const QVariant& v);
 

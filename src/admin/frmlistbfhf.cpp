@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "data/session.h"
@@ -192,20 +193,25 @@ void TfrmEditHF::Button1Click() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The program's own connection to the set it is about to replace goes
+    // first: nothing of it may be written into the old file after the swap,
+    // nor through it into the new one.
+    const bool openSet = m_hooks.openDatabase.compare(m_record.database, Qt::CaseInsensitive) == 0;
+    if (openSet && m_hooks.release) m_hooks.release();
     QString failure;
     try {
         m_service.restore(m_record.id, edtPWD->text());
     } catch (const Refusal& r) {
         failure = r.message();
-    } catch (const std::exception&) {
-        failure = QStringLiteral("数据恢复失败！");
+    } catch (const DbError& e) {
+        failure = restoreFailureText(e.message());
+    } catch (const std::exception& e) {
+        failure = restoreFailureText(QString::fromLocal8Bit(e.what()));
     }
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty()) {
         // The database is as it was; the program keeps working in it.
-        if (m_hooks.reconnect && m_hooks.openDatabase.compare(m_record.database, Qt::CaseInsensitive) == 0) {
-            m_hooks.reconnect();
-        }
+        if (openSet && m_hooks.reconnect) m_hooks.reconnect();
         ShowInfo(failure);
         return;
     }
@@ -433,6 +439,18 @@ void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& c
     }
     g_list->exec();
     delete g_list;
+}
+
+BackupHooks openSetHooks(TDM& books, const QString& database, std::function<void()> exitProgram) {
+    BackupHooks h;
+    h.openDatabase = database;
+    h.reconnect = [&books] { books.EnsureConnected(); };
+    h.exitProgram = std::move(exitProgram);
+    h.release = [&books] {
+        // Closed for good: the exit entry "退出" is not written through it either.
+        if (books.connected()) books.db().close();
+    };
+    return h;
 }
 
 void registerBackupActions(const ServerConfig& server, const BackupHooks& hooks) {

@@ -16,6 +16,7 @@
 namespace lanyi {
 
 class Session;
+class TDM;
 
 // What the backup windows need from the program around them.
 struct BackupHooks {
@@ -25,6 +26,9 @@ struct BackupHooks {
     std::function<void()> reconnect;
     // After a successful restore the program must start again.
     std::function<void()> exitProgram;
+    // Closes every connection of the program to the open set before a
+    // restore replaces it; nothing is written through them afterwards.
+    std::function<void()> release = {};
 };
 
 class TfrmEditBF : public TfrmBaseEdit {
@@ -114,6 +118,11 @@ private:
 // main window, mode 2 modal; kind 0 backup, 1 restore.
 void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, int mode, int kind,
                     const BackupHooks& hooks, QWidget* parent = nullptr);
+
+// The hooks of the set the program works in: before a restore replaces it
+// the data module's connection (every window, picker and the log work through
+// it) is closed; after a failed restore it is opened again.
+BackupHooks openSetHooks(TDM& books, const QString& database, std::function<void()> exitProgram);
 
 // The main window's actions "actBF" and "actHF" on the server of the open
 // account set; the catalog connection is made on first use.

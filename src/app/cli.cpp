@@ -178,7 +178,11 @@ int cmdRestore(Context& c) {
     *c.out << QStringLiteral("恢复 %1 的备份（备份号 %2，%3，备注：%4）到 %5")
                   .arg(e.database, QString::number(e.backupId), e.date, e.remark, database)
            << Qt::endl;
-    svc.restoreEntry(database, path, e, password);
+    try {
+        svc.restoreEntry(database, path, e, password);
+    } catch (const DbError& failure) {
+        throw DbError(restoreFailureText(failure.message()), failure.sql(), failure.nativeCode());
+    }
     *c.out << QStringLiteral("数据恢复完成") << Qt::endl;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "admin/backupservice.h"
+#include "admin/frmlistbfhf.h"
 #include "admin/systemsettings.h"
 #include "app/booktypes.h"
 #include "app/frmdbserverinfo.h"
@@ -123,9 +124,7 @@ int runProgram(QApplication& app) {
     setLoginHandler([books](QWidget* parent) { return Login(books->session(), parent); });
     ProgramContext program;
     program.server = server.config;
-    program.backup.openDatabase = database;
-    program.backup.reconnect = [books] { books->EnsureConnected(); };
-    program.backup.exitProgram = terminateProgram;
+    program.backup = openSetHooks(*books, database, terminateProgram);
     registerBookTypes();
     registerAllActions(program);
     // A misspelt action name would otherwise only ever say "not available yet".

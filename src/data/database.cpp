@@ -77,6 +77,7 @@ void Database::dropCache() {
 }
 
 void Database::reopen() {
+    m_closed = false;
     dropCache();
     m_inTransaction = false;
     m_failedInTransaction.clear();
@@ -86,6 +87,22 @@ void Database::reopen() {
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     open();
+}
+
+void Database::close() {
+    dropCache();
+    m_failedInTransaction.clear();
+    m_inTransaction = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_closed = true;
+}
+
+void Database::requireOpen() const {
+    if (m_closed) throw DbError(QStringLiteral("与数据库 %1 的连接已关闭").arg(m_params.database));
 }
 
 Database::~Database() {
@@ -117,6 +134,7 @@ void Database::fail(QSqlQuery& q, const QString& sql) {
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) {
+    requireOpen();
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (binds.isEmpty()) {
@@ -131,6 +149,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) {
 }
 
 QSqlQuery& Database::run(const QString& sql, const QVariantList& binds) {
+    requireOpen();
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
         auto q = std::make_shared<QSqlQuery>(handle());

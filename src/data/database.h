@@ -64,6 +64,11 @@ public:
     // server restart or a restore ended it); the object stays the same, so
     // everything holding it goes on working. Throws DbError.
     void reopen();
+    // Closes the connection for good (its database is about to be replaced):
+    // every statement through it is refused with a DbError, and it is never
+    // opened again by itself, only by reopen().
+    void close();
+    bool isClosed() const { return m_closed; }
 
     // Runs one statement with every value bound; throws DbError.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
@@ -111,6 +116,7 @@ private:
     void open();
 
     void dropCache();
+    void requireOpen() const;
 
     ConnectionParams m_params;
     QString m_connectionName;
@@ -120,6 +126,7 @@ private:
     // freed after the rollback; it waits here until then.
     QList<QSqlQuery> m_failedInTransaction;
     std::shared_ptr<void> m_guard;  // released after the connection is closed
+    bool m_closed = false;
 };
 
 // Begins on construction; rolls back on destruction unless committed.

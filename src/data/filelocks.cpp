@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "data/database.h"
+#include "data/faultpoint.h"
 #include "data/refusal.h"
 
 namespace lanyi {
@@ -124,6 +125,131 @@ ExclusiveSetLock::ExclusiveSetLock(const QString& databaseFile, const QString& d
 ExclusiveSetLock::~ExclusiveSetLock() {
     ::close(m_fd);
     if (auto own = holds().value(m_file).lock(); own && own->fd < 0) own->fd = takeShared(m_file);
+}
+
+bool sqliteFileLocked(const QString& databaseFile) {
+    const int fd = ::open(QFile::encodeName(databaseFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The bytes SQLite locks (pending, reserved, shared) in every database
+    // file; a connection in WAL mode holds its shared lock while it is open.
+    // An open-file-description probe sees the locks of this process too.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000000;
+    probe.l_len = 512;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    if (locked) {
+        // Closing a descriptor frees every lock the process holds on the file,
+        // another connection's of this process included: this one stays open.
+        static QList<int> kept;
+        kept.append(fd);
+        return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+namespace {
+
+const QStringList& setCompanions() {
+    static const QStringList s{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                               QStringLiteral("-journal")};
+    return s;
+}
+
+QString asideFolder(const QString& databaseFile) {
+    return databaseFile + QStringLiteral(".restoring");
+}
+
+int renameFile(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+DbError swapError(const QString& database, int err) {
+    return DbError(QStringLiteral("不能替换帐套%1的数据库文件：%2").arg(database, ioErrorText(err)));
+}
+
+// What a swap moved aside: while the new file has not taken the name, the old
+// set goes back; afterwards it is dropped. True when the old set went back.
+bool settleSwap(const QString& databaseFile, const QString& database) {
+    const QDir aside(asideFolder(databaseFile));
+    if (!aside.exists()) return false;
+    const QString folder = QFileInfo(databaseFile).absolutePath();
+    bool putBack = false;
+    if (QFile::exists(aside.filePath(QStringLiteral("new.db")))) {
+        for (const QString& suffix : setCompanions()) {
+            const QString moved = aside.filePath(QStringLiteral("old.db") + suffix);
+            if (!QFile::exists(moved)) continue;
+            if (QFile::exists(databaseFile + suffix)) throw swapError(database, EEXIST);
+            if (const int err = renameFile(moved, databaseFile + suffix)) throw swapError(database, err);
+            putBack = true;
+        }
+        syncFolder(folder);
+    }
+    QDir(aside.path()).removeRecursively();
+    syncFolder(folder);
+    return putBack;
+}
+
+}  // namespace
+
+void swapSetFile(const QString& databaseFile, const QString& database, const QString& newFile) {
+    settleSwap(databaseFile, database);  // what an interrupted swap left comes first
+    const QString folder = QFileInfo(databaseFile).absolutePath();
+    const QDir aside(asideFolder(databaseFile));
+    if (::mkdir(QFile::encodeName(aside.path()).constData(), 0700) != 0) throw swapError(database, errno);
+    try {
+        // The new file waits inside the folder: its presence there says the
+        // old set must come back when the work stops before the last step.
+        if (const int err = renameFile(newFile, aside.filePath(QStringLiteral("new.db"))))
+            throw swapError(database, err);
+        syncFolder(aside.path());
+        for (const QString& suffix : setCompanions()) {
+            if (!QFile::exists(databaseFile + suffix)) continue;
+            if (const int err =
+                    renameFile(databaseFile + suffix, aside.filePath(QStringLiteral("old.db") + suffix)))
+                throw swapError(database, err);
+        }
+        syncFolder(folder);
+        if (const int err = faultPoint("restore-set-aside")) throw swapError(database, err);
+        if (const int err = renameFile(aside.filePath(QStringLiteral("new.db")), databaseFile))
+            throw swapError(database, err);
+        syncFolder(folder);
+    } catch (...) {
+        try {
+            settleSwap(databaseFile, database);
+        } catch (const DbError&) {
+            // Put back at the next start.
+        }
+        throw;
+    }
+    faultPoint("restore-swapped");
+    try {
+        settleSwap(databaseFile, database);
+    } catch (const DbError&) {
+        // The restore stands; the old files go at the next start.
+    }
+}
+
+QStringList repairSetSwaps(const QString& dataDir) {
+    QStringList done;
+    const QDir dir(dataDir);
+    for (const QString& name : dir.entryList({QStringLiteral("*.db.restoring")},
+                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString file = dir.filePath(name.chopped(int(QStringLiteral(".restoring").size())));
+        const QString database = QFileInfo(file).completeBaseName();
+        try {
+            // A swap that is still running holds the set.
+            ExclusiveSetLock lock(file, database);
+            if (settleSwap(file, database)) {
+                done << QStringLiteral("帐套数据库 %1 已恢复为中断的数据恢复之前的状态").arg(database);
+            }
+        } catch (const std::exception&) {
+            // Tried again at the next start.
+        }
+    }
+    return done;
 }
 
 void syncFolder(const QString& folder) {

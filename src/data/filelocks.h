@@ -37,6 +37,23 @@ private:
     int m_fd = -1;
 };
 
+// SQLite: whether any connection (of any program, this one included) has the
+// database file open under SQLite's own locks. Reads nothing of the file.
+bool sqliteFileLocked(const QString& databaseFile);
+
+// SQLite: puts newFile (on the same file system) in the place of the set's
+// database file in steps an interruption cannot leave half done. The old file
+// and its companions ("-wal", "-shm", "-journal") are moved into
+// "<file>.restoring" first, so that nothing of the old file stays beside the
+// new one, and dropped once the new file has the name. Throws DbError with the
+// reason, the old set put back. The caller holds the set (ExclusiveSetLock)
+// and has made sure no connection has it open.
+void swapSetFile(const QString& databaseFile, const QString& database, const QString& newFile);
+// Finishes what an interrupted swap left in the data folder: the old set goes
+// back while the new file had not taken its name, else it is dropped. Sets a
+// running swap holds are left. A line per set put back.
+QStringList repairSetSwaps(const QString& dataDir);
+
 // A private folder under "<dataDir>/tmp" for payloads and staging files,
 // removed with this object. A folder left by a killed process is removed by
 // the next sweep (of any process): a live owner holds a lock on it.

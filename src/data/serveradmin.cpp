@@ -429,7 +429,10 @@ QStringList ServerAdmin::repairInterruptedWork() {
     } catch (const std::exception&) {
         // A folder that cannot be read holds nothing of ours to sweep.
     }
-    if (m_config.engine != Dialect::PostgreSQL) return done;
+    if (m_config.engine != Dialect::PostgreSQL) {
+        done << repairSetSwaps(m_config.dataDir);
+        return done;
+    }
     try {
         auto m = openMaintenance();
         static const QRegularExpression re(QStringLiteral("^lanyi_(rs|old|new)_([a-z][a-z0-9_]*)_[0-9]{8}$"));
