@@ -249,6 +249,19 @@ TEST_P(BackupFormat, APasswordProtectsThePayloadNotJustTheHeader) {
         }
         EXPECT_EQ(other.company(), before);
     }
+
+    // A payload in the clear (another backup's) put in its place: the row
+    // that made the entry still holds the password, and the entry does not.
+    const BackupRecord open = service->backup(database, dir.filePath("open"), "", "");
+    const QByteArray clear = payloadOf(open.path, readBackupEntries(open.path).first());
+    const BackupEntry edited = readBackupEntries(path).first();
+    QJsonObject h = headerOf(path, edited);
+    h.remove("sha256");
+    writeAll(path, frame(3, h, clear));
+    ASSERT_TRUE(backupPayloadIntact(path, readBackupEntries(path).first()));
+    expectRefused([&] { service->restoreFile(database, path, r.id, ""); }, "请输入还原密码");
+    expectRefused([&] { service->restoreFile(database, path, r.id, "secret"); },
+                  "备份文件已损坏或被改动，不能恢复！");
 }
 
 TEST_P(BackupFormat, EntriesOfTheEarlierFormatsStillRestore) {
