@@ -636,8 +636,9 @@ void BackupService::restoreEntry(const QString& database, const QString& rawPath
     const auto wrong = [] { return Refusal(QStringLiteral("还原密码不正确！")); };
     if (!rowHash.isEmpty() && !verifyPassword(password, rowHash)) throw wrong();
     if (!entry.passwordHash.isEmpty() && !verifyPassword(password, entry.passwordHash)) throw wrong();
-    // The row was written with a password the entry no longer has: its header was edited.
-    if (!rowHash.isEmpty() && entry.format >= 3 && !entry.encrypted) throw altered();
+    // The row was written with a password the entry no longer has: its header
+    // was edited. (Entries of the first format kept it only in the row.)
+    if (!rowHash.isEmpty() && entry.format >= 2 && !entry.hasPassword()) throw altered();
     if (entry.engine != dialectName(m_admin.engine())) {
         throw Refusal(QStringLiteral("这个备份不是当前数据库服务器类型的备份，不能恢复！"));
     }
@@ -651,8 +652,13 @@ void BackupService::restoreEntry(const QString& database, const QString& rawPath
         cipher = BackupCipher::fromJson(entry.encryption);
         if (!cipher) throw altered();
         key = cipher->deriveKey(password);
-        // Only the right password opens the stream's first message.
-        if (!backupKeyOpens(payloadStart(path, entry, backupStreamPrefix()), key)) throw wrong();
+        // Only the right password opens the stream's first message, unless
+        // that message is what was damaged.
+        if (!backupKeyOpens(payloadStart(path, entry, backupStreamPrefix()), key)) {
+            if (!backupPayloadIntact(path, entry))
+                throw Refusal(QStringLiteral("备份文件已损坏，不能恢复！"));
+            throw wrong();
+        }
     }
     WorkDir work(m_admin.workDataDir());
     const QString payload = work.filePath(QStringLiteral("payload"));

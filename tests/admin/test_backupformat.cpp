@@ -277,13 +277,20 @@ TEST_P(BackupFormat, EntriesOfTheEarlierFormatsStillRestore) {
         {"engine", engine}, {"database", database}, {"date", date}, {"remark", "一"}, {"backupId", 900}};
     QJsonObject two{{"engine", engine}, {"database", database}, {"date", date},
                     {"remark", "二"},   {"backupId", 901},      {"passwordHash", hashPassword("pw")}};
-    writeAll(path, frame(1, one, payload) + frame(2, two, payload));
-    // The row an older release wrote for the second: no identifier.
-    catalog->exec(
-        "INSERT INTO 数据备份表 (ID, 备份日期, 备注, 路径, 数据库, 还原密码) VALUES (?, ?, ?, ?, ?, ?)",
-        {901, date, "二", path, database, hashPassword("pw")});
+    // The third had a password too, until its header was edited.
+    QJsonObject three = two;
+    three["backupId"] = 902;
+    three["database"] = "books_elsewhere";
+    three.remove("passwordHash");
+    writeAll(path, frame(1, one, payload) + frame(2, two, payload) + frame(2, three, payload));
+    // The rows an older release wrote: no identifier.
+    for (const QJsonObject& h : {two, three}) {
+        catalog->exec(
+            "INSERT INTO 数据备份表 (ID, 备份日期, 备注, 路径, 数据库, 还原密码) VALUES (?, ?, ?, ?, ?, ?)",
+            {h["backupId"].toInt(), date, "二", path, h["database"].toString(), hashPassword("pw")});
+    }
     const QList<BackupEntry> entries = readBackupEntries(path);
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].format, 1);
     EXPECT_EQ(entries[1].format, 2);
     EXPECT_TRUE(entries[1].hasPassword());
@@ -304,17 +311,24 @@ TEST_P(BackupFormat, EntriesOfTheEarlierFormatsStillRestore) {
     EXPECT_EQ(service->restoreFile(database, path, BackupChoice{}, "pw").format, 2);
     EXPECT_EQ(company(), "甲");
     expectRefused([&] { service->restoreFile(database, path, 900, ""); });  // no row of this catalog
+    expectRefused([&] { service->restoreFile(database, path, 902, "pw"); },
+                  "备份文件已损坏或被改动，不能恢复！");
 }
 
 TEST_P(BackupFormat, BackupEntriesChecksEveryPayload) {
-    for (const QString& password : {QString(), QString("pw")}) {
-        SCOPED_TRACE(password.toStdString());
-        const QString file = dir.filePath(password.isEmpty() ? "plain.QZB" : "locked.QZB");
-        service->backup(database, file, "坏", password);
-        service->backup(database, file, "好", password);
+    struct Case {
+        QString password;
+        bool atStart;  // the first bytes: with a password, those the key is checked on
+    } cases[] = {{"", false}, {"pw", false}, {"pw", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString() + (c.atStart ? " start" : " middle"));
+        const QString file = dir.filePath(QString::number(++n) + ".QZB");
+        service->backup(database, file, "坏", c.password);
+        service->backup(database, file, "好", c.password);
         const BackupEntry damaged = readBackupEntries(file).first();
         QByteArray all = readAll(file);
-        all[damaged.payloadOffset + damaged.payloadSize / 2] ^= 0x20;
+        all[damaged.payloadOffset + (c.atStart ? 30 : damaged.payloadSize / 2)] ^= 0x20;
         writeAll(file, all);
 
         const QList<BackupEntry> entries = readBackupEntries(file);
@@ -328,10 +342,11 @@ TEST_P(BackupFormat, BackupEntriesChecksEveryPayload) {
         EXPECT_TRUE(lines[0].startsWith("1\t" + entries[0].entryId + "\t")) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].endsWith("\t备份数据已损坏")) << lines[0].toStdString();
         EXPECT_FALSE(lines[1].contains("损坏")) << lines[1].toStdString();
-        EXPECT_EQ(lines[1].contains("有还原密码"), !password.isEmpty());
+        EXPECT_EQ(lines[1].contains("有还原密码"), !c.password.isEmpty());
+        // Damage is called damage, also with the right password.
         BackupChoice first;
         first.position = 1;
-        expectRefused([&] { service->restoreFile(database, file, first, password); },
+        expectRefused([&] { service->restoreFile(database, file, first, c.password); },
                       "备份文件已损坏，不能恢复！");
     }
 }
