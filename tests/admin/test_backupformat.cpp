@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlRecord>
 #include <QTest>
 #include <QtEndian>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "backupfixture.h"
 #include "data/password.h"
 #include "data/refusal.h"
+#include "data/script.h"
 #include "support/clichild.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
@@ -424,6 +426,32 @@ TEST_P(BackupFormat, ACraftedPayloadIsRefusedInOurWords) {
         }
         EXPECT_EQ(company(), "甲");
     }
+}
+
+TEST_P(BackupFormat, ACatalogOfTheEarlierReleaseLearnsIdentifiers) {
+    TestServer older(GetParam());
+    QFile script(QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/fixtures/catalog-v0.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString set;
+    older.newAccountDatabase("older", &set);
+    {
+        auto v0 = older.admin().openCatalog();
+        runScript(*v0, QString::fromUtf8(script.readAll()));
+        ASSERT_FALSE(v0->handle().record("数据备份表").contains("备份标识"));
+        v0->exec(
+            "INSERT INTO 岚驿帐套表 (帐套编号, 帐套名称, 数据库名称, 帐套类型) VALUES ('01', '旧', ?, "
+            "'进销存')",
+            {set});
+    }
+    auto upgraded = older.admin().openCheckedCatalog();
+    BackupService svc(older.admin(), *upgraded);
+    const BackupRecord r = svc.backup(set, dir.filePath("older"), "", "pw");
+    EXPECT_EQ(upgraded->scalar("SELECT 备份标识 FROM 数据备份表 WHERE ID = ?", {r.id}).toString(),
+              readBackupEntries(r.path).first().entryId);
+    older.admin().openDatabase(set)->exec("UPDATE 企业信息表 SET 公司名称 = '改过'");
+    svc.restore(r.id, "pw");
+    EXPECT_EQ(older.admin().openDatabase(set)->scalar("SELECT 公司名称 FROM 企业信息表").toString(),
+              "岚驿公司");
 }
 
 LANYI_INSTANTIATE_ENGINES(BackupFormat);
