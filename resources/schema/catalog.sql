@@ -12,14 +12,16 @@ CREATE TABLE 岚驿帐套表 (
 GO
 
 -- 路径 and 还原密码 are TEXT: a file path is often longer than 50 characters
--- and the restore password is kept as a hash.
+-- and the restore password is kept as a hash. 备份标识 is the random
+-- identifier of the row's entry in the file (empty for rows of older releases).
 CREATE TABLE 数据备份表 (
     ID {ID},
     备份日期 {DATETIME} NOT NULL,
     路径 TEXT,
     备注 VARCHAR(50),
     数据库 VARCHAR(50),
-    还原密码 TEXT
+    还原密码 TEXT,
+    备份标识 VARCHAR(40)
 )
 GO
 

@@ -1,6 +1,7 @@
 #include "admin/backupservice.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUuid>
 #include <QtEndian>
 #include <cerrno>
 
+#include "admin/backupcipher.h"
 #include "admin/pgarchive.h"
 #include "data/faultpoint.h"
 #include "data/filelocks.h"
@@ -29,7 +32,8 @@ namespace {
 
 const QByteArray kMagic1 = QByteArrayLiteral("LANYIQZB");
 const QByteArray kMagic2 = QByteArrayLiteral("LANYIQZ2");
-const QByteArray kMarker = QByteArrayLiteral("LANYIQZ");  // what both begin with
+const QByteArray kMagic3 = QByteArrayLiteral("LANYIQZ3");
+const QByteArray kMarker = QByteArrayLiteral("LANYIQZ");  // what all of them begin with
 constexpr qint64 kFixed2 = 8 + 4 + 8 + 32;
 constexpr qint64 kMaxHeader = 1 << 20;
 constexpr qint64 kChunk = 1 << 20;
@@ -49,7 +53,7 @@ std::optional<BackupEntry> entryAt(QFile& f, qint64 pos, qint64 size) {
     BackupEntry e;
     e.offset = pos;
     QByteArray header;
-    if (magic == kMagic2) {
+    if (magic == kMagic2 || magic == kMagic3) {
         const QByteArray lengths = f.read(12);
         const QByteArray check = f.read(32);
         if (lengths.size() != 12 || check.size() != 32) return std::nullopt;
@@ -60,7 +64,7 @@ std::optional<BackupEntry> entryAt(QFile& f, qint64 pos, qint64 size) {
         if (header.size() != headerLength) return std::nullopt;
         if (QCryptographicHash::hash(magic + lengths + header, QCryptographicHash::Sha256) != check)
             return std::nullopt;
-        e.format = 2;
+        e.format = magic == kMagic3 ? 3 : 2;
         e.payloadSize = qint64(payloadLength);
         e.payloadOffset = pos + kFixed2 + headerLength;
     } else if (magic == kMagic1) {
@@ -92,7 +96,14 @@ std::optional<BackupEntry> entryAt(QFile& f, qint64 pos, qint64 size) {
     e.remark = o.value(QStringLiteral("remark")).toString();
     e.backupId = o.value(QStringLiteral("backupId")).toInteger();
     e.sha256 = o.value(QStringLiteral("sha256")).toString().toLatin1();
-    e.passwordHash = o.value(QStringLiteral("passwordHash")).toString();
+    if (e.format >= 3) {
+        // The password is the key: no hash of it is needed or trusted.
+        e.entryId = o.value(QStringLiteral("entryId")).toString();
+        e.encryption = o.value(QStringLiteral("encryption")).toObject();
+        e.encrypted = o.contains(QStringLiteral("encryption"));
+    } else {
+        e.passwordHash = o.value(QStringLiteral("passwordHash")).toString();
+    }
     return e;
 }
 
@@ -220,7 +231,7 @@ void appendEntry(const QString& path, const QJsonObject& headerFields, const QSt
     QByteArray lengths(12, '\0');
     qToBigEndian<quint32>(quint32(header.size()), lengths.data());
     qToBigEndian<quint64>(quint64(payload.size()), lengths.data() + 4);
-    const QByteArray head = kMagic2 + lengths;
+    const QByteArray head = kMagic3 + lengths;
     const QByteArray entryHead =
         head + QCryptographicHash::hash(head + header, QCryptographicHash::Sha256) + header;
 
@@ -277,6 +288,30 @@ void extractEntry(const QString& path, const BackupEntry& e, const QString& targ
     if (hash.result().toHex() != e.sha256) throw Refusal(QStringLiteral("备份文件已损坏，不能恢复！"));
 }
 
+// The first bytes of the entry's payload as stored.
+QByteArray payloadStart(const QString& path, const BackupEntry& e, qint64 length) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(e.payloadOffset)) {
+        throw DbError(QStringLiteral("不能读取备份文件“%1”").arg(path));
+    }
+    return in.read(std::min(length, e.payloadSize));
+}
+
+// A payload in the clear must begin as its engine writes it: a payload that
+// is anything else (an encrypted one whose header was edited to say it is
+// not) never reaches the engine.
+bool payloadIsPlain(const QString& file, const QString& engine) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray start = f.read(16);
+    return engine == dialectName(Dialect::SQLite) ? start == QByteArray("SQLite format 3", 16)
+                                                  : start.startsWith("PGDMP");
+}
+
+Refusal altered() {
+    return Refusal(QStringLiteral("备份文件已损坏或被改动，不能恢复！"));
+}
+
 BackupRecord recordFrom(const QSqlRecord& r) {
     BackupRecord b;
     b.id = r.value(QStringLiteral("ID")).toLongLong();
@@ -284,6 +319,7 @@ BackupRecord recordFrom(const QSqlRecord& r) {
     b.path = fieldText(r, QStringLiteral("路径"));
     b.remark = fieldText(r, QStringLiteral("备注"));
     b.database = fieldText(r, QStringLiteral("数据库"));
+    b.entryId = fieldText(r, QStringLiteral("备份标识"));
     b.hasPassword = !fieldText(r, QStringLiteral("还原密码")).isEmpty();
     return b;
 }
@@ -313,6 +349,22 @@ BackupFileScan scanBackupFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("不能打开备份文件“%1”！").arg(path));
     return scan(f);
+}
+
+bool backupPayloadIntact(const QString& path, const BackupEntry& entry) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(entry.payloadOffset)) return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (qint64 left = entry.payloadSize; left > 0;) {
+        const QByteArray buf = in.read(std::min(left, kChunk));
+        if (buf.isEmpty()) return false;
+        hash.addData(buf);
+        left -= buf.size();
+    }
+    if (hash.result().toHex() != entry.sha256) return false;
+    if (!entry.encrypted) return true;
+    const auto cipher = BackupCipher::fromJson(entry.encryption);
+    return cipher && cipher->sizeFits(entry.payloadSize);
 }
 
 QList<BackupEntry> readBackupEntries(const QString& path) {
@@ -398,21 +450,42 @@ BackupRecord BackupService::backup(const QString& database, const QString& rawPa
     const QString engine = dumpToFile(database, dump);
     faultPoint("backup-dumped");
     const qint64 id = reserveId(date);
-    const QString hash = restorePassword.isEmpty() ? QString() : hashPassword(restorePassword);
-    QJsonObject header{{QStringLiteral("format"), 2},          {QStringLiteral("engine"), engine},
+    // Numbers are drawn per catalog, so two catalogs backing up into one file
+    // can write the same one: the identifier is what tells entries apart.
+    const QString entryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QJsonObject header{{QStringLiteral("format"), 3},          {QStringLiteral("engine"), engine},
                        {QStringLiteral("database"), database}, {QStringLiteral("date"), date},
-                       {QStringLiteral("remark"), remark},     {QStringLiteral("backupId"), id}};
-    if (!hash.isEmpty()) header.insert(QStringLiteral("passwordHash"), hash);
-    appendEntry(path, header, dump);
-    m_catalog.exec(QStringLiteral("INSERT INTO 数据备份表 (ID, 备份日期, 备注, 路径, 数据库, 还原密码) "
-                                  "VALUES (?, ?, ?, ?, ?, ?)"),
-                   {id, date, remark, path, database, hash.isEmpty() ? QVariant() : QVariant(hash)});
+                       {QStringLiteral("remark"), remark},     {QStringLiteral("backupId"), id},
+                       {QStringLiteral("entryId"), entryId}};
+    QString hash;
+    QString stored = dump;
+    if (!restorePassword.isEmpty()) {
+        hash = hashPassword(restorePassword);
+        const BackupCipher cipher = BackupCipher::fresh();
+        QByteArray key = cipher.deriveKey(restorePassword);
+        stored = work.filePath(QStringLiteral("payload.enc"));
+        try {
+            encryptBackupFile(dump, stored, cipher, key);
+        } catch (...) {
+            sodium_memzero(key.data(), size_t(key.size()));
+            throw;
+        }
+        sodium_memzero(key.data(), size_t(key.size()));
+        QFile::remove(dump);  // no plain copy lingers
+        header.insert(QStringLiteral("encryption"), cipher.toJson());
+    }
+    appendEntry(path, header, stored);
+    m_catalog.exec(
+        QStringLiteral("INSERT INTO 数据备份表 (ID, 备份日期, 备注, 路径, 数据库, 还原密码, 备份标识) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, date, remark, path, database, hash.isEmpty() ? QVariant() : QVariant(hash), entryId});
     BackupRecord b;
     b.id = id;
     b.date = date;
     b.path = path;
     b.remark = remark;
     b.database = database;
+    b.entryId = entryId;
     b.hasPassword = !hash.isEmpty();
     return b;
 }
@@ -449,62 +522,156 @@ QString BackupService::restoreTarget(const QString& database) {
     return listed.toString().trimmed();
 }
 
+std::optional<BackupRecord> BackupService::recordOf(const BackupEntry& e) {
+    if (!e.entryId.isEmpty()) {
+        auto r = m_catalog.row(QStringLiteral("SELECT * FROM 数据备份表 WHERE 备份标识 = ?"), {e.entryId});
+        if (!r) return std::nullopt;
+        return recordFrom(*r);
+    }
+    // Entries of the earlier formats carry only the number and the moment:
+    // a row of that number made at that moment for that database, before rows
+    // had identifiers.
+    const auto rec = record(e.backupId);
+    if (!rec || !rec->entryId.isEmpty() || rec->date != e.date ||
+        rec->database.compare(e.database, Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    return rec;
+}
+
+BackupEntry BackupService::chooseBackup(const QString& database, const QString& path,
+                                        const BackupChoice& choice) {
+    const QList<BackupEntry> entries = readBackupEntries(path);
+    if (choice.position > 0) {
+        if (choice.position > entries.size())
+            throw Refusal(QStringLiteral("备份文件中没有第%1个备份！").arg(choice.position));
+        return entries[choice.position - 1];
+    }
+    if (!choice.identifier.isEmpty()) {
+        for (const BackupEntry& e : entries) {
+            if (e.entryId.compare(choice.identifier.trimmed(), Qt::CaseInsensitive) == 0) return e;
+        }
+        throw Refusal(QStringLiteral("备份文件中没有标识为%1的备份！").arg(choice.identifier.trimmed()));
+    }
+    if (choice.recorded) {
+        // The number is this catalog's: its row says which entry it is.
+        const qint64 id = *choice.recorded;
+        if (!record(id)) {
+            throw Refusal(
+                QStringLiteral("帐套目录中没有备份号为%1的备份！别处做的备份请按备份文件中的位置或标识指定。")
+                    .arg(id));
+        }
+        for (const BackupEntry& e : entries) {
+            const auto rec = recordOf(e);
+            if (rec && rec->id == id) return e;
+        }
+        throw Refusal(QStringLiteral("备份文件中没有备份号为%1的备份！").arg(id));
+    }
+    std::optional<BackupEntry> chosen;
+    bool othersOnly = false;
+    for (const BackupEntry& e : entries) {
+        if (e.database.compare(database.trimmed(), Qt::CaseInsensitive) != 0) continue;
+        if (recordOf(e)) {
+            chosen = e;  // the newest
+        } else {
+            othersOnly = true;
+        }
+    }
+    if (chosen) return *chosen;
+    if (othersOnly) {
+        throw Refusal(
+            QStringLiteral("备份文件中数据库%1的备份都不是本帐套目录记录的，请按备份文件中的位置或标识"
+                           "指定要恢复的备份！")
+                .arg(database.trimmed()));
+    }
+    throw Refusal(QStringLiteral("备份文件中没有数据库%1的备份！").arg(database.trimmed()));
+}
+
 BackupEntry BackupService::chooseBackup(const QString& database, const QString& path,
                                         std::optional<qint64> backupId) {
-    const QList<BackupEntry> entries = readBackupEntries(path);
-    std::optional<BackupEntry> chosen;
-    if (backupId) {
-        // The same number may come from two catalogs: this catalog's own row decides.
-        const auto rec = record(*backupId);
-        for (const BackupEntry& e : entries) {
-            if (e.backupId != *backupId) continue;
-            if (!chosen || !rec || rec->date == e.date) chosen = e;
-        }
-        if (!chosen) throw Refusal(QStringLiteral("备份文件中没有备份号为%1的备份！").arg(*backupId));
-        return *chosen;
-    }
-    for (const BackupEntry& e : entries) {
-        if (e.database.compare(database.trimmed(), Qt::CaseInsensitive) == 0) chosen = e;  // the newest
-    }
-    if (!chosen) throw Refusal(QStringLiteral("备份文件中没有数据库%1的备份！").arg(database.trimmed()));
-    return *chosen;
+    BackupChoice c;
+    c.recorded = backupId;
+    return chooseBackup(database, path, c);
 }
 
 void BackupService::restore(qint64 id, const QString& password) {
     const auto rec = record(id);
     if (!rec) throw Refusal(QStringLiteral("备份记录不存在！"));
+    if (rec->hasPassword && password.isEmpty()) throw Refusal(QStringLiteral("请输入还原密码"));
     if (!passwordMatches(id, password)) throw Refusal(QStringLiteral("还原密码不正确！"));
     const QString path = resolveBackupFile(rec->path);
     restoreEntry(rec->database, path, chooseBackup(rec->database, path, id), password);
 }
 
 BackupEntry BackupService::restoreFile(const QString& database, const QString& rawPath,
-                                       std::optional<qint64> backupId, const QString& password) {
+                                       const BackupChoice& choice, const QString& password) {
     const QString path = resolveBackupFile(rawPath);
-    const BackupEntry e = chooseBackup(database, path, backupId);
+    const BackupEntry e = chooseBackup(database, path, choice);
     restoreEntry(database, path, e, password);
     return e;
+}
+
+BackupEntry BackupService::restoreFile(const QString& database, const QString& rawPath,
+                                       std::optional<qint64> backupId, const QString& password) {
+    BackupChoice c;
+    c.recorded = backupId;
+    return restoreFile(database, rawPath, c, password);
 }
 
 void BackupService::restoreEntry(const QString& database, const QString& rawPath, const BackupEntry& entry,
                                  const QString& password) {
     const QString target = restoreTarget(database);
     const QString path = resolveBackupFile(rawPath);
-    // The password travels in the entry; entries of the first format have it
-    // only in the row of the catalog that made them.
-    QString hash = entry.passwordHash;
-    if (entry.format == 1) {
-        auto r = m_catalog.row(QStringLiteral("SELECT 备份日期, 还原密码 FROM 数据备份表 WHERE ID = ?"),
-                               {entry.backupId});
-        if (r && timestampText(r->value(0)) == entry.date) hash = fieldText(*r, QStringLiteral("还原密码"));
+    // The catalog that made the entry holds the password's hash in its row;
+    // entries of the second format also in their header, of the third only
+    // as the key their payload is encrypted with.
+    const auto rec = recordOf(entry);
+    QString rowHash;
+    if (rec && rec->hasPassword) {
+        rowHash = m_catalog.scalar(QStringLiteral("SELECT 还原密码 FROM 数据备份表 WHERE ID = ?"), {rec->id})
+                      .toString();
     }
-    if (!hash.isEmpty() && !verifyPassword(password, hash)) throw Refusal(QStringLiteral("还原密码不正确！"));
+    if ((entry.hasPassword() || !rowHash.isEmpty()) && password.isEmpty()) {
+        throw Refusal(QStringLiteral("请输入还原密码"));
+    }
+    const auto wrong = [] { return Refusal(QStringLiteral("还原密码不正确！")); };
+    if (!rowHash.isEmpty() && !verifyPassword(password, rowHash)) throw wrong();
+    if (!entry.passwordHash.isEmpty() && !verifyPassword(password, entry.passwordHash)) throw wrong();
+    // The row was written with a password the entry no longer has: its header
+    // was edited. (Entries of the first format kept it only in the row.)
+    if (!rowHash.isEmpty() && entry.format >= 2 && !entry.hasPassword()) throw altered();
     if (entry.engine != dialectName(m_admin.engine())) {
         throw Refusal(QStringLiteral("这个备份不是当前数据库服务器类型的备份，不能恢复！"));
     }
+    std::optional<BackupCipher> cipher;
+    QByteArray key;
+    struct Wipe {
+        QByteArray& key;
+        ~Wipe() { sodium_memzero(key.data(), size_t(key.size())); }
+    } wipe{key};
+    if (entry.encrypted) {
+        cipher = BackupCipher::fromJson(entry.encryption);
+        if (!cipher) throw altered();
+        key = cipher->deriveKey(password);
+        // Only the right password opens the stream's first message, unless
+        // that message is what was damaged.
+        if (!backupKeyOpens(payloadStart(path, entry, backupStreamPrefix()), key)) {
+            if (!backupPayloadIntact(path, entry))
+                throw Refusal(QStringLiteral("备份文件已损坏，不能恢复！"));
+            throw wrong();
+        }
+    }
     WorkDir work(m_admin.workDataDir());
     const QString payload = work.filePath(QStringLiteral("payload"));
-    extractEntry(path, entry, payload);
+    if (cipher) {
+        const QString stored = work.filePath(QStringLiteral("payload.enc"));
+        extractEntry(path, entry, stored);
+        decryptBackupFile(stored, payload, *cipher, key);
+        QFile::remove(stored);
+    } else {
+        extractEntry(path, entry, payload);
+    }
+    if (!payloadIsPlain(payload, entry.engine)) throw altered();
     faultPoint("restore-extracted");
     if (m_admin.engine() == Dialect::SQLite) {
         restoreSqlite(target, payload);
@@ -684,7 +851,11 @@ bool BackupService::remove(qint64 id) {
     if (!s.ours) return false;  // not ours to change
     std::optional<BackupEntry> gone;
     for (const BackupEntry& e : s.entries) {
-        if (e.backupId == rec->id && e.date == rec->date) gone = e;
+        // Only the row's own entry: another catalog's may carry the same number and moment.
+        const bool own = rec->entryId.isEmpty()
+                             ? e.entryId.isEmpty() && e.backupId == rec->id && e.date == rec->date
+                             : e.entryId == rec->entryId;
+        if (own) gone = e;
     }
     if (gone && s.entries.size() == 1) {
         if (::unlink(QFile::encodeName(rec->path).constData()) != 0) return false;

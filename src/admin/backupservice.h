@@ -3,21 +3,29 @@
 // catalog table 数据备份表, and restoring them.
 //
 // A ".QZB" file holds backups appended one after another. Each entry is
-//   8 bytes   "LANYIQZ2"
+//   8 bytes   "LANYIQZ3"
 //   4 bytes   header length H (big-endian)
 //   8 bytes   payload length P (big-endian)
 //   32 bytes  SHA-256 of the 20 bytes above and the header
-//   H bytes   header: UTF-8 JSON {"format":2, "engine":"sqlite"|"postgres",
-//             "database", "date", "remark", "backupId" (the catalog row's ID),
-//             "sha256" (of the payload), "passwordHash" (when there is a
-//             restore password)}
-//   P bytes   payload: an SQLite database file, or a pg_dump archive in custom format.
+//   H bytes   header: UTF-8 JSON {"format":3, "engine":"sqlite"|"postgres",
+//             "database", "date", "remark", "backupId" (the ID of the row the
+//             making catalog wrote), "entryId" (a random identifier, also in
+//             that row: what names the entry across catalogs), "sha256" (of
+//             the P bytes as stored), "encryption" (when there is a restore
+//             password: the key derivation's parameters, see backupcipher.h)}
+//   P bytes   payload: an SQLite database file, or a pg_dump archive in
+//             custom format; encrypted with the restore password when there is one.
 // The marker and the header's own checksum let a reader find every intact
 // entry past a damaged one; bytes after the last intact entry (a backup that
-// was interrupted) are cut off before the next one is appended. Entries of the
-// first format ("LANYIQZB", no header checksum) are still read.
+// was interrupted) are cut off before the next one is appended. The checksum
+// guards against damage only: anyone can recompute it, which is why a
+// password protects by encryption and not by a flag in the header.
+// Entries of the earlier formats are still read and restored: "LANYIQZ2"
+// (the same frame, no identifier, the password only as "passwordHash", the
+// payload in the clear) and "LANYIQZB" (no header checksum either).
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -30,7 +38,7 @@ namespace lanyi {
 
 struct BackupEntry {
     int index = 0;  // 1-based position among the intact entries of the file
-    int format = 2;
+    int format = 3;
     qint64 offset = 0;
     qint64 payloadOffset = 0;
     qint64 payloadSize = 0;
@@ -38,11 +46,20 @@ struct BackupEntry {
     QString database;
     QString date;  // "YYYY-MM-DD HH:MM:SS"
     QString remark;
-    qint64 backupId = 0;
-    QByteArray sha256;  // hex
-    QString passwordHash;
+    qint64 backupId = 0;   // the making catalog's number: names nothing in another catalog
+    QString entryId;       // empty in entries of the earlier formats
+    QByteArray sha256;     // hex, of the payload as stored
+    QString passwordHash;  // earlier formats
+    bool encrypted = false;
+    QJsonObject encryption;  // the cipher's parameters as the header gives them
     qint64 end() const { return payloadOffset + payloadSize; }
+    bool hasPassword() const { return encrypted || !passwordHash.isEmpty(); }
 };
+
+// Whether the entry's payload is as it was written: its checksum, and for an
+// encrypted one whether its length can be a stream of its parameters (more
+// cannot be known without the password).
+bool backupPayloadIntact(const QString& path, const BackupEntry& entry);
 
 struct BackupFileScan {
     QList<BackupEntry> entries;
@@ -64,7 +81,16 @@ struct BackupRecord {
     QString path;
     QString remark;
     QString database;
+    QString entryId;  // the identifier of its entry in the file; empty for older rows
     bool hasPassword = false;
+};
+
+// Which backup of a file a restore means. Nothing set: the newest backup of
+// the database that this catalog recorded.
+struct BackupChoice {
+    std::optional<qint64> recorded;  // this catalog's backup number (list-backups)
+    int position = 0;                // 1-based position in the file (backup-entries)
+    QString identifier;              // the entry's identifier (backup-entries)
 };
 
 class BackupService {
@@ -100,19 +126,28 @@ public:
     // the catalog, the server's system databases and any database the catalog
     // does not list as an account set.
     QString restoreTarget(const QString& database);
-    // Which backup of the file a restore into the database means: the one
-    // recorded as backupId, or else the newest backup of that database.
+    // Which backup of the file a restore into the database means. A number
+    // is this catalog's: it means the entry its row names, never another
+    // catalog's entry that carries the same number; another catalog's entry
+    // is chosen only by its position or identifier.
+    BackupEntry chooseBackup(const QString& database, const QString& path, const BackupChoice& choice);
     BackupEntry chooseBackup(const QString& database, const QString& path, std::optional<qint64> backupId);
+    // This catalog's row of the entry, if this catalog made it.
+    std::optional<BackupRecord> recordOf(const BackupEntry& entry);
 
     // Restores the backup the row names into the row's database. Refuses with
     // "还原密码不正确！" on a wrong password. On any failure the database is
     // left as it was.
     void restore(qint64 id, const QString& password);
     // Restores the chosen backup of the file into the database. The password
-    // the backup carries is needed.
+    // the backup carries is needed ("请输入还原密码" when none is given), and
+    // the one this catalog's row holds: an entry whose row has a password
+    // that the entry does not carry has been altered and is refused.
     void restoreEntry(const QString& database, const QString& path, const BackupEntry& entry,
                       const QString& password);
     // chooseBackup, then restoreEntry; returns the backup restored.
+    BackupEntry restoreFile(const QString& database, const QString& path, const BackupChoice& choice,
+                            const QString& password);
     BackupEntry restoreFile(const QString& database, const QString& path, std::optional<qint64> backupId,
                             const QString& password);
 

@@ -186,6 +186,11 @@ TfrmEditHF::TfrmEditHF(BackupService& service, const BackupHooks& hooks, const B
 }
 
 void TfrmEditHF::Button1Click() {
+    if (m_record.hasPassword && edtPWD->text().isEmpty()) {
+        ShowInfo(QStringLiteral("请输入还原密码"));
+        edtPWD->setFocus();
+        return;
+    }
     if (!m_service.passwordMatches(m_record.id, edtPWD->text())) {
         ShowInfo(QStringLiteral("还原密码不正确！"));
         edtPWD->selectAll();

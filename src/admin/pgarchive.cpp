@@ -63,11 +63,24 @@ void start(QProcess& p, const QString& tool, const QStringList& args) {
     if (!p.waitForStarted()) throw DbError(QStringLiteral("不能启动 %1").arg(tool));
 }
 
+// The tool ran and said no (as opposed to: it could not be started).
+struct ToolFailed : DbError {
+    using DbError::DbError;
+};
+
 void requireSuccess(QProcess& p, const QString& tool) {
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        throw DbError(QStringLiteral("%1 失败：%2")
-                          .arg(tool, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
+        throw ToolFailed(QStringLiteral("%1 失败：%2")
+                             .arg(tool, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
     }
+}
+
+// What a tool said, without its own name in front of each line.
+QString toolReason(const DbError& e) {
+    QString why = e.message().section(QStringLiteral("："), 1);
+    static const QRegularExpression prefix(QStringLiteral("(^|\\n)(pg_restore|psql|pg_dump): (error: )?"));
+    why.replace(prefix, QStringLiteral("\\1"));
+    return why.trimmed();
 }
 
 QString quoted(const QString& name) {
@@ -131,8 +144,15 @@ void checkArchiveContents(const ServerConfig& c, const QString& archive) {
                                      QStringLiteral("SEQUENCE"),      QStringLiteral("DEFAULT"),
                                      QStringLiteral("FK CONSTRAINT"), QStringLiteral("CONSTRAINT"),
                                      QStringLiteral("INDEX"),         QStringLiteral("VIEW")};
-    const QString list =
-        QString::fromUtf8(runPgTool(c, QStringLiteral("pg_restore"), {QStringLiteral("--list"), archive}));
+    QString list;
+    try {
+        list = QString::fromUtf8(
+            runPgTool(c, QStringLiteral("pg_restore"), {QStringLiteral("--list"), archive}));
+    } catch (const ToolFailed& e) {
+        // pg_restore cannot read it: damaged, or made to look like an archive.
+        throw Refusal(
+            QStringLiteral("备份中的数据不是可以读取的帐套备份，不能恢复！（%1）").arg(toolReason(e)));
+    }
     for (const QString& l : list.split('\n')) {
         if (l.trimmed().isEmpty() || l.startsWith(';')) continue;
         const auto m = line.match(l);
@@ -243,7 +263,7 @@ void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& 
         if (load.state() != QProcess::Running) {
             const QString why = QString::fromLocal8Bit(load.readAllStandardError()).trimmed();
             stop();
-            throw DbError(QStringLiteral("psql 失败：%1").arg(why));
+            throw DbError(QStringLiteral("备份中的数据不能装入帐套：%1").arg(why));
         }
         // psql takes the rows at its own pace; what waits for it stays bounded.
         while (load.bytesToWrite() > (8 << 20) && load.state() == QProcess::Running)
@@ -258,8 +278,17 @@ void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& 
     if (inRows) load.write("\\.\n");  // a cut-off archive: psql fails on the rows, never reads past them
     load.closeWriteChannel();
     load.waitForFinished(-1);
-    requireSuccess(rows, QStringLiteral("pg_restore"));
-    requireSuccess(load, QStringLiteral("psql"));
+    try {
+        requireSuccess(rows, QStringLiteral("pg_restore"));
+    } catch (const ToolFailed& e) {
+        throw Refusal(
+            QStringLiteral("备份中的数据不是可以读取的帐套备份，不能恢复！（%1）").arg(toolReason(e)));
+    }
+    try {
+        requireSuccess(load, QStringLiteral("psql"));
+    } catch (const ToolFailed& e) {
+        throw DbError(QStringLiteral("备份中的数据不能装入帐套：%1").arg(toolReason(e)));
+    }
 
     // Every identity continues after the rows loaded, as recorded in the archive.
     auto db = admin.openDatabase(database);

@@ -135,10 +135,13 @@ int cmdBackupEntries(Context& c) {
     const QString path = BackupService::resolveBackupFile(c.positional.at(1));
     const BackupFileScan scan = scanBackupFile(path);
     if (!scan.ours) throw Refusal(QStringLiteral("“%1”不是有效的数据备份文件！").arg(path));
+    // Position and identifier name an entry whichever catalog made it; the
+    // number is the making catalog's own. Every payload is read to its end.
     for (const BackupEntry& e : scan.entries) {
-        *c.out << e.index << '\t' << e.backupId << '\t' << e.date << '\t' << e.database << '\t' << e.engine
-               << '\t' << e.remark << '\t'
-               << (e.passwordHash.isEmpty() ? QString() : QStringLiteral("有还原密码")) << Qt::endl;
+        *c.out << e.index << '\t' << e.entryId << '\t' << e.backupId << '\t' << e.date << '\t' << e.database
+               << '\t' << e.engine << '\t' << e.remark << '\t'
+               << (e.hasPassword() ? QStringLiteral("有还原密码") : QString())
+               << (backupPayloadIntact(path, e) ? QString() : QStringLiteral("\t备份数据已损坏")) << Qt::endl;
     }
     for (const auto& [from, to] : scan.damaged) {
         *c.out << (to == scan.size && from == scan.intactEnd
@@ -161,22 +164,44 @@ int cmdListBackups(Context& c) {
 }
 
 int cmdRestore(Context& c) {
-    std::optional<qint64> id;
+    // --id: this catalog's backup number, or an entry's identifier;
+    // --entry: the position in the file.
+    BackupChoice choice;
+    if (c.parser->isSet("id") && c.parser->isSet("entry")) {
+        throw UsageError{QStringLiteral("--id 和 --entry 只能用一个")};
+    }
     if (c.parser->isSet("id")) {
         static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,17}$"));
-        if (!number.match(c.parser->value("id")).hasMatch()) {
-            throw UsageError{QStringLiteral("备份号“%1”无效").arg(c.parser->value("id"))};
+        static const QRegularExpression identifier(
+            QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+        const QString id = c.parser->value("id");
+        if (number.match(id).hasMatch()) {
+            choice.recorded = id.toLongLong();
+        } else if (identifier.match(id).hasMatch()) {
+            choice.identifier = id;
+        } else {
+            throw UsageError{QStringLiteral("备份号“%1”无效").arg(id)};
         }
-        id = c.parser->value("id").toLongLong();
+    }
+    if (c.parser->isSet("entry")) {
+        static const QRegularExpression position(QStringLiteral("^[1-9][0-9]{0,8}$"));
+        if (!position.match(c.parser->value("entry")).hasMatch()) {
+            throw UsageError{QStringLiteral("备份位置“%1”无效").arg(c.parser->value("entry"))};
+        }
+        choice.position = c.parser->value("entry").toInt();
     }
     const QString password = restorePassword(c);
     CatalogSession s(c.config);
     BackupService svc(s.admin, *s.catalog);
     const QString database = svc.restoreTarget(c.positional.at(1));
     const QString path = BackupService::resolveBackupFile(c.positional.at(2));
-    const BackupEntry e = svc.chooseBackup(database, path, id);
-    *c.out << QStringLiteral("恢复 %1 的备份（备份号 %2，%3，备注：%4）到 %5")
-                  .arg(e.database, QString::number(e.backupId), e.date, e.remark, database)
+    const BackupEntry e = svc.chooseBackup(database, path, choice);
+    // The number only where it is this catalog's: another's would name another backup here.
+    const auto rec = svc.recordOf(e);
+    const QString which = rec ? QStringLiteral("备份号 %1").arg(rec->id)
+                              : QStringLiteral("备份文件中的第%1个备份").arg(e.index);
+    *c.out << QStringLiteral("恢复 %1 的备份（%2，%3，备注：%4）到 %5")
+                  .arg(e.database, which, e.date, e.remark, database)
            << Qt::endl;
     try {
         svc.restoreEntry(database, path, e, password);
@@ -203,7 +228,10 @@ QList<CliCommand> adminCliCommands() {
     const CliOption passwordStdin{
         "password-stdin", "backup/restore: read the restore password from the first line of standard input",
         ""};
-    const CliOption id{"id", "restore: the number of the backup (see list-backups)", "n"};
+    const CliOption id{
+        "id", "restore: the number of the backup (see list-backups), or its identifier (see backup-entries)",
+        "n"};
+    const CliOption entry{"entry", "restore: the position of the backup in FILE (see backup-entries)", "n"};
     return {
         {"init", "init", "create the catalog tables that are missing", 0, 0, cmdInit, {}},
         {"create-account-set",
@@ -247,19 +275,19 @@ QList<CliCommand> adminCliCommands() {
         {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
         {"backup-entries",
          "backup-entries FILE",
-         "list the backups FILE holds (also those of other catalogs) and its damaged parts",
+         "list the backups FILE holds (also those of other catalogs), checking each, and its damaged parts",
          1,
          1,
          cmdBackupEntries,
          {}},
         {"restore",
-         "restore DATABASE FILE [--id N] [--password-env VAR | --password-stdin]",
-         "restore backup N of FILE (default: the newest backup of DATABASE in it) into the account set "
-         "DATABASE",
+         "restore DATABASE FILE [--id N|IDENTIFIER | --entry P] [--password-env VAR | --password-stdin]",
+         "restore backup N of FILE, the backup with that identifier or the one at position P (default: the "
+         "newest backup of DATABASE in it that this catalog recorded) into the account set DATABASE",
          2,
          2,
          cmdRestore,
-         {id, passwordEnv, passwordStdin}},
+         {id, entry, passwordEnv, passwordStdin}},
         {"upgrade",
          "upgrade [--database NAME]",
          "bring an account set made by an older release up to this program's schema version",

@@ -1,5 +1,8 @@
 #include "data/schemaupgrade.h"
 
+#include <QSqlDatabase>
+#include <QSqlRecord>
+
 #include "data/database.h"
 #include "data/refusal.h"
 #include "data/script.h"
@@ -131,6 +134,13 @@ void namePartnersOnlyWhereTheyAre(Database& db) {
         });
 }
 
+// Each backup row names its entry in the file by a random identifier. A
+// catalog whose backup table was made by the current script has it already.
+void addBackupIdentifier(Database& db) {
+    if (db.handle().record(QStringLiteral("数据备份表")).contains(QStringLiteral("备份标识"))) return;
+    db.exec(QStringLiteral("ALTER TABLE 数据备份表 ADD COLUMN 备份标识 VARCHAR(40)"));
+}
+
 }  // namespace
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
@@ -147,6 +157,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},
+        {2, QStringLiteral("备份记录带上备份在文件中的标识"), addBackupIdentifier, {}},
     };
     return kind == SchemaKind::Account ? account : catalog;
 }

@@ -253,17 +253,23 @@ TEST_P(Backup, ThePasswordTravelsWithTheBackup) {
         {target});
     BackupService elsewhere(other.admin(), *otherCatalog);
     other.admin().openDatabase(target)->exec("UPDATE 企业信息表 SET 公司名称 = '别处'");
-    for (const QString& wrong : {QString(), QString("Secret")}) {
+    // Another catalog names the backup by its identifier in the file.
+    BackupChoice theBackup;
+    theBackup.identifier = r.entryId;
+    struct Case {
+        QString password, message;
+    } cases[] = {{"", "请输入还原密码"}, {"Secret", "还原密码不正确！"}};
+    for (const Case& c : cases) {
         try {
-            elsewhere.restoreFile(target, r.path, r.id, wrong);
+            elsewhere.restoreFile(target, r.path, theBackup, c.password);
             ADD_FAILURE() << "restored without the password";
         } catch (const Refusal& e) {
-            EXPECT_EQ(e.message(), "还原密码不正确！");
+            EXPECT_EQ(e.message(), c.message);
         }
     }
     EXPECT_EQ(other.admin().openDatabase(target)->scalar("SELECT 公司名称 FROM 企业信息表").toString(),
               "别处");
-    elsewhere.restoreFile(target, r.path, r.id, "secret");
+    elsewhere.restoreFile(target, r.path, theBackup, "secret");
     EXPECT_EQ(other.admin().openDatabase(target)->scalar("SELECT 公司名称 FROM 企业信息表").toString(), "甲");
 }
 

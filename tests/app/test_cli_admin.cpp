@@ -59,7 +59,7 @@ TEST_P(AdminCli, NightlyBackupsAndARestoreOfTheChosenOne) {
 
     r = run({"restore", db, dir.filePath("nightly.QZB"), "--id", firstId});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("还原密码不正确！"));
+    EXPECT_TRUE(r.err.contains("请输入还原密码"));
     EXPECT_EQ(company(db), "周三");
     r = run({"restore", db, dir.filePath("nightly.QZB"), "--id", firstId, "--password-env",
              "LANYI_TEST_RESTORE_PW"});
