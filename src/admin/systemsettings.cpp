@@ -4,10 +4,12 @@
 
 #include "data/bookstate.h"
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/lookups.h"
 #include "data/refusal.h"
 #include "data/rounding.h"
 #include "data/session.h"
+#include "data/textlimits.h"
 
 namespace lanyi {
 
@@ -35,8 +37,13 @@ ParameterRecord ParameterRecord::read(Database& db) {
 QString parameterInputError(Database& db, const ParameterRecord& changed) {
     if (changed.decimals < 0 || changed.decimals > kMaxDecimals)
         return QStringLiteral("小数点位数只能是0到%1位！").arg(kMaxDecimals);
-    if (changed.roundingLimit < 0 || !std::isfinite(changed.roundingLimit))
-        return QStringLiteral("抹零限额不能小于0！");
+    if (auto m = figureProblem(QStringLiteral("抹零限额"), changed.roundingLimit, changed.decimals))
+        return *m;
+    if (changed.roundingLimit < 0) return QStringLiteral("抹零限额不能小于0！");
+    for (const auto& [column, text] : {std::pair{QStringLiteral("小票头"), changed.slipHeader},
+                                       std::pair{QStringLiteral("小票尾"), changed.slipFooter}}) {
+        if (auto m = textProblem(QStringLiteral("参数表"), column, text)) return *m;
+    }
     if (changed.idleLockMinutes < 0) return QStringLiteral("锁屏分钟数不能小于0！");
     if (BookState(db).IsQcOver()) {
         const QVariant stored =
@@ -93,7 +100,16 @@ CompanyRecord CompanyRecord::read(Database& db) {
 }
 
 QString companyInputError(const CompanyRecord& c) {
-    return c.name.trimmed().isEmpty() ? QStringLiteral("请输入公司名称") : QString();
+    if (c.name.trimmed().isEmpty()) return QStringLiteral("请输入公司名称");
+    const std::pair<const char*, const QString*> texts[] = {
+        {"公司名称", &c.name},  {"电话", &c.phone},     {"传真", &c.fax},
+        {"地址", &c.address},   {"邮编", &c.zip},       {"Email", &c.email},
+        {"网址", &c.web},       {"开户银行", &c.bank},  {"银行帐号", &c.bankAccount},
+        {"税号", &c.taxNumber}, {"联系人", &c.contact}, {"手机", &c.mobile}};
+    for (const auto& [column, text] : texts) {
+        if (auto m = textProblem(QStringLiteral("企业信息表"), QString::fromUtf8(column), *text)) return *m;
+    }
+    return QString();
 }
 
 void saveCompany(Database& db, const CompanyRecord& c) {

@@ -10,6 +10,7 @@
 #include "app/clicommand.h"
 #include "data/bookstate.h"
 #include "data/datamodule.h"
+#include "data/figures.h"
 #include "data/lookups.h"
 #include "data/parameters.h"
 #include "data/refusal.h"
@@ -37,6 +38,53 @@ const DocumentType& typeOfNumber(const QString& no) {
     return *t;
 }
 
+// A value of the file as a refusal quotes it: "abc", true, {}.
+QString jsonText(const QJsonValue& v) {
+    if (v.isString()) return QStringLiteral("\"%1\"").arg(v.toString());
+    const QString t = QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+    return t.mid(1, t.size() - 2);
+}
+
+// A figure of the file: a JSON number or the text its box would take
+// ("12.5"); nothing when the key is absent or null. Anything else (a word,
+// a flag, an object) or a figure the books cannot hold is refused naming
+// the field.
+std::optional<double> jsonFigure(const QJsonObject& o, const QString& key, const QString& field,
+                                 int decimals) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    bool ok = v.isDouble();
+    const double x = ok ? v.toDouble() : v.isString() ? v.toString().trimmed().toDouble(&ok) : 0.0;
+    if (!ok) throw Refusal(QStringLiteral("%1不是有效的数字：%2").arg(field, jsonText(v)));
+    requireFigure(field, x, decimals);
+    return x;
+}
+
+// A header field as refusals name it: its caption without "：".
+QString labelOf(const HeaderField& f) {
+    QString label = f.label.trimmed();
+    if (label.endsWith(QStringLiteral("："))) label.chop(1);
+    return label.isEmpty() ? f.column : label;
+}
+
+// A header product's quantity, price and amount (an assembly slip's): the
+// amount the file leaves out is R(quantity × price), as the window shows it.
+void defaultHeaderAmount(Document& d, const QJsonObject& o, const Parameters& p) {
+    const DocumentType& t = d.type();
+    const HeaderField* q = t.field(QStringLiteral("数量"));
+    const HeaderField* price = t.field(QStringLiteral("单价"));
+    const HeaderField* amount = t.field(QStringLiteral("金额"));
+    for (const HeaderField* f : {q, price, amount}) {
+        if (!f || f->kind != FieldKind::Number) return;
+    }
+    const QJsonValue given = o.value(amount->jsonKey);
+    if (!given.isUndefined() && !given.isNull()) return;
+    const LineFigures figures =
+        roundedFigures(p, d.number(q->column).value_or(0.0), d.number(price->column).value_or(0.0));
+    requireFigure(labelOf(*amount), figures.amount, p.decimals);
+    d.set(amount->column, figures.amount);
+}
+
 // One document of the import format, resolved as the windows resolve typed names.
 Document documentFromJson(const Session& s, const QJsonObject& o) {
     const QString typeName = o.value("type").toString();
@@ -51,35 +99,49 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
     d.memo = o.value("memo").toString();
     Database& db = s.db();
     Lookups look(db);
+    const Parameters p = s.parameters();
     for (const HeaderField& f : t->fields) {
         const QJsonValue v = o.value(f.jsonKey);
         if (v.isUndefined() || v.isNull()) continue;
-        // Figures may come as numbers or as the text a box would hold.
-        const QString text = v.isDouble() ? figureText(v.toDouble()) : v.toString();
-        if (text.trimmed().isEmpty() && f.kind != FieldKind::Number) continue;
+        if (f.kind == FieldKind::Number) {
+            // A text is what the box would hold, checked as the window's is
+            // when saved; anything but a text or a number is no figure.
+            d.set(f.column, v.isString() ? QVariant(v.toString().trimmed())
+                                         : QVariant(*jsonFigure(o, f.jsonKey, labelOf(f), p.decimals)));
+            continue;
+        }
+        const QString text = v.toString();
+        if (text.trimmed().isEmpty()) continue;
         if (auto refused = lookUpField(db, d, f, text)) {
             throw Refusal(QStringLiteral("%1（%2）").arg(*refused, text.trimmed()));
         }
     }
-    const Parameters p = s.parameters();
-    for (const QJsonValue& v : o.value("lines").toArray()) {
-        const QJsonObject l = v.toObject();
+    defaultHeaderAmount(d, o, p);
+    const QJsonArray lines = o.value("lines").toArray();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QJsonObject l = lines[i].toObject();
+        const QString row = QStringLiteral("第%1行").arg(i + 1);
         const auto product = look.FindProduct(l.value("product").toString().trimmed());
         if (!product)
-            throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(l.value("product").toString()));
+            throw Refusal(QStringLiteral("%1：无此商品编号！（%2）").arg(row, l.value("product").toString()));
+        const auto figure = [&](const char* key, const char* field) {
+            return jsonFigure(l, QString::fromUtf8(key), row + QString::fromUtf8(field), p.decimals);
+        };
+        const std::optional<double> quantity = figure("quantity", "数量");
+        const std::optional<double> price = figure("price", "单价");
+        const std::optional<double> amount = figure("amount", "金额");
         DocumentLine line;
         line.productID = product->id;
         line.productNumber = product->number;
         line.productName = product->name;
         line.unit = product->unit;
-        line.quantity = p.round(l.value("quantity").toDouble());
+        line.quantity = p.round(quantity.value_or(0.0));
         if (line.quantity < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
-        if (l.contains("price")) {
-            line.price = p.round(l.value("price").toDouble());
-            line.amount = l.contains("amount") ? p.round(l.value("amount").toDouble())
-                                               : p.round(line.quantity * line.price);
-        } else if (l.contains("amount")) {
-            line.amount = p.round(l.value("amount").toDouble());
+        if (price) {
+            line.price = p.round(*price);
+            line.amount = amount ? p.round(*amount) : p.round(line.quantity * line.price);
+        } else if (amount) {
+            line.amount = p.round(*amount);
             line.price = line.quantity != 0 ? p.round(line.amount / line.quantity) : 0;
         } else {
             // No price: what the line dialog proposes.
@@ -89,6 +151,7 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
             line.price = draft.line().price;
             line.amount = p.round(line.quantity * line.price);
         }
+        if (auto m = lineFigureProblem(line, p.decimals, row)) throw Refusal(*m);
         line.memo = l.value("memo").toString();
         d.lines << line;
     }
@@ -127,12 +190,20 @@ Document countsOntoSheet(const Session& s, const QJsonObject& o) {
     const Parameters p = s.parameters();
     Lookups look(db);
     const int w = d->id("仓库ID");
-    for (const QJsonValue& v : o.value("lines").toArray()) {
-        const QJsonObject l = v.toObject();
+    const QJsonArray lines = o.value("lines").toArray();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QJsonObject l = lines[i].toObject();
+        const QString row = QStringLiteral("第%1行").arg(i + 1);
         const auto product = look.FindProduct(l.value("product").toString().trimmed());
         if (!product)
-            throw Refusal(QStringLiteral("无此商品编号！（%1）").arg(l.value("product").toString()));
-        const double q = p.round(l.value("quantity").toDouble());
+            throw Refusal(QStringLiteral("%1：无此商品编号！（%2）").arg(row, l.value("product").toString()));
+        const auto figure = [&](const char* key, const char* field) {
+            return jsonFigure(l, QString::fromUtf8(key), row + QString::fromUtf8(field), p.decimals);
+        };
+        const std::optional<double> quantity = figure("quantity", "数量");
+        const std::optional<double> price = figure("price", "单价");
+        const std::optional<double> amount = figure("amount", "金额");
+        const double q = p.round(quantity.value_or(0.0));
         if (q < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
         DocumentLine* line = nullptr;
         for (DocumentLine& x : d->lines) {
@@ -158,12 +229,64 @@ Document countsOntoSheet(const Session& s, const QJsonObject& o) {
             line = &d->lines.last();
         }
         line->quantity = q;
-        if (l.contains("price")) line->price = p.round(l.value("price").toDouble());
-        line->amount =
-            l.contains("amount") ? p.round(l.value("amount").toDouble()) : p.round(q * line->price);
+        if (price) line->price = p.round(*price);
+        line->amount = amount ? p.round(*amount) : p.round(q * line->price);
+        if (auto m = lineFigureProblem(*line, p.decimals, row)) throw Refusal(*m);
         if (l.contains("memo")) line->memo = l.value("memo").toString();
     }
     return *d;
+}
+
+// The document the file's entry is, as a refusal names it: "第2张单据（出库单）".
+QString entryName(int index, const QJsonObject& o) {
+    QString type = o.value("type").toString().trimmed();
+    if (type.isEmpty() && o.contains("number")) {
+        if (const DocumentType* t = DocumentTypes::forNumber(o.value("number").toString().trimmed()))
+            type = t->name;
+    }
+    return type.isEmpty() ? QStringLiteral("第%1张单据").arg(index + 1)
+                          : QStringLiteral("第%1张单据（%2）").arg(index + 1).arg(type);
+}
+
+// A file of documents is saved whole or not at all, in one transaction: a
+// refusal of any of them (a figure, a missing right, a name not found)
+// leaves the books as they were, so the file can be mended and run again.
+int importDocuments(CliContext& c, const Session& s, const QJsonArray& docs) {
+    Database& db = s.db();
+    DocumentService svc(s);
+    for (int attempt = 1;; ++attempt) {
+        QList<QPair<QString, QString>> saved;  // caption, log text
+        QStringList numbers;
+        try {
+            Transaction tx(db);
+            for (int i = 0; i < docs.size(); ++i) {
+                const QJsonObject obj = docs[i].toObject();
+                try {
+                    if (!docs[i].isObject())
+                        throw Refusal(QStringLiteral("不是一张单据：%1").arg(jsonText(docs[i])));
+                    const bool existing = obj.contains("number");
+                    Document d = existing ? countsOntoSheet(s, obj) : documentFromJson(s, obj);
+                    const Outcome o = svc.saveWithin(d);
+                    if (!o.ok) throw Refusal(o.message);
+                    saved << qMakePair(d.type().caption, existing ? QStringLiteral("修改并保存单据")
+                                                                  : QStringLiteral("新增并保存单据"));
+                    numbers << o.billNo;
+                } catch (const Refusal& r) {
+                    *c.err << entryName(i, obj) << QStringLiteral("：") << r.message() << Qt::endl;
+                    *c.err << QStringLiteral("文件中的单据都没有保存") << Qt::endl;
+                    return 1;
+                }
+            }
+            tx.commit();
+        } catch (const DbError& e) {
+            // Another workstation took a number or broke a deadlock: the whole file again.
+            if (attempt < 4 && worthRetrying(e)) continue;
+            throw;
+        }
+        for (const auto& [caption, text] : saved) s.log(caption, text);
+        for (const QString& no : numbers) *c.out << no << Qt::endl;
+        return 0;
+    }
 }
 
 int cmdBill(CliContext& c) {
@@ -178,24 +301,8 @@ int cmdBill(CliContext& c) {
         QJsonParseError err;
         const QJsonDocument json = QJsonDocument::fromJson(readFile(args[0]), &err);
         if (json.isNull()) throw Refusal(QStringLiteral("JSON 格式错误：%1").arg(err.errorString()));
-        QJsonArray docs = json.isArray() ? json.array() : QJsonArray{json.object()};
-        int failed = 0;
-        for (int i = 0; i < docs.size(); ++i) {
-            try {
-                const QJsonObject obj = docs[i].toObject();
-                const bool existing = obj.contains("number");
-                Document d = existing ? countsOntoSheet(s, obj) : documentFromJson(s, obj);
-                const Outcome o = svc.save(d);
-                if (!o.ok) throw Refusal(o.message);
-                s.log(d.type().caption,
-                      existing ? QStringLiteral("修改并保存单据") : QStringLiteral("新增并保存单据"));
-                *c.out << o.billNo << Qt::endl;
-            } catch (const Refusal& r) {
-                ++failed;
-                *c.err << QStringLiteral("第%1张单据：%2").arg(i + 1).arg(r.message()) << Qt::endl;
-            }
-        }
-        return failed ? 1 : 0;
+        const QJsonArray docs = json.isArray() ? json.array() : QJsonArray{json.object()};
+        return importDocuments(c, s, docs);
     }
     if (sub == "approve" || sub == "unapprove" || sub == "delete") {
         if (args.isEmpty()) throw Refusal(QStringLiteral("用法：bill %1 NO...").arg(sub));

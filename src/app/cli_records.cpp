@@ -12,6 +12,7 @@
 #include "app/clicommand.h"
 #include "data/database.h"
 #include "data/datamodule.h"
+#include "data/figures.h"
 #include "data/identifiers.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
@@ -251,13 +252,13 @@ void applyAssignments(Database& db, const RecordTable& t, const QStringList& arg
     }
 }
 
-void checkRecord(const RecordTable& t, const QVariantMap& v) {
+void checkRecord(Database& db, const RecordTable& t, const QVariantMap& v) {
     if (t.code) {
         const QString msg = checkCodeRecord(*t.code, v);
         if (!msg.isEmpty()) throw Refusal(msg);
         return;
     }
-    if (const auto p = checkMasterRecord(*t.master, v))
+    if (const auto p = checkMasterRecord(*t.master, v, Parameters::read(db).decimals))
         throw Refusal(p->message.contains(p->column) || p->message.startsWith(QStringLiteral("请"))
                           ? p->message
                           : p->column + QStringLiteral("：") + p->message);
@@ -340,7 +341,7 @@ int cmdRecordAdd(CliContext& c, const RecordTable& t) {
     requireRight(s, t.module());
     QVariantMap v = startingValues(s.db(), t, -1);
     applyAssignments(s.db(), t, c.positional.mid(3), v);
-    checkRecord(t, v);
+    checkRecord(s.db(), t, v);
     saveRecord(s, t, 1, 0, v);
     // The dialog logs under its title line: "新增部门", "修改货品".
     s.log(QStringLiteral("新增") + t.editTitle(), QStringLiteral("新增并保存记录"));
@@ -357,7 +358,7 @@ int cmdRecordSet(CliContext& c, const RecordTable& t) {
     if (t.isPartner() && id == kRetailPartnerID) throw Refusal(kReservedNoChange);
     QVariantMap v = startingValues(s.db(), t, id);
     applyAssignments(s.db(), t, c.positional.mid(4), v);
-    checkRecord(t, v);
+    checkRecord(s.db(), t, v);
     saveRecord(s, t, 2, id, v);
     s.log(QStringLiteral("修改") + t.editTitle(), QStringLiteral("修改并保存记录"));
     *c.out << QStringLiteral("%1：已修改“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
@@ -401,9 +402,11 @@ int cmdRecord(CliContext& c) {
     throw UsageError{QStringLiteral("未知的操作：%1").arg(verb)};
 }
 
-// An amount as its box takes it: digits and a decimal point; empty is 0.
-double amountOf(const QString& text) {
+// An amount as its box takes it: digits and a decimal point; empty is 0. A
+// figure the books cannot hold is refused naming the field and the limit.
+double amountOf(const QString& text, const QString& field, int decimals) {
     const auto d = numberOf(text);
+    if (d) requireFigure(field, *d, decimals);
     if (!d || *d < 0) throw Refusal(QStringLiteral("金额输入不合法!请重新输入"));
     return *d;
 }
@@ -428,7 +431,7 @@ int cmdBalance(CliContext& c) {
     const qint64 id = recordNamed(db, RecordTable{nullptr, &decl}, c.arg(3));
     const Parameters p = Parameters::read(db);
     if (account) {
-        const double amount = amountOf(c.arg(4));
+        const double amount = amountOf(c.arg(4), QStringLiteral("金额"), p.decimals);
         ensureBalanceRow(db, BalanceKind::Account, id);
         if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
         s.log(QStringLiteral("修改") + QString::fromUtf8(kAccountBalanceTitle),
@@ -438,13 +441,17 @@ int cmdBalance(CliContext& c) {
                << Qt::endl;
         return 0;
     }
+    // The figures given are read before anything is written.
+    std::optional<double> givenReceivable, givenPayable;
+    if (c.isSet("receivable"))
+        givenReceivable = amountOf(c.value("receivable"), QStringLiteral("应收款"), p.decimals);
+    if (c.isSet("payable")) givenPayable = amountOf(c.value("payable"), QStringLiteral("应付款"), p.decimals);
     ensureBalanceRow(db, BalanceKind::Partner, id);
     const auto row =
         db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"), {id});
-    double receivable = row ? fieldDouble(*row, QStringLiteral("应收款")) : 0.0;
-    double payable = row ? fieldDouble(*row, QStringLiteral("应付款")) : 0.0;
-    if (c.isSet("receivable")) receivable = amountOf(c.value("receivable"));
-    if (c.isSet("payable")) payable = amountOf(c.value("payable"));
+    const double receivable =
+        givenReceivable.value_or(row ? fieldDouble(*row, QStringLiteral("应收款")) : 0.0);
+    const double payable = givenPayable.value_or(row ? fieldDouble(*row, QStringLiteral("应付款")) : 0.0);
     if (!savePartnerBalance(db, id, receivable, payable, p)) throw Refusal(QStringLiteral("保存出现错误!"));
     s.log(QStringLiteral("修改") + QString::fromUtf8(kPartnerBalanceTitle), QStringLiteral("修改并保存记录"));
     *c.out << QStringLiteral("往来单位“%1”应收款：%2，应付款：%3")

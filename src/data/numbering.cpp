@@ -37,18 +37,23 @@ QString Numbering::NewBillNo(const QString& table, const QString& prefix, const 
 
 QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,
                                      const std::function<void(const QString&)>& write, int attempts) {
+    const auto draw = [&] {
+        // Workstations drawing numbers for the same table queue here until
+        // the one ahead commits (SQLite's BEGIN IMMEDIATE already does this);
+        // the retry below stays for writers that bypass the lock.
+        if (m_db.isPostgres()) {
+            m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
+                      {QStringLiteral("单号:") + table});
+        }
+        const QString no = NewBillNo(table, prefix, date);
+        write(no);
+        return no;
+    };
+    if (m_db.inTransaction()) return draw();
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction t(m_db);
-            // Workstations drawing numbers for the same table queue here until
-            // the one ahead commits (SQLite's BEGIN IMMEDIATE already does this);
-            // the retry below stays for writers that bypass the lock.
-            if (m_db.isPostgres()) {
-                m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
-                          {QStringLiteral("单号:") + table});
-            }
-            const QString no = NewBillNo(table, prefix, date);
-            write(no);
+            const QString no = draw();
             t.commit();
             return no;
         } catch (const DbError& e) {

@@ -17,7 +17,9 @@ public:
     // Proposes a number: prefix + yyyyMMdd + a daily sequence of at least four
     // digits (tickets: + HHmmss). A new document is saved through
     // SaveWithNewBillNo, which draws the number inside the save transaction
-    // and draws again when another workstation took it.
+    // and draws again when another workstation took it. Called inside a
+    // transaction of the caller's (a file of documents saved whole), it draws
+    // and writes there, and a number taken meanwhile fails the caller's unit.
     QString NewBillNo(const QString& table, const QString& prefix, const QDate& date,
                       const QTime& now = QTime::currentTime());
     QString SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,

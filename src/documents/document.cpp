@@ -1,6 +1,7 @@
 #include "documents/document.h"
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/stockqueries.h"
 #include "ledger/costing.h"
 
@@ -204,6 +205,16 @@ LineFigures roundedFigures(const Parameters& params, double quantity, double pri
     return f;
 }
 
+std::optional<QString> lineFigureProblem(const DocumentLine& line, int decimals, const QString& prefix) {
+    const std::pair<QString, double> figures[] = {{QStringLiteral("数量"), line.quantity},
+                                                  {QStringLiteral("单价"), line.price},
+                                                  {QStringLiteral("金额"), line.amount}};
+    for (const auto& [field, value] : figures) {
+        if (auto p = figureProblem(prefix + field, value, decimals)) return p;
+    }
+    return std::nullopt;
+}
+
 void LineDraft::recalc() {
     // Blank is 0 to the sum, but a blank box stays blank.
     const LineFigures f = roundedFigures(m_params, m_qtyText.trimmed().isEmpty() ? 0 : m_qtyText.toDouble(),
@@ -219,7 +230,8 @@ std::optional<QString> LineDraft::validate() const {
     if (m_line.productID == 0 || m_productText.trimmed().isEmpty()) return QStringLiteral("请输入货品");
     if (m_qtyText.trimmed().isEmpty()) return QStringLiteral("请输入货品数量");
     if (m_priceText.trimmed().isEmpty()) return QStringLiteral("请输入货品单价");
-    return std::nullopt;
+    // The amount too: R(quantity × price) of two figures in range may not be.
+    return lineFigureProblem(m_line, m_params.decimals);
 }
 
 }  // namespace lanyi

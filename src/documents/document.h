@@ -80,6 +80,11 @@ struct LineFigures {
 };
 LineFigures roundedFigures(const Parameters& params, double quantity, double price);
 
+// The first of the line's quantity, price and amount that the books cannot
+// hold, as the refusal naming it (the field prefixed, "第2行数量…"), or nothing.
+std::optional<QString> lineFigureProblem(const DocumentLine& line, int decimals,
+                                         const QString& prefix = QString());
+
 // The line dialog's logic: the bill's own price mode and warehouse, the
 // product look-up, the proposed price, the rounding and the validation.
 class LineDraft {

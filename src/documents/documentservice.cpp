@@ -4,10 +4,12 @@
 
 #include "data/bookstate.h"
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "data/textlimits.h"
 #include "ledger/batch.h"
 #include "ledger/ledger.h"
 
@@ -23,6 +25,52 @@ const QString kMissing = QStringLiteral("单据不存在！");
 
 QVariant nullDate() {
     return QVariant(QMetaType(QMetaType::QString));
+}
+
+// A header field as its refusals name it: the window's caption without "：".
+QString fieldName(const HeaderField& f) {
+    QString label = f.label.trimmed();
+    if (label.endsWith(QStringLiteral("：")) || label.endsWith(u':')) label.chop(1);
+    return label.isEmpty() ? f.column : label;
+}
+
+// What the books cannot hold: a figure out of range (or a typed text that is
+// no figure), a text longer than its column. A message or nothing.
+std::optional<QString> contentProblem(const Document& doc, const Parameters& p) {
+    const DocumentType& t = doc.type();
+    const int d = p.decimals;
+    if (auto m = textProblem(t.headerTable, QStringLiteral("备注"), doc.memo)) return m;
+    for (const HeaderField& f : t.fields) {
+        if (f.kind == FieldKind::Text) {
+            if (auto m = textProblem(t.headerTable, f.column, doc.text(f.column), fieldName(f))) return m;
+        } else if (f.kind == FieldKind::Number) {
+            const QVariant v = doc.value(f.column);
+            const bool empty = !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+            if (empty) continue;
+            const std::optional<double> n = doc.number(f.column);
+            if (!n) {
+                if (!f.requiredMessage.isEmpty()) continue;  // check() refuses it with its own words
+                return QStringLiteral("%1不是有效的数字！").arg(fieldName(f));
+            }
+            if (auto m = figureProblem(fieldName(f), *n, d)) return m;
+        }
+    }
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DocumentLine& l = doc.lines[i];
+        const QString row = QStringLiteral("第%1行").arg(i + 1);
+        if (auto m = lineFigureProblem(l, d, row)) return m;
+        for (const LineColumn& c : t.lineColumns) {
+            if (!c.writtenOnSave) continue;
+            if (auto m = figureProblem(row + c.column, l.extra.value(c.column).toDouble(), d)) return m;
+        }
+        if (auto m = textProblem(t.detailTable, QStringLiteral("备注"), l.memo, row + QStringLiteral("备注")))
+            return m;
+    }
+    // Each line may be in range and their sum not.
+    if (t.hasTotal) {
+        if (auto m = figureProblem(QStringLiteral("总金额"), doc.total(p), d)) return m;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -206,6 +254,14 @@ void DocumentService::writeLines(const Document& doc, const QString& billNo) con
 }
 
 Outcome DocumentService::save(Document& doc) const {
+    return saveIn(doc, false);
+}
+
+Outcome DocumentService::saveWithin(Document& doc) const {
+    return saveIn(doc, true);
+}
+
+Outcome DocumentService::saveIn(Document& doc, bool within) const {
     const DocumentType& t = doc.type();
     Database& db = m_session.db();
     if (!m_session.hasRight(t.module)) return Outcome::refused(kNoRight);
@@ -213,6 +269,8 @@ Outcome DocumentService::save(Document& doc) const {
         return Outcome::refused(QStringLiteral("单据日期不在本期间内，请重新输入日期!"));
     }
     const Parameters p = m_session.parameters();
+    // Before the type's own checks, which compare figures the books may not hold.
+    if (auto m = contentProblem(doc, p)) return Outcome::refused(*m);
     if (t.extraCheck) {
         if (auto m = t.extraCheck(doc, p)) return Outcome::refused(*m);
     }
@@ -252,7 +310,8 @@ Outcome DocumentService::save(Document& doc) const {
                     writeLines(doc, no);
                 });
         } else {
-            Transaction tx(db);
+            std::optional<Transaction> tx;
+            if (!within) tx.emplace(db);
             requireReferences(doc);
             QStringList sets;
             for (const QString& c : columns) sets << c + QStringLiteral(" = ?");
@@ -263,11 +322,12 @@ Outcome DocumentService::save(Document& doc) const {
                               .numRowsAffected();
             if (n != 1) return Outcome::refused(QStringLiteral("已审核单据不能修改！"));
             writeLines(doc, billNo);
-            tx.commit();
+            if (tx) tx->commit();
         }
     } catch (const Refusal& r) {
         return Outcome::refused(r.message());
     } catch (const DbError&) {
+        if (within) throw;
         return Outcome::refused(QStringLiteral("保存出现错误!"));
     }
     if (auto reloaded = loadIn(t, billNo)) doc = *reloaded;

@@ -72,6 +72,10 @@ public:
     // as it was, so the user corrects and saves again. The caller writes the
     // log entry ("新增并保存单据" / "修改并保存单据").
     Outcome save(Document& doc) const;
+    // The same inside the caller's transaction (a file of documents saved
+    // whole or not at all): nothing is committed here, and a database error
+    // is thrown for the caller to roll the whole unit back.
+    Outcome saveWithin(Document& doc) const;
 
     // Header and lines together, only while unapproved (checked in the same statement).
     Outcome remove(const DocumentType& type, const QString& billNo) const;
@@ -81,6 +85,7 @@ public:
     Outcome unapprove(const DocumentType& type, const QString& billNo) const;
 
 private:
+    Outcome saveIn(Document& doc, bool within) const;
     std::optional<Document> loadIn(const DocumentType& type, const QString& billNo) const;
     void writeLines(const Document& doc, const QString& billNo) const;
     // Inside the saving transaction: every record the document names is still

@@ -1,6 +1,7 @@
 #include "masterdata/balances.h"
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/parameters.h"
 #include "data/refusal.h"
 
@@ -49,12 +50,15 @@ bool writeBalance(Database& db, const QString& sql, const QVariantList& binds) {
 }  // namespace
 
 bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p) {
+    requireFigure(QStringLiteral("金额"), amount, p.decimals);
     return writeBalance(db, QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
                         {p.round(amount), accountID});
 }
 
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
                         const Parameters& p) {
+    requireFigure(QStringLiteral("应收款"), receivable, p.decimals);
+    requireFigure(QStringLiteral("应付款"), payable, p.decimals);
     return writeBalance(db,
                         QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
                         {p.round(receivable), p.round(payable), partnerID});

@@ -25,7 +25,8 @@ inline constexpr const char* kPartnerBalanceTitle = "应收应付余额";
 inline constexpr const char* kBalancesFixedMessage = "期初设置已经完成，余额只能查看！";
 
 // Writes the balance, rounded to the decimals; false when no row was written.
-// Refused (Refusal, kBalancesFixedMessage) once the books are live.
+// Refused (Refusal, kBalancesFixedMessage) once the books are live, and
+// (Refusal naming the field and the limit) for a figure the books cannot hold.
 bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p);
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
                         const Parameters& p);

@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/numbering.h"
 #include "data/parameters.h"
 #include "data/rounding.h"
+#include "data/textlimits.h"
 #include "masterdata/references.h"
 
 namespace lanyi {
@@ -225,8 +227,15 @@ QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values) {
         if (f.kind == CodeFieldKind::Rate && !t.isEmpty()) {
             bool ok = false;
             const double d = t.toDouble(&ok);
-            if (!ok || !std::isfinite(d) || d < 0) return QStringLiteral("%1不是有效的数字").arg(f.column);
+            if (!ok && std::isfinite(d)) return QStringLiteral("%1不是有效的数字").arg(f.column);
+            // Kept with up to eight decimals (at least four, more with the amounts').
+            if (auto m = figureProblem(f.column, d, 8)) return *m;
+            if (d < 0) return QStringLiteral("%1不是有效的数字").arg(f.column);
         }
+    }
+    for (const CodeField& f : decl.fields) {
+        if (f.kind == CodeFieldKind::Rate || f.kind == CodeFieldKind::Department) continue;
+        if (auto m = textProblem(decl.table, f.column, values.value(f.column).toString())) return *m;
     }
     return {};
 }

@@ -90,9 +90,10 @@ bool TfrmXJQCYE::SaveData() {
     try {
         return saveAccountBalance(db, m_recordID, amountOf(edtNumber), Parameters::read(db));
     } catch (const Refusal& r) {
-        // Gone live on another workstation since the dialog opened.
         refuseSave(r.message());
-        SetReadOnly(true);
+        // Gone live on another workstation since the dialog opened (a figure
+        // out of range is corrected in the box instead).
+        if (r.message() == QString::fromUtf8(kBalancesFixedMessage)) SetReadOnly(true);
         return false;
     } catch (const DbError&) {
         return false;
@@ -153,9 +154,10 @@ bool TfrmEditYSYFYE::SaveData() {
     try {
         return savePartnerBalance(db, m_recordID, amountOf(edtYS), amountOf(edtYF), Parameters::read(db));
     } catch (const Refusal& r) {
-        // Gone live on another workstation since the dialog opened.
         refuseSave(r.message());
-        SetReadOnly(true);
+        // Gone live on another workstation since the dialog opened (a figure
+        // out of range is corrected in the box instead).
+        if (r.message() == QString::fromUtf8(kBalancesFixedMessage)) SetReadOnly(true);
         return false;
     } catch (const DbError&) {
         return false;

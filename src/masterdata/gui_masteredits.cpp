@@ -9,6 +9,7 @@
 #include "data/numbering.h"
 #include "data/parameters.h"
 #include "data/session.h"
+#include "framework/gui_common.h"
 #include "framework/listmodel.h"
 #include "masterdata/gui_codetables.h"
 #include "masterdata/gui_masterdata.h"
@@ -117,7 +118,9 @@ MasterValues TfrmEditMaster::values() const {
 }
 
 bool TfrmEditMaster::CheckData() {
-    const auto problem = checkMasterRecord(m_decl, values());
+    int decimals = Parameters{}.decimals;
+    if (m_session) runGuarded([&] { decimals = m_session->parameters().decimals; });
+    const auto problem = checkMasterRecord(m_decl, values(), decimals);
     if (!problem) return false;
     ShowInfo(problem->message);
     if (QWidget* w = control(problem->column)) w->setFocus();

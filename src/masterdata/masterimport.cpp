@@ -5,6 +5,7 @@
 #include <QSqlError>
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/numbering.h"
 #include "data/parameters.h"
 #include "data/session.h"
@@ -167,6 +168,8 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
                     const auto n = numberOf(t);
                     if (!n) {
                         bad(c, QStringLiteral("“%1”不是有效的数字").arg(cell));
+                    } else if (auto m = figureProblem(c.column, *n, parameters.decimals)) {
+                        bad(c, *m);
                     } else if (*n < 0) {
                         bad(c, QStringLiteral("不能为负数"));
                     } else {
@@ -248,7 +251,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
             whole.insert("帐户类型", QStringLiteral("银行"));
             p.values.insert("帐户类型", QStringLiteral("银行"));
         }
-        if (auto problem = checkMasterRecord(decl, whole)) {
+        if (auto problem = checkMasterRecord(decl, whole, parameters.decimals)) {
             const MasterColumn* c = decl.column(problem->column);
             out.problems << ImportProblem{line, c ? c->headerOf() : problem->column, problem->message};
             continue;

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/parameters.h"
+#include "data/textlimits.h"
 
 namespace lanyi {
 
@@ -120,11 +122,12 @@ std::optional<double> numberOf(const QVariant& v) {
     if (t.isEmpty()) return 0.0;
     bool ok = false;
     const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
+    if (!ok && std::isfinite(d)) return std::nullopt;  // an overflow reads as inf, not ok
     return d;
 }
 
-std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, const MasterValues& v) {
+std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, const MasterValues& v,
+                                               int decimals) {
     if (decl.kind == MasterKind::Product) {
         if (blank(v, "货品名称")) return RecordProblem{"货品名称", "请输入货品名称"};
         if (blank(v, "货品编号")) return RecordProblem{"货品编号", "请输入货品编号"};
@@ -143,8 +146,14 @@ std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, cons
         if (c.kind != MasterColumnKind::Number || !v.contains(c.column)) continue;
         const auto n = numberOf(v.value(c.column));
         if (!n) return RecordProblem{c.column, QStringLiteral("不是有效的数字")};
+        if (auto m = figureProblem(c.column, *n, decimals)) return RecordProblem{c.column, *m};
         // The dialogs' boxes take no minus sign; a file or a script must not get round them.
         if (*n < 0) return RecordProblem{c.column, QStringLiteral("不能为负数")};
+    }
+    for (const MasterColumn& c : decl.columns) {
+        if (c.kind != MasterColumnKind::Text || !v.contains(c.column)) continue;
+        if (auto m = textProblem(decl.table, c.column, v.value(c.column).toString()))
+            return RecordProblem{c.column, *m};
     }
     return std::nullopt;
 }

@@ -68,15 +68,19 @@ struct RecordProblem {
     QString message;  // the system's message ("请输入货品名称")
 };
 
-// The first reason the record must not be saved, in the dialog's order.
-std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, const MasterValues& values);
+// The first reason the record must not be saved, in the dialog's order,
+// then a figure the books cannot hold at these decimals or a text longer
+// than its column.
+std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, const MasterValues& values,
+                                               int decimals);
 
 // Mode 1: an insert with the given 排序; mode 2: an update of the columns
 // present in `values` by ID. Every value bound, numbers rounded.
 SqlStatement masterRecordStatement(const MasterTableDecl& decl, int mode, qint64 id,
                                    const MasterValues& values, const Parameters& parameters, int sort = 0);
 
-// A number box's text: empty is 0; nothing when it is not a number.
+// A number box's text: empty is 0; nothing when it is not a number. "nan"
+// and "inf" read as figures, for the range check to refuse by name.
 std::optional<double> numberOf(const QVariant& v);
 
 }  // namespace lanyi

@@ -6,6 +6,7 @@
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/faultpoint.h"
+#include "data/figures.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/refusal.h"
@@ -33,12 +34,18 @@ bool liveForOpeningWrite(Database& db) {
     return readBook(db).live;
 }
 
-// QString::toDouble takes "nan", "inf" and overflows to infinity.
-bool finite(const OpeningEntry& e) {
-    return std::isfinite(e.quantity) && std::isfinite(e.cost) && std::isfinite(e.amount);
+// The first figure the books cannot hold (QString::toDouble takes "nan" and
+// "inf"; the amount R(quantity × cost) may be out of range when both are
+// not), as the refusal naming it.
+std::optional<QString> figuresProblem(const OpeningEntry& e, int decimals) {
+    const std::pair<QString, double> figures[] = {{QStringLiteral("数量"), e.quantity},
+                                                  {QStringLiteral("成本价"), e.cost},
+                                                  {QStringLiteral("金额"), e.amount}};
+    for (const auto& [field, value] : figures) {
+        if (auto p = figureProblem(field, value, decimals)) return p;
+    }
+    return std::nullopt;
 }
-
-const QString kNotFinite = QStringLiteral("数量、成本价或金额不是有效的数字");
 
 }  // namespace
 
@@ -75,8 +82,8 @@ Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
     Database& db = m_session.db();
     if (e.warehouseID <= 0) return Outcome::refused(QStringLiteral("请输入仓库"));
     if (e.productID <= 0) return Outcome::refused(QStringLiteral("请输入货品"));
-    if (!finite(e)) return Outcome::refused(kNotFinite);
     const Parameters p = m_session.parameters();
+    if (auto m = figuresProblem(e, p.decimals)) return Outcome::refused(*m);
     const double q = p.round(e.quantity), c = p.round(e.cost), a = p.round(e.amount);
     if (q < 0 || c < 0 || a < 0) return Outcome::refused(QStringLiteral("数量、成本价和金额不能为负数！"));
     if (q == 0 && a != 0) return Outcome::refused(QStringLiteral("数量为0的期初库存不能有金额！"));
@@ -149,7 +156,7 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
         e.cost = p.round(f[3].trimmed().toDouble(&ok2));
         e.amount = f.size() == 5 ? p.round(f[4].trimmed().toDouble(&ok3)) : p.round(e.quantity * e.cost);
         if (!ok1 || !ok2 || !ok3) return bad(QStringLiteral("数量、成本价或金额不是数字"));
-        if (!finite(e)) return bad(kNotFinite);
+        if (auto m = figuresProblem(e, p.decimals)) return bad(*m);
         if (e.quantity < 0 || e.cost < 0 || e.amount < 0)
             return bad(QStringLiteral("数量、成本价和金额不能为负数！"));
         if (e.quantity == 0 && e.amount != 0) return bad(QStringLiteral("数量为0的期初库存不能有金额！"));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/refusal.h"
@@ -201,6 +202,14 @@ PosResult PosCounter::scan(const QString& code) {
 
 namespace {
 
+// A typed figure the books cannot hold ("nan", "1e17"), as the refusal naming
+// the field; nothing for a text that is no number at all (said elsewhere).
+std::optional<QString> typedFigureProblem(const QString& field, const QString& text, int decimals) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? figureProblem(field, v, decimals) : std::nullopt;
+}
+
 std::optional<QString> discountRefusal(double d) {
     if (d > 1) return QStringLiteral("折扣不能大于1!");
     if (d < 0) return QStringLiteral("折扣不能小于0!");
@@ -242,11 +251,17 @@ PosResult PosCounter::discountAll(const QString& text) {
 
 PosResult PosCounter::setQuantity(const QString& text) {
     if (m_current < 0) return PosResult::refused(QString());
+    if (auto m = typedFigureProblem(QStringLiteral("数量"), text, m_params.decimals))
+        return PosResult::refused(*m);
     const auto q = number(text);
     if (!q) return PosResult::refused(QString());
     // A line of no goods (or of goods going the other way) is not a line of this ticket.
     if (m_params.round(*q) <= 0) return PosResult::refused(QStringLiteral("数量必须大于0!"));
     PosLine& l = m_ticket.lines[m_current];
+    // Two figures in range may make an amount out of it.
+    if (auto m = figureProblem(QStringLiteral("金额"),
+                               m_params.round(l.discount * m_params.round(*q) * l.price), m_params.decimals))
+        return PosResult::refused(*m);
     l.quantity = m_params.round(*q);
     l.costAmount = m_params.round(l.cost * l.quantity);
     l.amount = m_params.round(l.discount * l.quantity * l.price);
@@ -300,6 +315,8 @@ void PosCounter::cancel() {
 
 PosResult PosCounter::takePayment(const QString& text) {
     if (m_ticket.lines.isEmpty()) return PosResult::refused(QString());
+    if (auto m = typedFigureProblem(QStringLiteral("实收金额"), text, m_params.decimals))
+        return PosResult::refused(*m);
     const auto x = number(text);
     if (!x) return PosResult::refused(QString());
     recalc();

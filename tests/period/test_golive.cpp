@@ -163,8 +163,8 @@ TEST_P(Period, OpeningImportTakesAllLinesOrNone) {
         {"总仓,A01,0,1.5,3\n", "第1行：数量为0的期初库存不能有金额！"},
         {"总仓,A01,-1,1.5\n", "第1行：数量、成本价和金额不能为负数！"},
         {"总仓,A01,x,1.5\n", "第1行：数量、成本价或金额不是数字"},
-        {"总仓,A01,nan,1.5\n", "第1行：数量、成本价或金额不是有效的数字"},
-        {"总仓,A01,1,inf\n", "第1行：数量、成本价或金额不是有效的数字"},
+        {"总仓,A01,nan,1.5\n", "第1行：数量超出范围：必须是有限的数字，绝对值小于10000000000000！"},
+        {"总仓,A01,1,inf\n", "第1行：成本价超出范围：必须是有限的数字，绝对值小于10000000000000！"},
         // An overflow is no number either.
         {"总仓,A01,1,1,1e400\n", "第1行：数量、成本价或金额不是数字"},
         // Exact matches only: a slip of the keyboard books nothing to a look-alike.
@@ -222,9 +222,14 @@ TEST_P(Period, AnOpeningEntryWithoutAFiniteFigureIsRefused) {
     const int w = warehouse("总仓"), g = product("A01");
     const double nan = std::numeric_limits<double>::quiet_NaN(),
                  inf = std::numeric_limits<double>::infinity();
-    for (const OpeningEntry& e :
-         {OpeningEntry{w, g, nan, 1, 1}, OpeningEntry{w, g, 1, inf, 1}, OpeningEntry{w, g, 1, 1, -inf}}) {
-        EXPECT_EQ(golive().saveOpening(0, e).message, QStringLiteral("数量、成本价或金额不是有效的数字"));
+    const struct {
+        OpeningEntry entry;
+        const char* field;
+    } cases[] = {{{w, g, nan, 1, 1}, "数量"}, {{w, g, 1, inf, 1}, "成本价"}, {{w, g, 1, 1, -inf}, "金额"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(golive().saveOpening(0, c.entry).message,
+                  QString::fromUtf8(c.field) +
+                      QStringLiteral("超出范围：必须是有限的数字，绝对值小于10000000000000！"));
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM 期初库存表"), 0);
 }

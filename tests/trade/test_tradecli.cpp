@@ -69,13 +69,26 @@ TEST_P(TradeCli, BuySellReturnPayAndReceive) {
         {"type": "付款单", "date": "2026-06-15", "account": "工商银行", "partner": "供应商甲",
          "iotype": "付货款", "amount": 10},
         {"type": "收款单", "date": "2026-06-15", "account": "工商银行", "partner": "客户乙",
-         "iotype": "收货款", "amount": "12.5"},
-        {"type": "收款单", "date": "2026-06-15", "account": "工商银行", "iotype": "收货款", "amount": ""},
-        {"type": "付款单", "date": "2026-06-15", "account": "无名帐户", "iotype": "付货款", "amount": 1}
+         "iotype": "收货款", "amount": "12.5"}
     ])";
-    EXPECT_EQ(run({"bill", "import", write(docs)}, &out), 1);
-    EXPECT_TRUE(out.contains(QStringLiteral("第7张单据：金额输入不合法!请重新输入"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("第8张单据：无此帐户请检查输入！"))) << out.toStdString();
+    // A file with a bad document saves none of them.
+    QByteArray withBad = docs;
+    withBad.chop(1);
+    withBad +=
+        R"(, {"type": "收款单", "date": "2026-06-15", "account": "工商银行", "iotype": "收货款", "amount": ""}])";
+    EXPECT_EQ(run({"bill", "import", write(withBad)}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("第7张单据（收款单）：金额输入不合法!请重新输入")))
+        << out.toStdString();
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM 采购收货单").toInt(), 0);
+    EXPECT_EQ(
+        run({"bill", "import",
+             write(
+                 R"({"type": "付款单", "date": "2026-06-15", "account": "无名帐户", "iotype": "付货款", "amount": 1})")},
+            &out),
+        1);
+    EXPECT_TRUE(out.contains(QStringLiteral("第1张单据（付款单）：无此帐户请检查输入！")))
+        << out.toStdString();
+    ASSERT_EQ(run({"bill", "import", write(docs)}, &out), 0) << out.toStdString();
     const QStringList numbers = out.split('\n').filter(QRegularExpression("^(CS|CT|XC|XT|FK|SK)\\d+$"));
     ASSERT_EQ(numbers.size(), 6) << out.toStdString();
     ASSERT_EQ(run(QStringList{"bill", "approve"} + numbers, &out), 0) << out.toStdString();
