@@ -65,8 +65,28 @@ std::optional<AccountSetInfo> AccountSets::findByDatabase(const QString& databas
     return fromRecord(*r);
 }
 
-std::optional<AccountProblem> AccountSets::checkNew(const QString& rawCode, const QString& rawName,
+std::optional<AccountProblem> AccountSets::checkNew(const QString& code, const QString& name,
                                                     const QString& rawDatabase) {
+    if (auto p = checkNames(code, name, rawDatabase)) return p;
+    const QString database = rawDatabase.trimmed();
+    if (m_admin.databaseExists(database)) {
+        return AccountProblem{AccountField::Database, QStringLiteral("数据库“%1”已经存在！").arg(database)};
+    }
+    return std::nullopt;
+}
+
+std::optional<AccountProblem> AccountSets::checkListing(const QString& code, const QString& name,
+                                                        const QString& rawDatabase) {
+    if (auto p = checkNames(code, name, rawDatabase)) return p;
+    const QString database = rawDatabase.trimmed();
+    if (!m_admin.databaseExists(database)) {
+        return AccountProblem{AccountField::Database, QStringLiteral("数据库“%1”不存在！").arg(database)};
+    }
+    return std::nullopt;
+}
+
+std::optional<AccountProblem> AccountSets::checkNames(const QString& rawCode, const QString& rawName,
+                                                      const QString& rawDatabase) {
     const QString code = rawCode.trimmed();
     const QString name = rawName.trimmed();
     const QString database = rawDatabase.trimmed();
@@ -97,9 +117,6 @@ std::optional<AccountProblem> AccountSets::checkNew(const QString& rawCode, cons
     }
     if (find(code))
         return AccountProblem{AccountField::Code, QStringLiteral("帐套编号“%1”已经存在！").arg(code)};
-    if (m_admin.databaseExists(database)) {
-        return AccountProblem{AccountField::Database, QStringLiteral("数据库“%1”已经存在！").arg(database)};
-    }
     return std::nullopt;
 }
 
@@ -172,6 +189,38 @@ void AccountSets::dropUnregisteredDatabase(const QString& rawDatabase) {
         }
     }
     m_admin.dropDatabase(database);
+}
+
+int AccountSets::registerExisting(const QString& rawCode, const QString& rawName,
+                                  const QString& rawDatabase) {
+    if (auto p = checkListing(rawCode, rawName, rawDatabase)) throw Refusal(p->message);
+    const QString code = rawCode.trimmed();
+    const QString name = rawName.trimmed();
+    const QString database = rawDatabase.trimmed();
+    int version = 0;
+    {
+        Database db(m_admin.paramsFor(database));
+        // The tables every release of an account set has; the version says which release.
+        const QStringList tables = db.tables();
+        for (const char* t : {"用户表", "企业信息表", "参数表", "当前库存表", "库存汇总表", "库存明细表"}) {
+            if (!tables.contains(QString::fromUtf8(t), Qt::CaseInsensitive)) {
+                throw Refusal(QStringLiteral("数据库“%1”不是帐套的数据库，不能登记！").arg(database));
+            }
+        }
+        SchemaUpgrade up(db, SchemaKind::Account);
+        if (up.isNewer()) throw Refusal(up.newerMessage());
+        version = up.stored();
+    }
+    // Listed by another process since the checks: the catalog's unique key, or this look again.
+    Transaction t(m_catalog);
+    if (findByDatabase(database)) throw Refusal(database + QStringLiteral("已经存在！请重新输入。"));
+    if (find(code)) throw Refusal(QStringLiteral("帐套编号“%1”已经存在！").arg(code));
+    m_catalog.exec(
+        QStringLiteral("INSERT INTO 岚驿帐套表 (帐套编号, 帐套名称, 数据库名称, 帐套类型, 默认帐套) "
+                       "VALUES (?, ?, ?, ?, 0)"),
+        {code, name, database, kType});
+    t.commit();
+    return version;
 }
 
 void AccountSets::setDefault(const QString& database) {

@@ -44,6 +44,11 @@ public:
     // database already in the catalog, the code already in the catalog, the
     // database already on the server. Nothing when all pass.
     std::optional<AccountProblem> checkNew(const QString& code, const QString& name, const QString& database);
+    // The checks of listing an existing database again (register): those of
+    // a new set up to the code already in the catalog, then the database must
+    // be on the server.
+    std::optional<AccountProblem> checkListing(const QString& code, const QString& name,
+                                               const QString& database);
     // The checks of a change of code and name.
     std::optional<AccountProblem> checkRename(const QString& oldCode, const QString& code,
                                               const QString& name);
@@ -53,6 +58,13 @@ public:
     // any failure what this process made is removed and the catalog is unchanged.
     void create(const QString& code, const QString& name, const QString& database,
                 const ProgressFn& progress = {});
+
+    // Lists an account-set database that is on the server but not in the
+    // catalog (a deleted set's) under a code and name, all trimmed. Refuses
+    // (Refusal) as checkListing, a database that is not an account set, and
+    // one made by a newer release; an older one is upgraded when it is next
+    // opened, as any other. Returns the database's schema version.
+    int registerExisting(const QString& code, const QString& name, const QString& database);
 
     // Changes code and name of the set now coded oldCode; refuses as checkRename.
     void rename(const QString& oldCode, const QString& code, const QString& name);
@@ -75,6 +87,9 @@ public:
 
 private:
     static std::optional<AccountProblem> checkTexts(const QString& code, const QString& name);
+    // checkNew without its last step (the database already on the server).
+    std::optional<AccountProblem> checkNames(const QString& code, const QString& name,
+                                             const QString& database);
     QString m_script;
     ServerAdmin& m_admin;
     Database& m_catalog;

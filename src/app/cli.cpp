@@ -78,6 +78,23 @@ int cmdDelete(Context& c) {
     return 0;
 }
 
+int cmdRegister(Context& c) {
+    CatalogSession s(c.config);
+    AccountSets sets(s.admin, *s.catalog);
+    const int version = sets.registerExisting(c.positional.at(1), c.positional.at(2), c.positional.at(3));
+    *c.out << QStringLiteral("已登记帐套 %1（%2），数据库 %3")
+                  .arg(c.positional.at(1).trimmed(), c.positional.at(2).trimmed(),
+                       c.positional.at(3).trimmed())
+           << Qt::endl;
+    if (version < currentSchemaVersion(SchemaKind::Account)) {
+        *c.out << QStringLiteral("帐套数据库版本 %1，打开时升级到 %2")
+                      .arg(version)
+                      .arg(currentSchemaVersion(SchemaKind::Account))
+               << Qt::endl;
+    }
+    return 0;
+}
+
 int cmdSetDefault(Context& c) {
     CatalogSession s(c.config);
     AccountSets sets(s.admin, *s.catalog);
@@ -256,6 +273,14 @@ QList<CliCommand> adminCliCommands() {
          1,
          cmdDelete,
          {}},
+        {"register-account-set",
+         "register-account-set CODE NAME DATABASE",
+         "list an existing account-set database in the catalog again (after delete-account-set); it is "
+         "upgraded when opened, as any other",
+         3,
+         3,
+         cmdRegister,
+         {}},
         {"set-default", "set-default CODE", "make an account set the default one", 1, 1, cmdSetDefault, {}},
         {"drop-database",
          "drop-database DATABASE",
@@ -299,6 +324,17 @@ QList<CliCommand> adminCliCommands() {
 }
 
 namespace {
+
+// The commands above the books (the catalog, whole databases, backup files)
+// act with the database's own credentials: the PostgreSQL user, or the
+// rights on the SQLite files. No program user is logged in for them.
+bool actsWithOwnCredentials(const QString& command) {
+    if (command == QStringLiteral("upgrade")) return false;  // opens the books as --as
+    for (const CliCommand& c : adminCliCommands()) {
+        if (c.name == command) return true;
+    }
+    return false;
+}
 
 // Every command of every area, in the order the usage lists them.
 const QList<CliCommand>& commands() {
@@ -388,7 +424,9 @@ QString manPage(const QCommandLineParser& p) {
         "The password of the PostgreSQL user; otherwise libpq reads ~/.pgpass. "
         "It is never given on the command line.\n"
         ".TP\n.B LANYI_PASSWORD\n"
-        "The password of the program user (\\-\\-as) for the commands on the books.\n"
+        "The password of the program user (\\-\\-as) for the commands on the books. "
+        "The commands on the catalog, whole databases and backup files act with the database's "
+        "own credentials and refuse \\-\\-as.\n"
         ".SH EXIT STATUS\n"
         "0 success, 1 refusal or failure (the reason on standard error), 2 usage error.\n"
         ".SH SEE ALSO\n.BR lanyi (1)\n");
@@ -411,7 +449,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     p.addOption(
         {"database", "commands on the books: the account set's database (default: the default set)", "name"});
     p.addOption({"as",
-                 "commands on the books: the program user (default 管理员; password from LANYI_PASSWORD)",
+                 "commands on the books: the program user (default 管理员; password from LANYI_PASSWORD); "
+                 "refused by the commands on the catalog, databases and backups",
                  "user"});
     QStringList added;
     for (const CliCommand& c : commands()) {
@@ -490,6 +529,15 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     }
     const CliCommand& cmd = *found;
+    if (p.isSet("as") && actsWithOwnCredentials(cmd.name)) {
+        err << QStringLiteral(
+                   "%1 以数据库自身的凭据运行（PostgreSQL 用户或 SQLite 数据文件的权限），"
+                   "不登录程序用户：不能使用 --as")
+                   .arg(cmd.name)
+            << Qt::endl
+            << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;
+        return 2;
+    }
     const int n = int(c.positional.size()) - 1;
     if (n < cmd.minArgs || n > cmd.maxArgs) {
         err << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;

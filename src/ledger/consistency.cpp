@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/parameters.h"
 #include "ledger/balances.h"
 #include "ledger/postingplan.h"
@@ -23,6 +24,75 @@ QString keyText(int year, int period, int w, int g) {
 
 QString num(double v) {
     return QString::number(v, 'g', 15);
+}
+
+// The figures of the stock, summary, journal and balance rows, and the
+// columns that name a row of each.
+struct FigureTable {
+    const char* table;
+    const char* key;
+    QStringList figures;
+};
+
+const QList<FigureTable>& figureTables() {
+    static const QList<FigureTable> tables{
+        {"当前库存表", "仓库ID, 货品ID", {"数量", "金额"}},
+        {"库存汇总表",
+         "年度, 期间, 仓库ID, 货品ID",
+         {"期初数量", "期初金额", "入库数量", "入库金额", "出库数量", "出库金额", "结存数量", "结存金额"}},
+        {"库存明细表",
+         "单号, 业务类型",
+         {"入库数量", "入库单价", "入库金额", "出库数量", "出库单价", "出库金额", "销售单价", "销售金额",
+          "销售折扣", "退货单价", "退货金额", "结存数量", "结存单价", "结存金额"}},
+        {"期初库存表", "仓库ID, 货品ID", {"数量", "成本价", "金额"}},
+        {"当前应收应付表", "单位ID", {"应收款", "应付款", "期初应收", "期初应付"}},
+        {"当前帐户表", "帐户ID", {"金额", "期初金额"}},
+        {"帐户收支明细表", "单号, 帐户ID", {"收入金额", "支出金额", "收入抹零", "支出抹零"}},
+    };
+    return tables;
+}
+
+// A stored figure as the check reports it: SQLite keeps a NaN as NULL.
+QString figureText(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("空值");
+    return num(v.toDouble());
+}
+
+// The rows are found by the database (NaN sorts above every number on
+// PostgreSQL, so "between the limits" excludes it there too); each figure
+// of a row found is judged again here.
+void checkFigureRanges(Database& db, int decimals, QList<LedgerIssue>& issues) {
+    const double limit = figureLimit(decimals);
+    for (const FigureTable& t : figureTables()) {
+        QStringList outside;
+        QVariantList binds;
+        for (const QString& f : t.figures) {
+            outside << QStringLiteral("%1 IS NULL OR NOT (%1 > ? AND %1 < ?)").arg(f);
+            binds << -limit << limit;
+        }
+        const QString table = QString::fromUtf8(t.table);
+        const QString key = QString::fromUtf8(t.key);
+        const QStringList keyColumns = key.split(QStringLiteral(", "));
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, %1, %2 FROM %3 WHERE %4 ORDER BY ID")
+                                               .arg(key, t.figures.join(QStringLiteral(", ")), table,
+                                                    outside.join(QStringLiteral(" OR "))),
+                                           binds)) {
+            QStringList keyParts;
+            for (int i = 0; i < keyColumns.size(); ++i) {
+                const QString v = r.value(1 + i).toString();
+                if (!v.isEmpty()) keyParts << keyColumns[i] + QLatin1Char(' ') + v;
+            }
+            for (int i = 0; i < t.figures.size(); ++i) {
+                const QVariant v = r.value(1 + int(keyColumns.size()) + i);
+                if (!v.isNull() && figureInRange(v.toDouble(), decimals)) continue;
+                issues << LedgerIssue{
+                    QStringLiteral("数字有限且在范围内"),
+                    QStringLiteral("%1 ID %2（%3）：%4 = %5，必须是有限的数字，绝对值小于%6")
+                        .arg(table, r.value(0).toString(), keyParts.join(QStringLiteral("，")), t.figures[i],
+                             figureText(v), figureLimitText(decimals))};
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -44,6 +114,9 @@ QList<LedgerIssue> checkLedger(Database& db, const QList<PostingSource>& sources
         period = r->value(1).toInt();
         live = r->value(2).toInt() != 0;
     }
+
+    // Every stored figure finite and within what the books hold exactly.
+    checkFigureRanges(db, params.decimals, issues);
 
     // One row per key.
     const struct {
@@ -189,11 +262,21 @@ QList<LedgerIssue> checkLedger(Database& db, const QList<PostingSource>& sources
         }
     }
     // Paid counter tickets live only in the journals: stock rows and exactly one money row each.
+    // A money row is a ticket's by its number, which no document table holds;
+    // its 收支类型 is typed text that a voucher may share.
     {
+        QStringList notDocument;
+        QSet<QString> tables;
+        for (const PostingSource& s : sources) {
+            if (s.headerTable.isEmpty() || tables.contains(s.headerTable)) continue;
+            tables.insert(s.headerTable);
+            notDocument << QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 h WHERE h.单号 = m.单号)")
+                               .arg(s.headerTable);
+        }
         QHash<QString, int> moneyRows;
         for (const QSqlRecord& r : db.rows(
-                 QStringLiteral("SELECT 单号, COUNT(*) FROM 帐户收支明细表 WHERE 收支类型 IN ('前台售货', "
-                                "'前台退货') GROUP BY 单号"))) {
+                 QStringLiteral("SELECT m.单号, COUNT(*) FROM 帐户收支明细表 m WHERE 1 = 1%1 GROUP BY m.单号")
+                     .arg(notDocument.join(QString())))) {
             moneyRows.insert(r.value(0).toString(), r.value(1).toInt());
         }
         QSet<QString> tickets;

@@ -25,12 +25,15 @@ struct LedgerIssue {
 };
 
 // Every broken invariant, empty when the ledger is consistent:
+// - every figure of the stock, summary, journal, balance and money rows finite and within the range
+//   the books hold (data/figures.h);
 // - every current-stock row equals the open period's summary closing figures, and the other way round;
 // - opening + in − out = closing in every summary row, and no value sits on zero quantity;
 // - the journal's movements add up to the summary's in and out figures, its opening rows to the opening;
 // - one row per key in the current stock, the summary and the balances;
 // - journal rows exist for exactly the approved documents (by the sources given);
-// - every paid counter ticket has its stock journal rows and exactly one money-journal row;
+// - every paid counter ticket has its stock journal rows and exactly one money-journal row (a money
+//   row is a ticket's when its number is no document's: the sources' header tables);
 // - after go-live, partner and account balances equal their openings plus the approved effects.
 QList<LedgerIssue> checkLedger(Database& db, const QList<PostingSource>& sources);
 

@@ -30,7 +30,9 @@ double stockUnitCost(Database& db, const Parameters& params, int warehouseID, in
                    {warehouseID, productID});
     if (!rows.isEmpty()) {
         const double q = params.round(rows[0].value(0).toDouble());
-        if (q > 0) return std::max(0.0, params.round(rows[0].value(1).toDouble() / q));
+        const double a = rows[0].value(1).toDouble();
+        // A positive quantity worth less than nothing is valued like negative stock.
+        if (q > 0 && a >= 0) return params.round(a / q);
     }
     return lastKnownUnitCost(db, params, warehouseID, productID);
 }

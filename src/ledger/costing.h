@@ -13,7 +13,8 @@ struct Parameters;
 // something; else its purchase price. Never negative.
 double lastKnownUnitCost(Database& db, const Parameters& params, int warehouseID, int productID);
 
-// The average cost of the current stock when there is some, else the last known cost.
+// The average cost of the current stock when it holds some at a value of
+// zero or more, else the last known cost.
 double stockUnitCost(Database& db, const Parameters& params, int warehouseID, int productID);
 
 }  // namespace lanyi

@@ -123,7 +123,9 @@ double Ledger::lastKnownCost(State& s) {
 
 double Ledger::unitCost(int warehouseID, int productID) {
     State& s = state(warehouseID, productID);
-    if (!isZero(s.closeQty) && s.closeQty > 0) return std::max(0.0, r(s.closeAmt / s.closeQty));
+    // Stock whose value went below zero (receipts into negative stock) has no
+    // average worth the name: it is valued like negative stock.
+    if (!isZero(s.closeQty) && s.closeQty > 0 && s.closeAmt >= 0) return r(s.closeAmt / s.closeQty);
     return lastKnownCost(s);
 }
 

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "masterdata/codetables.h"
+#include "period/monthend.h"
 #include "trade/tradebills.h"
 
 namespace lanyi {
@@ -210,13 +211,13 @@ QList<ActionDef> buildTableWithBehaviour() {
     QList<ActionDef> t = buildTable();
     const QString stocktaking = QStringLiteral("盘点进行状态中！");
     ActionBehaviour monthEnd;
-    monthEnd.refusedWhileStocktaking = stocktaking + QStringLiteral("不能进行月结！");
+    monthEnd.refusedWhileStocktaking = monthEndWhileStocktaking();
     monthEnd.refreshesPeriodStatus = true;
     monthEnd.successText = QStringLiteral("月终结存成功！");
     monthEnd.failureText = QStringLiteral("月终结存未完成！");
     setBehaviour(t, "actMonthEndproc", monthEnd);
     ActionBehaviour cancelMonthEnd = monthEnd;
-    cancelMonthEnd.refusedWhileStocktaking = stocktaking + QStringLiteral("不能进行取消月结！");
+    cancelMonthEnd.refusedWhileStocktaking = cancelMonthEndWhileStocktaking();
     cancelMonthEnd.successText = QStringLiteral("取消月终结存已完成！");
     cancelMonthEnd.failureText = QStringLiteral("取消月终结存未完成！");
     setBehaviour(t, "ActCancelMonthEndProc", cancelMonthEnd);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -168,8 +169,18 @@ QByteArray zipMember(zip_t* z, const QString& name) {
     QByteArray out;
     char buf[65536];
     zip_int64_t got = 0;
-    while ((got = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, qsizetype(got));
+    bool tooLarge = false;
+    while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
+        out.append(buf, qsizetype(got));
+        // A member that unpacks to more than it declared stops here.
+        if ((st.valid & ZIP_STAT_SIZE && zip_uint64_t(out.size()) > st.size) ||
+            out.size() > kMaxWorkbookBytes) {
+            tooLarge = true;
+            break;
+        }
+    }
     zip_fclose(f);
+    if (tooLarge) throw ImportFileError(QStringLiteral("工作簿中的 %1 解压后大于它声明的大小").arg(name));
     if (got < 0) throw ImportFileError(QStringLiteral("无法读取工作簿中的 %1").arg(name));
     return out;
 }
@@ -218,6 +229,31 @@ QString numberText(const QString& v) {
     return QString::number(d, 'g', 15);
 }
 
+// The sizes the archive declares for its members, added up, before any is
+// unpacked: a zip bomb is refused without unpacking it.
+void requireSaneSize(zip_t* z) {
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0) continue;
+        if (!(st.valid & ZIP_STAT_SIZE)) continue;
+        total += std::min<zip_uint64_t>(st.size, zip_uint64_t(kMaxWorkbookBytes) + 1);
+        if (total > zip_uint64_t(kMaxWorkbookBytes)) {
+            throw ImportFileError(
+                QStringLiteral("工作簿解压后超过 %1 MB，不能导入").arg(kMaxWorkbookBytes / (1024 * 1024)));
+        }
+    }
+}
+
+// "B5" for column 1 of row 5.
+QString cellName(int col, int row) {
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
 QString firstSheetPath(zip_t* z) {
     // The first <sheet> of the workbook, found through the workbook's relations.
     QString rid;
@@ -254,6 +290,7 @@ ImportTable readXlsx(const QString& path) {
     int err = 0;
     ZipPtr z(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err));
     if (!z) throw ImportFileError(QStringLiteral("无法打开工作簿 %1").arg(path));
+    requireSaneSize(z.get());
 
     QStringList shared;
     {
@@ -272,12 +309,16 @@ ImportTable readXlsx(const QString& path) {
     QXmlStreamReader x(xml);
     QStringList row;
     int rowNumber = 0;
+    // What could not be read in the current row: (column, reason).
+    QList<std::pair<int, QString>> faults;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("row")) {
             row.clear();
+            faults.clear();
+            const int previous = rowNumber;
             rowNumber = x.attributes().value("r").toInt();
-            if (rowNumber <= 0) rowNumber = t.lines.isEmpty() ? 1 : t.lines.last() + 1;
+            if (rowNumber <= 0) rowNumber = previous + 1;
         } else if (x.isStartElement() && x.name() == QLatin1String("c")) {
             const QString type = x.attributes().value("t").toString();
             int col = int(row.size());
@@ -294,12 +335,34 @@ ImportTable readXlsx(const QString& path) {
                     break;
                 }
             }
+            const QString cell = cellName(col, rowNumber);
+            auto fault = [&](const QString& why) {
+                faults.append({col, QStringLiteral("单元格 %1：%2").arg(cell, why)});
+            };
             if (type == QLatin1String("s")) {
-                value = shared.value(value.toInt());
+                bool ok = false;
+                const int index = value.trimmed().toInt(&ok);
+                if (!ok || index < 0 || index >= shared.size()) {
+                    fault(QStringLiteral("共享字符串“%1”不存在").arg(value));
+                    value.clear();
+                } else {
+                    value = shared.at(index);
+                }
             } else if (type == QLatin1String("b")) {
+                if (value != QLatin1String("0") && value != QLatin1String("1"))
+                    fault(QStringLiteral("不是逻辑值：%1").arg(value));
                 value = value == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否");
             } else if (type.isEmpty() || type == QLatin1String("n")) {
+                bool ok = value.isEmpty();
+                if (!ok) value.toDouble(&ok);
+                if (!ok) fault(QStringLiteral("不是数字：%1").arg(value));
                 value = numberText(value);
+            } else if (type == QLatin1String("e")) {
+                fault(QStringLiteral("是错误值 %1").arg(value));
+                value.clear();
+            } else if (type != QLatin1String("str") && type != QLatin1String("inlineStr") &&
+                       type != QLatin1String("d")) {
+                fault(QStringLiteral("未知的单元格类型“%1”").arg(type));
             }
             while (row.size() < col) row << QString();
             if (row.size() == col) {
@@ -308,7 +371,18 @@ ImportTable readXlsx(const QString& path) {
                 row[col] = value;
             }
         } else if (x.isEndElement() && x.name() == QLatin1String("row")) {
-            addRow(t, row, rowNumber, headerSeen);
+            if (faults.isEmpty()) {
+                addRow(t, row, rowNumber, headerSeen);
+                continue;
+            }
+            // A data row is not imported, and not lost either: the import
+            // reports it. A header row still names the columns it can.
+            if (!headerSeen) addRow(t, row, rowNumber, headerSeen);
+            for (const auto& [col, reason] : faults) {
+                const QString head = t.header.value(col);
+                t.unreadable << UnreadableRow{rowNumber, head.isEmpty() ? cellName(col, rowNumber) : head,
+                                              reason};
+            }
         }
     }
     if (x.hasError()) throw ImportFileError(QStringLiteral("工作表格式错误：%1").arg(x.errorString()));

@@ -118,6 +118,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
         if (!need.isEmpty() && !seen.contains(need))
             out.problems << ImportProblem{table.headerLine, need, QStringLiteral("缺少这一列")};
     }
+    for (const UnreadableRow& u : table.unreadable) out.problems << ImportProblem{u.line, u.column, u.reason};
     if (!out.problems.isEmpty()) return out;
 
     // What the rows name: existing codes, types and currencies.

@@ -74,6 +74,14 @@ private:
 
 }  // namespace
 
+QString monthEndWhileStocktaking() {
+    return QStringLiteral("盘点进行状态中！不能进行月结！");
+}
+
+QString cancelMonthEndWhileStocktaking() {
+    return QStringLiteral("盘点进行状态中！不能进行取消月结！");
+}
+
 OpenPeriodInfo MonthEnd::openPeriod() const {
     Database& db = m_session.db();
     const CompanyRow c = readCompany(db);
@@ -90,15 +98,15 @@ OpenPeriodInfo MonthEnd::openPeriod() const {
 Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDate,
                              std::optional<PeriodKey> expected, const Progress& progress) const {
     if (!m_session.hasRight(QStringLiteral("月终结存"))) return Outcome::stopped(kNoRight);
-    const QString counting = QStringLiteral("盘点进行状态中！不能进行月结！");
+    const QString counting = monthEndWhileStocktaking();
     Database& db = m_session.db();
     const QString failed = QStringLiteral("月终结存未完成！");
     try {
-        // The dialog's checks, in its order, before anything is written.
-        if (!BookState(db).NoUnapprovedBills()) return Outcome::stopped(kUnapproved);
+        // The main window's check, then the dialog's, in their order, before anything is written.
         const CompanyRow c = readCompany(db);
-        if (!c.live) return Outcome::stopped(kNotLive);
         if (c.counting) return Outcome::stopped(counting);
+        if (!BookState(db).NoUnapprovedBills()) return Outcome::stopped(kUnapproved);
+        if (!c.live) return Outcome::stopped(kNotLive);
         if (expected && (expected->year != c.year || expected->period != c.period))
             return Outcome::stopped(kMoved);
         if (newYear < 1900 || newYear > 3000) return Outcome::stopped(QStringLiteral("年度输入有误！"));
@@ -155,13 +163,13 @@ Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDat
 
 Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress& progress) const {
     if (!m_session.hasRight(QStringLiteral("取消月终结存"))) return Outcome::stopped(kNoRight);
-    const QString counting = QStringLiteral("盘点进行状态中！不能进行取消月结！");
+    const QString counting = cancelMonthEndWhileStocktaking();
     Database& db = m_session.db();
     const QString failed = QStringLiteral("取消月终结存未完成！");
     try {
         const CompanyRow c = readCompany(db);
-        if (!c.live) return Outcome::stopped(kNotLive);
         if (c.counting) return Outcome::stopped(counting);
+        if (!c.live) return Outcome::stopped(kNotLive);
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 帐套信息表")).toInt() <= 1) {
             return Outcome::stopped(QStringLiteral("尚未结帐！"));
         }

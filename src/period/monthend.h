@@ -26,6 +26,12 @@ namespace lanyi {
 
 class Session;
 
+// The refusals while stocktaking runs. The main window makes them before it
+// opens the close's or the reversal's dialog, so the close and the reversal
+// make them first too: lanyi-cli then says what the window says.
+QString monthEndWhileStocktaking();
+QString cancelMonthEndWhileStocktaking();
+
 // What the dialogs show: the open period and its first day.
 struct OpenPeriodInfo {
     int year = 0;
