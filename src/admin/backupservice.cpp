@@ -308,6 +308,16 @@ bool payloadIsPlain(const QString& file, const QString& engine) {
                                                   : start.startsWith("PGDMP");
 }
 
+// Whether the row names the entry. Entries of the earlier formats carry only
+// the number and the moment: a row of that number made at that moment for
+// that database, before rows had identifiers. Another catalog's entry may
+// carry the same number and moment, never the same identifier.
+bool rowNamesEntry(const BackupRecord& r, const BackupEntry& e) {
+    if (!r.entryId.isEmpty()) return r.entryId == e.entryId;
+    return e.entryId.isEmpty() && e.backupId == r.id && e.date == r.date &&
+           e.database.compare(r.database, Qt::CaseInsensitive) == 0;
+}
+
 Refusal altered() {
     return Refusal(QStringLiteral("备份文件已损坏或被改动，不能恢复！"));
 }
@@ -528,14 +538,8 @@ std::optional<BackupRecord> BackupService::recordOf(const BackupEntry& e) {
         if (!r) return std::nullopt;
         return recordFrom(*r);
     }
-    // Entries of the earlier formats carry only the number and the moment:
-    // a row of that number made at that moment for that database, before rows
-    // had identifiers.
     const auto rec = record(e.backupId);
-    if (!rec || !rec->entryId.isEmpty() || rec->date != e.date ||
-        rec->database.compare(e.database, Qt::CaseInsensitive) != 0) {
-        return std::nullopt;
-    }
+    if (!rec || !rowNamesEntry(*rec, e)) return std::nullopt;
     return rec;
 }
 
@@ -556,22 +560,24 @@ BackupEntry BackupService::chooseBackup(const QString& database, const QString& 
     if (choice.recorded) {
         // The number is this catalog's: its row says which entry it is.
         const qint64 id = *choice.recorded;
-        if (!record(id)) {
+        const auto rec = record(id);
+        if (!rec) {
             throw Refusal(
                 QStringLiteral("帐套目录中没有备份号为%1的备份！别处做的备份请按备份文件中的位置或标识指定。")
                     .arg(id));
         }
         for (const BackupEntry& e : entries) {
-            const auto rec = recordOf(e);
-            if (rec && rec->id == id) return e;
+            if (rowNamesEntry(*rec, e)) return e;
         }
         throw Refusal(QStringLiteral("备份文件中没有备份号为%1的备份！").arg(id));
     }
     std::optional<BackupEntry> chosen;
     bool othersOnly = false;
+    const QList<BackupRecord> rows = list(QString());
     for (const BackupEntry& e : entries) {
         if (e.database.compare(database.trimmed(), Qt::CaseInsensitive) != 0) continue;
-        if (recordOf(e)) {
+        if (std::any_of(rows.begin(), rows.end(),
+                        [&](const BackupRecord& r) { return rowNamesEntry(r, e); })) {
             chosen = e;  // the newest
         } else {
             othersOnly = true;
@@ -851,11 +857,7 @@ bool BackupService::remove(qint64 id) {
     if (!s.ours) return false;  // not ours to change
     std::optional<BackupEntry> gone;
     for (const BackupEntry& e : s.entries) {
-        // Only the row's own entry: another catalog's may carry the same number and moment.
-        const bool own = rec->entryId.isEmpty()
-                             ? e.entryId.isEmpty() && e.backupId == rec->id && e.date == rec->date
-                             : e.entryId == rec->entryId;
-        if (own) gone = e;
+        if (rowNamesEntry(*rec, e)) gone = e;  // another catalog's entry stays
     }
     if (gone && s.entries.size() == 1) {
         if (::unlink(QFile::encodeName(rec->path).constData()) != 0) return false;
