@@ -4,11 +4,11 @@
 
 #include "data/messages.h"
 #include "data/session.h"
-#include "data/stockqueries.h"
 #include "documents/gui_productblock.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
 #include "framework/gui_lookupbox.h"
+#include "ledger/costing.h"
 
 namespace lanyi {
 
@@ -44,11 +44,11 @@ std::optional<QString> TfrmBillZZCXD::productRefusal() const {
 }
 
 void TfrmBillZZCXD::productChosen(const ProductHit& p) {
-    // The warehouse's average cost, whichever way the product goes.
+    // The warehouse's average cost, whichever way the product goes; stock
+    // worth less than nothing (or none) at the last known cost, as for lines.
     const int w = int(lookup(QStringLiteral("仓库ID"))->id());
     double cost = 0;
-    runGuarded(
-        [&] { cost = session().parameters().round(StockQueries(session().db()).GetStockUnitCost(p.id, w)); });
+    runGuarded([&] { cost = stockUnitCost(session().db(), session().parameters(), w, p.id); });
     edtDJ->setText(figureText(cost));
     if (edtSL->text().trimmed().toDouble() == 0.0) edtSL->setText(QStringLiteral("1"));
     RecalcProduct();

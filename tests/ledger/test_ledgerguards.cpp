@@ -12,6 +12,7 @@
 #include "data/session.h"
 #include "ledger/costing.h"
 #include "support/books.h"
+#include "support/cliargs.h"
 #include "trade/pos.h"
 
 using namespace lanyi;
@@ -180,6 +181,22 @@ TEST_P(LedgerGuards, TheCheckReportsEveryFigureTheBooksCannotHold) {
     const double inside = figureLimit(Parameters::read(db()).decimals) - 1;
     db().exec("UPDATE 期初库存表 SET 成本价 = ?", {inside});
     EXPECT_TRUE(issuesText().filter(QStringLiteral("数字有限且在范围内")).isEmpty());
+}
+
+// lanyi-cli check says the same and exits 1.
+TEST_P(LedgerGuards, TheCommandReportsAFigureOutOfRange) {
+    CliBooks cli(*server);
+    ASSERT_TRUE(cli.makeBooks());
+    ASSERT_EQ(cli.onBooks({"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}).code, 0);
+    EXPECT_EQ(cli.onBooks({"check"}).code, 0);
+    const qint64 id = cli.openBooks()->insert(
+        "INSERT INTO 当前帐户表 (帐户ID, 金额, 期初金额) VALUES (1, ?, ?)",
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()});
+    const CliRun r = cli.onBooks({"check"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.text().contains(QStringLiteral("当前帐户表 ID %1（帐户ID 1）：金额 = inf").arg(id)))
+        << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(QStringLiteral("当前帐户表 ID %1（帐户ID 1）：期初金额 = inf").arg(id)));
 }
 
 // The money row of a ticket is known by the ticket's number: a receipt whose
