@@ -38,13 +38,6 @@ const DocumentType& typeOfNumber(const QString& no) {
     return *t;
 }
 
-// A value of the file as a refusal quotes it: "abc", true, {}.
-QString jsonText(const QJsonValue& v) {
-    if (v.isString()) return QStringLiteral("\"%1\"").arg(v.toString());
-    const QString t = QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
-    return t.mid(1, t.size() - 2);
-}
-
 // A figure of the file: a JSON number or the text its box would take
 // ("12.5"); nothing when the key is absent or null. Anything else (a word,
 // a flag, an object) or a figure the books cannot hold is refused naming

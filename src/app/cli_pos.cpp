@@ -65,11 +65,7 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
     }
     const QJsonValue park = t.value("park");
     if (!park.isUndefined() && !park.isNull() && !park.isBool())
-        throw Refusal(
-            QStringLiteral("park只能是true或false（%1）")
-                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{park}).toJson(QJsonDocument::Compact))
-                         .chopped(1)
-                         .mid(1)));
+        throw Refusal(QStringLiteral("park只能是true或false（%1）").arg(jsonText(park)));
     if (park.toBool()) {
         // Parked instead of paid: its number is the one the list shows.
         const PosResult r = counter.park();

@@ -1,5 +1,8 @@
 #include "app/clicommand.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "app/accountsets.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
@@ -70,6 +73,12 @@ BookSession openBookSession(const CliContext& c) {
 
 void requireRight(const Session& session, const QString& moduleName) {
     if (!session.hasRight(moduleName)) throw Refusal(QStringLiteral("无此项目操作权限！"));
+}
+
+QString jsonText(const QJsonValue& value) {
+    if (value.isString()) return QStringLiteral("\"%1\"").arg(value.toString());
+    const QString t = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    return t.mid(1, t.size() - 2);  // inside the brackets
 }
 
 }  // namespace lanyi

@@ -4,6 +4,7 @@
 // (and the manual page) is joined from them.
 
 #include <QCommandLineParser>
+#include <QJsonValue>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -69,6 +70,8 @@ struct BookSession {
 BookSession openBookSession(const CliContext& c);
 // Refusal "无此项目操作权限！" unless the session's user has the module's right.
 void requireRight(const Session& session, const QString& moduleName);
+// A value of a command's JSON file as a refusal quotes it: "abc", true, {}.
+QString jsonText(const QJsonValue& value);
 
 // Writes a laid-out template as a PDF for `report --pdf`. The painter is not
 // part of the logic library: the program entry installs it

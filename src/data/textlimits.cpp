@@ -23,6 +23,8 @@ void readSchema(const QString& path, Lengths& out) {
         QRegularExpression::CaseInsensitiveOption);
     for (auto it = table.globalMatch(text); it.hasNext();) {
         const auto tm = it.next();
+        // A table both files make (the grid settings) is the account set's.
+        if (out.contains(tm.captured(1).toLower())) continue;
         auto& columns = out[tm.captured(1).toLower()];
         for (const QString& line : tm.captured(2).split('\n')) {
             const auto cm = column.match(line);

@@ -289,11 +289,19 @@ TEST_P(Period, TheBooksThroughTheCommandLine) {
         << out.toStdString();
     const QByteArray json = R"([
         {"type": "出库单", "date": "2026-06-15", "warehouse": "总仓", "iotype": "领用", "lines": [{"product": "A01", "quantity": 3}]},
-        {"type": "入库单", "date": "2026-06-15", "warehouse": "总仓", "iotype": "其他", "lines": [{"product": "A01", "quantity": 2, "amount": 5}]},
-        {"type": "入库单", "date": "2026-06-15", "warehouse": "无名仓", "iotype": "其他", "lines": [{"product": "A01", "quantity": 1}]}
+        {"type": "入库单", "date": "2026-06-15", "warehouse": "总仓", "iotype": "其他", "lines": [{"product": "A01", "quantity": 2, "amount": 5}]}
     ])";
-    EXPECT_EQ(cli.run(db + QStringList{"bill", "import", cli.write("b.json", json)}, &out), 1);
-    EXPECT_TRUE(out.contains(QStringLiteral("第3张单据：无此仓库请检查输入！"))) << out.toStdString();
+    QByteArray withBad = json;
+    withBad.chop(1);
+    withBad += R"(, {"type": "入库单", "date": "2026-06-15", "warehouse": "无名仓", "iotype": "其他",
+                    "lines": [{"product": "A01", "quantity": 1}]}])";
+    // A bad document keeps the whole file out.
+    EXPECT_EQ(cli.run(db + QStringList{"bill", "import", cli.write("bad.json", withBad)}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("第3张单据（入库单）：无此仓库请检查输入！")))
+        << out.toStdString();
+    EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM 出库单").toInt(), 0);
+    ASSERT_EQ(cli.run(db + QStringList{"bill", "import", cli.write("b.json", json)}, &out), 0)
+        << out.toStdString();
     const QStringList numbers = out.split('\n').filter(QRegularExpression("^(CK|YK)\\d+$"));
     ASSERT_EQ(numbers.size(), 2) << out.toStdString();
     ASSERT_EQ(cli.run(db + QStringList{"bill", "approve"} + numbers, &out), 0) << out.toStdString();
