@@ -138,6 +138,12 @@ DbFault classifyFault(Dialect dialect, const QString& text, const QString& nativ
     return DbFault::None;
 }
 
+DbError engineError(Dialect dialect, const QSqlError& error, const QString& sql) {
+    const QString reason = cleanEngineText(error.databaseText(), error.driverText());
+    return DbError::fromEngine(classifyFault(dialect, reason, error.nativeErrorCode(), false), reason, sql,
+                               error.nativeErrorCode());
+}
+
 namespace {
 QAtomicInteger<quint64> g_connectionCounter;
 QAtomicInt g_busyTimeoutMs = 10000;
@@ -207,14 +213,16 @@ void Database::open() {
                                       reason, {}, e.nativeErrorCode(), serverText());
         }
     }
-    // Run directly: a failure here must not try to reconnect from within the reconnection.
-    QSqlQuery q(handle());
     // Readers go on while a workstation posts; writers queue through BEGIN IMMEDIATE.
     const QString setup = isPostgres() ? QStringLiteral("SET client_min_messages TO warning")
                                        : QStringLiteral("PRAGMA journal_mode=WAL");
-    if (!q.exec(setup)) {
-        const QSqlError e = q.lastError();
-        q = QSqlQuery();
+    QSqlError e;
+    {
+        // Run directly: a failure here must not reconnect from within the reconnection.
+        QSqlQuery q(handle());
+        if (!q.exec(setup)) e = q.lastError();
+    }
+    if (e.type() != QSqlError::NoError) {
         discardConnection();
         const QString reason = cleanEngineText(e.databaseText(), e.driverText());
         DbFault fault = classifyFault(params.dialect, reason, e.nativeErrorCode(), false);
@@ -222,11 +230,6 @@ void Database::open() {
         throw DbError::fromEngine(fault, reason, setup, e.nativeErrorCode(), serverText());
     }
     m_lost = false;
-}
-
-void Database::dropCache() {
-    for (auto& q : m_cache) q->finish();
-    m_cache.clear();
 }
 
 void Database::discardConnection() {
@@ -255,18 +258,11 @@ void Database::reconnectIfLost() {
 }
 
 Database::~Database() {
-    if (!m_lost) {
-        dropCache();
-        m_failedInTransaction.clear();
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen()) {
-            if (m_inTransaction) {
-                QSqlQuery q(db);
-                q.exec("ROLLBACK");
-            }
-            db.close();
-        }
+    if (!m_lost && m_inTransaction) {
+        QSqlQuery q(handle());
+        q.exec(QStringLiteral("ROLLBACK"));
     }
+    // The end of the session frees its prepared statements on the server.
     discardConnection();
 }
 
@@ -275,13 +271,12 @@ QSqlDatabase Database::handle() const {
 }
 
 void Database::failed(QSqlQuery& q, const QString& sql, bool replayed) {
-    const QSqlError e = q.lastError();
-    const QString code = e.nativeErrorCode();
-    const QString reason = cleanEngineText(e.databaseText(), e.driverText());
-    const DbFault fault = classifyFault(dialect(), reason, code, false);
+    const DbError error = engineError(dialect(), q.lastError(), sql);
+    const QString code = error.nativeCode();
+    const QString reason = error.reason();
     // A failed prepared statement inside a PostgreSQL transaction can only be freed after the rollback.
     if (m_inTransaction && isPostgres()) m_failedInTransaction.append(q);
-    if (fault != DbFault::ConnectionLost) throw DbError::fromEngine(fault, reason, sql, code);
+    if (error.fault() != DbFault::ConnectionLost) throw error;
     m_lost = true;
     m_lostReason = reason;
     if (m_inTransaction || !m_autoReconnect) {

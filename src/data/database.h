@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -59,6 +60,8 @@ private:
     QString m_reason;
 };
 
+// The error of a statement that failed on a query of the caller's own.
+DbError engineError(Dialect dialect, const QSqlError& error, const QString& sql = {});
 // The one sentence of a fault ("无法连接数据库服务器…"); empty for DbFault::None.
 QString faultSentence(DbFault fault, const QString& where = {});
 // What the engine says, without what the driver adds: its "QPSQL: Unable to
@@ -163,8 +166,6 @@ private:
     // prepared statements dropped after it do not talk to the dead server.
     void discardConnection();
     QString serverText() const;
-
-    void dropCache();
 
     ConnectionParams m_params;
     QString m_connectionName;
