@@ -29,7 +29,7 @@ enum class DbFault {
     None,            // the statement itself was refused (a constraint, a missing table …)
     Unreachable,     // the server cannot be reached: down, starting, stopping, wrong host or port
     ConnectionLost,  // the connection broke during a unit of work, which did not complete
-    OutcomeUnknown,  // the connection broke while a change was being committed
+    OutcomeUnknown,  // the connection broke under a COMMIT or a lone write: it may have taken effect
     Busy,            // another workstation holds the books (a write lock, a lock timeout)
 };
 
