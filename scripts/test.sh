@@ -45,6 +45,8 @@ as_pg "$PGBIN/pg_ctl -D '$PGWORK/data' -l '$PGWORK/server.log' \
     { cat "$PGWORK/server.log"; exit 1; }
 
 export LANYI_TEST_PG="host=127.0.0.1 port=$PGPORT user=postgres password=$PGPASS"
+# Tests that stop and restart a server start clusters of their own from here.
+export LANYI_TEST_PG_BIN="$PGBIN"
 export LANYI_TEST_REQUIRE_PG=1
 export QT_QPA_PLATFORM=offscreen
 

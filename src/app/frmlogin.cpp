@@ -54,7 +54,9 @@ void TfrmLogin::btnOKClick() {
         o = m_attempts.attempt(user, EdtPWD->text());
     } catch (const DbError& e) {
         // The connection may come back: the dialog stays for another try.
-        ShowInfo(QStringLiteral("连接数据库出现错误：") + e.message());
+        // A fault (the server cannot be reached) says itself what happened.
+        ShowInfo(e.fault() == DbFault::None ? QStringLiteral("连接数据库出现错误：") + e.message()
+                                            : e.message());
         try {
             m_db.reopen();
         } catch (const DbError&) {
@@ -103,7 +105,8 @@ bool Login(Session& session, QWidget* parent) {
                     // Reported below with the first failure.
                 }
             }
-            ShowInfo(QStringLiteral("连接数据库出现错误：") + e.message());
+            ShowInfo(e.fault() == DbFault::None ? QStringLiteral("连接数据库出现错误：") + e.message()
+                                                : e.message());
             return false;
         }
     }

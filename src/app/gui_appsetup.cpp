@@ -49,7 +49,8 @@ void deliverGuarded(const std::function<void()>& deliver) {
     } catch (const Refusal& r) {
         ShowInfo(r.message());
     } catch (const DbError& e) {
-        ShowInfo(QStringLiteral("操作出现错误：") + e.message());
+        // A fault (server gone, books busy) says itself what happened.
+        ShowInfo(e.fault() == DbFault::None ? QStringLiteral("操作出现错误：") + e.message() : e.message());
     } catch (const std::exception& e) {
         ShowInfo(QStringLiteral("操作出现错误：") + QString::fromUtf8(e.what()));
     }

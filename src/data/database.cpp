@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include <QAtomicInteger>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -21,6 +22,18 @@ std::optional<Dialect> dialectFromName(const QString& name) {
 DbError::DbError(const QString& message, const QString& sql, const QString& nativeCode)
     : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql), m_nativeCode(nativeCode) {}
 
+DbError DbError::fromEngine(DbFault fault, const QString& reason, const QString& sql,
+                            const QString& nativeCode, const QString& where) {
+    const QString sentence = faultSentence(fault, where);
+    DbError e(sentence.isEmpty() ? reason
+              : reason.isEmpty() ? sentence
+                                 : sentence + QStringLiteral("原因：") + reason,
+              sql, nativeCode);
+    e.m_fault = fault;
+    e.m_reason = reason;
+    return e;
+}
+
 bool DbError::isUniqueViolation() const {
     // PostgreSQL: SQLSTATE 23505. SQLite: extended code 2067 / 1555, or the text.
     if (m_nativeCode == "23505" || m_nativeCode == "2067" || m_nativeCode == "1555") return true;
@@ -28,13 +41,146 @@ bool DbError::isUniqueViolation() const {
            m_message.contains("duplicate key value", Qt::CaseInsensitive);
 }
 
+QString faultSentence(DbFault fault, const QString& where) {
+    switch (fault) {
+        case DbFault::None:
+            return {};
+        case DbFault::Unreachable:
+            return QStringLiteral("无法连接数据库服务器%1，请确认服务器已经启动、网络畅通后再试。")
+                .arg(where.isEmpty() ? QString() : QStringLiteral(" ") + where);
+        case DbFault::ConnectionLost:
+            return QStringLiteral("与数据库服务器的连接中断了，这次操作没有完成，请再做一次。");
+        case DbFault::OutcomeUnknown:
+            return QStringLiteral("与数据库服务器的连接中断了，不能确定这次操作是否已经完成，请查看后再做。");
+        case DbFault::Busy:
+            return QStringLiteral("帐套正被另一个工作站使用，请稍后再试。");
+    }
+    return {};
+}
+
+QString cleanEngineText(const QString& databaseText, const QString& driverText) {
+    // QPSQL appends "(SQLSTATE)" to the server's words, empty when the
+    // connection broke before a result came; its own tags say only which call failed.
+    static const QRegularExpression emptyState(QStringLiteral("\\(\\s*\\)"));
+    static const QRegularExpression driverTag(QStringLiteral("^Q(PSQL|SQLITE)\\s*:\\s*"));
+    QString text = databaseText.trimmed();
+    if (text.isEmpty()) text = driverText.trimmed();
+    text.replace(emptyState, QString());
+    QStringList lines;
+    for (QString line : text.split('\n')) {
+        line = line.simplified();
+        line.remove(driverTag);
+        if (!line.isEmpty() && !lines.contains(line)) lines << line;
+    }
+    return lines.join(' ');
+}
+
+namespace {
+
+bool containsAny(const QString& text, const QStringList& signs) {
+    for (const QString& s : signs) {
+        if (text.contains(s, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+DbFault classifyFault(Dialect dialect, const QString& text, const QString& nativeCode, bool connecting) {
+    if (dialect == Dialect::SQLite) {
+        // SQLITE_BUSY and its extended codes (the low byte is 5).
+        bool numeric = false;
+        const int code = nativeCode.toInt(&numeric);
+        if ((numeric && (code & 0xff) == 5) || text.contains(QStringLiteral("database is locked"))) {
+            return DbFault::Busy;
+        }
+        return DbFault::None;
+    }
+    if (nativeCode == QStringLiteral("55P03")) return DbFault::Busy;  // lock_not_available, lock_timeout
+    static const QStringList down = {
+        QStringLiteral("Connection refused"),
+        QStringLiteral("could not connect to server"),
+        QStringLiteral("No such file or directory"),
+        QStringLiteral("timeout expired"),
+        QStringLiteral("could not translate host name"),
+        QStringLiteral("Network is unreachable"),
+        QStringLiteral("No route to host"),
+        QStringLiteral("the database system is starting up"),
+        QStringLiteral("the database system is shutting down"),
+        QStringLiteral("the database system is in recovery mode"),
+        QStringLiteral("the database system is not yet accepting connections"),
+        QStringLiteral("the database system is not accepting connections"),
+        QStringLiteral("server closed the connection unexpectedly"),
+    };
+    if (connecting) {
+        return nativeCode == QStringLiteral("57P03") || containsAny(text, down) ? DbFault::Unreachable
+                                                                                : DbFault::None;
+    }
+    // SQLSTATE class 08 (connection exception), 57P01/57P02 (the server
+    // ended the session), 57P03 (it cannot take connections now).
+    static const QStringList lost = {
+        QStringLiteral("server closed the connection unexpectedly"),
+        QStringLiteral("no connection to the server"),
+        QStringLiteral("terminating connection"),
+        QStringLiteral("could not send data to server"),
+        QStringLiteral("could not receive data from server"),
+        QStringLiteral("connection not open"),
+        QStringLiteral("connection to server was lost"),
+        QStringLiteral("SSL connection has been closed unexpectedly"),
+        QStringLiteral("Broken pipe"),
+        QStringLiteral("Connection reset by peer"),
+    };
+    if (nativeCode.startsWith(QStringLiteral("08")) || nativeCode == QStringLiteral("57P01") ||
+        nativeCode == QStringLiteral("57P02") || nativeCode == QStringLiteral("57P03") ||
+        containsAny(text, lost)) {
+        return DbFault::ConnectionLost;
+    }
+    return DbFault::None;
+}
+
+DbError engineError(Dialect dialect, const QSqlError& error, const QString& sql) {
+    const QString reason = cleanEngineText(error.databaseText(), error.driverText());
+    return DbError::fromEngine(classifyFault(dialect, reason, error.nativeErrorCode(), false), reason, sql,
+                               error.nativeErrorCode());
+}
+
 namespace {
 QAtomicInteger<quint64> g_connectionCounter;
+QAtomicInt g_busyTimeoutMs = 10000;
+
+// Statements that change nothing, or only begin a unit of work: when the
+// connection broke under them nothing was done, and they may run again.
+bool replayable(const QString& sql) {
+    const QString first = sql.trimmed().section(' ', 0, 0).toUpper();
+    return first == QStringLiteral("SELECT") || first == QStringLiteral("BEGIN") ||
+           first == QStringLiteral("SHOW") || first == QStringLiteral("SET") ||
+           first == QStringLiteral("VALUES");
+}
+
+bool committing(const QString& sql) {
+    const QString first = sql.trimmed().section(' ', 0, 0).toUpper();
+    return first == QStringLiteral("COMMIT") || first == QStringLiteral("END");
+}
+
+}  // namespace
+
+int busyTimeoutMs() {
+    return g_busyTimeoutMs.loadRelaxed();
+}
+
+void setBusyTimeoutMs(int ms) {
+    g_busyTimeoutMs.storeRelaxed(ms);
 }
 
 Database::Database(const ConnectionParams& params) : m_params(params) {
     m_connectionName = QStringLiteral("lanyi_%1").arg(++g_connectionCounter);
     open();
+}
+
+QString Database::serverText() const {
+    if (!isPostgres()) return {};
+    return (m_params.host.isEmpty() ? QStringLiteral("localhost") : m_params.host) + ':' +
+           QString::number(m_params.port);
 }
 
 void Database::open() {
@@ -44,6 +190,8 @@ void Database::open() {
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         throw DbError(QStringLiteral("数据库驱动 %1 不可用").arg(driver));
     }
+    // Until it is open and set up, the connection counts as lost.
+    m_lost = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connectionName);
         db.setDatabaseName(params.database);
@@ -54,50 +202,55 @@ void Database::open() {
             if (!params.password.isEmpty()) db.setPassword(params.password);
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
         } else {
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs()));
         }
         if (!db.open()) {
             const QSqlError e = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            throw DbError(e.text().trimmed(), {}, e.nativeErrorCode());
+            const QString reason = cleanEngineText(e.databaseText(), e.driverText());
+            throw DbError::fromEngine(classifyFault(params.dialect, reason, e.nativeErrorCode(), true),
+                                      reason, {}, e.nativeErrorCode(), serverText());
         }
     }
-    if (params.dialect == Dialect::PostgreSQL) {
-        exec("SET client_min_messages TO warning");
-    } else {
-        // Readers go on while a workstation posts; writers queue through BEGIN IMMEDIATE.
-        exec("PRAGMA journal_mode=WAL");
+    // Readers go on while a workstation posts; writers queue through BEGIN IMMEDIATE.
+    const QString setup = isPostgres() ? QStringLiteral("SET client_min_messages TO warning")
+                                       : QStringLiteral("PRAGMA journal_mode=WAL");
+    QSqlError e;
+    {
+        // Run directly: a failure here must not reconnect from within the reconnection.
+        QSqlQuery q(handle());
+        if (!q.exec(setup)) e = q.lastError();
     }
+    if (e.type() != QSqlError::NoError) {
+        discardConnection();
+        const QString reason = cleanEngineText(e.databaseText(), e.driverText());
+        DbFault fault = classifyFault(params.dialect, reason, e.nativeErrorCode(), false);
+        if (fault == DbFault::ConnectionLost) fault = DbFault::Unreachable;
+        throw DbError::fromEngine(fault, reason, setup, e.nativeErrorCode(), serverText());
+    }
+    m_lost = false;
 }
 
-void Database::dropCache() {
-    for (auto& q : m_cache) q->finish();
+void Database::discardConnection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
     m_cache.clear();
+    m_failedInTransaction.clear();
+    m_inTransaction = false;
 }
 
 void Database::reopen() {
     m_closed = false;
-    dropCache();
-    m_inTransaction = false;
-    m_failedInTransaction.clear();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen()) db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    discardConnection();
     open();
 }
 
 void Database::close() {
-    dropCache();
-    m_failedInTransaction.clear();
-    m_inTransaction = false;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen()) db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    discardConnection();
     m_closed = true;
 }
 
@@ -105,65 +258,88 @@ void Database::requireOpen() const {
     if (m_closed) throw DbError(QStringLiteral("与数据库 %1 的连接已关闭").arg(m_params.database));
 }
 
-Database::~Database() {
-    dropCache();
-    m_failedInTransaction.clear();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen()) {
-            if (m_inTransaction) {
-                QSqlQuery q(db);
-                q.exec("ROLLBACK");
-            }
-            db.close();
-        }
+void Database::reconnectIfLost() {
+    if (!m_lost) return;
+    if (m_inTransaction || !m_autoReconnect) {
+        // The rest of a unit of work whose connection broke: it fails as a whole.
+        throw DbError::fromEngine(DbFault::ConnectionLost, m_lostReason, {}, {});
     }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    reopen();
+}
+
+Database::~Database() {
+    if (!m_lost && m_inTransaction) {
+        QSqlQuery q(handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    // The end of the session frees its prepared statements on the server.
+    discardConnection();
 }
 
 QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void Database::fail(QSqlQuery& q, const QString& sql) {
-    const QSqlError e = q.lastError();
+void Database::failed(QSqlQuery& q, const QString& sql, bool replayed) {
+    const DbError error = engineError(dialect(), q.lastError(), sql);
+    const QString code = error.nativeCode();
+    const QString reason = error.reason();
+    // A failed prepared statement inside a PostgreSQL transaction can only be freed after the rollback.
     if (m_inTransaction && isPostgres()) m_failedInTransaction.append(q);
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty()) text = e.text().trimmed();
-    throw DbError(text, sql, e.nativeErrorCode());
+    if (error.fault() != DbFault::ConnectionLost) throw error;
+    m_lost = true;
+    m_lostReason = reason;
+    if (m_inTransaction || !m_autoReconnect) {
+        // Never half a unit of work again: this one fails (a lost COMMIT
+        // may or may not have taken effect), the next one reconnects.
+        throw DbError::fromEngine(committing(sql) ? DbFault::OutcomeUnknown : DbFault::ConnectionLost, reason,
+                                  sql, code);
+    }
+    reopen();  // throws DbFault::Unreachable when the server is not there
+    if (!replayed && replayable(sql)) return;
+    throw DbError::fromEngine(replayed ? DbFault::ConnectionLost : DbFault::OutcomeUnknown, reason, sql,
+                              code);
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) {
     requireOpen();
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (binds.isEmpty()) {
-        // DDL cannot be prepared on PostgreSQL; a statement without values needs no preparing.
-        if (!q.exec(sql)) fail(q, sql);
-        return q;
+    reconnectIfLost();
+    for (bool replayed = false;; replayed = true) {
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        bool ok = false;
+        if (binds.isEmpty()) {
+            // DDL cannot be prepared on PostgreSQL; a statement without values needs no preparing.
+            ok = q.exec(sql);
+        } else if (q.prepare(sql)) {
+            for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
+            ok = q.exec();
+        }
+        if (ok) return q;
+        failed(q, sql, replayed);
     }
-    if (!q.prepare(sql)) fail(q, sql);
-    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
-    if (!q.exec()) fail(q, sql);
-    return q;
 }
 
 QSqlQuery& Database::run(const QString& sql, const QVariantList& binds) {
     requireOpen();
-    auto it = m_cache.find(sql);
-    if (it == m_cache.end()) {
-        auto q = std::make_shared<QSqlQuery>(handle());
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) fail(*q, sql);
-        it = m_cache.insert(sql, q);
-    }
-    std::shared_ptr<QSqlQuery> q = *it;
-    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
-    if (!q->exec()) {
+    reconnectIfLost();
+    for (bool replayed = false;; replayed = true) {
+        auto it = m_cache.find(sql);
+        if (it == m_cache.end()) {
+            auto q = std::make_shared<QSqlQuery>(handle());
+            q->setForwardOnly(true);
+            if (!q->prepare(sql)) {
+                failed(*q, sql, replayed);
+                continue;
+            }
+            it = m_cache.insert(sql, q);
+        }
+        std::shared_ptr<QSqlQuery> q = *it;
+        for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
+        if (q->exec()) return *q;
         m_cache.erase(it);
-        fail(*q, sql);
+        failed(*q, sql, replayed);
     }
-    return *q;
 }
 
 QList<QSqlRecord> Database::runRows(const QString& sql, const QVariantList& binds) {
@@ -225,9 +401,16 @@ void Database::commit() {
 }
 
 void Database::rollback() {
+    if (m_lost || m_closed) {
+        // The server ended the session and its transaction with it.
+        discardConnection();
+        return;
+    }
     m_inTransaction = false;
-    QSqlQuery q(handle());
-    q.exec(QStringLiteral("ROLLBACK"));
+    {
+        QSqlQuery q(handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
     m_failedInTransaction.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -22,13 +23,32 @@ enum class Dialect { SQLite, PostgreSQL };
 QString dialectName(Dialect d);
 std::optional<Dialect> dialectFromName(const QString& name);
 
-// A database error carrying the engine's own message.
+// What kind of trouble a database error is, so that the user reads what
+// happened rather than the driver's words.
+enum class DbFault {
+    None,            // the statement itself was refused (a constraint, a missing table …)
+    Unreachable,     // the server cannot be reached: down, starting, stopping, wrong host or port
+    ConnectionLost,  // the connection broke during a unit of work, which did not complete
+    OutcomeUnknown,  // the connection broke under a COMMIT or a lone write: it may have taken effect
+    Busy,            // another workstation holds the books (a write lock, a lock timeout)
+};
+
+// A database error. message() is what the user reads: for a fault one
+// sentence saying what happened, then the engine's reason; otherwise the
+// engine's own message.
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, const QString& sql = {}, const QString& nativeCode = {});
+    // An engine's error: the reason as the engine gave it (cleaned of driver
+    // noise), worded by its fault. where: the server, for the unreachable text.
+    static DbError fromEngine(DbFault fault, const QString& reason, const QString& sql,
+                              const QString& nativeCode, const QString& where = {});
     QString message() const { return m_message; }
     QString sql() const { return m_sql; }
     QString nativeCode() const { return m_nativeCode; }
+    DbFault fault() const { return m_fault; }
+    // The engine's own words (the whole message when there is no fault).
+    QString reason() const { return m_reason.isEmpty() ? m_message : m_reason; }
     // A unique key or primary key was violated (document number clash and the like).
     bool isUniqueViolation() const;
 
@@ -36,7 +56,26 @@ private:
     QString m_message;
     QString m_sql;
     QString m_nativeCode;
+    DbFault m_fault = DbFault::None;
+    QString m_reason;
 };
+
+// The error of a statement that failed on a query of the caller's own.
+DbError engineError(Dialect dialect, const QSqlError& error, const QString& sql = {});
+// The one sentence of a fault ("无法连接数据库服务器…"); empty for DbFault::None.
+QString faultSentence(DbFault fault, const QString& where = {});
+// What the engine says, without what the driver adds: its "QPSQL: Unable to
+// …" tags, an empty "()" where no SQLSTATE came, repeated lines; on one line.
+QString cleanEngineText(const QString& databaseText, const QString& driverText = {});
+// The fault an engine's error shows. connecting: the error came from opening
+// the connection (anything but an unreachable server is then a refusal, such
+// as a wrong password).
+DbFault classifyFault(Dialect dialect, const QString& text, const QString& nativeCode, bool connecting);
+
+// How long a statement waits for another workstation's write lock (SQLite)
+// before it is refused as busy; applies to connections opened afterwards.
+int busyTimeoutMs();
+void setBusyTimeoutMs(int ms);
 
 struct ConnectionParams {
     Dialect dialect = Dialect::SQLite;
@@ -63,7 +102,17 @@ public:
     // Closes and opens the connection again with the same parameters (after a
     // server restart or a restore ended it); the object stays the same, so
     // everything holding it goes on working. Throws DbError.
+    //
+    // A connection the server ended is opened again by itself, between units
+    // of work only: a statement outside a transaction that finds it broken
+    // reconnects once and, when it is a read or BEGIN (nothing of it reached
+    // the server), runs again; a break inside a transaction fails that unit of
+    // work (it is never replayed) and the next statement reconnects. When the
+    // server cannot be reached, the error says so (DbFault::Unreachable).
     void reopen();
+    // Off for a connection whose session holds what a new one would not (a
+    // session-level lock): a break then only fails, it never reconnects.
+    void setAutoReconnect(bool on) { m_autoReconnect = on; }
     // Closes the connection for good (its database is about to be replaced):
     // every statement through it is refused with a DbError, and it is never
     // opened again by itself, only by reopen().
@@ -112,11 +161,17 @@ public:
     void keepWhileOpen(std::shared_ptr<void> guard) { m_guard = std::move(guard); }
 
 private:
-    [[noreturn]] void fail(QSqlQuery& q, const QString& sql);
+    // The error of a failed statement: returns when the statement is to run
+    // once more on a connection opened again, throws DbError otherwise.
+    void failed(QSqlQuery& q, const QString& sql, bool replayed);
     void open();
-
-    void dropCache();
+    // Opens again a connection known to be broken, before the next statement.
+    void reconnectIfLost();
+    // Forgets a broken connection: the driver goes first, so that the
+    // prepared statements dropped after it do not talk to the dead server.
+    void discardConnection();
     void requireOpen() const;
+    QString serverText() const;
 
     ConnectionParams m_params;
     QString m_connectionName;
@@ -126,7 +181,10 @@ private:
     // freed after the rollback; it waits here until then.
     QList<QSqlQuery> m_failedInTransaction;
     std::shared_ptr<void> m_guard;  // released after the connection is closed
-    bool m_closed = false;
+    bool m_lost = false;            // the server ended the connection; reopen before the next statement
+    QString m_lostReason;
+    bool m_autoReconnect = true;
+    bool m_closed = false;  // closed on purpose: neither used nor reopened by itself
 };
 
 // Begins on construction; rolls back on destruction unless committed.

@@ -30,10 +30,15 @@ bool TDM::ConnectAccountSet(ServerAdmin& admin, const QString& database) {
 bool TDM::EnsureConnected() {
     if (!m_db) return false;
     try {
+        // A session the server ended is opened again by the statement itself.
         m_db->scalar(QStringLiteral("SELECT 1"));
         return true;
-    } catch (const DbError&) {
-        // Ended from outside: open it again below.
+    } catch (const DbError& e) {
+        if (e.fault() == DbFault::Unreachable) {
+            m_lastError = e.message();
+            return false;
+        }
+        // Ended from outside in another way: open it again below.
     }
     try {
         m_db->reopen();

@@ -386,6 +386,8 @@ void ServerAdmin::createDatabaseBuilt(const QString& name, const std::function<v
 
 std::unique_ptr<ServerAdmin::WorkLock> ServerAdmin::lockDatabaseWork(const QString& name, int waitMs) {
     auto m = openMaintenance();
+    // The lock lives as long as this session: a new session would not hold it.
+    m->setAutoReconnect(false);
     // Advisory locks belong to the database the session is connected to: every
     // process takes them on the maintenance database.
     if (waitMs > 0) {

@@ -99,8 +99,16 @@ BookRow readBook(Database& db) {
 }
 
 bool worthRetrying(const DbError& e) {
+    // A connection that broke inside the unit rolled all of it back; the
+    // unit runs again from its start on the connection opened again.
     return e.isUniqueViolation() || e.nativeCode() == QStringLiteral("40P01") ||
-           e.nativeCode() == QStringLiteral("40001");
+           e.nativeCode() == QStringLiteral("40001") || e.fault() == DbFault::ConnectionLost;
+}
+
+// The failure's own words, and for a fault (the server cannot be reached,
+// the books are busy) what happened after them.
+QString failureText(const QString& failed, const DbError& e) {
+    return e.fault() == DbFault::None ? failed : failed + e.message();
 }
 
 Document DocumentService::create(const DocumentType& type) const {
@@ -326,9 +334,9 @@ Outcome DocumentService::saveIn(Document& doc, bool within) const {
         }
     } catch (const Refusal& r) {
         return Outcome::refused(r.message());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         if (within) throw;
-        return Outcome::refused(QStringLiteral("保存出现错误!"));
+        return Outcome::refused(failureText(QStringLiteral("保存出现错误!"), e));
     }
     if (auto reloaded = loadIn(t, billNo)) doc = *reloaded;
     return Outcome::success(billNo);
@@ -351,8 +359,8 @@ Outcome DocumentService::remove(const DocumentType& type, const QString& billNo)
         if (!type.detailTable.isEmpty())
             db.run(QStringLiteral("DELETE FROM %1 WHERE 单号 = ?").arg(type.detailTable), {billNo});
         tx.commit();
-    } catch (const DbError&) {
-        return Outcome::refused(QStringLiteral("单据删除失败！"));
+    } catch (const DbError& e) {
+        return Outcome::refused(failureText(QStringLiteral("单据删除失败！"), e));
     }
     return Outcome::success(billNo);
 }
@@ -434,8 +442,8 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
             return Outcome::refused(r.message());
         } catch (const DbError& e) {
             if (attempt < 4 && worthRetrying(e)) continue;
-            return Outcome::refused(approving ? QStringLiteral("审核失败！")
-                                              : QStringLiteral("反审核失败！"));
+            return Outcome::refused(
+                failureText(approving ? QStringLiteral("审核失败！") : QStringLiteral("反审核失败！"), e));
         }
     }
     // PostgreSQL: after the commit, so that a failed entry cannot undo the posting.

@@ -34,7 +34,8 @@ struct BookRow {
 BookRow readBook(Database& db);
 
 // Another workstation got in between (a number taken, a first movement of the
-// same product, a deadlock the server broke): the whole unit runs again.
+// same product, a deadlock the server broke), or the connection broke inside
+// the unit (rolled back whole): the whole unit runs again.
 bool worthRetrying(const DbError& e);
 
 struct Outcome {

@@ -680,7 +680,7 @@ void TfrmBaseBill::ApproveOrUnapprove() {
     if (!o.ok) {
         const QString failed = approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！");
         if (!o.message.isEmpty()) ShowInfo(o.message);
-        if (!o.precondition && o.message != failed) ShowInfo(failed);
+        if (!o.precondition && !o.message.startsWith(failed)) ShowInfo(failed);
         // Another workstation may have changed it: show what holds now.
         LoadRecord();
         SetMode(ViewBill);

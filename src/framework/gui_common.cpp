@@ -22,7 +22,8 @@ bool runGuarded(const std::function<void()>& work, const QString& failurePrefix)
     } catch (const Refusal& r) {
         ShowInfo(r.message());
     } catch (const DbError& e) {
-        ShowInfo(failurePrefix + e.message());
+        // A fault (server gone, books busy) says itself what happened.
+        ShowInfo(e.fault() == DbFault::None ? failurePrefix + e.message() : e.message());
     }
     return false;
 }

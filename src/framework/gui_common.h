@@ -9,7 +9,8 @@
 namespace lanyi {
 
 // Runs the work; a refusal shows its own text, a database error shows
-// failurePrefix + the engine's message (nothing reaches the event loop).
+// failurePrefix + the engine's message, a fault (the server cannot be reached,
+// the books are busy) its own words (nothing reaches the event loop).
 // True when the work ran through.
 bool runGuarded(const std::function<void()>& work,
                 const QString& failurePrefix = QStringLiteral("数据库操作出现错误："));

@@ -76,11 +76,11 @@ void execPrepared(Database& db, QHash<QString, QSqlQuery>& prepared, const SqlSt
     auto it = prepared.find(s.sql);
     if (it == prepared.end()) {
         QSqlQuery q(db.handle());
-        if (!q.prepare(s.sql)) throw DbError(q.lastError().text(), s.sql, q.lastError().nativeErrorCode());
+        if (!q.prepare(s.sql)) throw engineError(db.dialect(), q.lastError(), s.sql);
         it = prepared.insert(s.sql, q);
     }
     for (int i = 0; i < s.binds.size(); ++i) it->bindValue(i, s.binds.at(i));
-    if (!it->exec()) throw DbError(it->lastError().text(), s.sql, it->lastError().nativeErrorCode());
+    if (!it->exec()) throw engineError(db.dialect(), it->lastError(), s.sql);
 }
 
 }  // namespace

@@ -158,9 +158,12 @@ TEST_P(Backup, OtherSessionsOfTheDatabase) {
         // The other sessions are ended.
         auto other = server->admin().openDatabase(database);
         ASSERT_EQ(other->scalar("SELECT 公司名称 FROM 企业信息表").toString(), "乙");
+        const QVariant ended = other->scalar("SELECT pg_backend_pid()");
         service->restore(r.id, "");
         EXPECT_EQ(company(), "甲");
-        EXPECT_THROW(other->scalar("SELECT 公司名称 FROM 企业信息表"), DbError);
+        // Their next read opens a new session, on the restored set.
+        EXPECT_EQ(other->scalar("SELECT 公司名称 FROM 企业信息表").toString(), "甲");
+        EXPECT_NE(other->scalar("SELECT pg_backend_pid()"), ended);
     }
 }
 

@@ -348,9 +348,10 @@ TEST_P(LoginDialog, ThirdWrongPasswordEndsTheProgram) {
 
 TEST_P(LoginDialog, AConnectionEndedMeanwhileIsOpenedAgainAtTheLogIn) {
     // What a restore on another workstation or a server restart does.
+    QVariant ended;
     if (db().isPostgres()) {
+        ended = db().scalar("SELECT pg_backend_pid()");
         server->admin().killConnections(database);
-        EXPECT_THROW(db().scalar("SELECT 1"), DbError);
     }
     whenModal([](QDialog* d) {
         auto* dlg = static_cast<TfrmLogin*>(d);
@@ -360,6 +361,9 @@ TEST_P(LoginDialog, AConnectionEndedMeanwhileIsOpenedAgainAtTheLogIn) {
     EXPECT_TRUE(Login(session(), nullptr));
     EXPECT_EQ(session().user().UserName, "管理员");
     EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join(' ').toStdString();
+    if (db().isPostgres()) {
+        EXPECT_NE(db().scalar("SELECT pg_backend_pid()"), ended) << "a new session";
+    }
 }
 
 LANYI_INSTANTIATE_ENGINES(LoginDialog);

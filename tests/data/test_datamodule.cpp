@@ -319,12 +319,16 @@ TEST_P(DataModule, WriteLogBindsItsValuesAndExitIsLoggedAtTheEnd) {
 
 TEST_P(DataModule, EnsureConnectedOpensAgainAConnectionEndedFromOutside) {
     db().exec("INSERT INTO 部门表 (部门名称) VALUES ('销售部')");
+    QVariant session;
     if (db().isPostgres()) {
+        session = db().scalar("SELECT pg_backend_pid()");
         server->admin().killConnections(database);  // what a restore does to the other sessions
-        EXPECT_THROW(db().scalar("SELECT COUNT(*) FROM 部门表"), DbError);
     }
     Database* same = &db();
     ASSERT_TRUE(dm->EnsureConnected());
+    if (db().isPostgres()) {
+        EXPECT_NE(db().scalar("SELECT pg_backend_pid()"), session) << "a new session";
+    }
     EXPECT_EQ(&db(), same) << "everything holding the connection keeps working";
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门表").toInt(), 1);
     // A database that is gone cannot be opened: false, with the reason.

@@ -53,6 +53,15 @@ TestServer::TestServer(Dialect engine) {
     m_admin = std::make_unique<ServerAdmin>(m_config);
 }
 
+TestServer::TestServer(const ServerConfig& postgres) : m_config(postgres) {
+    m_prefix = QStringLiteral("t%1_").arg(QRandomGenerator::global()->generate() % 100000000u);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_config.catalogName = m_prefix + "master";
+    m_made << m_config.catalogName;
+    m_config.dataDir = m_dir->path();
+    m_admin = std::make_unique<ServerAdmin>(m_config);
+}
+
 TestServer::~TestServer() {
     if (m_config.engine != Dialect::PostgreSQL) return;
     for (const QString& name : m_made) {
@@ -85,7 +94,7 @@ std::unique_ptr<Database> TestServer::newAccountDatabase(const QString& stem, QS
 
 void DbTest::SetUp() {
     LANYI_REQUIRE_ENGINE(GetParam());
-    server = std::make_unique<TestServer>(GetParam());
+    server = makeServer();
     auto d = server->newAccountDatabase(QStringLiteral("acct"), &database);
     dm = std::make_unique<TDM>(std::move(d));
     dm->session().setUser(TUser{1, QStringLiteral("管理员"), 1});

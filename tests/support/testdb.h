@@ -27,6 +27,8 @@ std::string engineName(const ::testing::TestParamInfo<Dialect>& info);
 class TestServer {
 public:
     explicit TestServer(Dialect engine);
+    // On a PostgreSQL server of the test's own (a private cluster).
+    explicit TestServer(const ServerConfig& postgres);
     ~TestServer();
     ServerConfig config() const { return m_config; }
     ServerAdmin& admin() { return *m_admin; }
@@ -50,6 +52,9 @@ class DbTest : public ::testing::TestWithParam<Dialect> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The server the test's books live on; a test with a server of its own
+    // (a private cluster) gives it here.
+    virtual std::unique_ptr<TestServer> makeServer() { return std::make_unique<TestServer>(GetParam()); }
     Database& db() { return dm->db(); }
     // The session on the test's account set; logged in as 管理员 (role 1).
     Session& session() { return dm->session(); }
