@@ -225,19 +225,7 @@ ServerConfig configFor(const ServerChoice& choice) {
 }
 
 bool isServerDownError(const QString& m) {
-    static const QStringList signs = {QStringLiteral("Connection refused"),
-                                      QStringLiteral("could not connect to server"),
-                                      QStringLiteral("No such file or directory"),
-                                      QStringLiteral("timeout expired"),
-                                      QStringLiteral("could not translate host name"),
-                                      QStringLiteral("Network is unreachable"),
-                                      QStringLiteral("No route to host"),
-                                      QStringLiteral("the database system is starting up"),
-                                      QStringLiteral("the database system is shutting down")};
-    for (const QString& s : signs) {
-        if (m.contains(s, Qt::CaseInsensitive)) return true;
-    }
-    return false;
+    return classifyFault(Dialect::PostgreSQL, m, QString(), true) == DbFault::Unreachable;
 }
 
 ServerConnection connectServer(const ServerChoice& choice, const QString& settingsPath) {
