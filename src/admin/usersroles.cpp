@@ -12,6 +12,7 @@
 #include "data/password.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "data/textlimits.h"
 
 namespace lanyi {
 
@@ -59,7 +60,9 @@ QStringList rightCategories() {
 // ---- Roles -----------------------------------------------------------------
 
 QString roleInputError(const QString& name) {
-    return name.trimmed().isEmpty() ? QStringLiteral("请输入角色名称") : QString();
+    if (name.trimmed().isEmpty()) return QStringLiteral("请输入角色名称");
+    return textProblem(QStringLiteral("角色表"), QStringLiteral("角色名称"), name.trimmed())
+        .value_or(QString());
 }
 
 SqlStatement roleStatement(Database& db, int mode, qint64 roleID, const QString& code, const QString& name) {
@@ -101,6 +104,8 @@ std::optional<int> findRoleExact(Database& db, const QString& nameOrCode) {
 std::optional<InputError> userInputError(const UserInput& input) {
     if (input.name.trimmed().isEmpty())
         return InputError{QStringLiteral("请输入用户名"), QStringLiteral("edtName")};
+    if (auto m = textProblem(QStringLiteral("用户表"), QStringLiteral("用户名"), input.name.trimmed()))
+        return InputError{*m, QStringLiteral("edtName")};
     if (input.roleText.trimmed().isEmpty() || input.roleID == 0)
         return InputError{QStringLiteral("请输入用户角色"), QStringLiteral("edtActor")};
     if (input.setPassword && input.password != input.passwordAgain)

@@ -65,6 +65,8 @@ TEST_P(UsersCli, AnAdministratorManagesUsersRolesRightsParametersAndTheLog) {
         {{"user", "delete", "管理员"}, 1, "管理员是系统内置帐号，不能删除！"},
         {{"user", "role", "小王", "没有的角色"}, 1, "无此角色代码或名称！"},
         {{"params", "set", "小数点位数", "9"}, 1, "小数点位数只能是0到8位！"},
+        {{"role", "add", QString(256, u'角'), "03"}, 1, "角色名称太长：最多255个字符，现有256个！"},
+        {{"user", "add", QString(300, u'王'), "仓管"}, 1, "用户名太长：最多255个字符，现有300个！"},
         {{"params", "set", "小数点位数", "4"}, 0, ""},
         {{"params", "set", "允许负库存", "0"}, 0, ""},
         {{"params", "set", "小票头", "欢迎; 'O''Neil'\\n第二行"}, 0, ""},
