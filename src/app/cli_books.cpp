@@ -53,6 +53,33 @@ std::optional<double> jsonFigure(const QJsonObject& o, const QString& key, const
     return x;
 }
 
+// One line of a file: its product and its figures, each checked as a figure.
+struct FileLine {
+    QString row;  // "第N行", as refusals name it
+    ProductHit product;
+    double quantity = 0;  // rounded, never negative
+    std::optional<double> price;
+    std::optional<double> amount;
+};
+
+FileLine readFileLine(Lookups& look, const QJsonObject& l, int index, const Parameters& p) {
+    FileLine f;
+    f.row = QStringLiteral("第%1行").arg(index + 1);
+    const auto product = look.FindProduct(l.value("product").toString().trimmed());
+    if (!product)
+        throw Refusal(QStringLiteral("%1：无此商品编号！（%2）").arg(f.row, l.value("product").toString()));
+    f.product = *product;
+    const auto figure = [&](const char* key, const char* field) {
+        return jsonFigure(l, QString::fromUtf8(key), f.row + QString::fromUtf8(field), p.decimals);
+    };
+    const std::optional<double> quantity = figure("quantity", "数量");
+    f.price = figure("price", "单价");
+    f.amount = figure("amount", "金额");
+    f.quantity = p.round(quantity.value_or(0.0));
+    if (f.quantity < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
+    return f;
+}
+
 // A header field as refusals name it: its caption without "：".
 QString labelOf(const HeaderField& f) {
     QString label = f.label.trimmed();
@@ -113,23 +140,17 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
     const QJsonArray lines = o.value("lines").toArray();
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject l = lines[i].toObject();
-        const QString row = QStringLiteral("第%1行").arg(i + 1);
-        const auto product = look.FindProduct(l.value("product").toString().trimmed());
-        if (!product)
-            throw Refusal(QStringLiteral("%1：无此商品编号！（%2）").arg(row, l.value("product").toString()));
-        const auto figure = [&](const char* key, const char* field) {
-            return jsonFigure(l, QString::fromUtf8(key), row + QString::fromUtf8(field), p.decimals);
-        };
-        const std::optional<double> quantity = figure("quantity", "数量");
-        const std::optional<double> price = figure("price", "单价");
-        const std::optional<double> amount = figure("amount", "金额");
+        const FileLine f = readFileLine(look, l, i, p);
+        const QString& row = f.row;
+        const ProductHit* product = &f.product;
+        const std::optional<double>& price = f.price;
+        const std::optional<double>& amount = f.amount;
         DocumentLine line;
         line.productID = product->id;
         line.productNumber = product->number;
         line.productName = product->name;
         line.unit = product->unit;
-        line.quantity = p.round(quantity.value_or(0.0));
-        if (line.quantity < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
+        line.quantity = f.quantity;
         if (price) {
             line.price = p.round(*price);
             line.amount = amount ? p.round(*amount) : p.round(line.quantity * line.price);
@@ -186,18 +207,12 @@ Document countsOntoSheet(const Session& s, const QJsonObject& o) {
     const QJsonArray lines = o.value("lines").toArray();
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject l = lines[i].toObject();
-        const QString row = QStringLiteral("第%1行").arg(i + 1);
-        const auto product = look.FindProduct(l.value("product").toString().trimmed());
-        if (!product)
-            throw Refusal(QStringLiteral("%1：无此商品编号！（%2）").arg(row, l.value("product").toString()));
-        const auto figure = [&](const char* key, const char* field) {
-            return jsonFigure(l, QString::fromUtf8(key), row + QString::fromUtf8(field), p.decimals);
-        };
-        const std::optional<double> quantity = figure("quantity", "数量");
-        const std::optional<double> price = figure("price", "单价");
-        const std::optional<double> amount = figure("amount", "金额");
-        const double q = p.round(quantity.value_or(0.0));
-        if (q < 0) throw Refusal(QStringLiteral("数量不能为负数（%1）").arg(product->number));
+        const FileLine f = readFileLine(look, l, i, p);
+        const QString& row = f.row;
+        const ProductHit* product = &f.product;
+        const std::optional<double>& price = f.price;
+        const std::optional<double>& amount = f.amount;
+        const double q = f.quantity;
         DocumentLine* line = nullptr;
         for (DocumentLine& x : d->lines) {
             if (x.productID == product->id) {
