@@ -60,6 +60,16 @@ struct FileLine {
     double quantity = 0;  // rounded, never negative
     std::optional<double> price;
     std::optional<double> amount;
+
+    // A line of the product, its figures still to be set.
+    DocumentLine newLine() const {
+        DocumentLine line;
+        line.productID = product.id;
+        line.productNumber = product.number;
+        line.productName = product.name;
+        line.unit = product.unit;
+        return line;
+    }
 };
 
 FileLine readFileLine(Lookups& look, const QJsonObject& l, int index, const Parameters& p) {
@@ -141,31 +151,23 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject l = lines[i].toObject();
         const FileLine f = readFileLine(look, l, i, p);
-        const QString& row = f.row;
-        const ProductHit* product = &f.product;
-        const std::optional<double>& price = f.price;
-        const std::optional<double>& amount = f.amount;
-        DocumentLine line;
-        line.productID = product->id;
-        line.productNumber = product->number;
-        line.productName = product->name;
-        line.unit = product->unit;
+        DocumentLine line = f.newLine();
         line.quantity = f.quantity;
-        if (price) {
-            line.price = p.round(*price);
-            line.amount = amount ? p.round(*amount) : p.round(line.quantity * line.price);
-        } else if (amount) {
-            line.amount = p.round(*amount);
+        if (f.price) {
+            line.price = p.round(*f.price);
+            line.amount = f.amount ? p.round(*f.amount) : p.round(line.quantity * line.price);
+        } else if (f.amount) {
+            line.amount = p.round(*f.amount);
             line.price = line.quantity != 0 ? p.round(line.amount / line.quantity) : 0;
         } else {
             // No price: what the line dialog proposes.
             LineDraft draft(db, d, p);
             draft.startNew();
-            draft.setProduct(*product);
+            draft.setProduct(f.product);
             line.price = draft.line().price;
             line.amount = p.round(line.quantity * line.price);
         }
-        if (auto m = lineFigureProblem(line, p.decimals, row)) throw Refusal(*m);
+        if (auto m = lineFigureProblem(line, p.decimals, f.row)) throw Refusal(*m);
         line.memo = l.value("memo").toString();
         d.lines << line;
     }
@@ -208,38 +210,30 @@ Document countsOntoSheet(const Session& s, const QJsonObject& o) {
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject l = lines[i].toObject();
         const FileLine f = readFileLine(look, l, i, p);
-        const QString& row = f.row;
-        const ProductHit* product = &f.product;
-        const std::optional<double>& price = f.price;
-        const std::optional<double>& amount = f.amount;
         const double q = f.quantity;
         DocumentLine* line = nullptr;
         for (DocumentLine& x : d->lines) {
-            if (x.productID == product->id) {
+            if (x.productID == f.product.id) {
                 line = &x;
                 break;
             }
         }
         if (!line) {
-            DocumentLine x;
-            x.productID = product->id;
-            x.productNumber = product->number;
-            x.productName = product->name;
-            x.unit = product->unit;
-            const StockFigure book = StockQueries(db, p.decimals).GetStock(w, product->id);
+            DocumentLine x = f.newLine();
+            const StockFigure book = StockQueries(db, p.decimals).GetStock(w, f.product.id);
             x.extra.insert(QStringLiteral("帐面数量"), book.quantity);
             x.extra.insert(QStringLiteral("帐面金额"), book.amount);
             LineDraft draft(db, *d, p);
             draft.startNew();
-            draft.setProduct(*product);
+            draft.setProduct(f.product);
             x.price = draft.line().price;
             d->lines << x;
             line = &d->lines.last();
         }
         line->quantity = q;
-        if (price) line->price = p.round(*price);
-        line->amount = amount ? p.round(*amount) : p.round(q * line->price);
-        if (auto m = lineFigureProblem(*line, p.decimals, row)) throw Refusal(*m);
+        if (f.price) line->price = p.round(*f.price);
+        line->amount = f.amount ? p.round(*f.amount) : p.round(q * line->price);
+        if (auto m = lineFigureProblem(*line, p.decimals, f.row)) throw Refusal(*m);
         if (l.contains("memo")) line->memo = l.value("memo").toString();
     }
     return *d;

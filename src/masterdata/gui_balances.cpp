@@ -1,6 +1,7 @@
 #include <QFormLayout>
 #include <QRegularExpressionValidator>
 
+#include "data/bookstate.h"
 #include "data/messages.h"
 #include "data/parameters.h"
 #include "data/refusal.h"
@@ -11,6 +12,17 @@
 namespace lanyi {
 
 namespace {
+
+// A refused balance stays editable unless the books went live on another
+// workstation since the dialog opened (a figure out of range is corrected in
+// the box).
+bool booksWentLive(Database& db) {
+    try {
+        return BookState(db).IsQcOver();
+    } catch (const DbError&) {
+        return false;
+    }
+}
 
 QString amountText(double v) {
     return QString::number(v, 'g', 15);
@@ -91,9 +103,7 @@ bool TfrmXJQCYE::SaveData() {
         return saveAccountBalance(db, m_recordID, amountOf(edtNumber), Parameters::read(db));
     } catch (const Refusal& r) {
         refuseSave(r.message());
-        // Gone live on another workstation since the dialog opened (a figure
-        // out of range is corrected in the box instead).
-        if (r.message() == QString::fromUtf8(kBalancesFixedMessage)) SetReadOnly(true);
+        if (booksWentLive(db)) SetReadOnly(true);
         return false;
     } catch (const DbError&) {
         return false;
@@ -155,9 +165,7 @@ bool TfrmEditYSYFYE::SaveData() {
         return savePartnerBalance(db, m_recordID, amountOf(edtYS), amountOf(edtYF), Parameters::read(db));
     } catch (const Refusal& r) {
         refuseSave(r.message());
-        // Gone live on another workstation since the dialog opened (a figure
-        // out of range is corrected in the box instead).
-        if (r.message() == QString::fromUtf8(kBalancesFixedMessage)) SetReadOnly(true);
+        if (booksWentLive(db)) SetReadOnly(true);
         return false;
     } catch (const DbError&) {
         return false;
