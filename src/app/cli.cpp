@@ -347,6 +347,7 @@ const QList<CliCommand>& commands() {
         c += masterDataCliCommands();
         c += tradeCliCommands();
         c += reportCliCommands();
+        c += homeCliCommands();
         c += posCliCommands();
         c += periodCliCommands();
         c += recordCliCommands();

@@ -109,5 +109,6 @@ QList<CliCommand> periodCliCommands();
 QList<CliCommand> recordCliCommands();
 QList<CliCommand> setupCliCommands();
 QList<CliCommand> printCliCommands();
+QList<CliCommand> homeCliCommands();
 
 }  // namespace lanyi

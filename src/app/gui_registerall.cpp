@@ -10,6 +10,7 @@
 #include "framework/gui_host.h"
 #include "inventory/frmstockslips.h"
 #include "mainwindow/actiontable.h"
+#include "mainwindow/frmhome.h"
 #include "mainwindow/navtable.h"
 #include "masterdata/frmbankcheck.h"
 #include "masterdata/gui_codetables.h"
@@ -68,6 +69,7 @@ void registerAllActions(const ProgramContext& program) {
     registerReportActions();
     registerDocumentListActions();
     registerPosActions();
+    registerHomeAction();
 }
 
 QStringList misspeltActionNames() {

@@ -434,6 +434,15 @@ void TfrmBaseBill::start() {
     FocusFirst();
 }
 
+void TfrmBaseBill::startWith(const Document& draft) {
+    start();
+    m_doc = draft;
+    BillNo = m_doc->billNo;
+    showHeader();
+    showLines();
+    RecalcTotal();
+}
+
 void TfrmBaseBill::SetMode(int mode) {
     if (mode == Mode) return;
     Mode = mode;
@@ -908,6 +917,24 @@ QString ShowBill(Session& session, const QString& typeName, int mode, const QStr
     w->start();
     w->exec();
     return w->BillNo;
+}
+
+QString ShowDraftBill(Session& session, const Document& draft, QWidget* parent) {
+    const DocumentType& type = draft.type();
+    Outcome may = Outcome::refused(QStringLiteral("单据不存在！"));
+    runGuarded([&] { may = DocumentService(session).openForChange(type); });
+    if (!may.ok) {
+        ShowInfo(may.message);
+        return {};
+    }
+    if (!parent) parent = QApplication::activeWindow();
+    const BillWindowFactory factory = billWindows().value(type.name);
+    std::unique_ptr<TfrmBaseBill> w(factory
+                                        ? factory(session, type, TfrmBaseBill::NewBill, {}, parent)
+                                        : new TfrmBaseBill(session, type, TfrmBaseBill::NewBill, {}, parent));
+    w->startWith(draft);
+    w->exec();
+    return w->document().headerID ? w->BillNo : QString();
 }
 
 QString ShowBillByNumber(Session& session, int mode, const QString& billNo, QWidget* parent) {

@@ -67,6 +67,9 @@ public:
     // Enters the mode given at construction; the opener calls it once the
     // window (and any subclass) is built.
     void start();
+    // Enters a new document the program filled in (a purchase receipt still
+    // without its supplier): the clerk completes and saves it.
+    void startWith(const Document& draft);
 
     const DocumentType& type() const { return m_type; }
     Document& document() { return *m_doc; }
@@ -217,6 +220,9 @@ void setBillWindowClass(const QString& typeName) {
 QString ShowBill(Session& session, const QString& typeName, int mode, const QString& billNo = {},
                  QWidget* parent = nullptr);
 // The document of a number, by its prefix (reports and lists open journal rows with it).
+// Opens a filled-in new document for entry (the type's right checked as for
+// mode 1); returns the number it was saved under, or empty.
+QString ShowDraftBill(Session& session, const Document& draft, QWidget* parent = nullptr);
 QString ShowBillByNumber(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
 
 }  // namespace lanyi

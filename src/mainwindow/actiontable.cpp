@@ -180,7 +180,8 @@ QList<ActionDef> buildTable() {
         open("N66", "计算器", "帮助"),
         sep("帮助"),
         open("N61", "访问作者网站", "帮助"),
-        // 窗体切换: the open windows follow at run time.
+        // 窗体切换: the home page, then the open windows follow at run time.
+        gated("actHome", "首页", "窗体切换"),
         open("actCloseAll", "全部关闭", "窗体切换"),
         sep("窗体切换"),
         // Under 财务管理 only while the switch is on; no navigation button.

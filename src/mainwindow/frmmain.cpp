@@ -28,6 +28,7 @@
 #include "mainwindow/helpindex.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/navtable.h"
+#include "reports/homepage.h"
 
 namespace lanyi {
 
@@ -250,6 +251,7 @@ bool TfrmMain::startSession() {
         applyTradeSwitch(session()->parameters().tradeEnabled);
     }
     RefreshGoLiveMenu();
+    if (ok) openHomePage();
     return ok;
 }
 
@@ -260,7 +262,14 @@ bool TfrmMain::changeOperator() {
     // Nothing opened under the user who left stays open for the next one,
     // unless it refuses (unsaved work): then the user is told.
     if (!closeEntries(false)) ShowInfo(QStringLiteral("有窗口没有关闭，请保存或关闭后再继续操作。"));
+    openHomePage();
     return true;
+}
+
+void TfrmMain::openHomePage() {
+    // The home page comes first, for a user who may see it.
+    if (session() && session()->hasRight(kHomeRight) && actionRegistration(kHomeAction))
+        runAction(kHomeAction);
 }
 
 // ---- actions ---------------------------------------------------------------

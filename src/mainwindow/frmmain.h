@@ -102,6 +102,7 @@ private:
     void buildStatusBar();
     void setPanel(int index, const QString& text);
     void registerOwnActions();
+    void openHomePage();
     void invokeHandler(const QString& actionName);
     // The stock-taking start and end of the "库房管理" menu.
     void startStocktaking();

@@ -152,9 +152,9 @@ const NavButton& navLockButton() {
 }
 
 const QList<NavButton>& navBannerButtons() {
-    static const QList<NavButton> buttons = {b("货品资料", "actProduct", {}), b("部门", "actDepart", {}),
-                                             b("仓库", "actCK", {}), b("企业信息", "ActCompanyInfo", {}),
-                                             b("往来单位", "actCompany", {})};
+    static const QList<NavButton> buttons = {
+        b("首页", "actHome", {}), b("货品资料", "actProduct", {}),     b("部门", "actDepart", {}),
+        b("仓库", "actCK", {}),   b("企业信息", "ActCompanyInfo", {}), b("往来单位", "actCompany", {})};
     return buttons;
 }
 

@@ -17,6 +17,7 @@
 #include "framework/gui_host.h"
 #include "printing/frmprint.h"
 #include "printing/printdata.h"
+#include "reports/gui_reorder.h"
 #include "reports/gui_reportchart.h"
 
 namespace lanyi {
@@ -194,6 +195,10 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     if (!def.drillTo.isEmpty()) Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
     if (def.documents) Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
     if (reportHasChart(*m_model)) btnChart = button(QStringLiteral("图表&T"), QStringLiteral("btnChart"));
+    if (def.action == QLatin1String("actListLowStore")) {
+        btnReorder = addReorderButton(*this, pnl3, row);
+        connect(btnReorder, &QPushButton::clicked, this, [this] { makePurchaseReceipts(m_session, *this); });
+    }
     btnAsSave = button(QStringLiteral("导出&O"), QStringLiteral("btnAsSave"));
     btnColSet = button(QStringLiteral("列设置&L"), QStringLiteral("btnColSet"));
     btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));

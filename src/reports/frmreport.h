@@ -61,6 +61,8 @@ public:
     QTableView* dbgrd1;
     QPushButton* Button1 = nullptr;   // "明细&M" or "单据&B"
     QPushButton* btnChart = nullptr;  // summaries and the distribution
+    // 物资短缺表: "生成采购单".
+    QPushButton* btnReorder = nullptr;
     QPushButton* btnAsSave;
     QPushButton* btnColSet;
     QPushButton* btnPrint;

@@ -1,0 +1,357 @@
+#include "mainwindow/frmhome.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QValueAxis>
+
+#include "data/messages.h"
+#include "data/session.h"
+#include "documents/documenttype.h"
+#include "framework/gui_common.h"
+#include "framework/gui_host.h"
+#include "reports/frmdocumentlist.h"
+#include "reports/homepage.h"
+
+namespace lanyi {
+
+namespace {
+
+const QColor kBand(0xEA, 0xEA, 0xEA);
+
+QTableWidget* makeGrid(const QStringList& captions, QWidget* parent) {
+    auto* g = new QTableWidget(0, int(captions.size()), parent);
+    g->setHorizontalHeaderLabels(captions);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setFocusPolicy(Qt::NoFocus);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    g->horizontalHeader()->setHighlightSections(false);
+    return g;
+}
+
+void fillGrid(QTableWidget* g, const QList<QStringList>& rows, int firstNumber) {
+    g->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(rows[r][c]);
+            if (c >= firstNumber) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            g->setItem(r, c, item);
+        }
+    }
+}
+
+QGroupBox* group(const QString& title, const QString& name, QWidget* parent) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    return g;
+}
+
+}  // namespace
+
+TfrmHome::TfrmHome(Session& session, QWidget* parent)
+    : TfrmBase(parent), m_session(session), m_today(QDate::currentDate()) {
+    setObjectName(QStringLiteral("TfrmHome"));
+    setWindowTitle(kHomeRight);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(800, 520);
+    resize(1200, 640);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* band = new QFrame(this);
+    band->setObjectName(QStringLiteral("pnl2"));
+    band->setFixedHeight(44);
+    band->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(kBand.name()));
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(4, 4, 8, 4);
+    lblTitle = makeTitlePlate(kHomeRight, band);
+    bandRow->addWidget(lblTitle);
+    lblDate = new QLabel(band);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    bandRow->addSpacing(12);
+    bandRow->addWidget(lblDate);
+    bandRow->addStretch();
+    btnRefresh = new QPushButton(QStringLiteral("刷新(F5)"), band);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnRefresh->setMinimumSize(75, 25);
+    bandRow->addWidget(btnRefresh);
+    v->addWidget(band);
+
+    auto* body = new QWidget(this);
+    auto* g = new QGridLayout(body);
+    g->setContentsMargins(8, 6, 8, 8);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(6);
+    v->addWidget(body, 1);
+
+    // Sales: a figure under each caption, today's above this month's.
+    grpSales = group(QStringLiteral("销售"), QStringLiteral("grpSales"), body);
+    auto* sales = new QGridLayout(grpSales);
+    sales->setHorizontalSpacing(24);
+    QFont big = font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    auto figure = [&](int row, int col, const QString& caption, const QString& name) {
+        auto* c = new QLabel(caption, grpSales);
+        auto* f = new QLabel(QStringLiteral("0"), grpSales);
+        f->setObjectName(name);
+        f->setFont(big);
+        f->setMinimumWidth(110);
+        sales->addWidget(c, row, col * 2);
+        sales->addWidget(f, row, col * 2 + 1);
+        return std::make_pair(c, f);
+    };
+    lblTodaySales = figure(0, 0, QStringLiteral("今日销售额："), QStringLiteral("lblTodaySales")).second;
+    auto todayProfit = figure(0, 1, QStringLiteral("今日毛利："), QStringLiteral("lblTodayProfit"));
+    lblTodayProfit = todayProfit.second;
+    lblTodayTickets = figure(0, 2, QStringLiteral("今日单数："), QStringLiteral("lblTodayTickets")).second;
+    lblMonthSales = figure(1, 0, QStringLiteral("本月销售额："), QStringLiteral("lblMonthSales")).second;
+    auto monthProfit = figure(1, 1, QStringLiteral("本月毛利："), QStringLiteral("lblMonthProfit"));
+    lblMonthProfit = monthProfit.second;
+    lblMonthTickets = figure(1, 2, QStringLiteral("本月单数："), QStringLiteral("lblMonthTickets")).second;
+    sales->setColumnStretch(6, 1);
+    m_profitCells[0] = todayProfit.first;
+    m_profitCells[1] = monthProfit.first;
+    g->addWidget(grpSales, 0, 0, 1, 3);
+
+    grpShortage = group(QStringLiteral("库存短缺（前10种）"), QStringLiteral("grpShortage"), body);
+    gridShortage = makeGrid({QStringLiteral("仓库"), QStringLiteral("货品编号"), QStringLiteral("货品名称"),
+                             QStringLiteral("数量"), QStringLiteral("库存下限"), QStringLiteral("短缺数量")},
+                            grpShortage);
+    gridShortage->setObjectName(QStringLiteral("gridShortage"));
+    (new QVBoxLayout(grpShortage))->addWidget(gridShortage);
+    g->addWidget(grpShortage, 1, 0, 1, 2);
+
+    grpChart = group(QStringLiteral("近30天销售额"), QStringLiteral("grpChart"), body);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chartSeries = new QLineSeries;
+    chart->addSeries(chartSeries);
+    auto* x = new QDateTimeAxis;
+    x->setFormat(QStringLiteral("MM-dd"));
+    x->setTickCount(6);
+    x->setLabelsFont(font());
+    chart->addAxis(x, Qt::AlignBottom);
+    chartSeries->attachAxis(x);
+    auto* y = new QValueAxis;
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelsFont(font());
+    chart->addAxis(y, Qt::AlignLeft);
+    chartSeries->attachAxis(y);
+    chartView = new QChartView(chart, grpChart);
+    chartView->setObjectName(QStringLiteral("chartView"));
+    chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setMinimumHeight(200);
+    (new QVBoxLayout(grpChart))->addWidget(chartView);
+    g->addWidget(grpChart, 1, 2);
+
+    grpReceivables = group(QStringLiteral("应收款（前5名）"), QStringLiteral("grpReceivables"), body);
+    gridReceivables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应收款")}, grpReceivables);
+    gridReceivables->setObjectName(QStringLiteral("gridReceivables"));
+    (new QVBoxLayout(grpReceivables))->addWidget(gridReceivables);
+    g->addWidget(grpReceivables, 2, 0);
+
+    grpPayables = group(QStringLiteral("应付款（前5名）"), QStringLiteral("grpPayables"), body);
+    gridPayables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应付款")}, grpPayables);
+    gridPayables->setObjectName(QStringLiteral("gridPayables"));
+    (new QVBoxLayout(grpPayables))->addWidget(gridPayables);
+    g->addWidget(grpPayables, 2, 1);
+
+    grpWaiting = group(QStringLiteral("待审核单据"), QStringLiteral("grpWaiting"), body);
+    m_waitingRows = new QVBoxLayout(grpWaiting);
+    m_noneWaiting = new QLabel(QStringLiteral("没有待审核的单据"), grpWaiting);
+    m_waitingRows->addWidget(m_noneWaiting);
+    m_waitingRows->addStretch();
+    g->addWidget(grpWaiting, 2, 2);
+
+    g->setColumnStretch(0, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(1, 3);
+    g->setRowStretch(2, 2);
+
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
+}
+
+QList<QPushButton*> TfrmHome::waitingButtons() const {
+    return grpWaiting->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TfrmHome::Refresh() {
+    ++m_refreshes;
+    const HomePage page(m_session, m_today);
+    lblDate->setText(m_today.toString(QStringLiteral("yyyy年M月d日")));
+    int decimals = 2;
+    runGuarded([&] { decimals = m_session.parameters().decimals; });
+    const auto money = [decimals](double v) { return QString::number(v, 'f', decimals); };
+    const auto shows = [this](HomeBlock b) {
+        bool on = false;
+        runGuarded([&] { on = mayShowHomeBlock(m_session, b); });
+        return on;
+    };
+
+    grpSales->setVisible(shows(HomeBlock::Sales));
+    if (grpSales->isVisibleTo(this)) {
+        HomeSales s;
+        runGuarded([&] { s = page.sales(); });
+        lblTodaySales->setText(money(s.todaySales));
+        lblMonthSales->setText(money(s.monthSales));
+        lblTodayTickets->setText(QString::number(s.todayTickets));
+        lblMonthTickets->setText(QString::number(s.monthTickets));
+        const bool profit = s.todayProfit.has_value();
+        for (QWidget* w : {m_profitCells[0], m_profitCells[1], static_cast<QWidget*>(lblTodayProfit),
+                           static_cast<QWidget*>(lblMonthProfit)})
+            w->setVisible(profit);
+        lblTodayProfit->setText(profit ? money(*s.todayProfit) : QString());
+        lblMonthProfit->setText(profit ? money(*s.monthProfit) : QString());
+    }
+
+    grpShortage->setVisible(shows(HomeBlock::Shortage));
+    if (grpShortage->isVisibleTo(this)) {
+        QList<QStringList> rows;
+        runGuarded([&] {
+            for (const HomeShortage& r : page.shortages())
+                rows << QStringList{
+                    r.warehouse,           r.number, r.name, figureText(r.quantity), figureText(r.lowerLimit),
+                    figureText(r.shortage)};
+        });
+        fillGrid(gridShortage, rows, 3);
+    }
+
+    const auto balances = [&](HomeBlock b, QGroupBox* box, QTableWidget* grid, bool receivable) {
+        box->setVisible(shows(b));
+        if (!box->isVisibleTo(this)) return;
+        QList<QStringList> rows;
+        runGuarded([&] {
+            for (const HomeBalance& r : receivable ? page.receivables() : page.payables())
+                rows << QStringList{r.name, money(r.amount)};
+        });
+        fillGrid(grid, rows, 1);
+    };
+    balances(HomeBlock::Receivables, grpReceivables, gridReceivables, true);
+    balances(HomeBlock::Payables, grpPayables, gridPayables, false);
+
+    grpWaiting->setVisible(shows(HomeBlock::Waiting));
+    qDeleteAll(waitingButtons());
+    if (grpWaiting->isVisibleTo(this)) {
+        QList<HomeWaiting> waiting;
+        runGuarded([&] { waiting = page.waiting(); });
+        m_noneWaiting->setVisible(waiting.isEmpty());
+        int at = 0;
+        for (const HomeWaiting& w : waiting) {
+            auto* b = new QPushButton(QStringLiteral("%1：%2 张").arg(w.typeName).arg(w.count), grpWaiting);
+            b->setObjectName(QStringLiteral("btnWaiting"));
+            b->setProperty("typeName", w.typeName);
+            b->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 8px;"));
+            connect(b, &QPushButton::clicked, this, [this, t = w.typeName] { OpenWaiting(t); });
+            m_waitingRows->insertWidget(at++, b);
+        }
+    }
+
+    grpChart->setVisible(shows(HomeBlock::Chart));
+    if (grpChart->isVisibleTo(this)) {
+        QList<HomeDay> days;
+        runGuarded([&] { days = page.salesByDay(); });
+        QList<QPointF> points;
+        double top = 0;
+        for (const HomeDay& d : days) {
+            points << QPointF(double(QDateTime(d.day, QTime(0, 0)).toMSecsSinceEpoch()), d.sales);
+            top = std::max(top, d.sales);
+        }
+        chartSeries->replace(points);
+        const auto axes = chartView->chart()->axes();
+        for (QAbstractAxis* a : axes) {
+            if (auto* x = qobject_cast<QDateTimeAxis*>(a); x && !days.isEmpty()) {
+                x->setRange(QDateTime(days.first().day, QTime(0, 0)),
+                            QDateTime(days.last().day, QTime(0, 0)));
+            } else if (auto* y = qobject_cast<QValueAxis*>(a)) {
+                y->setRange(0, top > 0 ? top * 1.1 : 1);
+                y->applyNiceNumbers();
+            }
+        }
+    }
+}
+
+void TfrmHome::OpenWaiting(const QString& typeName) {
+    const DocumentListDef* def = nullptr;
+    for (const DocumentListDef& d : documentListDefs()) {
+        if (d.typeName == typeName) def = &d;
+    }
+    const DocumentType* type = DocumentTypes::find(typeName);
+    if (!def || !type) return;
+    if (ChildHost* host = childHost()) {
+        if (!host->gate(type->module)) return;
+    } else if (!m_session.hasRight(type->module)) {
+        ShowInfo(QStringLiteral("无此项目操作权限！"));
+        return;
+    }
+    HomeWaiting found;
+    runGuarded([&] {
+        for (const HomeWaiting& w : HomePage(m_session, m_today).waiting()) {
+            if (w.typeName == typeName) found = w;
+        }
+    });
+    auto* list = qobject_cast<TfrmDocumentList*>(
+        showOrCreateChild(QStringLiteral("frmList_") + def->action,
+                          [&]() -> QWidget* { return new TfrmDocumentList(m_session, *def); }));
+    if (!list) return;
+    // The waiting ones, whatever the boxes held before.
+    list->pdate1->setDate(found.earliest.isValid() ? found.earliest : m_today);
+    list->pdate2->setDate(found.latest.isValid() && found.latest > m_today ? found.latest : m_today);
+    for (QComboBox* b : list->boxes) b->setEditText(QString());
+    list->cbbSHR->setEditText(QString());
+    list->chkSH->setChecked(false);
+    list->Query();
+}
+
+void TfrmHome::showEvent(QShowEvent* e) {
+    TfrmBase::showEvent(e);
+    hookActivation();
+    Refresh();
+}
+
+void TfrmHome::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
+        Refresh();
+        return;
+    }
+    TfrmBase::keyPressEvent(e);
+}
+
+// Inside the main window the tab strip activates the sub-window: the figures
+// are read again each time the page comes to the front.
+void TfrmHome::hookActivation() {
+    if (m_hooked) return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->mdiArea()) return;
+    m_hooked = true;
+    connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+        if (active == sub && isVisible()) Refresh();
+    });
+}
+
+void openHome(Session& session) {
+    showOrCreateChild(QStringLiteral("TfrmHome"), [&]() -> QWidget* { return new TfrmHome(session); });
+}
+
+void registerHomeAction() {
+    registerAction(kHomeAction, [](Session& s) { openHome(s); });
+}
+
+}  // namespace lanyi

@@ -1,0 +1,78 @@
+#pragma once
+// The home page "首页": the blocks of HomePage the user may see, read again
+// whenever its tab is shown and on F5. A waiting document type opens its list
+// with the waiting documents in it.
+
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "framework/gui_keynav.h"
+
+class QChartView;
+class QGroupBox;
+class QLineSeries;
+class QVBoxLayout;
+
+namespace lanyi {
+
+class Session;
+
+class TfrmHome : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmHome(Session& session, QWidget* parent = nullptr);
+
+    // Reads every block the user may see again.
+    void Refresh();
+    // Opens the list of the waiting documents of a type ("入库单").
+    void OpenWaiting(const QString& typeName);
+    // The day the figures are of: today unless a test sets it.
+    void setToday(const QDate& d) { m_today = d; }
+    int refreshCount() const { return m_refreshes; }
+
+    QLabel* lblTitle;
+    QLabel* lblDate;
+    QPushButton* btnRefresh;
+    QGroupBox* grpSales;
+    QLabel* lblTodaySales;
+    QLabel* lblTodayProfit;
+    QLabel* lblTodayTickets;
+    QLabel* lblMonthSales;
+    QLabel* lblMonthProfit;
+    QLabel* lblMonthTickets;
+    QGroupBox* grpShortage;
+    QTableWidget* gridShortage;
+    QGroupBox* grpReceivables;
+    QTableWidget* gridReceivables;
+    QGroupBox* grpPayables;
+    QTableWidget* gridPayables;
+    QGroupBox* grpWaiting;
+    QGroupBox* grpChart;
+    QChartView* chartView;
+    QLineSeries* chartSeries;
+    // The buttons of the waiting block, one per type with documents waiting.
+    QList<QPushButton*> waitingButtons() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void hookActivation();
+
+    Session& m_session;
+    QDate m_today;
+    int m_refreshes = 0;
+    bool m_hooked = false;
+    QWidget* m_profitCells[2] = {nullptr, nullptr};
+    QVBoxLayout* m_waitingRows = nullptr;
+    QLabel* m_noneWaiting = nullptr;
+};
+
+// Opens the home page (or brings it to the front).
+void openHome(Session& session);
+void registerHomeAction();
+
+}  // namespace lanyi
