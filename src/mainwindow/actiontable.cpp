@@ -47,7 +47,9 @@ constexpr bool kHidden = false;
 
 QList<ActionDef> buildTable() {
     return {
-        // 系统设置
+        // 系统设置; the home page also opens after log-in and from the navigation panel's banner.
+        gated("actHome", "首页", "系统设置"),
+        sep("系统设置"),
         gated("ActCompanyInfo", "企业信息", "系统设置"),
         gated("actSystem", "系统参数", "系统设置"),
         gated("actActor", "角色权限", "系统设置"),
@@ -180,8 +182,7 @@ QList<ActionDef> buildTable() {
         open("N66", "计算器", "帮助"),
         sep("帮助"),
         open("N61", "访问作者网站", "帮助"),
-        // 窗体切换: the home page, then the open windows follow at run time.
-        gated("actHome", "首页", "窗体切换"),
+        // 窗体切换: the open windows follow at run time.
         open("actCloseAll", "全部关闭", "窗体切换"),
         sep("窗体切换"),
         // Under 财务管理 only while the switch is on; no navigation button.

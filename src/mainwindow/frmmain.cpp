@@ -268,7 +268,7 @@ bool TfrmMain::changeOperator() {
 
 void TfrmMain::openHomePage() {
     // The home page comes first, for a user who may see it.
-    if (session() && session()->hasRight(kHomeRight) && actionRegistration(kHomeAction))
+    if (actionRegistration(kHomeAction) && session() && session()->hasRight(kHomeRight))
         runAction(kHomeAction);
 }
 

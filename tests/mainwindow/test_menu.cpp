@@ -48,7 +48,8 @@ TEST(MainMenu, GeneratedFromTheActionTableWithTheCaptionsAndHiddenMenus) {
         const char* items;
     } menus[] = {
         {"系统设置",
-         "企业信息 系统参数 角色权限 用户设置 更换用户 修改密码 - 数据备份 数据恢复 - 系统初始化 - 系统日志 "
+         "首页 - 企业信息 系统参数 角色权限 用户设置 更换用户 修改密码 - 数据备份 数据恢复 - 系统初始化 - "
+         "系统日志 "
          "- 屏幕锁定"},
         {"基础资料",
          "部门 员工 货品类别 货品资料 仓库 往来单位 出入库类型 (币种) (帐户) (收支类型) - 期初库存 "
