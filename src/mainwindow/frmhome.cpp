@@ -342,12 +342,17 @@ void TfrmHome::hookActivation() {
     if (!sub || !sub->mdiArea()) return;
     m_hooked = true;
     connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-        if (active == sub && isVisible()) Refresh();
+        if (active == sub) Refresh();
     });
 }
 
 void openHome(Session& session) {
-    showOrCreateChild(QStringLiteral("TfrmHome"), [&]() -> QWidget* { return new TfrmHome(session); });
+    auto* home = qobject_cast<TfrmHome*>(
+        showOrCreateChild(QStringLiteral("TfrmHome"), [&]() -> QWidget* { return new TfrmHome(session); }));
+    if (!home) return;
+    home->hookActivation();
+    // Shown, it has just read its figures; a main window not on screen yet shows none.
+    if (!home->isVisible()) home->Refresh();
 }
 
 void registerHomeAction() {

@@ -31,6 +31,8 @@ public:
     // The day the figures are of: today unless a test sets it.
     void setToday(const QDate& d) { m_today = d; }
     int refreshCount() const { return m_refreshes; }
+    // Inside the main window: read again whenever its tab comes to the front.
+    void hookActivation();
 
     QLabel* lblTitle;
     QLabel* lblDate;
@@ -60,8 +62,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void hookActivation();
-
     Session& m_session;
     QDate m_today;
     int m_refreshes = 0;

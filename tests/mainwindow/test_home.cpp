@@ -1,0 +1,164 @@
+// The home page in the main window: it opens as the tab after the navigation
+// panel when a user who may see it logs in, shows only the blocks of the
+// user's rights, reads its figures again when its tab comes to the front and
+// on F5, and a waiting document type opens its list with those documents.
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLineSeries>
+#include <QMdiArea>
+#include <QTabBar>
+#include <QTest>
+
+#include "app/booktypes.h"
+#include "fixture.h"
+#include "mainwindow/frmhome.h"
+#include "mainwindow/navtable.h"
+#include "reports/frmdocumentlist.h"
+#include "reports/homepage.h"
+
+using namespace lanyi;
+using namespace lanyi::test;
+
+namespace {
+
+class Home : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        registerBookTypes();
+        registerHomeAction();
+        registerAction(QStringLiteral("actDepart"), [this](Session&) {
+            auto* w = new QWidget;
+            w->setWindowTitle(QStringLiteral("部门"));
+            main->showChildWindow(w, QStringLiteral("TfrmListDepart"));
+        });
+    }
+    TfrmHome* home() { return qobject_cast<TfrmHome*>(main->findChildWindow(QStringLiteral("TfrmHome"))); }
+    QStringList tabs() {
+        QStringList t;
+        for (int i = 0; i < main->tabBar()->count(); ++i) t << main->tabBar()->tabText(i);
+        return t;
+    }
+    int clerkWith(const QStringList& rights) {
+        const int role = addRole(QStringLiteral("角色%1").arg(++roles));
+        for (const QString& r : rights) grant(role, r);
+        return role;
+    }
+    void sale(const QDate& day, double takings) {
+        db().exec(
+            "INSERT INTO 库存明细表 (年度, 期间, IOFlag, 单号, 日期, 仓库ID, 货品ID, 销售金额, 出库金额) "
+            "VALUES (2026, 1, 7, ?, ?, 1, 1, ?, 0)",
+            {QStringLiteral("XC%1").arg(++sales), sqlDate(day), takings});
+    }
+    // Which of the blocks a user sees.
+    QStringList shownBlocks() {
+        QStringList out;
+        TfrmHome* h = home();
+        if (!h) return {QStringLiteral("no home page")};
+        for (QGroupBox* g :
+             {h->grpSales, h->grpShortage, h->grpReceivables, h->grpPayables, h->grpWaiting, h->grpChart}) {
+            if (g->isVisibleTo(h)) out << g->objectName();
+        }
+        return out;
+    }
+    int roles = 0, sales = 0;
+};
+
+TEST_P(Home, ItOpensAfterTheLogInWithTheBlocksOfTheUsersRights) {
+    nextUser = TUser{1, QStringLiteral("管理员"), 1};
+    ASSERT_TRUE(main->startSession());
+    ASSERT_TRUE(home());
+    EXPECT_EQ(tabs(), QStringList({kNavCaption, "首页"}));
+    EXPECT_EQ(main->tabBar()->currentIndex(), 1);
+    EXPECT_EQ(main->activeChildWindow(), home());
+    EXPECT_EQ(shownBlocks(), QStringList({"grpSales", "grpShortage", "grpReceivables", "grpPayables",
+                                          "grpWaiting", "grpChart"}));
+    EXPECT_TRUE(home()->lblTodayProfit->isVisibleTo(home()));
+
+    // The next user sees what the role allows; without 毛利查看 no profit.
+    const struct {
+        QStringList rights;
+        QStringList blocks;
+    } cases[] = {
+        {{"首页", "短缺物资表"}, {"grpShortage"}},
+        {{"首页", "商品销售汇总表", "应收应付款"}, {"grpSales", "grpReceivables", "grpPayables", "grpChart"}},
+        {{"首页", "入库单"}, {"grpWaiting"}},
+    };
+    for (const auto& c : cases) {
+        nextUser = TUser{2, QStringLiteral("张三"), clerkWith(c.rights)};
+        ASSERT_TRUE(main->changeOperator());
+        EXPECT_EQ(shownBlocks(), c.blocks) << c.rights.join(',').toStdString();
+        if (c.blocks.contains("grpSales")) {
+            EXPECT_FALSE(home()->lblTodayProfit->isVisibleTo(home()));
+        }
+    }
+    nextUser = TUser{2, QStringLiteral("张三"), clerkWith({"短缺物资表", "入库单"})};
+    ASSERT_TRUE(main->changeOperator());
+    EXPECT_FALSE(home()) << "no 首页 right: no home page";
+    EXPECT_EQ(tabs(), QStringList({kNavCaption}));
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+}
+
+TEST_P(Home, TheFiguresAreReadAgainWhenItsTabIsShownAndOnF5) {
+    nextUser = TUser{1, QStringLiteral("管理员"), 1};
+    ASSERT_TRUE(main->startSession());
+    TfrmHome* h = home();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->lblTodaySales->text(), "0.00");
+
+    main->runAction(QStringLiteral("actDepart"));
+    ASSERT_EQ(tabs(), QStringList({kNavCaption, "首页", "部门"}));
+    ASSERT_EQ(main->tabBar()->currentIndex(), 2);
+    sale(QDate::currentDate(), 12.5);
+    EXPECT_EQ(h->lblTodaySales->text(), "0.00") << "read only when shown";
+    main->tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(main->activeChildWindow(), h);
+    EXPECT_EQ(h->lblTodaySales->text(), "12.50");
+    EXPECT_EQ(h->lblTodayTickets->text(), "1");
+
+    sale(QDate::currentDate(), 7.5);
+    QTest::keyClick(h, Qt::Key_F5);
+    EXPECT_EQ(h->lblTodaySales->text(), "20.00");
+    EXPECT_EQ(h->lblTodayTickets->text(), "2");
+    EXPECT_EQ(h->lblMonthTickets->text(), "2");
+    // The chart's last point is today.
+    ASSERT_EQ(h->chartSeries->count(), 30);
+    EXPECT_DOUBLE_EQ(h->chartSeries->at(29).y(), 20);
+}
+
+TEST_P(Home, AWaitingTypeOpensItsListWithTheWaitingDocuments) {
+    const QDate today = QDate::currentDate();
+    for (const auto& [no, day, approved] : {std::tuple{"YK1", today.addDays(-40), 0},
+                                            std::tuple{"YK2", today, 0}, std::tuple{"YK3", today, 1}}) {
+        db().exec("INSERT INTO 入库单 (单号, 日期, 审核) VALUES (?, ?, ?)",
+                  {QString::fromUtf8(no), sqlDate(day), approved});
+    }
+    db().exec("INSERT INTO 出库单 (单号, 日期, 审核) VALUES ('CK1', ?, 0)", {sqlDate(today)});
+    nextUser = TUser{2, QStringLiteral("张三"), clerkWith({"首页", "入库单"})};
+    ASSERT_TRUE(main->startSession());
+    ASSERT_TRUE(home());
+    const QList<QPushButton*> buttons = home()->waitingButtons();
+    ASSERT_EQ(buttons.size(), 1) << "出库单 is not the clerk's";
+    EXPECT_EQ(buttons[0]->text(), "入库单：2 张");
+
+    buttons[0]->click();
+    auto* list =
+        qobject_cast<TfrmDocumentList*>(main->findChildWindow(QStringLiteral("frmList_actInvokeList")));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(main->activeChildWindow(), list);
+    EXPECT_EQ(list->pdate1->date(), today.addDays(-40));
+    EXPECT_EQ(list->pdate2->date(), today);
+    EXPECT_FALSE(list->chkSH->isChecked());
+    ASSERT_EQ(list->model().rowCount(), 2);
+    QStringList numbers;
+    for (int r = 0; r < 2; ++r) numbers << list->model().value(r, QStringLiteral("单号")).toString();
+    numbers.sort();
+    EXPECT_EQ(numbers, QStringList({"YK1", "YK2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Home, ::testing::ValuesIn(engines()), engineName);
+
+}  // namespace
