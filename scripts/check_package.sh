@@ -99,6 +99,48 @@ CLI=$ROOT/usr/bin/lanyi-cli
 [ "$("$CLI" --data-dir "$WORK/books" account-sets | cut -f1-3)" = "$(printf '01\t测试\tbooks')" ] ||
     fail "the installed lanyi-cli does not list the account set it made"
 
+# The nightly backup: service and timer shipped, enabled by nobody but the
+# administrator, settings in a conffile, and the service's command a working
+# lanyi-cli command line once the settings are read.
+UNITS=$ROOT/usr/lib/systemd/system
+for unit in lanyi-backup.service lanyi-backup.timer; do
+    [ -f "$UNITS/$unit" ] || fail "no /usr/lib/systemd/system/$unit"
+done
+DEFAULTS=$ROOT/etc/default/lanyi
+[ -f "$DEFAULTS" ] || fail "no /etc/default/lanyi"
+dpkg-deb -I "$DEB" conffiles 2>/dev/null | grep -qx /etc/default/lanyi || fail "/etc/default/lanyi is not a conffile"
+[ ! -e "$ROOT/etc/systemd" ] || fail "the package enables units by itself"
+for script in preinst postinst prerm postrm; do
+    ! dpkg-deb -I "$DEB" "$script" 2>/dev/null | grep -q systemctl || fail "$script runs systemctl"
+done
+grep -qx 'EnvironmentFile=/etc/default/lanyi' "$UNITS/lanyi-backup.service" || fail "the service reads no /etc/default/lanyi"
+grep -q '^OnCalendar=' "$UNITS/lanyi-backup.timer" || fail "the timer has no OnCalendar="
+grep -qx 'WantedBy=timers.target' "$UNITS/lanyi-backup.timer" || fail "the timer cannot be enabled"
+if command -v systemd-analyze >/dev/null; then
+    complaints=$(systemd-analyze verify --root="$ROOT" "$UNITS/lanyi-backup.service" "$UNITS/lanyi-backup.timer" 2>&1 |
+        grep -v -e 'Failed to resolve' -e 'Cannot add dependency' -e '/etc/default/lanyi' -e 'runuser' || true)
+    [ -z "$complaints" ] || fail "systemd-analyze: $complaints"
+fi
+EXEC=$(sed -n 's/^ExecStart=//p' "$UNITS/lanyi-backup.service")
+[[ "$EXEC" == *" -- /usr/bin/lanyi-cli "*" backup-all "* ]] || fail "the service does not run lanyi-cli backup-all: $EXEC"
+# The command as systemd would run it (as this user, from the package's
+# root): ${VAR} is one word, $VAR split at spaces.
+(
+    # shellcheck disable=SC1090
+    set -a && . "$DEFAULTS" && set +a
+    [ -n "$LANYI_BACKUP_USER" ] && [ -n "$LANYI_BACKUP_DIR" ] && [ -n "$LANYI_BACKUP_KEEP" ] ||
+        fail "/etc/default/lanyi leaves a setting of the service empty"
+    LANYI_BACKUP_DIR=$WORK/backups
+    CMD=${EXEC#* -- }
+    CMD=${CMD//\${LANYI_BACKUP_DIR\}/$LANYI_BACKUP_DIR}
+    CMD=${CMD//\${LANYI_BACKUP_KEEP\}/$LANYI_BACKUP_KEEP}
+    CMD=${CMD//\$LANYI_OPTIONS/--data-dir $WORK/books $LANYI_OPTIONS}
+    CMD=${CMD/\/usr\/bin\/lanyi-cli/$CLI}
+    # shellcheck disable=SC2086 # split as systemd splits $VAR
+    $CMD >"$WORK/backup-all.txt" 2>&1 || fail "the service's command fails: $(cat "$WORK/backup-all.txt")"
+    ls "$WORK/backups/books-"????????.QZB >/dev/null 2>&1 || fail "the service's command wrote no backup"
+) || exit 1
+
 # Manual pages: render without complaint; lanyi-cli's documents every option and
 # every command as its usage text shows them.
 MAN=$ROOT/usr/share/man/man1

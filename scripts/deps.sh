@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-tools-dev qt6-svg-dev
     libqt6opengl6-dev qt6-translations-l10n qt6-qpa-plugins qt6-charts-dev
     libqt6svg6
-    libsodium-dev libxlsxwriter-dev libzip-dev
+    libsodium-dev libxlsxwriter-dev libzip-dev libzint-dev
     fonts-wqy-microhei fonts-wqy-zenhei
     libgtest-dev libbenchmark-dev
     postgresql postgresql-client

@@ -9,6 +9,7 @@
 
 #include "admin/backupservice.h"
 #include "app/accountsets.h"
+#include "app/backupall.h"
 #include "app/booktypes.h"
 #include "app/clicommand.h"
 #include "app/version.h"
@@ -148,6 +149,35 @@ int cmdBackup(Context& c) {
     return 0;
 }
 
+// Every account set into DIR/<database>-<yyyymmdd>.QZB, the oldest dated
+// files beyond --keep removed; exits 1 when any set failed.
+int cmdBackupAll(Context& c) {
+    int keep = 0;
+    if (c.parser->isSet("keep")) {
+        static const QRegularExpression count(QStringLiteral("^[1-9][0-9]{0,5}$"));
+        if (!count.match(c.parser->value("keep")).hasMatch()) {
+            throw UsageError{QStringLiteral("保留份数“%1”无效（至少 1）").arg(c.parser->value("keep"))};
+        }
+        keep = c.parser->value("keep").toInt();
+    }
+    CatalogSession s(c.config);
+    int failed = 0;
+    for (const SetBackupResult& r :
+         backupAllSets(s.admin, *s.catalog, c.positional.at(1), keep, QDate::currentDate())) {
+        if (r.backupId != 0) {
+            *c.out << QStringLiteral("已备份 %1 到 %2（备份号 %3）")
+                          .arg(r.database, r.file, QString::number(r.backupId))
+                   << Qt::endl;
+        }
+        for (const QString& f : r.removed) *c.out << QStringLiteral("已删除旧备份 %1").arg(f) << Qt::endl;
+        if (!r.ok()) {
+            ++failed;
+            *c.err << QStringLiteral("%1 备份失败：%2").arg(r.database, r.error) << Qt::endl;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 int cmdBackupEntries(Context& c) {
     const QString path = BackupService::resolveBackupFile(c.positional.at(1));
     const BackupFileScan scan = scanBackupFile(path);
@@ -249,6 +279,7 @@ QList<CliCommand> adminCliCommands() {
         "id", "restore: the number of the backup (see list-backups), or its identifier (see backup-entries)",
         "n"};
     const CliOption entry{"entry", "restore: the position of the backup in FILE (see backup-entries)", "n"};
+    const CliOption keep{"keep", "backup-all: the dated backup files to keep per account set", "n"};
     return {
         {"init", "init", "create the catalog tables that are missing", 0, 0, cmdInit, {}},
         {"create-account-set",
@@ -297,6 +328,14 @@ QList<CliCommand> adminCliCommands() {
          2,
          cmdBackup,
          {remark, passwordEnv, passwordStdin}},
+        {"backup-all",
+         "backup-all DIR [--keep N]",
+         "back every account set up into DIR/<database>-<yyyymmdd>.QZB (a rerun on the same day appends) "
+         "and remove the oldest dated files beyond N per set (never when its backup failed)",
+         1,
+         1,
+         cmdBackupAll,
+         {keep}},
         {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
         {"backup-entries",
          "backup-entries FILE",

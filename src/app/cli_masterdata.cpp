@@ -1,11 +1,16 @@
 // lanyi-cli commands on master data: importing products, trading partners
-// and accounts from a CSV or .xlsx file.
+// and accounts from a CSV or .xlsx file; product labels as a PDF.
 
 #include "app/clicommand.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
 #include "data/session.h"
 #include "masterdata/masterimport.h"
+#include "masterdata/masterrecords.h"
+#include "masterdata/productlabels.h"
+#include "printing/printdata.h"
+#include "printing/printsession.h"
+#include "printing/printstore.h"
 
 namespace lanyi {
 
@@ -43,6 +48,27 @@ int cmdImport(CliContext& c) {
     return 0;
 }
 
+// The labels of the products, through the last style of 货品标签 as the
+// product list's "打印标签" proposes it.
+int cmdLabels(CliContext& c) {
+    if (!c.isSet("pdf")) throw UsageError{QStringLiteral("用法：labels CODE... --pdf FILE")};
+    BookSession books = openBookSession(c);
+    Session& s = books.session();
+    requireRight(s, productTable().title);
+    QStringList missing;
+    const QList<QSqlRecord> rows = productLabelRowsByCode(s.db(), c.positional.mid(1), &missing);
+    if (!missing.isEmpty()) throw Refusal(QStringLiteral("货品编号不存在：%1").arg(missing.join(QStringLiteral("、"))));
+    const RecordDataSet data(rows);
+    PrintRequest r;
+    r.category = kProductLabelCategory;
+    r.master = &data;
+    r.identity = PrintIdentity::of(&s);
+    writeStylePdf(s, r, c.value("pdf"), kProductLabelCategory);
+    s.log(productTable().title, QStringLiteral("打印标签"));
+    *c.out << c.value("pdf") << Qt::endl;
+    return 0;
+}
+
 }  // namespace
 
 QList<CliCommand> masterDataCliCommands() {
@@ -56,6 +82,14 @@ QList<CliCommand> masterDataCliCommands() {
          2,
          cmdImport,
          {encoding}},
+        {"labels",
+         "labels CODE... --pdf FILE",
+         "write the labels of the products with these codes (name, code, unit, retail price, bar code) as a "
+         "PDF, through the print style of 货品标签 the product list's 打印标签 proposes",
+         1,
+         1000,
+         cmdLabels,
+         {{"pdf", "labels: the PDF file to write", "file"}}},
     };
 }
 

@@ -83,14 +83,20 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
 
 const QString kUsage = QStringLiteral(
     "用法：pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
-    "[--encoding utf-8|gb18030] | pos template [FILE]");
+    "[--encoding utf-8|gb18030] [--drawer on|off] | pos open-drawer | pos template [FILE]");
 
 // This workstation's ticket printer: shown, or set ("" for none).
 int cmdPrinter(CliContext& c) {
-    if (c.positional.size() > 2 || c.isSet("encoding")) {
+    if (c.positional.size() > 2 || c.isSet("encoding") || c.isSet("drawer")) {
         TicketPrinter p = ticketPrinter();
         if (c.positional.size() > 2) p.target = c.arg(2);
         if (c.isSet("encoding")) p.encoding = c.value("encoding");
+        if (c.isSet("drawer")) {
+            const QString d = c.value("drawer").toLower();
+            if (d != QStringLiteral("on") && d != QStringLiteral("off"))
+                throw UsageError{QStringLiteral("--drawer 只能是 on 或 off")};
+            p.drawer = d == QStringLiteral("on");
+        }
         const QString problem = setTicketPrinter(p);
         if (!problem.isEmpty()) throw Refusal(problem);
     }
@@ -98,6 +104,21 @@ int cmdPrinter(CliContext& c) {
     *c.out << QStringLiteral("小票打印机：") << (p.target.isEmpty() ? QStringLiteral("（无）") : p.target)
            << Qt::endl;
     *c.out << QStringLiteral("编码：") << p.encoding << Qt::endl;
+    *c.out << QStringLiteral("钱箱：") << (p.drawer ? QStringLiteral("有") : QStringLiteral("无"))
+           << Qt::endl;
+    return 0;
+}
+
+// "开钱箱" at the counter: the pulse to this workstation's printer, logged.
+int cmdOpenDrawer(CliContext& c) {
+    BookSession b = openBookSession(c);
+    Session& s = b.session();
+    requireRight(s, QStringLiteral("前台零售"));
+    const DrawerResult r = openCashDrawer(s);
+    if (r.outcome == DrawerOutcome::NoDrawer)
+        throw Refusal(QStringLiteral("本工作站没有设置钱箱（pos printer --drawer on）"));
+    if (r.outcome == DrawerOutcome::Failed) throw Refusal(QStringLiteral("钱箱打不开：") + r.problem);
+    *c.out << QStringLiteral("已开钱箱") << Qt::endl;
     return 0;
 }
 
@@ -175,6 +196,7 @@ int cmdOpenTicket(CliContext& c) {
 
 int cmdPos(CliContext& c) {
     if (c.arg(1) == QStringLiteral("printer")) return cmdPrinter(c);
+    if (c.arg(1) == QStringLiteral("open-drawer") && c.positional.size() == 2) return cmdOpenDrawer(c);
     if (c.arg(1) == QStringLiteral("open-ticket") && c.positional.size() == 2) return cmdOpenTicket(c);
     if (c.arg(1) == QStringLiteral("parked") && c.positional.size() == 2) return cmdParked(c);
     if (c.arg(1) == QStringLiteral("template") && c.positional.size() <= 3) return cmdTemplate(c);
@@ -213,6 +235,9 @@ int cmdPos(CliContext& c) {
         if (c.isSet("print")) {
             const QString problem = printTicket(s, paid);
             if (!problem.isEmpty()) *c.err << problem << Qt::endl;
+            // The cash goes into the drawer as at the counter.
+            const DrawerResult drawer = openCashDrawer(s);
+            if (!drawer.problem.isEmpty()) *c.err << drawer.problem << Qt::endl;
         }
     }
     return 0;
@@ -224,18 +249,20 @@ QList<CliCommand> posCliCommands() {
     return {
         {"pos",
          "pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
-         "[--encoding E] "
+         "[--encoding E] [--drawer on|off] | pos open-drawer "
          "| pos template [FILE]",
          "pays (or parks, or fetches and pays) the point-of-sale tickets of a JSON file as the counter "
          "would and prints their numbers (--print: on the ticket printer too); lists the parked tickets; "
          "shows (or with --discard drops) the ticket a crashed counter of this workstation left; "
-         "shows or sets this workstation's ticket printer; shows or replaces the ticket template",
+         "shows or sets this workstation's ticket printer (--drawer: whether a cash drawer hangs on it, "
+         "opened after each paid ticket printed and by open-drawer); shows or replaces the ticket template",
          1,
          2,
          cmdPos,
          {{"print", "pos pay: print each paid ticket on the ticket printer", QString()},
           {"discard", "pos open-ticket: drop the ticket instead of keeping it for the counter", QString()},
-          {"encoding", "pos printer: the ticket printer's encoding, utf-8 or gb18030", "encoding"}}},
+          {"encoding", "pos printer: the ticket printer's encoding, utf-8 or gb18030", "encoding"},
+          {"drawer", "pos printer: on when a cash drawer hangs on the ticket printer, else off", "on|off"}}},
     };
 }
 

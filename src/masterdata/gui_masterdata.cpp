@@ -1,12 +1,17 @@
 #include "masterdata/gui_masterdata.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
+#include <QItemSelectionModel>
 
 #include "data/bookstate.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
+#include "masterdata/productlabels.h"
+#include "printing/frmprint.h"
+#include "printing/printstore.h"
 
 namespace lanyi {
 
@@ -72,6 +77,35 @@ TfrmListProduct::TfrmListProduct(Session& session, int mode, QWidget* parent)
     SetMinWidth(474);
     SetMinHeight(400);
     SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditProduct(list, m); });
+    if (mode == BrowseMode) {
+        // Labels for several products at once: Shift and Ctrl add rows.
+        grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        btnLabels = rowButton(pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), btnHelp);
+        btnLabels->setMinimumWidth(90);
+        connect(btnLabels, &QPushButton::clicked, this, [this] { PrintLabels(); });
+    }
+}
+
+QList<qint64> TfrmListProduct::selectedProducts() {
+    QList<int> rows;
+    for (const QModelIndex& i : dbgrd1->selectionModel()->selectedRows()) rows << i.row();
+    if (rows.isEmpty() && currentRow() >= 0) rows << currentRow();
+    std::sort(rows.begin(), rows.end());  // in the list's order, however they were picked
+    QList<qint64> ids;
+    for (int r : rows) ids << model().keyAt(r);
+    return ids;
+}
+
+void TfrmListProduct::PrintLabels() {
+    if (!session()) return;
+    const QList<qint64> ids = selectedProducts();
+    if (ids.isEmpty()) {
+        ShowInfo(QStringLiteral("请选择要打印标签的货品！"));
+        return;
+    }
+    const RecordDataSet data(productLabelRows(session()->db(), ids));
+    PrintDataSets(*session(), kProductLabelCategory, data, nullptr, {}, {}, {}, {}, {}, this);
+    session()->log(productTable().title, QStringLiteral("打印标签"));
 }
 
 void TfrmListProduct::Select() {

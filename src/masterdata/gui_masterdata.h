@@ -46,7 +46,11 @@ class TfrmListProduct : public TfrmListMaster {
 public:
     TfrmListProduct(Session& session, int mode, QWidget* parent = nullptr);
     void Select() override;
+    // "打印标签": the selected products (or the current one) through 货品标签.
+    void PrintLabels();
+    QList<qint64> selectedProducts();
     QString ProductNumber, ProductName, ProductType, ProductUnit;
+    QPushButton* btnLabels = nullptr;
 };
 
 class TfrmListCompany : public TfrmListMaster {

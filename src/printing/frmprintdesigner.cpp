@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -85,6 +86,17 @@ public:
         } else if (m_o.kind == ObjectKind::Rect) {
             p->setPen(pen);
             p->drawRect(r);
+        } else if (m_o.kind == ObjectKind::Barcode) {
+            // A sample code in the box; the corner says where the real one comes from.
+            paintBarcode(*p, r, QStringLiteral("6901234567892"));
+            QFont f = p->font();
+            f.setPointSizeF(7);
+            p->setFont(f);
+            const QRectF tag = p->fontMetrics().boundingRect(m_shown).adjusted(-2, 0, 2, 0);
+            const QRectF box(r.topLeft(), tag.size());
+            p->fillRect(box, QColor(255, 255, 230));
+            p->setPen(QColor(0x20, 0x20, 0x60));
+            p->drawText(box, Qt::AlignCenter, m_shown);
         } else if (m_o.kind == ObjectKind::Image) {
             const QImage img = QImage::fromData(m_o.image);
             if (img.isNull())
@@ -323,6 +335,7 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     actLine = action(QStringLiteral("线条(&L)"), {}, [this] { addObject(ObjectKind::Line); });
     actRect = action(QStringLiteral("矩形(&R)"), {}, [this] { addObject(ObjectKind::Rect); });
     actImage = action(QStringLiteral("图片(&I)"), {}, [this] { addObject(ObjectKind::Image); });
+    actBarcode = action(QStringLiteral("条码(&C)"), {}, [this] { addObject(ObjectKind::Barcode); });
     bar->addSeparator();
     auto* bands = new QMenu(this);
     for (BandType t : allBandTypes()) {
@@ -583,6 +596,8 @@ void TfrmPrintDesigner::rebuild() {
         cap->setData(kBandRole, int(b.type));
         QString caption = bandTypeCaption(b.type);
         if (b.repeat) caption += QStringLiteral("（每页重复）");
+        const bool label = t.page.labels() && b.type == BandType::MasterData;
+        if (label) caption += QStringLiteral("（一张标签，每行 %1 张）").arg(t.page.labelColumns);
         auto* text = m_scene->addSimpleText(caption, capFont);
         text->setPos(4, y + 1);
         y += kCaption;
@@ -592,6 +607,15 @@ void TfrmPrintDesigner::rebuild() {
         if (b.autoColumns.enabled) {
             auto* hint = m_scene->addSimpleText(QStringLiteral("（按数据自动生成列）"), capFont);
             hint->setPos(6, y + 2);
+        }
+        if (label) {
+            // The label's right edge: what lies beyond it prints on the next label.
+            const PageSetup& pg = t.page;
+            const double lw = pg.labelWidth > 0
+                                  ? pg.labelWidth
+                                  : (t.contentWidth() - pg.labelGapX * (pg.labelColumns - 1)) / pg.labelColumns;
+            auto* edge = m_scene->addRect(0, y, lw * m_k, h, QPen(QColor(0xd0, 0x40, 0x40), 1, Qt::DashLine));
+            edge->setData(kBandRole, int(b.type));
         }
         for (const PrintObject& o : b.objects) {
             auto* item = new ObjectItem(o, m_k);
@@ -651,7 +675,7 @@ void TfrmPrintDesigner::loadPanel() {
         // The box speaks the canvas's language: names, not the stored codes.
         edtText->setText(displayText(o->text));
         edtText->setCursorPosition(0);  // a long text shows its start
-        edtText->setEnabled(o->kind == ObjectKind::Text);
+        edtText->setEnabled(o->kind == ObjectKind::Text || o->kind == ObjectKind::Barcode);
         edtX->setValue(o->x);
         edtY->setValue(o->y);
         edtW->setValue(o->w);
@@ -688,7 +712,8 @@ void TfrmPrintDesigner::applyPanel() {
     const PrintObject* cur = m_editor.tpl().object(m_selection.first());
     if (!cur) return;
     PrintObject o = *cur;
-    if (o.kind == ObjectKind::Text) o.text = storedText(edtText->text(), cur->text);
+    if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
+        o.text = storedText(edtText->text(), cur->text);
     o.x = edtX->value();
     o.y = edtY->value();
     o.w = edtW->value();
@@ -737,7 +762,7 @@ void TfrmPrintDesigner::addObject(ObjectKind kind) {
     const int id = m_editor.placeObject(m_band, kind);
     m_selection = {id};
     rebuild();
-    if (kind == ObjectKind::Text) edtText->setFocus();
+    if (kind == ObjectKind::Text || kind == ObjectKind::Barcode) edtText->setFocus();
 }
 
 void TfrmPrintDesigner::pageSetup() {
@@ -781,6 +806,27 @@ void TfrmPrintDesigner::pageSetup() {
     f->addRow(QStringLiteral("上边距"), margins[1]);
     f->addRow(QStringLiteral("右边距"), margins[2]);
     f->addRow(QStringLiteral("下边距"), margins[3]);
+    // A label sheet: the master band is one label, as high as that band.
+    auto* columns = new QSpinBox(&d);
+    columns->setRange(0, 50);
+    columns->setSpecialValueText(QStringLiteral("不是标签"));
+    columns->setValue(p.labelColumns);
+    auto* labelWidth = mmBox(&d, 1000);
+    labelWidth->setSpecialValueText(QStringLiteral("平分页宽"));
+    labelWidth->setValue(p.labelWidth);
+    auto* gapX = mmBox(&d, 100);
+    gapX->setValue(p.labelGapX);
+    auto* gapY = mmBox(&d, 100);
+    gapY->setValue(p.labelGapY);
+    auto* copies = new QSpinBox(&d);
+    copies->setRange(1, 999);
+    copies->setValue(p.labelCopies);
+    f->addRow(QStringLiteral("每行标签数"), columns);
+    f->addRow(QStringLiteral("标签宽度"), labelWidth);
+    f->addRow(QStringLiteral("标签横向间距"), gapX);
+    f->addRow(QStringLiteral("标签纵向间距"), gapY);
+    f->addRow(QStringLiteral("每条记录份数"), copies);
+    f->addRow(new QLabel(QStringLiteral("标签高度即“主数据”区域的高度。"), &d));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -796,8 +842,18 @@ void TfrmPrintDesigner::pageSetup() {
     p.top = margins[1]->value();
     p.right = margins[2]->value();
     p.bottom = margins[3]->value();
+    p.labelColumns = columns->value();
+    p.labelWidth = labelWidth->value();
+    p.labelGapX = gapX->value();
+    p.labelGapY = gapY->value();
+    p.labelCopies = copies->value();
     if (p.pageWidth() - p.left - p.right <= 10) {
         ShowInfo(QStringLiteral("页边距过大，页面放不下内容！"));
+        return;
+    }
+    if (p.labels() && p.labelWidth > 0 &&
+        p.labelColumns * p.labelWidth + (p.labelColumns - 1) * p.labelGapX > p.pageWidth() - p.left - p.right + 0.01) {
+        ShowInfo(QStringLiteral("一行标签的宽度超过了页面宽度！"));
         return;
     }
     m_editor.setPage(p);

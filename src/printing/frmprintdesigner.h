@@ -62,7 +62,7 @@ public:
 
     QGraphicsView* view;
     QAction *actSave, *actUndo, *actRedo, *actDelete, *actPreview, *actPage;
-    QAction *actText, *actLine, *actRect, *actImage, *actExit;
+    QAction *actText, *actLine, *actRect, *actImage, *actBarcode, *actExit;
     QListWidget* lstFields;
     QListWidget* lstVariables;
     // Property panel

@@ -2,7 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
+
+#include "printing/barcode.h"
 
 namespace lanyi {
 
@@ -59,6 +62,36 @@ double FontMeasurer::textHeight(const QString& text, const FontStyle& font, doub
     return std::max(r.height(), fm.height()) / px;
 }
 
+void paintBarcode(QPainter& p, const QRectF& box, const QString& data) {
+    if (data.trimmed().isEmpty() || box.width() <= 0 || box.height() <= 0) return;
+    const BarcodeDrawing d = drawBarcode(data);
+    p.save();
+    p.setPen(Qt::black);
+    if (!d.ok() || d.size.isEmpty()) {
+        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, data);
+        p.restore();
+        return;
+    }
+    const double sx = box.width() / d.size.width(), sy = box.height() / d.size.height();
+    for (const QRectF& b : d.bars)
+        p.fillRect(QRectF(box.x() + b.x() * sx, box.y() + b.y() * sy, b.width() * sx, b.height() * sy), Qt::black);
+    const double dpi = p.device() ? p.device()->logicalDpiY() : 96;
+    for (const BarcodeDrawing::Text& t : d.texts) {
+        QFont f;
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+        // Sized by the narrower scale, so that the digits stay under their bars.
+        f.setPointSizeF(std::max(0.5, t.size * std::min(sx, sy) * 72.0 / dpi));
+        f.setHintingPreference(QFont::PreferNoHinting);
+        p.setFont(f);
+        const double w = QFontMetricsF(f, p.device()).horizontalAdvance(t.text);
+        double x = box.x() + t.baseline.x() * sx;
+        if (t.halign == Qt::AlignHCenter) x -= w / 2;
+        if (t.halign == Qt::AlignRight) x -= w;
+        p.drawText(QPointF(x, box.y() + t.baseline.y() * sy), t.text);
+    }
+    p.restore();
+}
+
 void paintPage(QPainter& p, const PrintDocument& doc, int page) {
     if (page < 0 || page >= doc.pageCount()) return;
     const double k = p.device()->logicalDpiX() / 25.4;
@@ -91,6 +124,9 @@ void paintPage(QPainter& p, const PrintDocument& doc, int page) {
             }
             break;
         }
+        case ObjectKind::Barcode:
+            paintBarcode(p, r, it.text);
+            break;
         case ObjectKind::Text:
             if (!it.text.isEmpty()) {
                 const double in = textInset(it) * k;

@@ -22,6 +22,10 @@ public:
 // WenQuanYi fonts (their text extracts cleanly from a PDF).
 QFont printFont(const FontStyle& style);
 
+// A bar code (see barcode.h) scaled into the box, in device pixels. Data that
+// cannot be encoded is written as text instead; empty data draws nothing.
+void paintBarcode(QPainter& painter, const QRectF& box, const QString& data);
+
 // One page; the painter's device decides the resolution (mm are mapped with
 // its logical DPI).
 void paintPage(QPainter& painter, const PrintDocument& doc, int page);

@@ -418,7 +418,7 @@ double PrintEngine::bandHeight(const Band& band, const Ctx& ctx, bool blank) con
 void PrintEngine::emitBand(const Band& band, const Ctx& ctx, double y, double height, bool blank) {
     const double grow = height - band.height;
     LaidOutPage& page = m_doc.pages.last();
-    const double x0 = m_tpl.page.left;
+    const double x0 = m_tpl.page.left + m_x;
     for (const PrintObject& o : band.objects) {
         PlacedItem it;
         it.kind = o.kind;
@@ -426,7 +426,8 @@ void PrintEngine::emitBand(const Band& band, const Ctx& ctx, double y, double he
         if (grow > 0 && o.y + o.h >= band.height - 0.01)
             h += grow;  // cells reaching the bottom stretch with the row
         it.rect = QRectF(x0 + o.x, y + o.y, o.w, h);
-        if (o.kind == ObjectKind::Text && !blank) it.text = evaluate(o.text, o.format, ctx);
+        if ((o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) && !blank)
+            it.text = evaluate(o.text, o.format, ctx);
         it.font = o.font;
         it.align = o.align;
         it.valign = o.valign;
@@ -450,6 +451,34 @@ void PrintEngine::placeBand(const Band* band, Ctx ctx, bool blank) {
     }
     emitBand(*band, ctx, m_y, h, blank);
     m_y += h;
+}
+
+void PrintEngine::placeLabels(const Band& band, const QList<int>& rows) {
+    const PageSetup& pg = m_tpl.page;
+    const int columns = pg.labelColumns;
+    const double width =
+        pg.labelWidth > 0 ? pg.labelWidth : (m_tpl.contentWidth() - pg.labelGapX * (columns - 1)) / columns;
+    int column = 0;
+    int line = 0;
+    for (int r : rows) {
+        for (int copy = 0; copy < std::max(1, pg.labelCopies); ++copy) {
+            m_curMaster = r;
+            m_curLine = ++line;
+            Ctx ctx;
+            ctx.master = r;
+            ctx.line = line;
+            ctx.band = BandType::MasterData;
+            if (column == 0 && m_y + band.height > m_limit + 1e-6) newPage();
+            m_x = column * (width + pg.labelGapX);
+            emitBand(band, ctx, m_y, band.height, false);
+            m_x = 0;
+            if (++column == columns) {
+                column = 0;
+                m_y += band.height + pg.labelGapY;
+            }
+        }
+    }
+    if (column != 0) m_y += band.height + pg.labelGapY;
 }
 
 void PrintEngine::startPage() {
@@ -544,6 +573,12 @@ PrintDocument PrintEngine::run() {
     ctx.master = m_curMaster;
     placeBand(m_tpl.band(BandType::ColumnHeader), ctx);
     int line = 0;
+    // A label sheet: the master band side by side, no details, no padding.
+    const bool labels = m_tpl.page.labels() && masterBand && !detailBand;
+    if (labels) {
+        placeLabels(*masterBand, masterRows);
+        masterRows.clear();
+    }
     for (int r : masterRows) {
         m_curMaster = r;
         m_curLine = ++line;
@@ -570,7 +605,7 @@ PrintDocument PrintEngine::run() {
             m_inDetail = false;
         }
     }
-    if (!detailBand && masterBand) {
+    if (!detailBand && masterBand && !labels) {
         Ctx pctx;
         pctx.master = -1;
         pctx.line = line;

@@ -46,7 +46,7 @@ struct PrintOptions {
 struct PlacedItem {
     ObjectKind kind = ObjectKind::Text;
     QRectF rect;  // mm on the page
-    QString text;
+    QString text;  // a bar code's data
     FontStyle font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
@@ -95,6 +95,7 @@ private:
     double bandHeight(const Band& band, const Ctx& ctx, bool blank) const;
     void placeBand(const Band* band, Ctx ctx, bool blank = false);
     void emitBand(const Band& band, const Ctx& ctx, double y, double height, bool blank);
+    void placeLabels(const Band& band, const QList<int>& rows);
     void newPage();
     void startPage();
     void finishPage();
@@ -110,6 +111,7 @@ private:
     // layout state
     PrintDocument m_doc;
     double m_y = 0;
+    double m_x = 0;  // of the label being placed, from the left margin
     double m_limit = 0;
     int m_rowsOnPage = 0;
     bool m_inMaster = false;

@@ -2,6 +2,7 @@
 
 #include "data/messages.h"
 #include "printing/printtemplate.h"
+#include "printing/systemtemplates.h"
 
 namespace lanyi {
 
@@ -74,10 +75,14 @@ void PrintStore::deleteStyle(int id) {
 
 bool PrintStore::ensureStyles(const QString& category, bool document) {
     if (!styles(category).isEmpty()) return true;
-    const QByteArray generic = systemDesign(document ? kGenericBillCategory : kGenericListCategory);
-    auto tpl = PrintTemplate::fromJson(generic);
-    if (!tpl) return false;
-    tpl->title = category;
+    std::optional<PrintTemplate> tpl;
+    // Labels are no list: a generic list style would print one per line.
+    if (category == kProductLabelCategory) tpl = buildLabelTemplate();
+    if (!tpl) {
+        tpl = PrintTemplate::fromJson(systemDesign(document ? kGenericBillCategory : kGenericListCategory));
+        if (!tpl) return false;
+        tpl->title = category;
+    }
     PrintStyle s;
     s.category = category;
     s.name = QStringLiteral("系统样式");

@@ -25,6 +25,8 @@ struct PrintStyle {
 // Categories whose templates serve any category that has none of its own.
 inline const QString kGenericListCategory = QStringLiteral("通用列表");
 inline const QString kGenericBillCategory = QStringLiteral("通用单据");
+// The labels printed for products from the product list.
+inline const QString kProductLabelCategory = QStringLiteral("货品标签");
 
 class PrintStore {
 public:
@@ -44,7 +46,8 @@ public:
     void deleteStyle(int id);
 
     // A category without styles gets a copy of the generic system style (for
-    // lists or documents) as its own system style, titled with the category.
+    // lists or documents) as its own system style, titled with the category;
+    // product labels (in a set made before they existed) their own.
     // True when the category has styles afterwards.
     bool ensureStyles(const QString& category, bool document);
 

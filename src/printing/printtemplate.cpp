@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace lanyi {
 
@@ -24,7 +25,7 @@ const BandInfo kBands[] = {
     {BandType::Summary, "summary", "报表合计"},          {BandType::PageFooter, "pageFooter", "页脚"},
 };
 
-const char* const kKinds[] = {"text", "line", "rect", "image"};
+const char* const kKinds[] = {"text", "line", "rect", "image", "barcode"};
 
 QString alignKey(HAlign a) { return a == HAlign::Center ? "center" : a == HAlign::Right ? "right" : "left"; }
 HAlign alignFrom(const QString& s) { return s == "center" ? HAlign::Center : s == "right" ? HAlign::Right : HAlign::Left; }
@@ -40,7 +41,7 @@ QJsonObject objectJson(const PrintObject& o) {
                   {"y", round2(o.y)},
                   {"w", round2(o.w)},
                   {"h", round2(o.h)}};
-    if (o.kind == ObjectKind::Text) {
+    if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
         j["text"] = o.text;
         const FontStyle def;
         QJsonObject f{{"size", o.font.size}};
@@ -65,7 +66,7 @@ PrintObject objectFrom(const QJsonObject& j) {
     PrintObject o;
     o.id = j.value("id").toInt();
     const QString type = j.value("type").toString("text");
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(std::size(kKinds)); ++i) {
         if (type == kKinds[i]) o.kind = ObjectKind(i);
     }
     o.x = j.value("x").toDouble();
@@ -191,9 +192,15 @@ QByteArray PrintTemplate::toJson() const {
     root["format"] = "lanyi-print";
     root["version"] = 1;
     root["title"] = title;
-    root["page"] = QJsonObject{{"paper", page.paper},       {"width", page.width},   {"height", page.height},
-                               {"landscape", page.landscape}, {"left", page.left},     {"top", page.top},
-                               {"right", page.right},         {"bottom", page.bottom}};
+    QJsonObject jp{{"paper", page.paper},       {"width", page.width}, {"height", page.height},
+                   {"landscape", page.landscape}, {"left", page.left},   {"top", page.top},
+                   {"right", page.right},         {"bottom", page.bottom}};
+    if (page.labels()) {
+        jp["labels"] = QJsonObject{{"columns", page.labelColumns}, {"width", round2(page.labelWidth)},
+                                   {"gapX", round2(page.labelGapX)}, {"gapY", round2(page.labelGapY)},
+                                   {"copies", page.labelCopies}};
+    }
+    root["page"] = jp;
     QJsonArray bl;
     for (const Band& b : bands) {
         QJsonObject jb{{"type", bandTypeKey(b.type)}, {"height", round2(b.height)}};
@@ -234,6 +241,14 @@ std::optional<PrintTemplate> PrintTemplate::fromJson(const QByteArray& bytes, QS
     t.page.top = p.value("top").toDouble(12);
     t.page.right = p.value("right").toDouble(15);
     t.page.bottom = p.value("bottom").toDouble(12);
+    if (p.contains("labels")) {
+        const QJsonObject l = p.value("labels").toObject();
+        t.page.labelColumns = std::clamp(l.value("columns").toInt(), 0, 50);
+        t.page.labelWidth = std::max(0.0, l.value("width").toDouble());
+        t.page.labelGapX = std::max(0.0, l.value("gapX").toDouble());
+        t.page.labelGapY = std::max(0.0, l.value("gapY").toDouble());
+        t.page.labelCopies = std::clamp(l.value("copies").toInt(1), 1, 999);
+    }
     if (t.page.width <= 0 || t.contentWidth() <= 0) return fail(QStringLiteral("页面尺寸错误"));
     for (const QJsonValue& v : root.value("bands").toArray()) {
         const QJsonObject jb = v.toObject();

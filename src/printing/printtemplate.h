@@ -31,7 +31,9 @@ QString bandTypeCaption(BandType t);    // "主数据"
 std::optional<BandType> bandTypeFromKey(const QString& key);
 QList<BandType> allBandTypes();
 
-enum class ObjectKind { Text, Line, Rect, Image };
+// Barcode: the text's [expressions] give the data, drawn as EAN-13 when it is
+// a valid EAN-13 number, else as Code 128 (see barcode.h).
+enum class ObjectKind { Text, Line, Rect, Image, Barcode };
 QString objectKindKey(ObjectKind k);
 
 struct FontStyle {
@@ -101,6 +103,14 @@ struct PageSetup {
     double pageWidth() const { return landscape ? height : width; }
     double pageHeight() const { return landscape ? width : height; }
     bool endless() const { return height <= 0; }
+    // A sheet of labels: the master band is one label, labelColumns of them
+    // across (labelWidth wide, gaps between), rows of them down the page,
+    // every record labelCopies times. labelColumns 0: no label sheet.
+    int labelColumns = 0;
+    double labelWidth = 0;  // 0: the content width shared out between the columns
+    double labelGapX = 0, labelGapY = 0;
+    int labelCopies = 1;
+    bool labels() const { return labelColumns > 0; }
     bool operator==(const PageSetup&) const = default;
     static QStringList paperNames();
     // Sets paper and its standard size (Custom keeps the size).

@@ -211,6 +211,40 @@ PrintTemplate buildBillTemplate(const BillLayout& layout) {
     return t;
 }
 
+PrintTemplate buildLabelTemplate() {
+    PrintTemplate t;
+    t.title = kProductLabelCategory;
+    t.page.left = t.page.right = 8;
+    t.page.top = t.page.bottom = 10;
+    t.page.labelColumns = 3;
+    t.page.labelWidth = 62;
+    t.page.labelGapX = 3;
+    t.page.labelGapY = 3;
+    t.page.labelCopies = 1;
+    const double W = t.page.labelWidth, H = 34;
+    Band& b = t.ensureBand(BandType::MasterData, H);
+    PrintObject frame;
+    frame.kind = ObjectKind::Rect;
+    frame.w = W;
+    frame.h = H;
+    frame.borderWidth = 0.1;  // where to cut
+    b.objects << frame;
+    b.objects << text(1.5, 1, W - 3, 5.5, "[货品名称]", 10.5, true);
+    b.objects << text(1.5, 6.5, 30, 4.5, "[货品编号]  [单位]", 8);
+    b.objects << text(30, 6, W - 31.5, 5, "￥[零售价|0.00]", 11, true, HAlign::Right);
+    PrintObject code;
+    code.kind = ObjectKind::Barcode;
+    code.x = 4;
+    code.y = 12;
+    code.w = W - 8;
+    code.h = H - 13.5;
+    code.text = QStringLiteral("[条形码]");
+    b.objects << code;
+    int id = 1;
+    for (PrintObject& o : b.objects) o.id = id++;
+    return t;
+}
+
 PrintTemplate buildTicketTemplate() {
     PrintTemplate t;
     t.title = QStringLiteral("POS单");
@@ -403,6 +437,7 @@ QList<SystemStyleSeed> systemStyleSeeds() {
           {"金额", "金额", "#,##0.00"}, dept, {"备注", "备注", ""}},
          {});
     out << SystemStyleSeed{"POS单", buildTicketTemplate()};
+    out << SystemStyleSeed{kProductLabelCategory, buildLabelTemplate()};
     return out;
 }
 

@@ -41,6 +41,9 @@ struct BillLayout {
 };
 
 PrintTemplate buildBillTemplate(const BillLayout& layout);
+// Product labels: three to a row on A4, 62 × 34 mm, name, code and unit,
+// retail price and the bar code of 条形码.
+PrintTemplate buildLabelTemplate();
 // The point-of-sale ticket: 58 mm paper, one endless page, fit for text output.
 PrintTemplate buildTicketTemplate();
 

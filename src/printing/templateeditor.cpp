@@ -138,6 +138,8 @@ QSizeF TemplateEditor::defaultSize(ObjectKind kind) {
             return {40, 10};
         case ObjectKind::Image:
             return {20, 20};
+        case ObjectKind::Barcode:
+            return {38, 14};
     }
     return {30, 6};
 }
@@ -152,6 +154,7 @@ int TemplateEditor::addObject(BandType band, ObjectKind kind, QPointF pos, const
     o.w = size.width();
     o.h = size.height();
     if (kind == ObjectKind::Text) o.text = text.isEmpty() ? QStringLiteral("文本") : text;
+    if (kind == ObjectKind::Barcode) o.text = text.isEmpty() ? QStringLiteral("[条形码]") : text;
     o.x = std::max(0.0, pos.x());
     o.y = std::max(0.0, pos.y());
     o.x = std::min(o.x, std::max(0.0, m_tpl.contentWidth() - o.w));

@@ -228,6 +228,7 @@ void TfrmBillPOS::buildUi() {
         {QStringLiteral("退出零售Esc"), Qt::Key_Escape},
         // The printer of this till and the ticket's layout.
         {QStringLiteral("小票设置F12"), Qt::Key_F12},
+        {QStringLiteral("开 钱 箱Ins"), Qt::Key_Insert},
     };
     auto* keyGrid = new QGridLayout;
     for (int i = 0; i < keys.size(); ++i) {
@@ -400,6 +401,7 @@ void TfrmBillPOS::runEnter() {
     if (mode == InputMode::Payment) {
         const PosTicket paid = m_counter->lastPaid();
         printTicket(m_session, paid);  // a missing printer stays silent
+        openCashDrawer(m_session);     // so does a drawer that does not answer: the sale is done
         TfrmSaleInfo info(
             paid.due, paid.paid, m_counter->decimals(), [this, paid] { printTicket(m_session, paid); }, this);
         info.exec();
@@ -470,6 +472,20 @@ void TfrmBillPOS::ChangeCashier() {
         showTicket();
         // The counter stays open, but takes no money for a user without the right.
         if (!m_session.hasRight(QStringLiteral("前台零售"))) ShowInfo(QStringLiteral("无此项目操作权限！"));
+    }
+    FocusFirst();
+}
+
+void TfrmBillPOS::OpenDrawer() {
+    // The counter stays open after F10; the drawer only for a cashier with the right.
+    if (!m_session.hasRight(QStringLiteral("前台零售"))) {
+        ShowInfo(QStringLiteral("无此项目操作权限！"));
+    } else {
+        const DrawerResult r = openCashDrawer(m_session);
+        if (r.outcome == DrawerOutcome::NoDrawer)
+            ShowInfo(QStringLiteral("本工作站没有设置钱箱，请在小票设置（F12）中设置！"));
+        else if (r.outcome == DrawerOutcome::Failed)
+            ShowInfo(QStringLiteral("钱箱打不开：") + r.problem);
     }
     FocusFirst();
 }
@@ -590,6 +606,9 @@ bool TfrmBillPOS::handleKey(int key) {
             return true;
         case Qt::Key_End:
             PrintTicket();
+            return true;
+        case Qt::Key_Insert:
+            OpenDrawer();
             return true;
         case Qt::Key_F12: {
             TfrmPosSetup setup(m_session, this);

@@ -56,6 +56,7 @@ public:
     void CancelTicket();
     void ChangeCashier();
     void PrintTicket();
+    void OpenDrawer();  // "开钱箱"
     void ShowHelp();
 
     QFrame* Panel2;

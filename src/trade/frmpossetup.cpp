@@ -20,6 +20,8 @@ TfrmPosSetup::TfrmPosSetup(Session& session, QWidget* parent) : TfrmBase(parent)
     cbbEncoding = new QComboBox(this);
     cbbEncoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("GB18030")});
     cbbEncoding->setCurrentText(p.encoding.toUpper());
+    chkDrawer = new QCheckBox(QStringLiteral("打印机上接有钱箱（收款后及按“开钱箱”时打开）"), this);
+    chkDrawer->setChecked(p.drawer);
     mmoTemplate = new QPlainTextEdit(this);
     QFont mono(QStringLiteral("WenQuanYi Zen Hei Mono"));
     mono.setStyleHint(QFont::Monospace);
@@ -28,6 +30,7 @@ TfrmPosSetup::TfrmPosSetup(Session& session, QWidget* parent) : TfrmBase(parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("小票打印机："), edtPrinter);
     form->addRow(QStringLiteral("编码："), cbbEncoding);
+    form->addRow(QStringLiteral("钱箱："), chkDrawer);
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(
@@ -43,7 +46,8 @@ TfrmPosSetup::TfrmPosSetup(Session& session, QWidget* parent) : TfrmBase(parent)
 }
 
 void TfrmPosSetup::save() {
-    const QString problem = setTicketPrinter(TicketPrinter{edtPrinter->text(), cbbEncoding->currentText()});
+    const QString problem = setTicketPrinter(
+        TicketPrinter{edtPrinter->text(), cbbEncoding->currentText(), chkDrawer->isChecked()});
     if (!problem.isEmpty()) {
         ShowInfo(problem);
         edtPrinter->setFocus();

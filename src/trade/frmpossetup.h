@@ -2,6 +2,7 @@
 // "小票设置": this workstation's ticket printer (a device or file path, or a
 // CUPS queue) with its encoding, and the account set's ticket template.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@ public:
 
     QLineEdit* edtPrinter;
     QComboBox* cbbEncoding;
+    QCheckBox* chkDrawer;
     QPlainTextEdit* mmoTemplate;
     QPushButton* btnOK;
     QPushButton* btnCancel;

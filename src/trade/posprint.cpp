@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTime>
+#include <algorithm>
 #include <cerrno>
 
 #include "data/database.h"
@@ -24,6 +26,7 @@ namespace {
 
 const QString kPrinterKey = QStringLiteral("Pos/Printer");
 const QString kEncodingKey = QStringLiteral("Pos/Encoding");
+const QString kDrawerKey = QStringLiteral("Pos/Drawer");
 
 // Columns a character takes on a ticket printer: two for Chinese and other wide characters.
 // A field's width from the template: "12" pads to 12 cells on the right,
@@ -163,6 +166,7 @@ TicketPrinter ticketPrinter() {
     TicketPrinter p;
     p.target = s.value(kPrinterKey).toString().trimmed();
     p.encoding = s.value(kEncodingKey, QStringLiteral("UTF-8")).toString();
+    p.drawer = s.value(kDrawerKey, false).toBool();
     return p;
 }
 
@@ -182,6 +186,7 @@ QString setTicketPrinter(const TicketPrinter& p) {
     QSettings s;
     s.setValue(kPrinterKey, target);
     s.setValue(kEncodingKey, enc);
+    s.setValue(kDrawerKey, p.drawer);
     s.sync();
     return {};
 }
@@ -262,6 +267,29 @@ QString printTicket(Session& session, const PosTicket& ticket) {
     if (f.write(bytes) != bytes.size()) return QStringLiteral("无法写入小票文件：") + path;
     f.close();
     return sendToPrinter(path, p);
+}
+
+QByteArray drawerPulse(int pin, int onUnits, int offUnits) {
+    QByteArray b;
+    b.append(char(0x1B)).append('p').append(char(pin == 1 ? 1 : 0));
+    b.append(char(std::clamp(onUnits, 1, 255))).append(char(std::clamp(offUnits, 1, 255)));
+    return b;
+}
+
+DrawerResult openCashDrawer(Session& session) {
+    const TicketPrinter p = ticketPrinter();
+    if (!p.drawer || p.target.isEmpty()) return {};
+    // The pulse goes the way the tickets go: a file for lp, or straight to the device.
+    const QString path = QFileInfo(ticketFilePath()).dir().filePath(QStringLiteral("drawer.bin"));
+    QFile f(path);
+    const QByteArray pulse = drawerPulse();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pulse) != pulse.size())
+        return {DrawerOutcome::Failed, QStringLiteral("无法写入钱箱指令文件：") + path};
+    f.close();
+    const QString problem = sendToPrinter(path, p);
+    if (!problem.isEmpty()) return {DrawerOutcome::Failed, problem};
+    session.log(QStringLiteral("前台零售"), QStringLiteral("开钱箱"));
+    return {DrawerOutcome::Opened, {}};
 }
 
 }  // namespace lanyi

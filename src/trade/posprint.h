@@ -37,11 +37,12 @@ struct TicketTexts {
 };
 QString renderTicket(const QString& tpl, const PosTicket& ticket, const TicketTexts& texts);
 
-// The ticket printer of this workstation (QSettings "Pos/Printer" and
-// "Pos/Encoding"). An empty target prints nothing.
+// The ticket printer of this workstation (QSettings "Pos/Printer",
+// "Pos/Encoding" and "Pos/Drawer"). An empty target prints nothing.
 struct TicketPrinter {
     QString target;              // "/dev/usb/lp0", "/var/spool/till.txt" or a CUPS queue name
     QString encoding = "UTF-8";  // "UTF-8" or "GB18030"
+    bool drawer = false;         // a cash drawer hangs on the printer's drawer port
     bool isPath() const { return target.startsWith('/'); }
 };
 TicketPrinter ticketPrinter();
@@ -57,5 +58,19 @@ QString sendToPrinter(const QString& file, const TicketPrinter& printer);
 // Renders the ticket into pos.txt and sends it. Nothing happens without a
 // printer or lines. Empty, or the problem (the counter stays silent about it).
 QString printTicket(Session& session, const PosTicket& ticket);
+
+// The cash drawer on the ticket printer's drawer port. The printer passes the
+// pulse ESC p m t1 t2 on to the drawer: pin m (0: pin 2, 1: pin 5), on for
+// t1 × 2 ms, off for t2 × 2 ms; 25 and 250 open every common drawer.
+QByteArray drawerPulse(int pin = 0, int onUnits = 25, int offUnits = 250);
+
+enum class DrawerOutcome { NoDrawer, Opened, Failed };
+struct DrawerResult {
+    DrawerOutcome outcome = DrawerOutcome::NoDrawer;
+    QString problem;  // why it failed
+};
+// Sends the pulse to this workstation's ticket printer when its settings say
+// a drawer is there, and logs "开钱箱" once it went out.
+DrawerResult openCashDrawer(Session& session);
 
 }  // namespace lanyi
