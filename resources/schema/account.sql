@@ -35,7 +35,9 @@ CREATE TABLE 参数表 (
     -- Minutes without keyboard or mouse before the screen locks; 0 never.
     空闲锁屏分钟 INTEGER NOT NULL DEFAULT 0,
     -- shows the purchase, sales and finance menus and navigation sections
-    启用采购销售财务 INTEGER NOT NULL DEFAULT 0
+    启用采购销售财务 INTEGER NOT NULL DEFAULT 0,
+    -- the line dialog proposes the last price with the document's partner
+    单价取往来单位最近价格 INTEGER NOT NULL DEFAULT 0
 )
 GO
 

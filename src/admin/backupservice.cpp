@@ -383,6 +383,19 @@ QList<BackupEntry> readBackupEntries(const QString& path) {
     return s.entries;
 }
 
+QString BackupService::proposedFile(const QString& folder, const QString& database, const QDate& date) {
+    QString name =
+        m_catalog.scalar(QStringLiteral("SELECT 帐套名称 FROM 岚驿帐套表 WHERE 数据库名称 = ?"), {database})
+            .toString()
+            .trimmed();
+    if (name.isEmpty()) name = database;
+    // A name may hold what no file name may.
+    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\s])"));
+    name.replace(unsafe, QStringLiteral("_"));
+    return QDir(folder).filePath(
+        withExtension(name + QLatin1Char('_') + date.toString(QStringLiteral("yyyyMMdd"))));
+}
+
 QString BackupService::withExtension(const QString& path) {
     return path.endsWith(QStringLiteral(".QZB"), Qt::CaseSensitive) ? path : path + QStringLiteral(".QZB");
 }

@@ -104,6 +104,9 @@ public:
     static QString withExtension(const QString& path);
     // "YYYY-MM-DD HH:MM:SS[备份]"
     static QString defaultRemark(const QDateTime& now);
+    // The file a new backup of the set proposes: "<帐套名称>_<yyyyMMdd>.QZB"
+    // (the database's name for a set the catalog does not name), in `folder`.
+    QString proposedFile(const QString& folder, const QString& database, const QDate& date);
     // The existing backup file a typed name means (".QZB" may be left out), absolute.
     static QString resolveBackupFile(const QString& path);
 

@@ -13,6 +13,7 @@
 #include "data/messages.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "framework/gui_common.h"
 #include "framework/gui_host.h"
 #include "framework/listmodel.h"
 
@@ -68,6 +69,14 @@ TfrmEditBF::TfrmEditBF(BackupService& service, Session* session, const QString& 
     form->addRow(QStringLiteral("还原密码："), edtPWD);
     Button1->setText(QStringLiteral("确定(&O)"));
     resize(360, 219);
+    if (!m_record) {
+        try {
+            edtNumber->setText(
+                m_service.proposedFile(documentsFilePath(QString()), m_database, QDate::currentDate()));
+        } catch (const DbError&) {
+            // Without the catalog the clerk names the file, as before.
+        }
+    }
 
     connect(btnPath, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("数据备份"), edtNumber->text(),

@@ -56,6 +56,10 @@ TfrmSystemEdit::TfrmSystemEdit(Session& session, QWidget* parent)
     v->addWidget(chk1);
     v->addWidget(chk2);
     v->addWidget(chkTrade);
+    chkLastPrice = new QCheckBox(QStringLiteral("单价取往来单位最近价格"), body());
+    chkLastPrice->setObjectName(QStringLiteral("chkLastPrice"));
+    chkLastPrice->setToolTip(QStringLiteral("采购、销售单据的明细按该往来单位最近一次已审核单据的单价报价"));
+    v->addWidget(chkLastPrice);
     auto* decimals = new QHBoxLayout;
     decimals->addWidget(new QLabel(QStringLiteral("保留"), body()));
     Edit1 = new QSpinBox(body());
@@ -122,6 +126,7 @@ void TfrmSystemEdit::LoadRecord() {
     chk1->setChecked(p.allowNegativeStock);
     chk2->setChecked(p.allowEditOutPrice);
     chkTrade->setChecked(p.tradeEnabled);
+    chkLastPrice->setChecked(p.partnerLastPrice);
     Edit1->setValue(p.decimals);
     m_warehouseID = p.warehouseID;
     edtCHCK->setText(p.warehouseName);
@@ -138,6 +143,7 @@ ParameterRecord TfrmSystemEdit::record() const {
     p.allowNegativeStock = chk1->isChecked();
     p.allowEditOutPrice = chk2->isChecked();
     p.tradeEnabled = chkTrade->isChecked();
+    p.partnerLastPrice = chkLastPrice->isChecked();
     p.decimals = Edit1->value();
     p.warehouseID = m_warehouseID;
     p.accountID = m_accountID;

@@ -21,9 +21,10 @@ class TfrmSystemEdit : public TfrmBaseEdit {
     Q_OBJECT
 public:
     explicit TfrmSystemEdit(Session& session, QWidget* parent = nullptr);
-    QCheckBox* chk1;  // 允许负库存
-    QCheckBox* chk2;  // 允许修改出库价
-    QSpinBox* Edit1;  // 小数点位数 (its own arrows stand for the spin button)
+    QCheckBox* chk1;          // 允许负库存
+    QCheckBox* chk2;          // 允许修改出库价
+    QCheckBox* chkLastPrice;  // 单价取往来单位最近价格
+    QSpinBox* Edit1;          // 小数点位数 (its own arrows stand for the spin button)
     QGroupBox* grpRetail;
     QLineEdit* edtCHCK;
     QToolButton* btn1;

@@ -31,6 +31,7 @@ ParameterRecord ParameterRecord::read(Database& db) {
     p.slipFooter = fieldText(*r, "小票尾");
     p.idleLockMinutes = fieldInt(*r, "空闲锁屏分钟");
     p.tradeEnabled = fieldInt(*r, "启用采购销售财务") != 0;
+    p.partnerLastPrice = fieldInt(*r, "单价取往来单位最近价格") != 0;
     return p;
 }
 
@@ -66,10 +67,10 @@ void saveParameters(Database& db, const ParameterRecord& p) {
         db.exec(QStringLiteral(
                     "UPDATE 参数表 SET 允许负库存 = ?, 允许修改出库价 = ?, 小数点位数 = ?, 零售仓库ID = ?, "
                     "零售帐户ID = ?, 抹零限额 = ?, 小票头 = ?, 小票尾 = ?, 空闲锁屏分钟 = ?, "
-                    "启用采购销售财务 = ?"),
+                    "启用采购销售财务 = ?, 单价取往来单位最近价格 = ?"),
                 {p.allowNegativeStock ? 1 : 0, p.allowEditOutPrice ? 1 : 0, p.decimals, p.warehouseID,
                  p.accountID, roundHalfAway(p.roundingLimit, 2), p.slipHeader, p.slipFooter,
-                 p.idleLockMinutes, p.tradeEnabled ? 1 : 0});
+                 p.idleLockMinutes, p.tradeEnabled ? 1 : 0, p.partnerLastPrice ? 1 : 0});
         t.commit();
     }
 }
@@ -145,8 +146,9 @@ const CompanyText kCompanyTexts[] = {
     {"手机", &CompanyRecord::mobile},
 };
 
-const QStringList kParameterNames = {"允许负库存", "允许修改出库价", "小数点位数", "零售仓库",    "零售帐户",
-                                     "抹零限额",   "小票头",         "小票尾",     "空闲锁屏分钟"};
+const QStringList kParameterNames = {
+    "允许负库存", "允许修改出库价", "小数点位数", "零售仓库",     "零售帐户",
+    "抹零限额",   "小票头",         "小票尾",     "空闲锁屏分钟", "单价取往来单位最近价格"};
 
 bool parseFlag(const QString& v) {
     const QString t = v.trimmed();
@@ -192,6 +194,7 @@ QStringList settingsLines(Database& db) {
         line(kParameterNames[6], QString(p.slipHeader).replace(QLatin1Char('\n'), QStringLiteral("\\n"))),
         line(kParameterNames[7], QString(p.slipFooter).replace(QLatin1Char('\n'), QStringLiteral("\\n"))),
         line(kParameterNames[8], QString::number(p.idleLockMinutes)),
+        line(kParameterNames[9], QString::number(p.partnerLastPrice ? 1 : 0)),
     };
     for (const CompanyText& t : kCompanyTexts) out << line(QString::fromUtf8(t.name), c.*(t.member));
     return out;
@@ -255,6 +258,9 @@ void setSetting(Session& session, const QString& name, const QString& value) {
             break;
         case 8:
             p.idleLockMinutes = parseInt(value);
+            break;
+        case 9:
+            p.partnerLastPrice = parseFlag(value);
             break;
     }
     saveParameters(db, p);

@@ -25,6 +25,7 @@ struct ParameterRecord {
     QString slipFooter;               // 小票尾
     int idleLockMinutes = 0;          // 空闲锁屏分钟: 0 never locks
     bool tradeEnabled = false;        // 启用采购销售财务: the purchase, sales and finance menus
+    bool partnerLastPrice = false;    // 单价取往来单位最近价格
 
     static ParameterRecord read(Database& db);
 };

@@ -268,6 +268,9 @@ void checkRecord(Database& db, const RecordTable& t, const QVariantMap& v) {
 void saveRecord(Session& s, const RecordTable& t, int mode, qint64 id, const QVariantMap& v) {
     Database& db = s.db();
     Transaction tx(db);
+    if (!t.code) {
+        if (const auto p = barcodeProblem(db, *t.master, mode == 1 ? -1 : id, v)) throw Refusal(p->message);
+    }
     const SqlStatement st = t.code
                                 ? codeRecordStatement(db, *t.code, mode, id, v)
                                 : masterRecordStatement(*t.master, mode, id, v, Parameters::read(db),

@@ -85,10 +85,10 @@ int cmdOpening(CliContext& c) {
     const QString sub = c.arg(1);
     const int n = int(c.positional.size());
     const bool fits = (sub == "list" && n == 2) || (sub == "import" && n == 3) ||
-                      (sub == "set" && (n == 6 || n == 7)) || (sub == "delete" && n == 4);
+                      (sub == "set" && n >= 5 && n <= 7) || (sub == "delete" && n == 4);
     if (!fits) {
         throw UsageError{
-            QStringLiteral("用法：opening list [--json] | import FILE | set 仓库 货品 数量 成本价 [金额] | "
+            QStringLiteral("用法：opening list [--json] | import FILE | set 仓库 货品 数量 [成本价 [金额]] | "
                            "delete 仓库 货品")};
     }
     BookSession b = openBookSession(c);
@@ -121,7 +121,8 @@ int cmdOpening(CliContext& c) {
     }
     const QString usage = QStringLiteral("数量、成本价和金额应为数字");
     e.quantity = number(c.arg(4), usage);
-    e.cost = number(c.arg(5), usage);
+    // As the entry dialog: without a cost, the product's 采购价.
+    e.cost = n >= 6 ? number(c.arg(5), usage) : proposedOpeningCost(db, s.parameters(), e.productID);
     // As the entry dialog: the amount follows quantity and cost unless given.
     const Parameters p = s.parameters();
     e.amount = n == 7 ? number(c.arg(6), usage) : p.round(p.round(e.quantity) * p.round(e.cost));

@@ -6,6 +6,7 @@
 
 #include "data/messages.h"
 #include "data/session.h"
+#include "data/workstation.h"
 
 namespace lanyi {
 
@@ -29,7 +30,8 @@ TfrmLogin::TfrmLogin(Database& db, QWidget* parent)
     // Names and IDs only: no password ever reaches this window.
     m_users = loginUsers(db);
     for (const LoginEntry& u : m_users) cboUserList->addItem(u.name, u.id);
-    cboUserList->setCurrentIndex(-1);
+    // The last user of this workstation is proposed; only the password remains to type.
+    cboUserList->setCurrentIndex(cboUserList->findData(WorkstationMemory(db).lastUser()));
     EdtPWD = new QLineEdit(this);
     EdtPWD->setEchoMode(QLineEdit::Password);
     auto* userLabel = new QLabel(QStringLiteral("用户(&U)"), this);
@@ -43,6 +45,7 @@ TfrmLogin::TfrmLogin(Database& db, QWidget* parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint());
+    if (cboUserList->currentIndex() >= 0) EdtPWD->setFocus();
 }
 
 void TfrmLogin::btnOKClick() {
@@ -67,6 +70,7 @@ void TfrmLogin::btnOKClick() {
     switch (o) {
         case LoginAttempts::Outcome::LoggedIn:
             m_chosen = user;
+            WorkstationMemory(m_db).setLastUser(user->id);
             accept();
             return;
         case LoginAttempts::Outcome::NoUser:

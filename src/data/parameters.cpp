@@ -12,12 +12,14 @@ double Parameters::round(double value) const {
 Parameters Parameters::read(Database& db) {
     Parameters p;
     auto r = db.row(QStringLiteral(
-        "SELECT 允许负库存, 允许修改出库价, 小数点位数, 启用采购销售财务 FROM 参数表 ORDER BY ID LIMIT 1"));
+        "SELECT 允许负库存, 允许修改出库价, 小数点位数, 启用采购销售财务, 单价取往来单位最近价格 FROM 参数表 "
+        "ORDER BY ID LIMIT 1"));
     if (!r) return p;
     p.allowNegativeStock = r->value(0).toInt() != 0;
     p.allowEditOutPrice = r->value(1).toInt() != 0;
     if (!r->value(2).isNull()) p.decimals = r->value(2).toInt();
     p.tradeEnabled = r->value(3).toInt() != 0;
+    p.partnerLastPrice = r->value(4).toInt() != 0;
     return p;
 }
 

@@ -13,6 +13,7 @@ struct Parameters {
     bool allowEditOutPrice = false;   // 允许修改出库价
     int decimals = 2;                 // 小数点位数
     bool tradeEnabled = false;        // 启用采购销售财务: purchasing, sales and finance are offered
+    bool partnerLastPrice = false;    // 单价取往来单位最近价格: the line dialog proposes it
 
     // Rounded to the decimals parameter with the shared routine.
     double round(double value) const;

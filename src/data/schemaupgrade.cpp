@@ -134,6 +134,21 @@ void namePartnersOnlyWhereTheyAre(Database& db) {
         });
 }
 
+// The line dialog may propose the last price with the partner; off, as sets
+// were. The view of the parameters is made again to carry it (see above).
+void addPartnerPriceSwitch(Database& db) {
+    for (const char* sql : {
+             "ALTER TABLE 参数表 ADD COLUMN 单价取往来单位最近价格 INTEGER NOT NULL DEFAULT 0",
+             "DROP VIEW view参数表",
+             "CREATE VIEW view参数表 AS\n"
+             "SELECT p.*, w.仓库名称 AS 零售仓库, a.帐户名称 AS 零售帐户\n"
+             "FROM 参数表 p LEFT JOIN 仓库表 w ON w.ID = p.零售仓库ID LEFT JOIN 帐户表 a ON a.ID = "
+             "p.零售帐户ID",
+         }) {
+        db.exec(applyDialect(QString::fromUtf8(sql), db.dialect()));
+    }
+}
+
 // Each backup row names its entry in the file by a random identifier. A
 // catalog whose backup table was made by the current script has it already.
 void addBackupIdentifier(Database& db) {
@@ -154,6 +169,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {7, QStringLiteral("报表按日期查询库存明细的索引"), addReportIndexes, {}},
         {9, QStringLiteral("表格列宽可以保存更多的列"), widenGridWidths, {}},
         {10, QStringLiteral("库存明细只在有往来单位时显示对方单位"), namePartnersOnlyWhereTheyAre, {}},
+        {11, QStringLiteral("增加参数“单价取往来单位最近价格”"), addPartnerPriceSwitch, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/figures.h"
 #include "data/stockqueries.h"
+#include "documents/linefacts.h"
 #include "ledger/costing.h"
 
 namespace lanyi {
@@ -140,6 +141,11 @@ void LineDraft::startEdit(const DocumentLine& line) {
 }
 
 double LineDraft::proposedPrice(int productID) const {
+    if (m_params.partnerLastPrice && m_doc.type().field(QStringLiteral("往来单位ID"))) {
+        const auto last = lastPartnerPrice(m_db, partnerPriceSide(m_doc.type()),
+                                           m_doc.id(QStringLiteral("往来单位ID")), productID);
+        if (last) return *last;
+    }
     StockQueries q(m_db, m_params.decimals);
     switch (m_doc.type().linePriceMode(m_doc)) {
         case 2:

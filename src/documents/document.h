@@ -108,7 +108,8 @@ public:
 
     // Whether the price box may be changed (price mode 0 only with 允许修改出库价).
     bool priceEditable() const;
-    // The price the bill's price mode proposes for a product.
+    // The price the bill's price mode proposes for a product; with 单价取往来单位最近价格
+    // the last price with the document's partner where there is one.
     double proposedPrice(int productID) const;
 
     // "请输入货品", "请输入货品数量", "请输入货品单价" or nothing.
@@ -117,6 +118,7 @@ public:
     QString productText() const { return m_productText; }
     QString quantityText() const { return m_qtyText; }
     QString priceText() const { return m_priceText; }
+    const Parameters& parameters() const { return m_params; }
 
 private:
     void recalc();

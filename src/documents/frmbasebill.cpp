@@ -16,6 +16,7 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "documents/billprint.h"
+#include "documents/clerkdefaults.h"
 #include "documents/frmeditinvoke.h"
 #include "documents/gui_billpickers.h"
 #include "documents/gui_productblock.h"
@@ -479,6 +480,8 @@ void TfrmBaseBill::ClearForNew() {
             m_doc->set(f.column, previous->value(f.column), previous->name(f.column));
         }
         m_doc->memo = previous->memo;
+    } else {
+        runGuarded([&] { proposeRememberedChoices(m_session.db(), m_session.user().UserID, *m_doc); });
     }
     BillNo = m_doc->billNo;
     showHeader();
@@ -661,6 +664,7 @@ bool TfrmBaseBill::SaveBill() {
     }
     BillNo = o.billNo;
     edtNO->setText(BillNo);
+    rememberDocumentChoices(m_session.db(), m_session.user().UserID, *m_doc);
     if (!wasNew) {
         m_session.log(windowTitle(), QStringLiteral("修改并保存单据"));
         ShowInfo(QStringLiteral("保存成功！"));

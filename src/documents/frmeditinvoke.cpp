@@ -1,12 +1,14 @@
 #include "documents/frmeditinvoke.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
 #include "documents/gui_productblock.h"
+#include "documents/linefacts.h"
 #include "framework/gui_common.h"
 
 namespace lanyi {
@@ -46,11 +48,26 @@ TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc,
     form->addRow(QStringLiteral("货品名称："), edtName);
     form->addRow(QStringLiteral("单位："), edtUnit);
     form->addRow(QStringLiteral("数量："), edtSL);
-    form->addRow(QStringLiteral("单价："), edtDJ);
+    lblStock = new QLabel(body());
+    lblStock->setObjectName(QStringLiteral("lblStock"));
+    lblLastPrice = new QLabel(body());
+    lblLastPrice->setObjectName(QStringLiteral("lblLastPrice"));
+    // Room for the widest figure from the start: the dialog does not grow as products change.
+    const QFontMetrics fm(lblStock->font());
+    lblStock->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("库存：-999999.99")));
+    lblLastPrice->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("最近进价：999999.99")));
+    auto* priceRow = new QHBoxLayout;
+    priceRow->addWidget(edtDJ, 1);
+    priceRow->addSpacing(8);
+    priceRow->addWidget(lblStock);
+    priceRow->addSpacing(8);
+    priceRow->addWidget(lblLastPrice);
+    form->addRow(QStringLiteral("单价："), priceRow);
     form->addRow(QStringLiteral("金额："), edtJE);
     form->addRow(QStringLiteral("备注："), edtMemo);
     for (QLineEdit* e : {edtNumber->edit, edtName, edtUnit, edtSL, edtDJ, edtJE, edtMemo})
         e->setMinimumWidth(220);
+    edtDJ->setMinimumWidth(100);  // shares its row with the stock and the last price
     setTabOrder(edtNumber->edit, edtSL);
     setTabOrder(edtSL, edtDJ);
     setTabOrder(edtDJ, edtMemo);
@@ -101,6 +118,24 @@ void TfrmEditInvoke::showDraft() {
     edtJE->setText(m_draft->quantityText().isEmpty() && m_draft->priceText().isEmpty()
                        ? QString()
                        : figureText(l.amount));
+    showFacts();
+}
+
+void TfrmEditInvoke::showFacts() {
+    const int product = m_draft->line().productID;
+    if (product == m_factsFor) return;
+    m_factsFor = product;
+    LineFacts f;
+    runGuarded([&] { f = lineFacts(m_sessionRef.db(), m_doc, product); });
+    const Parameters& p = m_draft->parameters();
+    auto shown = [&](const std::optional<double>& v) {
+        return product == 0 ? QString() : v ? figureText(p.round(*v)) : QStringLiteral("无");
+    };
+    lblStock->setText(QStringLiteral("库存：") + shown(f.onHand));
+    lblStock->setVisible(documentWarehouse(m_doc) > 0);
+    const QString caption = partnerPriceCaption(f.side);
+    lblLastPrice->setText(caption + QStringLiteral("：") + shown(f.lastPrice));
+    lblLastPrice->setVisible(!caption.isEmpty());
 }
 
 void TfrmEditInvoke::ClearForNew() {
@@ -128,6 +163,7 @@ void TfrmEditInvoke::FocusFirst() {
 }
 
 void TfrmEditInvoke::applyFigures() {
+    if (!m_draft) return;  // a box left while the dialog is destroyed
     m_draft->setQuantityText(edtSL->text());
     m_draft->setPriceText(edtDJ->text());
     showDraft();

@@ -4,6 +4,7 @@
 // computes. It works on the bill's own document, with the bill's price mode
 // and warehouse; lines reach the database only when the bill is saved.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <functional>
@@ -34,6 +35,9 @@ public:
     QLineEdit* edtDJ;
     QLineEdit* edtJE;
     QLineEdit* edtMemo;
+    // Beside the price: stock on hand in the bill's warehouse, the last price with its partner.
+    QLabel* lblStock;
+    QLabel* lblLastPrice;
 
     // "加入(&A)".
     void addLine();
@@ -47,6 +51,7 @@ protected:
 private:
     void showDraft();
     void applyFigures();
+    void showFacts();
 
     Session& m_sessionRef;
     Document& m_doc;
@@ -54,6 +59,7 @@ private:
     std::unique_ptr<LineDraft> m_draft;
     TProductBlock* m_product;
     std::function<void()> m_changed;
+    int m_factsFor = -1;  // the product whose figures the labels show
 };
 
 }  // namespace lanyi

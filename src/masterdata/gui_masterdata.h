@@ -85,6 +85,7 @@ public:
 
 protected:
     bool CheckData() override;
+    bool SaveData() override;
     void LoadRecord() override;
     QList<SqlStatement> BuildStatements(Database& db) override;
     void FocusFirst() override;
@@ -95,6 +96,8 @@ protected:
     QCheckBox* flagBox(const QString& column, const QString& objectName, const QString& caption);
     void bind(const QString& column, QWidget* control) { m_controls.append({column, control}); }
     QWidget* control(const QString& column) const;
+    // The record a save writes: none yet when adding.
+    qint64 savedID() const;
 
     const MasterTableDecl& m_decl;
     QList<QPair<QString, QWidget*>> m_controls;

@@ -8,6 +8,7 @@
 #include "data/messages.h"
 #include "data/numbering.h"
 #include "data/parameters.h"
+#include "data/refusal.h"
 #include "data/session.h"
 #include "framework/gui_common.h"
 #include "framework/listmodel.h"
@@ -120,7 +121,9 @@ MasterValues TfrmEditMaster::values() const {
 bool TfrmEditMaster::CheckData() {
     int decimals = Parameters{}.decimals;
     if (m_session) runGuarded([&] { decimals = m_session->parameters().decimals; });
-    const auto problem = checkMasterRecord(m_decl, values(), decimals);
+    auto problem = checkMasterRecord(m_decl, values(), decimals);
+    if (!problem && m_session)
+        runGuarded([&] { problem = barcodeProblem(m_session->db(), m_decl, savedID(), values()); });
     if (!problem) return false;
     ShowInfo(problem->message);
     if (QWidget* w = control(problem->column)) w->setFocus();
@@ -153,7 +156,22 @@ void TfrmEditMaster::LoadRecord() {
     }
 }
 
+qint64 TfrmEditMaster::savedID() const {
+    return mode() == Add ? -1 : recordID();
+}
+
+bool TfrmEditMaster::SaveData() {
+    try {
+        return TfrmBaseEdit::SaveData();
+    } catch (const Refusal& r) {
+        refuseSave(r.message());
+        return false;
+    }
+}
+
 QList<SqlStatement> TfrmEditMaster::BuildStatements(Database& db) {
+    // Checked again inside the save: another workstation may have taken the bar code meanwhile.
+    if (auto problem = barcodeProblem(db, m_decl, savedID(), values())) throw Refusal(problem->message);
     const int sort = mode() == Add ? Numbering(db).GetNextSort(m_decl.table) : 0;
     return {masterRecordStatement(m_decl, mode(), recordID(), values(), Parameters::read(db), sort)};
 }
@@ -212,6 +230,7 @@ void TfrmEditProduct::ClearForNew() {
     // The next product keeps type, unit, attributes, limits and prices.
     box("edtName")->clear();
     box("edtNumber")->clear();
+    box("edtBarCode")->clear();  // a bar code belongs to one product only
     chkStop->setChecked(false);
 }
 

@@ -52,6 +52,54 @@ QHash<QString, int> namesOf(Database& db, const QString& sql) {
     return m;
 }
 
+struct Planned {
+    qint64 id = -1;  // -1: a new record
+    MasterValues values;
+    int line = 0;
+};
+
+// A bar code belongs to one product, as the books stand after the import:
+// a row may take the code another row gives up, but not one that a product
+// outside the file keeps or that an earlier row already claims.
+void checkBarcodes(Database& db, const QList<Planned>& plan, QList<ImportProblem>& problems) {
+    const QString column = QStringLiteral("条形码");
+    auto codeOf = [](const QVariant& v) { return v.toString().trimmed().toLower(); };
+    struct Held {
+        QString number, name, code;
+    };
+    QHash<qint64, Held> held;  // existing product -> its bar code after the import
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 货品编号, 货品名称, 条形码 FROM 货品表 ORDER BY ID"));
+    while (q.next())
+        held.insert(q.value(0).toLongLong(),
+                    {q.value(1).toString(), q.value(2).toString(), codeOf(q.value(3))});
+    for (const Planned& p : plan) {
+        if (p.id >= 0 && p.values.contains(column)) held[p.id].code = codeOf(p.values.value(column));
+    }
+    QMultiHash<QString, qint64> owners;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (!it->code.isEmpty()) owners.insert(it->code, it.key());
+    }
+    QHash<QString, int> claimedBy;  // bar code -> the row that first gave it
+    for (const Planned& p : plan) {
+        if (!p.values.contains(column)) continue;
+        const QString code = codeOf(p.values.value(column));
+        if (code.isEmpty()) continue;
+        if (claimedBy.contains(code)) {
+            problems << ImportProblem{p.line, column,
+                                      QStringLiteral("条码与第%1行重复").arg(claimedBy.value(code))};
+            continue;
+        }
+        claimedBy.insert(code, p.line);
+        qint64 other = -1;
+        for (qint64 id : owners.values(code)) {
+            if (id != p.id && (other < 0 || id < other)) other = id;
+        }
+        if (other >= 0)
+            problems << ImportProblem{p.line, column,
+                                      barcodeTakenMessage(held.value(other).number, held.value(other).name)};
+    }
+}
+
 // Whether the values hold every column the record check reads, so that an
 // update need not read the record first.
 bool coversCheck(const MasterTableDecl& decl, const MasterValues& v) {
@@ -142,10 +190,6 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
             ? namesOf(db, "SELECT ID, 货币名称, 货币代码, 货币符号 FROM 币种表 ORDER BY ID")
             : QHash<QString, int>();
 
-    struct Planned {
-        qint64 id = -1;  // -1: a new record
-        MasterValues values;
-    };
     QList<Planned> plan;
     QHash<QString, int> codeLine;  // code -> the line that first named it
     for (int r = 0; r < table.rows.size(); ++r) {
@@ -221,6 +265,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
 
         Planned p;
         p.values = v;
+        p.line = line;
         const QString spelled = v.value(decl.codeColumn).toString().trimmed();
         const QString code = spelled.toLower();
         if (!code.isEmpty()) {
@@ -259,6 +304,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
         }
         plan << p;
     }
+    if (decl.kind == MasterKind::Product) checkBarcodes(db, plan, out.problems);
     if (!out.problems.isEmpty()) return out;
 
     // Declared before the transaction: a statement that failed inside it is

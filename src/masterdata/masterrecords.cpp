@@ -158,6 +158,23 @@ std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, cons
     return std::nullopt;
 }
 
+QString barcodeTakenMessage(const QString& productNumber, const QString& productName) {
+    return QStringLiteral("条码已被货品%1（%2）使用！").arg(productNumber, productName);
+}
+
+std::optional<RecordProblem> barcodeProblem(Database& db, const MasterTableDecl& decl, qint64 id,
+                                            const MasterValues& values) {
+    if (decl.kind != MasterKind::Product || !values.contains(QStringLiteral("条形码"))) return std::nullopt;
+    const QString code = values.value(QStringLiteral("条形码")).toString().trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    const auto other = db.row(QStringLiteral("SELECT 货品编号, 货品名称 FROM 货品表 WHERE lower(条形码) = "
+                                             "lower(?) AND ID <> ? ORDER BY ID LIMIT 1"),
+                              {code, id});
+    if (!other) return std::nullopt;
+    return RecordProblem{QStringLiteral("条形码"),
+                         barcodeTakenMessage(other->value(0).toString(), other->value(1).toString())};
+}
+
 SqlStatement masterRecordStatement(const MasterTableDecl& decl, int mode, qint64 id,
                                    const MasterValues& values, const Parameters& parameters, int sort) {
     QStringList cols;

@@ -74,6 +74,14 @@ struct RecordProblem {
 std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, const MasterValues& values,
                                                int decimals);
 
+// A product's bar code is its own: the refusal naming the product that
+// already has this one (case ignored, as the scan finds it), other than the
+// record `id` itself. An empty bar code is no one's; nothing for other tables
+// or when the values leave the bar code out.
+std::optional<RecordProblem> barcodeProblem(Database& db, const MasterTableDecl& decl, qint64 id,
+                                            const MasterValues& values);
+QString barcodeTakenMessage(const QString& productNumber, const QString& productName);
+
 // Mode 1: an insert with the given 排序; mode 2: an update of the columns
 // present in `values` by ID. Every value bound, numbers rounded.
 SqlStatement masterRecordStatement(const MasterTableDecl& decl, int mode, qint64 id,

@@ -123,6 +123,15 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
     setTabOrder(edtSL, edtDJ);
     setTabOrder(edtDJ, Button1);
 
+    // A product taken proposes its 采购价 as the cost; quantity and a typed cost stay as they are.
+    connect(m_product, &TProductBlock::productTaken, this, [this](const ProductHit& p) {
+        double cost = 0;
+        if (!runGuarded([&] { cost = proposedOpeningCost(m_session->db(), m_session->parameters(), p.id); }))
+            return;
+        edtDJ->setText(figureText(cost));
+        m_product->recalc();
+    });
+
     // The uniqueness check and the write are the logic's; its refusals keep the dialog open.
     disconnect(Button1, &QPushButton::clicked, this, nullptr);
     connect(Button1, &QPushButton::clicked, this, &TfrmEditQCKC::saveEntry);

@@ -11,11 +11,16 @@
 #include "data/numbering.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "data/stockqueries.h"
 #include "documents/documentservice.h"
 #include "ledger/balances.h"
 #include "ledger/postingplan.h"
 
 namespace lanyi {
+
+double proposedOpeningCost(Database& db, const Parameters& params, int productID) {
+    return params.round(StockQueries(db, params.decimals).GetPurchasePrice(productID));
+}
 
 namespace {
 

@@ -41,6 +41,9 @@ struct OpeningEntry {
 std::optional<int> openingWarehouse(Database& db, const QString& name);
 std::optional<int> openingProduct(Database& db, const QString& code);
 
+// The cost an opening entry proposes for a product: its 采购价, rounded.
+double proposedOpeningCost(Database& db, const Parameters& params, int productID);
+
 class GoLive {
 public:
     explicit GoLive(const Session& session) : m_session(session) {}

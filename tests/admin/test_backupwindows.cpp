@@ -65,6 +65,7 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     EXPECT_TRUE(d.edtName->text().endsWith("[备份]"));
+    d.edtNumber->clear();  // the proposed file put aside
     QTest::mouseClick(d.Button1, Qt::LeftButton);
     EXPECT_EQ(msgs.infos, QStringList{"请输入备份路径"});
     EXPECT_TRUE(d.edtNumber->hasFocus());
