@@ -152,7 +152,12 @@ void TfrmEditBF::Button1Click() {
         return;
     }
     ++saved;
-    finishSave();
+    // A backup is not a record to go on adding: it says what it did and closes.
+    ShowInfo(QStringLiteral("备份成功！"));
+    AfterSave();
+    if (m_session) m_session->log(lblTitle->text(), QStringLiteral("新增并保存记录"));
+    m_mode = Done;
+    accept();
 }
 
 // ---- Restore dialog ----
@@ -240,11 +245,13 @@ namespace {
 
 const QString kTable = QStringLiteral("数据备份表");
 
-// The password column shows a mask in every row; the stored hash never
-// reaches the grid, the export or the search.
+// The password column says only whether one was set (有/无); the stored hash
+// never reaches the grid, the export or the search.
 ListQuery backupQuery(const QString& database) {
     ListQuery q;
-    q.columns = QStringLiteral("ID, 备份日期, 路径, 备注, 数据库, '******' AS 还原密码");
+    q.columns = QStringLiteral(
+        "ID, 备份日期, 路径, 备注, 数据库, CASE WHEN 还原密码 IS NULL OR 还原密码 = '' THEN '无' ELSE '有' END "
+        "AS 还原密码");
     q.from = kTable;
     q.base = SqlCondition{QStringLiteral("数据库 = ?"), {database}};
     q.orderBy.clear();  // by ID
@@ -279,7 +286,6 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
     disconnect(btnEdit, &QPushButton::clicked, this, nullptr);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmListBFHF::Restore);
     dbgrd1->horizontalHeader()->setStretchLastSection(false);
-    dbgrd1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the columns fit the width
     dbgrd1->setWordWrap(false);
     SetEditClass([this](TfrmBaseList&, int editMode) -> TfrmBaseEdit* {
         std::optional<BackupRecord> record;
@@ -334,27 +340,21 @@ void TfrmListBFHF::fitColumns() {
     const int room = dbgrd1->viewport()->width();
     if (cols.isEmpty() || room <= 0) return;
     QList<int> widths;
-    QList<int> floors;  // what keeps the caption readable
     int total = 0;
-    int spare = 0;
     for (int c : cols) {
         const int w = std::max(dbgrd1->columnWidth(c), 20);
-        const int floor = std::min(w, dbgrd1->horizontalHeader()->sectionSizeHint(c));
         widths << w;
-        floors << floor;
         total += w;
-        spare += w - floor;
     }
-    // Too wide: the columns give up what lies beyond their captions, in
-    // proportion; too narrow (or too little to give): all grow in proportion.
-    const bool shrinkSpare = total > room && spare >= total - room;
+    // Too narrow: all grow in proportion to fill the width. Too wide: a path
+    // cut off says nothing, so the columns keep what they hold and the grid
+    // scrolls sideways.
+    if (total >= room) return;
     int used = 0;
     for (int i = 0; i < cols.size(); ++i) {
         int w;
         if (i + 1 == cols.size()) {
             w = room - used;
-        } else if (shrinkSpare) {
-            w = widths[i] - int(double(widths[i] - floors[i]) * (total - room) / spare);
         } else {
             w = int(double(widths[i]) * room / total);
         }

@@ -404,9 +404,26 @@ const CliCommand* findCommand(const QString& name) {
     return nullptr;
 }
 
+const QString kUsagePrefix = QStringLiteral("用法：lanyi-cli [选项] ");
+
+// The parser's own complaint in the words of the other messages.
+QString parseErrorText(const QCommandLineParser& p) {
+    if (!p.unknownOptionNames().isEmpty()) {
+        QStringList names;
+        for (const QString& n : p.unknownOptionNames()) names << (n.size() == 1 ? "-" : "--") + n;
+        return QStringLiteral("未知的选项：%1").arg(names.join(QStringLiteral("，")));
+    }
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const QString e = p.errorText();
+    const QString option = quoted.match(e).captured(1);
+    if (e.startsWith(QStringLiteral("Missing value"))) return QStringLiteral("选项 %1 后缺少值").arg(option);
+    if (e.startsWith(QStringLiteral("Unexpected value"))) return QStringLiteral("选项 %1 不带值").arg(option);
+    return QStringLiteral("命令行有误：") + e;
+}
+
 QString usageText(const QCommandLineParser& p) {
     QString s = p.helpText();
-    s += "\nCommands:\n";
+    s += QStringLiteral("\n命令：\n");
     for (const CliCommand& c : commands()) s += QStringLiteral("  %1\n      %2\n").arg(c.usage, c.summary);
     return s;
 }
@@ -510,7 +527,7 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     p.addOption({"man", "write this manual page (troff) to standard output"});
     p.addPositionalArgument("command", "what to do");
     if (!p.parse(args)) {
-        err << p.errorText() << Qt::endl << usageText(p);
+        err << parseErrorText(p) << Qt::endl << usageText(p);
         return 2;
     }
     if (p.isSet("help")) {
@@ -532,7 +549,7 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     c.positional = p.positionalArguments();
     const auto engine = dialectFromName(p.value("engine"));
     if (!engine) {
-        err << "unknown engine: " << p.value("engine") << Qt::endl;
+        err << QStringLiteral("未知的数据库引擎：%1（sqlite 或 postgres）").arg(p.value("engine")) << Qt::endl;
         return 2;
     }
     c.config.engine = *engine;
@@ -541,31 +558,30 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool portOk = false;
     c.config.port = p.value("port").toInt(&portOk);
     if (!portOk || c.config.port < 1 || c.config.port > 65535) {
-        err << "bad port: " << p.value("port") << Qt::endl;
+        err << QStringLiteral("端口“%1”无效（1–65535）").arg(p.value("port")) << Qt::endl;
         return 2;
     }
     c.config.user = p.value("user");
     c.config.catalogName = p.value("catalog");
     if (!ServerAdmin::isValidDatabaseName(c.config.catalogName)) {
-        err << "bad catalog name: " << c.config.catalogName << Qt::endl;
+        err << QStringLiteral("目录数据库名“%1”无效").arg(c.config.catalogName) << Qt::endl;
         return 2;
     }
     const CliCommand* found = c.positional.isEmpty() ? nullptr : findCommand(c.positional.first());
     if (!found) {
-        err << (c.positional.isEmpty() ? QStringLiteral("no command given")
-                                       : "unknown command: " + c.positional.first())
+        err << (c.positional.isEmpty() ? QStringLiteral("没有给出命令")
+                                       : QStringLiteral("未知的命令：") + c.positional.first())
             << Qt::endl
             << usageText(p);
         return 2;
     }
     if (p.isSet("password")) {
-        err << "--password is not accepted (the command line is visible to other users): "
-               "use --password-env VAR or --password-stdin"
+        err << QStringLiteral("不接受 --password（命令行对其他用户可见）：请用 --password-env 变量 或 --password-stdin")
             << Qt::endl;
         return 2;
     }
     if (p.isSet("password-env") && p.isSet("password-stdin")) {
-        err << "give either --password-env or --password-stdin" << Qt::endl;
+        err << QStringLiteral("--password-env 与 --password-stdin 只能用一个") << Qt::endl;
         return 2;
     }
     const CliCommand& cmd = *found;
@@ -575,18 +591,18 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
                    "不登录程序用户：不能使用 --as")
                    .arg(cmd.name)
             << Qt::endl
-            << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;
+            << kUsagePrefix << cmd.usage << Qt::endl;
         return 2;
     }
     const int n = int(c.positional.size()) - 1;
     if (n < cmd.minArgs || n > cmd.maxArgs) {
-        err << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;
+        err << kUsagePrefix << cmd.usage << Qt::endl;
         return 2;
     }
     try {
         return cmd.run(c);
     } catch (const UsageError& e) {
-        err << e.message << Qt::endl << "usage: lanyi-cli [options] " << cmd.usage << Qt::endl;
+        err << e.message << Qt::endl << kUsagePrefix << cmd.usage << Qt::endl;
         return 2;
     } catch (const Refusal& e) {
         err << e.message() << Qt::endl;

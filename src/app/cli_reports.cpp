@@ -99,7 +99,17 @@ int cmdReport(CliContext& c) {
     for (const ReportBox& box : def->boxes) {
         if (c.isSet(box.key)) p.set(box.key, c.value(box.key));
     }
-    if (const auto msg = checkParams(*def, p)) throw Refusal(*msg);
+    if (const auto msg = checkParams(*def, p)) {
+        // The window points at its box; here the option to give is named.
+        for (const ReportBox& box : def->boxes) {
+            if (box.requiredMessage == *msg) {
+                QString subject = box.label;
+                subject.remove(QStringLiteral("："));
+                throw Refusal(QStringLiteral("%1请用 --%2 给出%3（代码或名称）。").arg(*msg, box.key, subject));
+            }
+        }
+        throw Refusal(*msg);
+    }
     ReportModel m(s, *def);
     m.open(p);
     if (c.isSet("pdf")) {
@@ -180,44 +190,44 @@ void writeBillPdf(const Session& s, const DocumentType& type, const Document& d,
 
 QList<CliCommand> reportCliCommands() {
     const QList<CliOption> time = {
-        {"from", "report, list: first date (YYYY-MM-DD); print-style add: the style (ID) to copy", "date"},
-        {"to", "report, list: last date (YYYY-MM-DD)", "date"},
+        {"from", "report、list：起始日期（YYYY-MM-DD）；print-style add：要复制的样式（ID）", "date"},
+        {"to", "report、list：截止日期（YYYY-MM-DD）", "date"},
     };
     QList<CliOption> reportOptions = time;
     reportOptions += {
-        {"year", "report: the year of a period report", "year"},
-        {"period", "report: the period of a period report", "period"},
-        {"warehouse", "report, list: the warehouse box", "name"},
-        {"type", "report: product type; list: business type", "text"},
-        {"department", "report, list: the department box", "name"},
-        {"partner", "report, list: the trading partner box", "name"},
-        {"business", "report: the business type box", "text"},
-        {"product", "report: the product box (name)", "name"},
-        {"salesman", "report, list: the salesman box", "name"},
-        {"account", "report, list: the account box", "name"},
-        {"operator", "report, list: the operator (cashier) box", "name"},
-        {"csv", "report, list: CSV output (the default)", QString()},
-        {"json", "report, list: JSON output", QString()},
-        {"pdf", "report, list: write a PDF through the print style", "file"},
+        {"year", "report：按期间查询的报表的年度", "year"},
+        {"period", "report：按期间查询的报表的期间", "period"},
+        {"warehouse", "report、list：仓库（名称）", "name"},
+        {"type", "report：货品类别；list：业务类型", "text"},
+        {"department", "report、list：部门（代码或名称）", "name"},
+        {"partner", "report、list：往来单位（代码或名称）", "name"},
+        {"business", "report：业务类型", "text"},
+        {"product", "report：货品（编号或名称）", "code"},
+        {"salesman", "report、list：业务员（代码或名称）", "name"},
+        {"account", "report、list：帐户（代码或名称）", "name"},
+        {"operator", "report、list：操作员（收银员）", "name"},
+        {"csv", "report、list：输出 CSV（默认），最后一行为合计", QString()},
+        {"json", "report、list：输出 JSON", QString()},
+        {"pdf", "report、list：按打印样式写出 PDF", "file"},
     };
     QList<CliOption> listOptions = time;
     listOptions += {
-        {"outWarehouse", "list: the transfer's source warehouse", "name"},
-        {"inWarehouse", "list: the transfer's target warehouse", "name"},
-        {"approved", "list: approved documents (default: unapproved ones)", QString()},
-        {"approver", "list: with --approved, only those this user approved", "user"},
+        {"outWarehouse", "list：调拨单的调出仓库", "name"},
+        {"inWarehouse", "list：调拨单的调入仓库", "name"},
+        {"approved", "list：已审核的单据（默认为未审核的）", QString()},
+        {"approver", "list：与 --approved 同用，只列此用户审核的", "user"},
     };
     return {
         {"report",
          "report NAME [--from D --to D | --year Y --period P] [--warehouse W] [--type T] [--department D] "
          "[--partner P] [--business B] [--product G] [--salesman E] [--account A] [--operator U] "
          "[--csv|--json|--pdf FILE]",
-         "a report by its title (库存汇总表, 部门明细表, …) with the conditions of its window", 1, 1,
+         "按标题运行报表（库存汇总表、部门明细表……），条件同报表窗口", 1, 1,
          cmdReport, reportOptions},
         {"list",
          "list TITLE [--from D --to D] [--department D] [--warehouse W] [--operator U] [--partner P] "
          "[--salesman E] [--account A] [--type T] [--approved [--approver U]] [--csv|--json|--pdf FILE]",
-         "a document list (入库单查询, 收货单查询, …): the documents of the dates, unapproved or approved", 1,
+         "单据查询（入库单查询、收货单查询……）：日期内未审核或已审核的单据", 1,
          1, cmdList, listOptions},
     };
 }

@@ -2,9 +2,8 @@
 
 #include <QFont>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 
+#include "app/gui_filedialogs.h"
 #include "app/gui_messages.h"
 #include "app/version.h"
 #include "data/database.h"
@@ -23,10 +22,8 @@ void setupApplication(QApplication& app) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/lanyi.svg")));
     // The program speaks Chinese whatever the locale: Qt's own dialogs and
     // context menus too (file dialogs, print dialogs, copy and paste).
-    static QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTexts);
-    }
+    installQtChineseTranslations();
+    installChineseFileDialogs(app);
     // With only Noto CJK and LANG=C Qt would pick Japanese glyph shapes; name the SC families.
     QFont f;
     f.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),

@@ -23,6 +23,7 @@
 #include "framework/gridlayout.h"
 #include "framework/gui_common.h"
 #include "framework/gui_gridsetup.h"
+#include "framework/gui_gridtotals.h"
 #include "framework/gui_host.h"
 #include "framework/gui_lookupbox.h"
 #include "printing/frmprint.h"
@@ -223,6 +224,8 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
     dbgrd1->installEventFilter(this);
     v->addWidget(dbgrd1, 1);
+    grdTotals = new TGridTotals(dbgrd1, this);
+    v->addWidget(grdTotals);
 
     // Button bar.
     Panel1 = new QFrame(this);
@@ -284,6 +287,7 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     if (headerOnly()) {
         // Nothing but the header: the grid and the line tools have no part.
         dbgrd1->hide();
+        grdTotals->hide();
         BtnaddItem->hide();
         BtneditItem->hide();
         BtndelItem->hide();
@@ -601,6 +605,21 @@ void TfrmBaseBill::RecalcTotal() {
     runGuarded([&] { p = m_session.parameters(); });
     Total = m_doc ? m_doc->total(p) : 0;
     edtZJE->setText(figureText(Total));
+    if (headerOnly() || !m_doc) return;
+    // The 合计 row: quantities and amounts of every line (a price is not added up).
+    const QStringList fields = m_lines->fields();
+    grdTotals->showTotals([&](int c) -> QString {
+        const QString f = fields.value(c);
+        if (!isTotalledField(f) || !(f.contains(QStringLiteral("数量")) || f.contains(QStringLiteral("金额"))))
+            return {};
+        double sum = 0;
+        for (const DocumentLine& l : m_doc->lines) {
+            sum += f == QStringLiteral("数量")   ? l.quantity
+                   : f == QStringLiteral("金额") ? l.amount
+                                                 : l.extra.value(f).toDouble();
+        }
+        return figureText(p.round(sum));
+    });
 }
 
 void TfrmBaseBill::dateChanged() {

@@ -136,6 +136,7 @@ public:
     QLineEdit* edtZJE;
     QLineEdit* mMemo;
     QTableView* dbgrd1;
+    class TGridTotals* grdTotals;  // the 合计 row under the lines
 
 protected:
     // Hooks of a concrete document window.

@@ -59,9 +59,25 @@ ExportTable exportTableOf(const ListModel& model, const QString& title) {
         const int c = cols[col];
         if (c == 0 && model.columns()[0].caption == QStringLiteral("序号")) return row + 1;
         const QVariant raw = model.value(row, c);
+        if (model.isFlag(c)) return model.displayText(row, c);
         const int type = raw.typeId();
         if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) return raw;
         return model.displayText(row, c);
+    };
+    if (model.hasTotals()) {
+        for (int c : cols) t.totals << (model.isTotalled(c) ? model.total(c) : QVariant());
+        t.totals[0] = QStringLiteral("合计");
+    }
+    return t;
+}
+
+ExportTable withTotalsRow(const ExportTable& table) {
+    if (table.totals.isEmpty()) return table;
+    ExportTable t = table;
+    t.totals.clear();
+    t.rowCount = table.rowCount + 1;
+    t.cell = [table](int row, int col) -> QVariant {
+        return row < table.rowCount ? table.cell(row, col) : table.totals.value(col);
     };
     return t;
 }
@@ -155,7 +171,8 @@ void writeText(const QString& path, const QString& text, bool bom) {
 
 }  // namespace
 
-void writeExport(const QString& path, ExportFormat format, const ExportTable& t) {
+void writeExport(const QString& path, ExportFormat format, const ExportTable& table) {
+    const ExportTable t = withTotalsRow(table);
     const int cols = int(t.headers.size());
     switch (format) {
         case ExportFormat::Xlsx:

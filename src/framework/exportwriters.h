@@ -28,7 +28,13 @@ struct ExportTable {
     int rowCount = 0;
     // A number (written as a number to the spreadsheet) or a text.
     std::function<QVariant(int row, int column)> cell;
+    // The 合计 row written under the rows: "合计" first, then a sum (a number)
+    // or nothing per column; empty when the table has no figures.
+    QVariantList totals;
 };
+
+// The table with its 合计 row as one more row (as the files show it).
+ExportTable withTotalsRow(const ExportTable& table);
 
 // The visible columns of a list with their captions, every row, as shown.
 ExportTable exportTableOf(const ListModel& model, const QString& title);

@@ -18,6 +18,7 @@
 #include "framework/gui_baseedit.h"
 #include "framework/gui_common.h"
 #include "framework/gui_filter.h"
+#include "framework/gui_gridfit.h"
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
 
@@ -219,6 +220,10 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     onEnter(dbgrd1, [this] { doubleClicked(); });
     connect(dbgrd1, &QTableView::doubleClicked, this, &TfrmBaseList::doubleClicked);
     v->addWidget(dbgrd1, 1);
+    grdTotals = new TGridTotals(dbgrd1, this);
+    grdTotals->hide();
+    v->addWidget(grdTotals);
+    connect(this, &TfrmBaseList::rowsChanged, this, &TfrmBaseList::showTotals);
 
     pnl3 = new QFrame(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
@@ -325,15 +330,19 @@ void TfrmBaseList::applyColumnLayout() {
     for (int c = 0; c < m.columnCount(); ++c) dbgrd1->setColumnHidden(c, !m.columns()[c].visible);
 }
 
+void TfrmBaseList::showTotals() {
+    const ListModel& m = m_controller->model();
+    grdTotals->showTotals([&m](int c) { return m.totalText(c); }, m.hasTotals());
+}
+
 void TfrmBaseList::OpenData() {
     m_controller->open();
     applyColumnLayout();
     ListModel& m = m_controller->model();
     const auto widths = m_controller->widthStore().load(m.columnCount());
-    const QFontMetrics fm(dbgrd1->font());
     for (int c = 0; c < m.columnCount(); ++c) {
-        int w = widths ? widths->at(c)
-                       : (c == 0 ? 50 : std::max(90, fm.horizontalAdvance(m.columns()[c].caption) + 30));
+        // Without a stored width a column shows its caption and its first page whole.
+        int w = widths ? widths->at(c) : firstPageWidth(dbgrd1, c);
         if (w <= 0) w = 90;
         dbgrd1->setColumnWidth(c, w);
     }
@@ -508,6 +517,7 @@ void TfrmBaseList::SetupColumns() {
         m_controller->model().setColumnLayout(
             m_controller->columnStore().layoutFor(m_controller->model().columns()));
         applyColumnLayout();
+        showTotals();
     });
 }
 

@@ -16,6 +16,7 @@
 
 #include "framework/exportwriters.h"
 #include "framework/gfx_bandpictures.h"
+#include "framework/gui_gridtotals.h"
 #include "framework/gui_keynav.h"
 #include "framework/listcontroller.h"
 
@@ -125,6 +126,8 @@ public:
     QLabel* lblTitle;
     QFrame* pnl1;
     QTableView* dbgrd1;
+    // The 合计 row under the grid: shown when the list has figures.
+    TGridTotals* grdTotals;
     QFrame* pnl3;
     QPushButton* btnAddNew;
     QPushButton* btnEdit;
@@ -155,6 +158,8 @@ protected:
     // the window stays open with its previous rows.
     bool guarded(const std::function<void()>& work);
     void applyColumnLayout();
+    // Shows the sums of the list's figures under the grid.
+    void showTotals();
     void saveLayout();
     void showFilterState();
     // Whether the add, change, delete, move and column set-up buttons may write the tables.

@@ -1,8 +1,12 @@
 #include "framework/listmodel.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <algorithm>
 
 #include "data/database.h"
+#include "data/rounding.h"
 
 namespace lanyi {
 
@@ -12,6 +16,21 @@ constexpr int kMaxCachedPages = 64;
 // a few statements whatever the list's length.
 constexpr int kFirstKeys = 1000;
 }  // namespace
+
+bool isTotalledField(const QString& field) {
+    // 单价, 采购价, 货币汇率, 库存上限, 抹零限额, 排序, 年度, 期间 and IDs are
+    // figures that mean nothing added up; a discount is a rate unless it is an amount.
+    static const QRegularExpression never(QStringLiteral("价|率|限|排序|年度|期间|序号|IOFlag|ID$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (field.contains(never)) return false;
+    if (field.contains(QStringLiteral("折扣")) && !field.contains(QStringLiteral("金额"))) return false;
+    return true;
+}
+
+bool isRecordIdField(const QString& field, const QString& keyColumn) {
+    return field.size() > 2 && field.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive) &&
+           field.compare(keyColumn.section('.', -1), Qt::CaseInsensitive) != 0;
+}
 
 ListModel::ListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
 
@@ -40,7 +59,7 @@ void ListModel::open() {
     QList<ListColumn> cols;
     for (int i = 0; i < rec.count(); ++i) {
         const QString f = rec.fieldName(i);
-        ListColumn c{f, f, true};
+        ListColumn c{f, f, !isRecordIdField(f, m_query.keyColumn)};
         // The key column shows the row number.
         if (f.compare(m_query.keyColumn.section('.', -1), Qt::CaseInsensitive) == 0)
             c.caption = QStringLiteral("序号");
@@ -48,14 +67,61 @@ void ListModel::open() {
         for (const ListColumn& old : std::as_const(m_columns)) {
             if (old.field.compare(f, Qt::CaseInsensitive) == 0) {
                 c.caption = old.caption;
-                c.visible = old.visible;
+                c.visible = old.visible && !isRecordIdField(f, m_query.keyColumn);
             }
         }
         cols << c;
     }
 
+    // The figure columns: typed REAL by the engine, or, where SQLite cannot
+    // say (an expression), holding a REAL in the first row.
+    QList<int> figures;
+    QList<int> unknown;
+    for (int i = 0; i < rec.count(); ++i) {
+        if (!isTotalledField(rec.fieldName(i)) || m_untotalled.contains(rec.fieldName(i), Qt::CaseInsensitive))
+            continue;
+        const int t = rec.field(i).metaType().id();
+        if (t == QMetaType::Double || t == QMetaType::Float) {
+            figures << i;
+        } else if (t == QMetaType::UnknownType) {
+            unknown << i;
+        }
+    }
+    if (!unknown.isEmpty() && !keys.isEmpty()) {
+        QSqlQuery first = m_db.exec(m_query.pageSql(1), {keys.first()});
+        if (first.next()) {
+            for (int i : unknown) {
+                const int t = first.value(i).typeId();
+                if (t == QMetaType::Double || t == QMetaType::Float) figures << i;
+            }
+        }
+        std::sort(figures.begin(), figures.end());
+    }
+    QSet<int> flags;
+    for (int i = 0; i < rec.count(); ++i) {
+        if (fieldKindOf(m_query.from, rec.fieldName(i)) == ColumnKind::YesNo) flags.insert(i);
+    }
+    QHash<int, QVariant> totals;
+    if (!figures.isEmpty()) {
+        QStringList sums;
+        for (int i : figures) sums << QStringLiteral("SUM(t.%1)").arg(rec.fieldName(i));
+        QString sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3").arg(sums.join(", "), m_query.columns,
+                                                                             m_query.from);
+        if (!w.isEmpty()) sql += QStringLiteral(" WHERE ") + w.text;
+        sql += QStringLiteral(") t");
+        QSqlQuery q = m_db.exec(sql, w.binds);
+        q.next();
+        for (int k = 0; k < figures.size(); ++k) {
+            const int i = figures[k];
+            const int d = m_fieldDecimals.value(rec.fieldName(i).toLower(), m_decimals);
+            totals.insert(i, roundHalfAway(q.value(k).toDouble(), d));
+        }
+    }
+
     beginResetModel();
     m_columns = cols;
+    m_totals = std::move(totals);
+    m_flags = std::move(flags);
     // A row added between the count and the keys is seen on the next refresh.
     m_allKeys = keys.size() < kFirstKeys;
     m_count = m_allKeys ? int(keys.size()) : count;
@@ -161,7 +227,7 @@ void ListModel::setColumnLayout(const QList<ListColumn>& layout) {
         const int i = fieldIndex(l.field);
         if (i < 0) continue;  // a stored column the query no longer has
         m_columns[i].caption = l.caption;
-        m_columns[i].visible = l.visible;
+        m_columns[i].visible = l.visible && !isRecordIdField(l.field, m_query.keyColumn);
     }
     if (!m_columns.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
 }
@@ -237,6 +303,7 @@ QString ListModel::displayText(int row, int column) const {
     if (column == 0 && m_columns.value(0).caption == QStringLiteral("序号")) return QString::number(row + 1);
     const QVariant v = value(row, column);
     if (v.isNull()) return {};
+    if (m_flags.contains(column)) return v.toInt() != 0 ? QStringLiteral("是") : QStringLiteral("否");
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const int decimals = m_fieldDecimals.value(m_columns.value(column).field.toLower(), m_decimals);
         return QLocale::c().toString(v.toDouble(), 'f', decimals);
@@ -247,6 +314,13 @@ QString ListModel::displayText(int row, int column) const {
     return v.toString();
 }
 
+QString ListModel::totalText(int column) const {
+    const auto it = m_totals.constFind(column);
+    if (it == m_totals.constEnd()) return {};
+    const int decimals = m_fieldDecimals.value(m_columns.value(column).field.toLower(), m_decimals);
+    return QLocale::c().toString(it->toDouble(), 'f', decimals);
+}
+
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole) return displayText(index.row(), index.column());
@@ -254,6 +328,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) {
         const QVariant v = value(index.row(), index.column());
         const int t = v.typeId();
+        if (m_flags.contains(index.column())) return int(Qt::AlignCenter);
         if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVector>
@@ -17,6 +18,12 @@
 namespace lanyi {
 
 class Database;
+
+// Whether a column of figures is added up in a 合计 row: amounts and
+// quantities are, prices, rates, limits and record IDs are not.
+bool isTotalledField(const QString& field);
+// A record's ID other than the list's key (角色ID, 部门ID): the list hides it.
+bool isRecordIdField(const QString& field, const QString& keyColumn);
 
 struct ListColumn {
     QString field;
@@ -60,7 +67,9 @@ public:
     // print) sees one state of the data even if it changes meanwhile.
     Q_INVOKABLE void readAllKeys() const;
     int fieldIndex(const QString& field) const;  // case-insensitive; -1 when unknown
-    // Captions and visibility from the stored layout (unknown fields are ignored).
+    bool isFlag(int column) const { return m_flags.contains(column); }
+    // Captions and visibility from the stored layout (unknown fields are
+    // ignored; record IDs stay hidden).
     void setColumnLayout(const QList<ListColumn>& layout);
     QList<int> visibleColumns() const;
 
@@ -70,9 +79,23 @@ public:
     int rowOfKey(qint64 key) const;
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
-    // The cell as the grid shows it (and as export writes it).
+    // The cell as the grid shows it (and as export writes it): flags as 是/否.
     QString displayText(int row, int column) const;
     int pagesRead() const { return m_pagesRead; }
+
+    // The 合计 row: the sum of each figure column over every row the list's
+    // condition selects (read by one aggregate when the list opens, so rows
+    // not yet scrolled to count as well). Figures are the columns holding
+    // amounts and quantities; prices, rates, limits, flags and IDs are not
+    // added up. Empty when the list shows no figure.
+    bool hasTotals() const { return !m_totals.isEmpty(); }
+    bool isTotalled(int column) const { return m_totals.contains(column); }
+    QVariant total(int column) const { return m_totals.value(column); }
+    // The sum as the grid shows it; empty for a column that is not added up.
+    QString totalText(int column) const;
+    // Columns of the list that are never added up although they hold figures
+    // (a running balance).
+    void setUntotalled(const QStringList& fields) { m_untotalled = fields; }
 
 private:
     const QVector<QVariant>* rowData(int row) const;
@@ -88,6 +111,10 @@ private:
     QHash<QString, int> m_fieldDecimals;
     QList<ListColumn> m_columns;
     int m_count = 0;
+    QHash<int, QVariant> m_totals;
+    QSet<int> m_flags;  // 0/1 columns, shown as 是/否
+    QStringList m_untotalled;
+    void readTotals(const QSqlRecord& rec);
     // The keys read so far: a prefix of the list's rows.
     mutable QVector<qint64> m_keys;
     mutable QHash<qint64, int> m_rowOfKey;

@@ -13,20 +13,27 @@ DocListBox b(const char* key, const char* label, const char* column, const char*
                       QString::fromUtf8(sql)};
 }
 
+DocListBox coded(DocListBox box, const char* table, const char* code, const char* id) {
+    box.table = QString::fromUtf8(table);
+    box.codeColumn = QString::fromUtf8(code);
+    box.idColumn = QString::fromUtf8(id);
+    return box;
+}
+
 const char* const kWarehouses = "SELECT 仓库名称 FROM 仓库表 ORDER BY 排序, ID";
 
 QList<DocumentListDef> buildLists() {
     const DocListBox department =
-        b("department", "部门：", "部门", "SELECT 部门名称 FROM 部门表 ORDER BY 排序, ID");
+        coded(b("department", "部门：", "部门", "SELECT 部门名称 FROM 部门表 ORDER BY 排序, ID"), "部门表", "部门代码", "部门ID");
     const DocListBox warehouse = b("warehouse", "仓库：", "仓库", kWarehouses);
     const DocListBox operatorBox =
         b("operator", "操作员：", "操作员", "SELECT 用户名 FROM 用户表 ORDER BY ID");
     const DocListBox partner =
-        b("partner", "往来单位：", "往来单位", "SELECT 单位名称 FROM 往来单位表 ORDER BY 排序, ID");
+        coded(b("partner", "往来单位：", "往来单位", "SELECT 单位名称 FROM 往来单位表 ORDER BY 排序, ID"), "往来单位表", "单位代码", "往来单位ID");
     const DocListBox salesman =
-        b("salesman", "业务员：", "业务员", "SELECT 员工姓名 FROM 员工表 ORDER BY 排序, ID");
+        coded(b("salesman", "业务员：", "业务员", "SELECT 员工姓名 FROM 员工表 ORDER BY 排序, ID"), "员工表", "员工代码", "业务员ID");
     const DocListBox account =
-        b("account", "帐户：", "帐户", "SELECT 帐户名称 FROM 帐户表 ORDER BY 排序, ID");
+        coded(b("account", "帐户：", "帐户", "SELECT 帐户名称 FROM 帐户表 ORDER BY 排序, ID"), "帐户表", "帐户代码", "帐户ID");
     const DocListBox typeIn = b("type", "业务类型：", "业务类型",
                                 "SELECT 出入库类型 FROM 出入库类型表 WHERE 出入库 = '入库' ORDER BY ID");
     const DocListBox typeOut = b("type", "业务类型：", "业务类型",
@@ -95,7 +102,15 @@ SqlCondition documentListCondition(const Database& db, const DocumentListDef& de
     for (const DocListBox& box : def.boxes) {
         const QString text = p.boxes.value(box.key).trimmed();
         if (text.isEmpty()) continue;
-        parts << SqlCondition{db.likeExpr(box.column), {Database::containsPattern(text)}};
+        if (box.codeColumn.isEmpty()) {
+            parts << SqlCondition{db.likeExpr(box.column), {Database::containsPattern(text)}};
+            continue;
+        }
+        parts << SqlCondition{
+            QStringLiteral("(%1 IN (SELECT ID FROM %2 WHERE lower(%3) = lower(?)) OR (NOT EXISTS (SELECT 1 FROM "
+                           "%2 WHERE lower(%3) = lower(?)) AND %4))")
+                .arg(box.idColumn, box.table, box.codeColumn, db.likeExpr(box.column)),
+            {text, text, Database::containsPattern(text)}};
     }
     if (p.approved) {
         parts << SqlCondition{QStringLiteral("审核 = 1"), {}};

@@ -1,7 +1,7 @@
 #pragma once
 // The eleven document lists ("入库单查询" …) as declarations of one list:
 // the document type behind it, the header view read, and the boxes the user
-// fills, each adding "<column> LIKE ?" in a fixed order, then the date range
+// fills, each adding a code matched exactly or "<column> LIKE ?" in a fixed order, then the date range
 // and the approval state. Opening, changing, approving and deleting go
 // through the document type (its right, its window, DocumentService).
 
@@ -24,6 +24,12 @@ struct DocListBox {
     QString label;       // "部门："
     QString column;      // the header view's column: "部门"
     QString choicesSql;  // the texts offered (a code constant)
+    // Where the box's records have a code: the record table, its code column
+    // and the view's ID column. A text that is a code exactly means that
+    // record; otherwise the name contains the text.
+    QString table = {};
+    QString codeColumn = {};
+    QString idColumn = {};
 };
 
 struct DocumentListDef {

@@ -13,6 +13,7 @@
 #include "data/session.h"
 #include "documents/frmbasebill.h"
 #include "framework/gui_common.h"
+#include "framework/gui_gridfit.h"
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_host.h"
 #include "printing/frmprint.h"
@@ -178,6 +179,9 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     onEnter(dbgrd1, [this] { DrillDown(); });
     connect(dbgrd1, &QTableView::doubleClicked, this, [this] { DrillDown(); });
     v->addWidget(dbgrd1, 1);
+    grdTotals = new TGridTotals(dbgrd1, this);
+    grdTotals->hide();
+    v->addWidget(grdTotals);
 
     auto* pnl3 = new QFrame(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
@@ -297,8 +301,10 @@ void TfrmReport::DrillDown() {
     }
     ShowBillByNumber(m_session, 3, *no, this);
     // Approval or un-approval there changes the journal: read it again.
-    if (runGuarded([&] { m_model->open(m_model->params()); }) && row < m_model->rowCount())
-        dbgrd1->setCurrentIndex(m_model->index(row, 0));
+    if (runGuarded([&] { m_model->open(m_model->params()); })) {
+        showTotals();
+        if (row < m_model->rowCount()) dbgrd1->setCurrentIndex(m_model->index(row, 0));
+    }
 }
 
 void TfrmReport::Export() {
@@ -364,12 +370,17 @@ void TfrmReport::SetupColumns() {
 }
 
 void TfrmReport::fitColumns() {
-    const QFontMetrics fm(dbgrd1->font());
+    // Each column as wide as its caption and the widest value on the first page.
     for (int c = 0; c < m_model->columnCount(); ++c) {
         dbgrd1->setColumnHidden(c, !m_model->columns()[c].visible);
-        dbgrd1->setColumnWidth(
-            c, c == 0 ? 50 : std::max(80, fm.horizontalAdvance(m_model->columns()[c].caption) + 30));
+        dbgrd1->setColumnWidth(c, std::max(firstPageWidth(dbgrd1, c), c == 0 ? 40 : 60));
     }
+    showTotals();
+}
+
+void TfrmReport::showTotals() {
+    const ReportModel& m = *m_model;
+    grdTotals->showTotals([&m](int c) { return m.totalText(c); }, m.isQueried() && m.hasTotals());
 }
 
 TfrmReport* openReport(Session& session, const ReportDef& def, const ReportParams* params) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "framework/gui_gridtotals.h"
 #include "framework/gui_keynav.h"
 #include "reports/reportmodel.h"
 
@@ -59,6 +60,7 @@ public:
     QList<QComboBox*> boxes;  // in the declaration's order
     QPushButton* SpeedButton1;
     QTableView* dbgrd1;
+    TGridTotals* grdTotals;  // the 合计 row
     QPushButton* Button1 = nullptr;   // "明细&M" or "单据&B"
     QPushButton* btnChart = nullptr;  // summaries and the distribution
     // 物资短缺表: "生成采购单".
@@ -71,6 +73,7 @@ public:
 
 private:
     void fitColumns();
+    void showTotals();
 
     Session& m_session;
     const ReportDef& m_def;

@@ -190,6 +190,7 @@ struct SubjectRecord {
     const char* idColumn;
     const char* table;
     const char* name;
+    const char* code = nullptr;  // matched first, exactly (case ignored)
 };
 
 std::optional<SubjectRecord> recordOf(BoxSubject s) {
@@ -197,15 +198,15 @@ std::optional<SubjectRecord> recordOf(BoxSubject s) {
         case BoxSubject::Warehouse:
             return SubjectRecord{"仓库ID", "仓库表", "仓库名称"};
         case BoxSubject::Department:
-            return SubjectRecord{"部门ID", "部门表", "部门名称"};
+            return SubjectRecord{"部门ID", "部门表", "部门名称", "部门代码"};
         case BoxSubject::Partner:
-            return SubjectRecord{"往来单位ID", "往来单位表", "单位名称"};
+            return SubjectRecord{"往来单位ID", "往来单位表", "单位名称", "单位代码"};
         case BoxSubject::Product:
-            return SubjectRecord{"货品ID", "货品表", "货品名称"};
+            return SubjectRecord{"货品ID", "货品表", "货品名称", "货品编号"};
         case BoxSubject::Salesman:
-            return SubjectRecord{"业务员ID", "员工表", "员工姓名"};
+            return SubjectRecord{"业务员ID", "员工表", "员工姓名", "员工代码"};
         case BoxSubject::Account:
-            return SubjectRecord{"帐户ID", "帐户表", "帐户名称"};
+            return SubjectRecord{"帐户ID", "帐户表", "帐户名称", "帐户代码"};
         case BoxSubject::Operator:
             return SubjectRecord{"操作员ID", "用户表", "用户名"};
         case BoxSubject::ProductType:
@@ -244,10 +245,20 @@ SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match
                 .arg(cmp(QStringLiteral("gc.类别名称"))),
             {bind}};
     }
-    return {QStringLiteral("%1 IN (SELECT ID FROM %2 WHERE %3)")
-                .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table),
-                     cmp(QString::fromUtf8(rec->name))),
-            {bind}};
+    if (!rec->code) {
+        return {QStringLiteral("%1 IN (SELECT ID FROM %2 WHERE %3)")
+                    .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table),
+                         cmp(QString::fromUtf8(rec->name))),
+                {bind}};
+    }
+    // As the look-up boxes: a record whose code is the text exactly is meant;
+    // only when none has that code does the name decide.
+    const QString code = QString::fromUtf8(rec->code);
+    return {QStringLiteral("%1 IN (SELECT x.ID FROM %2 x WHERE lower(x.%3) = lower(?) OR (NOT EXISTS (SELECT 1 "
+                           "FROM %2 y WHERE lower(y.%3) = lower(?)) AND %4))")
+                .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table), code,
+                     cmp(QStringLiteral("x.") + QString::fromUtf8(rec->name))),
+            {text, text, bind}};
 }
 
 SqlCondition reportCondition(const Database& db, const ReportDef& def, const ReportParams& p) {

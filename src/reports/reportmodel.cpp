@@ -1,10 +1,12 @@
 #include "reports/reportmodel.h"
 
 #include <QLocale>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include "data/database.h"
 #include "data/parameters.h"
+#include "data/rounding.h"
 #include "data/session.h"
 #include "framework/gridlayout.h"
 #include "ledger/postingplan.h"
@@ -215,7 +217,9 @@ void ReportModel::applyStoredLayout() {
         const int i = fieldIndex(l.field);
         if (i < 0) continue;
         m_columns[i].caption = l.caption;
-        m_columns[i].visible = l.visible;
+        // Record IDs stay hidden whatever an older layout says.
+        m_columns[i].visible =
+            l.visible && !hiddenField(l.field, m_paged ? m_def.keyColumn : QStringLiteral("序号"));
     }
     if (!m_columns.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
 }
@@ -232,6 +236,9 @@ void ReportModel::read(const SqlCondition& cond) {
         q.orderBy =
             m_def.orderBy.compare(m_def.keyColumn, Qt::CaseInsensitive) == 0 ? QString() : m_def.orderBy;
         paged->setDecimals(m_decimals);
+        // A running balance added up over its own rows means nothing.
+        if (m_def.runningBalance)
+            paged->setUntotalled({QStringLiteral("结存数量"), QStringLiteral("结存金额")});
         paged->setQuery(q);
         paged->open();  // throws before anything shown changes
         QList<ListColumn> layout = paged->columns();
@@ -302,10 +309,34 @@ void ReportModel::readEager(const QString& sql, const QVariantList& binds, const
         for (int i = 0; i < n; ++i) v[i + 1] = q.value(i);
         rows.push_back(std::move(v));
     }
+    // The figure columns (typed REAL, or holding a REAL where SQLite cannot
+    // type an aggregate), added up by the engine over the same statement.
+    QList<int> figures;
+    for (int i = 0; i < n; ++i) {
+        if (!isTotalledField(rec.fieldName(i))) continue;
+        int t = rec.field(i).metaType().id();
+        for (int r = 0; r < rows.size() && t == QMetaType::UnknownType; ++r) {
+            if (!rows[r][i + 1].isNull()) t = rows[r][i + 1].typeId();
+        }
+        if (t == QMetaType::Double || t == QMetaType::Float) figures << i;
+    }
+    QHash<int, QVariant> totals;
+    if (!figures.isEmpty() && !rows.isEmpty()) {
+        QStringList sums;
+        for (int i : figures) sums << QStringLiteral("SUM(t.%1)").arg(rec.fieldName(i));
+        QSqlQuery s =
+            m_session.db().exec(QStringLiteral("SELECT %1 FROM (%2) t").arg(sums.join(", "), sql), binds);
+        s.next();
+        for (int k = 0; k < figures.size(); ++k)
+            totals.insert(figures[k] + 1, roundHalfAway(s.value(k).toDouble(), m_decimals));
+    } else {
+        for (int i : figures) totals.insert(i + 1, 0.0);
+    }
     beginResetModel();
     m_paged.reset();
     m_columns = cols;
     m_rows = std::move(rows);
+    m_totals = std::move(totals);
     endResetModel();
 }
 
@@ -422,6 +453,24 @@ std::optional<QString> ReportModel::documentAt(int row) const {
                                 value(row, QStringLiteral("单号")).toString());
 }
 
+bool ReportModel::hasTotals() const {
+    return m_paged ? m_paged->hasTotals() : !m_totals.isEmpty();
+}
+
+bool ReportModel::isTotalled(int column) const {
+    return m_paged ? m_paged->isTotalled(column) : m_totals.contains(column);
+}
+
+QVariant ReportModel::total(int column) const {
+    return m_paged ? m_paged->total(column) : m_totals.value(column);
+}
+
+QString ReportModel::totalText(int column) const {
+    if (m_paged) return m_paged->totalText(column);
+    if (!m_totals.contains(column)) return {};
+    return QLocale::c().toString(m_totals.value(column).toDouble(), 'f', m_decimals);
+}
+
 void ReportModel::readAllKeys() const {
     if (m_paged) m_paged->readAllKeys();
 }
@@ -440,9 +489,13 @@ ExportTable ReportModel::exportTable() const {
         const int c = cols[col];
         if (c == 0 && m_columns[0].caption == QStringLiteral("序号")) return row + 1;
         const QVariant raw = value(row, c);
-        if (isNumber(raw)) return raw;
+        if (isNumber(raw) && !(m_paged && m_paged->isFlag(c))) return raw;
         return displayText(row, c);
     };
+    if (hasTotals()) {
+        for (int c : cols) t.totals << (isTotalled(c) ? total(c) : QVariant());
+        if (!t.totals.isEmpty()) t.totals[0] = QStringLiteral("合计");
+    }
     return t;
 }
 

@@ -77,7 +77,15 @@ public:
     // The number of the document behind a detail row.
     std::optional<QString> documentAt(int row) const;
 
-    // The visible columns, every row, as shown (export, lanyi-cli).
+    // The 合计 row: the sums of the figure columns over every row of the
+    // report, read by SQL with the rows (amounts and quantities; prices and
+    // a detail's running balance are not added up).
+    bool hasTotals() const;
+    bool isTotalled(int column) const;
+    QVariant total(int column) const;
+    QString totalText(int column) const;
+
+    // The visible columns, every row, as shown (export, lanyi-cli), with the 合计 row.
     ExportTable exportTable() const;
     int pagesRead() const { return m_paged ? m_paged->pagesRead() : 0; }
 
@@ -93,6 +101,7 @@ private:
     std::unique_ptr<ListModel> m_paged;
     QList<ReportColumn> m_columns;
     QVector<QVector<QVariant>> m_rows;  // eager shapes: column 0 is the row number
+    QHash<int, QVariant> m_totals;      // eager shapes, by column
 };
 
 // The running balance of the period detail: for each product and warehouse

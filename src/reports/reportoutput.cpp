@@ -36,7 +36,8 @@ QJsonArray tableJson(const ExportTable& table) {
     return rows;
 }
 
-QString tableCsv(const ExportTable& table) {
+QString tableCsv(const ExportTable& rows) {
+    const ExportTable table = withTotalsRow(rows);
     QString out;
     QStringList line;
     for (const QString& h : table.headers) line << csvField(h);

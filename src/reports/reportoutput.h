@@ -10,7 +10,8 @@ namespace lanyi {
 struct ExportTable;
 
 QJsonArray tableJson(const ExportTable& table);
-// CSV (RFC 4180 quoting), a header line of captions.
+// CSV (RFC 4180 quoting): a header line of captions, the rows, then the
+// 合计 row when the table has figures (JSON keeps to the rows).
 QString tableCsv(const ExportTable& table);
 
 }  // namespace lanyi

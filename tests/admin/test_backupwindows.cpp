@@ -77,19 +77,24 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
     EXPECT_TRUE(d.edtPWD->hasFocus());
     QTest::keyClicks(d.edtPWD, "pw");
     shot(&d, "backup-dialog");
-    msgs.answers << true << false;  // continue with a second backup, then stop
     QTest::mouseClick(d.Button1, Qt::LeftButton);
     EXPECT_EQ(d.edtNumber->text(), dir.filePath("bak.QZB"));
-    EXPECT_TRUE(d.isVisible());
-    setCompany("乙");
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    // The backup says what it did and closes; nothing asks to "continue adding".
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(msgs.questions, (QStringList{"保存成功是否继续新增！", "保存成功是否继续新增！"}));
-    EXPECT_EQ(d.saved, 2);
+    EXPECT_EQ(msgs.infos.last(), "备份成功！");
+    EXPECT_TRUE(msgs.questions.isEmpty());
+    // A second backup into the same file is a second dialog.
+    setCompany("乙");
+    TfrmEditBF again(*service, nullptr, database, std::nullopt);
+    again.edtNumber->setText(dir.filePath("bak"));
+    QTest::mouseClick(again.Button1, Qt::LeftButton);
+    EXPECT_EQ(msgs.infos.last(), "备份成功！");
+    EXPECT_EQ(d.saved + again.saved, 2);
     EXPECT_EQ(readBackupEntries(dir.filePath("bak.QZB")).size(), 2);
     const QList<BackupRecord> rows = service->list(database);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].hasPassword);
+    EXPECT_FALSE(rows[1].hasPassword);
 
     // A path the backup cannot be written to: nothing is recorded.
     TfrmEditBF bad(*service, nullptr, database, std::nullopt);
@@ -142,7 +147,8 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
     ASSERT_EQ(list.model().rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(cell(list, row, 0), QString::number(row + 1));
-        EXPECT_EQ(cell(list, row, 5), "******");
+        // Whether a restore password was set, never the password or a mask of one.
+        EXPECT_EQ(cell(list, row, 5), row == 0 ? "有" : "无");
     }
     list.setKind(0);
     EXPECT_TRUE(list.btnAddNew->isVisible());
@@ -204,7 +210,6 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
         EXPECT_EQ(d.lblTitle->text(), "新增数据备份");
         d.edtNumber->setText(dir.filePath("list"));
         d.edtPWD->setText("pw");
-        msgs.answers << false;
         QTest::mouseClick(d.Button1, Qt::LeftButton);
     });
     QTest::mouseClick(list->btnAddNew, Qt::LeftButton);
@@ -212,7 +217,7 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
     EXPECT_EQ(list->currentRow(), 0);
     const QString path = dir.filePath("list.QZB");
     EXPECT_EQ(cell(*list, 0, 2), path);
-    EXPECT_EQ(cell(*list, 0, 5), "******");
+    EXPECT_EQ(cell(*list, 0, 5), "有");
 
     // Enter on a row opens it for change: only the remark is written, no second backup.
     whenDialogOpens([&](TfrmEditBF& d) {
@@ -225,20 +230,20 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
     });
     list->dbgrd1->setFocus();
     QTest::keyClick(list->dbgrd1, Qt::Key_Return);
-    EXPECT_EQ(msgs.infos, QStringList{"保存成功！"});
+    EXPECT_EQ(msgs.infos, (QStringList{"备份成功！", "保存成功！"}));
     EXPECT_EQ(cell(*list, 0, 3), "月底");
     EXPECT_EQ(cell(*list, 0, 2), path);
     EXPECT_EQ(readBackupEntries(path).size(), 1);
     shot(list, "backup-list-browse");
 
-    // The export carries the mask, never the stored hash.
+    // The export says 有, never the stored hash.
     const QString out = dir.filePath("export.txt");
     ASSERT_TRUE(list->exportTo(out, ExportFormat::Text));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains("月底"));
-    EXPECT_TRUE(text.contains("******"));
+    EXPECT_TRUE(text.contains(",有"));
     EXPECT_FALSE(text.contains("argon2"));
 
     // "数据恢复" on the open list turns the same window into the restore list.
