@@ -117,8 +117,9 @@ grep -qx 'EnvironmentFile=/etc/default/lanyi' "$UNITS/lanyi-backup.service" || f
 grep -q '^OnCalendar=' "$UNITS/lanyi-backup.timer" || fail "the timer has no OnCalendar="
 grep -qx 'WantedBy=timers.target' "$UNITS/lanyi-backup.timer" || fail "the timer cannot be enabled"
 if command -v systemd-analyze >/dev/null; then
-    complaints=$(systemd-analyze verify --root="$ROOT" "$UNITS/lanyi-backup.service" "$UNITS/lanyi-backup.timer" 2>&1 |
-        grep -v -e 'Failed to resolve' -e 'Cannot add dependency' -e '/etc/default/lanyi' -e 'runuser' || true)
+    # Against this machine's units (timers.target, runuser); unknown keys and bad values count.
+    complaints=$(systemd-analyze verify --man=no "$UNITS/lanyi-backup.service" "$UNITS/lanyi-backup.timer" 2>&1) ||
+        fail "systemd-analyze rejects the backup units: $complaints"
     [ -z "$complaints" ] || fail "systemd-analyze: $complaints"
 fi
 EXEC=$(sed -n 's/^ExecStart=//p' "$UNITS/lanyi-backup.service")

@@ -57,7 +57,8 @@ int cmdLabels(CliContext& c) {
     requireRight(s, productTable().title);
     QStringList missing;
     const QList<QSqlRecord> rows = productLabelRowsByCode(s.db(), c.positional.mid(1), &missing);
-    if (!missing.isEmpty()) throw Refusal(QStringLiteral("货品编号不存在：%1").arg(missing.join(QStringLiteral("、"))));
+    if (!missing.isEmpty())
+        throw Refusal(QStringLiteral("货品编号不存在：%1").arg(missing.join(QStringLiteral("、"))));
     const RecordDataSet data(rows);
     PrintRequest r;
     r.category = kProductLabelCategory;

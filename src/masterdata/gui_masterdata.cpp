@@ -1,8 +1,8 @@
 #include "masterdata/gui_masterdata.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QItemSelectionModel>
+#include <algorithm>
 
 #include "data/bookstate.h"
 #include "data/messages.h"

@@ -25,7 +25,8 @@ QList<QSqlRecord> productLabelRows(Database& db, const QList<qint64>& ids) {
     QVariantList binds;
     for (qint64 id : ids) binds << id;
     QHash<qint64, QSqlRecord> byId;
-    for (const QSqlRecord& r : db.rows(kSelect + QStringLiteral("ID IN (") + placeholders(ids.size()) + ')', binds))
+    for (const QSqlRecord& r :
+         db.rows(kSelect + QStringLiteral("ID IN (") + placeholders(ids.size()) + ')', binds))
         byId.insert(r.value(QStringLiteral("ID")).toLongLong(), r);
     QList<QSqlRecord> out;
     for (qint64 id : ids) {
@@ -39,8 +40,8 @@ QList<QSqlRecord> productLabelRowsByCode(Database& db, const QStringList& codes,
     QVariantList binds;
     for (const QString& c : codes) binds << c.trimmed().toLower();
     QHash<QString, QSqlRecord> byCode;
-    for (const QSqlRecord& r : db.rows(kSelect + QStringLiteral("lower(货品编号) IN (") + placeholders(codes.size()) + ')',
-                                       binds)) {
+    for (const QSqlRecord& r : db.rows(
+             kSelect + QStringLiteral("lower(货品编号) IN (") + placeholders(codes.size()) + ')', binds)) {
         const QString code = r.value(QStringLiteral("货品编号")).toString().toLower();
         if (!byCode.contains(code)) byCode.insert(code, r);
     }

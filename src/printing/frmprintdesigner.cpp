@@ -611,9 +611,9 @@ void TfrmPrintDesigner::rebuild() {
         if (label) {
             // The label's right edge: what lies beyond it prints on the next label.
             const PageSetup& pg = t.page;
-            const double lw = pg.labelWidth > 0
-                                  ? pg.labelWidth
-                                  : (t.contentWidth() - pg.labelGapX * (pg.labelColumns - 1)) / pg.labelColumns;
+            const double lw = pg.labelWidth > 0 ? pg.labelWidth
+                                                : (t.contentWidth() - pg.labelGapX * (pg.labelColumns - 1)) /
+                                                      pg.labelColumns;
             auto* edge = m_scene->addRect(0, y, lw * m_k, h, QPen(QColor(0xd0, 0x40, 0x40), 1, Qt::DashLine));
             edge->setData(kBandRole, int(b.type));
         }
@@ -852,7 +852,8 @@ void TfrmPrintDesigner::pageSetup() {
         return;
     }
     if (p.labels() && p.labelWidth > 0 &&
-        p.labelColumns * p.labelWidth + (p.labelColumns - 1) * p.labelGapX > p.pageWidth() - p.left - p.right + 0.01) {
+        p.labelColumns * p.labelWidth + (p.labelColumns - 1) * p.labelGapX >
+            p.pageWidth() - p.left - p.right + 0.01) {
         ShowInfo(QStringLiteral("一行标签的宽度超过了页面宽度！"));
         return;
     }

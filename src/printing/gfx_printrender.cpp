@@ -74,7 +74,8 @@ void paintBarcode(QPainter& p, const QRectF& box, const QString& data) {
     }
     const double sx = box.width() / d.size.width(), sy = box.height() / d.size.height();
     for (const QRectF& b : d.bars)
-        p.fillRect(QRectF(box.x() + b.x() * sx, box.y() + b.y() * sy, b.width() * sx, b.height() * sy), Qt::black);
+        p.fillRect(QRectF(box.x() + b.x() * sx, box.y() + b.y() * sy, b.width() * sx, b.height() * sy),
+                   Qt::black);
     const double dpi = p.device() ? p.device()->logicalDpiY() : 96;
     for (const BarcodeDrawing::Text& t : d.texts) {
         QFont f;

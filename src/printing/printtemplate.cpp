@@ -192,12 +192,14 @@ QByteArray PrintTemplate::toJson() const {
     root["format"] = "lanyi-print";
     root["version"] = 1;
     root["title"] = title;
-    QJsonObject jp{{"paper", page.paper},       {"width", page.width}, {"height", page.height},
-                   {"landscape", page.landscape}, {"left", page.left},   {"top", page.top},
+    QJsonObject jp{{"paper", page.paper},         {"width", page.width},  {"height", page.height},
+                   {"landscape", page.landscape}, {"left", page.left},    {"top", page.top},
                    {"right", page.right},         {"bottom", page.bottom}};
     if (page.labels()) {
-        jp["labels"] = QJsonObject{{"columns", page.labelColumns}, {"width", round2(page.labelWidth)},
-                                   {"gapX", round2(page.labelGapX)}, {"gapY", round2(page.labelGapY)},
+        jp["labels"] = QJsonObject{{"columns", page.labelColumns},
+                                   {"width", round2(page.labelWidth)},
+                                   {"gapX", round2(page.labelGapX)},
+                                   {"gapY", round2(page.labelGapY)},
                                    {"copies", page.labelCopies}};
     }
     root["page"] = jp;

@@ -52,13 +52,13 @@ TEST(Barcode, Ean13OnlyForAValidCheckDigitElseCode128) {
         bool ean;
         S symbology;
     } cases[] = {
-        {"6901234567892", true, S::Ean13},    // check digit 2
-        {"4006381333931", true, S::Ean13},    // check digit 1
-        {"6901234567893", false, S::Code128}, // wrong check digit
-        {"690123456789", false, S::Code128},  // twelve digits
-        {"69012345678920", false, S::Code128},
-        {"A901234567892", false, S::Code128},
-        {"HP-0001", false, S::Code128},
+        {"6901234567892", true, S::Ean13},      // check digit 2
+        {"4006381333931", true, S::Ean13},      // check digit 1
+        {"6901234567893", false, S::Code128},   // wrong check digit
+        {"690123456789", false, S::Code128},    // twelve digits
+        {"69012345678920", false, S::Code128},  // fourteen digits
+        {"A901234567892", false, S::Code128},   // a letter
+        {"HP-0001", false, S::Code128},         // a shop's own code
     };
     for (const auto& c : cases) {
         const QString data = QString::fromLatin1(c.data);
@@ -179,8 +179,9 @@ protected:
                                      {"1002", "肥皂", "块", "3.5", "HP-1002"},
                                      {"1003", "牙刷", "支", "4.8", ""}};
         for (const auto& p : products) {
-            db().execute("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价, 条形码) VALUES (?, ?, ?, ?, ?)",
-                         {p[0], p[1], p[2], QString::fromLatin1(p[3]).toDouble(), p[4]});
+            db().execute(
+                "INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价, 条形码) VALUES (?, ?, ?, ?, ?)",
+                {p[0], p[1], p[2], QString::fromLatin1(p[3]).toDouble(), p[4]});
         }
     }
     qint64 idOf(const QString& code) {
@@ -253,10 +254,12 @@ class LabelsCli : public CliBooksTest {};
 TEST_P(LabelsCli, CodesToAPdfOfLabels) {
     installCliPdfOutput();
     auto books = cli->openBooks();
-    books->exec("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价, 条形码) VALUES ('1001', '毛巾', '条', 10, "
-                "'6901234567892')");
-    books->exec("INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价, 条形码) VALUES ('1002', '肥皂', '块', 3.5, "
-                "'HP-1002')");
+    books->exec(
+        "INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价, 条形码) VALUES ('1001', '毛巾', '条', 10, "
+        "'6901234567892')");
+    books->exec(
+        "INSERT INTO 货品表 (货品编号, 货品名称, 单位, 零售价, 条形码) VALUES ('1002', '肥皂', '块', 3.5, "
+        "'HP-1002')");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("labels.pdf");
     QString out;
