@@ -250,8 +250,8 @@ const QString kTable = QStringLiteral("数据备份表");
 ListQuery backupQuery(const QString& database) {
     ListQuery q;
     q.columns = QStringLiteral(
-        "ID, 备份日期, 路径, 备注, 数据库, CASE WHEN 还原密码 IS NULL OR 还原密码 = '' THEN '无' ELSE '有' END "
-        "AS 还原密码");
+        "ID, 备份日期, 路径, 备注, 数据库, "
+        "CASE WHEN 还原密码 IS NULL OR 还原密码 = '' THEN '无' ELSE '有' END AS 还原密码");
     q.from = kTable;
     q.base = SqlCondition{QStringLiteral("数据库 = ?"), {database}};
     q.orderBy.clear();  // by ID
@@ -270,7 +270,8 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
       m_hooks(std::move(hooks)) {
     SetMinWidth(500);
     SetMinHeight(400);
-    if (!placementRestored()) resize(500, 400);
+    // Wide enough for a path and the columns after it at first sight.
+    if (!placementRestored()) resize(860, 420);
     SetTitle(QStringLiteral("数据备份表"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
     setHelpTopic(QStringLiteral("系统管理\\备份与恢复.html"));

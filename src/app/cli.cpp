@@ -495,19 +495,18 @@ QString manPage(const QCommandLineParser& p) {
 int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     registerBookTypes();
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("岚驿进销存 command-line tool"));
+    p.setApplicationDescription(QStringLiteral("岚驿进销存命令行工具"));
     p.addHelpOption();
-    p.addOption({"engine", "sqlite (default) or postgres", "engine", "sqlite"});
-    p.addOption({"data-dir", "SQLite: folder of master.db and the account sets", "dir"});
-    p.addOption({"host", "PostgreSQL host", "host", "127.0.0.1"});
-    p.addOption({"port", "PostgreSQL port", "port", "5432"});
-    p.addOption({"user", "PostgreSQL user (password from PGPASSWORD or ~/.pgpass)", "user"});
-    p.addOption({"catalog", "PostgreSQL catalog database", "name", "lanyi_master"});
-    p.addOption(
-        {"database", "commands on the books: the account set's database (default: the default set)", "name"});
+    p.addOption({"engine", QStringLiteral("数据库引擎：sqlite（默认）或 postgres"), "engine", "sqlite"});
+    p.addOption({"data-dir", QStringLiteral("SQLite：master.db 和各帐套所在的文件夹"), "dir"});
+    p.addOption({"host", QStringLiteral("PostgreSQL 服务器地址"), "host", "127.0.0.1"});
+    p.addOption({"port", QStringLiteral("PostgreSQL 端口"), "port", "5432"});
+    p.addOption({"user", QStringLiteral("PostgreSQL 用户（密码取自 PGPASSWORD 或 ~/.pgpass）"), "user"});
+    p.addOption({"catalog", QStringLiteral("PostgreSQL 帐套目录数据库"), "name", "lanyi_master"});
+    p.addOption({"database", QStringLiteral("帐套上的命令：帐套的数据库（默认：默认帐套）"), "name"});
     p.addOption({"as",
-                 "commands on the books: the program user (default 管理员; password from LANYI_PASSWORD); "
-                 "refused by the commands on the catalog, databases and backups",
+                 QStringLiteral("帐套上的命令：以哪个程序用户执行（默认 管理员；密码取自 LANYI_PASSWORD）；"
+                                "目录、数据库和备份的命令不接受"),
                  "user"});
     QStringList added;
     for (const CliCommand& c : commands()) {
@@ -521,11 +520,10 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
             }
         }
     }
-    p.addOption(
-        {"password", "no longer accepted: a password on the command line is visible to every user", "pw"});
-    p.addOption({"version", "print the version"});
-    p.addOption({"man", "write this manual page (troff) to standard output"});
-    p.addPositionalArgument("command", "what to do");
+    p.addOption({"password", QStringLiteral("不再接受：命令行上的密码对所有用户可见"), "pw"});
+    p.addOption({"version", QStringLiteral("显示版本")});
+    p.addOption({"man", QStringLiteral("把手册页（troff）写到标准输出")});
+    p.addPositionalArgument("command", QStringLiteral("要执行的命令"));
     if (!p.parse(args)) {
         err << parseErrorText(p) << Qt::endl << usageText(p);
         return 2;
@@ -549,7 +547,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     c.positional = p.positionalArguments();
     const auto engine = dialectFromName(p.value("engine"));
     if (!engine) {
-        err << QStringLiteral("未知的数据库引擎：%1（sqlite 或 postgres）").arg(p.value("engine")) << Qt::endl;
+        err << QStringLiteral("未知的数据库引擎：%1（sqlite 或 postgres）").arg(p.value("engine"))
+            << Qt::endl;
         return 2;
     }
     c.config.engine = *engine;
@@ -576,7 +575,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     }
     if (p.isSet("password")) {
-        err << QStringLiteral("不接受 --password（命令行对其他用户可见）：请用 --password-env 变量 或 --password-stdin")
+        err << QStringLiteral(
+                   "不接受 --password（命令行对其他用户可见）：请用 --password-env 变量 或 --password-stdin")
             << Qt::endl;
         return 2;
     }

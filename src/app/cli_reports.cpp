@@ -105,7 +105,8 @@ int cmdReport(CliContext& c) {
             if (box.requiredMessage == *msg) {
                 QString subject = box.label;
                 subject.remove(QStringLiteral("："));
-                throw Refusal(QStringLiteral("%1请用 --%2 给出%3（代码或名称）。").arg(*msg, box.key, subject));
+                throw Refusal(
+                    QStringLiteral("%1请用 --%2 给出%3（代码或名称）。").arg(*msg, box.key, subject));
             }
         }
         throw Refusal(*msg);
@@ -222,13 +223,11 @@ QList<CliCommand> reportCliCommands() {
          "report NAME [--from D --to D | --year Y --period P] [--warehouse W] [--type T] [--department D] "
          "[--partner P] [--business B] [--product G] [--salesman E] [--account A] [--operator U] "
          "[--csv|--json|--pdf FILE]",
-         "按标题运行报表（库存汇总表、部门明细表……），条件同报表窗口", 1, 1,
-         cmdReport, reportOptions},
+         "按标题运行报表（库存汇总表、部门明细表……），条件同报表窗口", 1, 1, cmdReport, reportOptions},
         {"list",
          "list TITLE [--from D --to D] [--department D] [--warehouse W] [--operator U] [--partner P] "
          "[--salesman E] [--account A] [--type T] [--approved [--approver U]] [--csv|--json|--pdf FILE]",
-         "单据查询（入库单查询、收货单查询……）：日期内未审核或已审核的单据", 1,
-         1, cmdList, listOptions},
+         "单据查询（入库单查询、收货单查询……）：日期内未审核或已审核的单据", 1, 1, cmdList, listOptions},
     };
 }
 

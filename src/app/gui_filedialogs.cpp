@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace lanyi {
 
@@ -28,7 +30,8 @@ QString ChineseFileColumns::sizeText(qint64 bytes) {
         v /= 1024;
         ++u;
     }
-    return QStringLiteral("%1 %2").arg(QLocale::c().toString(v, 'f', v < 10 ? 1 : 0), QLatin1String(units[u]));
+    return QStringLiteral("%1 %2").arg(QLocale::c().toString(v, 'f', v < 10 ? 1 : 0),
+                                       QLatin1String(units[u]));
 }
 
 QVariant ChineseFileColumns::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -79,6 +82,13 @@ public:
         if (e->type() == QEvent::Show) {
             if (auto* d = qobject_cast<QFileDialog*>(o); d && !d->proxyModel()) {
                 d->setProxyModel(new ChineseFileColumns(d));
+                // The date and the size whole.
+                if (auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+                    const QFontMetrics fm(tree->font());
+                    tree->header()->resizeSection(1, fm.horizontalAdvance(QStringLiteral("1023 字节")) + 20);
+                    tree->header()->resizeSection(
+                        3, fm.horizontalAdvance(QStringLiteral("2026-06-18 09:05")) + 24);
+                }
             }
         }
         return QObject::eventFilter(o, e);

@@ -610,7 +610,8 @@ void TfrmBaseBill::RecalcTotal() {
     const QStringList fields = m_lines->fields();
     grdTotals->showTotals([&](int c) -> QString {
         const QString f = fields.value(c);
-        if (!isTotalledField(f) || !(f.contains(QStringLiteral("数量")) || f.contains(QStringLiteral("金额"))))
+        if (!isTotalledField(f) ||
+            !(f.contains(QStringLiteral("数量")) || f.contains(QStringLiteral("金额"))))
             return {};
         double sum = 0;
         for (const DocumentLine& l : m_doc->lines) {

@@ -332,6 +332,12 @@ void TfrmBaseList::applyColumnLayout() {
 
 void TfrmBaseList::showTotals() {
     const ListModel& m = m_controller->model();
+    if (m_fittedWidths && m_fittedEmpty && m.rowCount() > 0) {
+        m_fittedEmpty = false;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            if (!dbgrd1->isColumnHidden(c)) dbgrd1->setColumnWidth(c, firstPageWidth(dbgrd1, c));
+        }
+    }
     grdTotals->showTotals([&m](int c) { return m.totalText(c); }, m.hasTotals());
 }
 
@@ -340,6 +346,8 @@ void TfrmBaseList::OpenData() {
     applyColumnLayout();
     ListModel& m = m_controller->model();
     const auto widths = m_controller->widthStore().load(m.columnCount());
+    m_fittedWidths = !widths;
+    m_fittedEmpty = m.rowCount() == 0;
     for (int c = 0; c < m.columnCount(); ++c) {
         // Without a stored width a column shows its caption and its first page whole.
         int w = widths ? widths->at(c) : firstPageWidth(dbgrd1, c);

@@ -187,6 +187,10 @@ private:
     std::unique_ptr<ListController> m_controller;
     bool m_shown = false;
     bool m_layoutSaved = false;
+    // Widths fitted to the rows shown, not stored: a list that opened empty
+    // (the document lists until 查询) fits them again once rows come.
+    bool m_fittedWidths = false;
+    bool m_fittedEmpty = false;
     bool m_placementKnown = false;
 };
 

@@ -29,8 +29,8 @@ TGridTotals::TGridTotals(QTableView* grid, QWidget* parent)
             &QScrollBar::setValue);
     connect(m_grid->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         // The grid's vertical scroll bar takes width the row does not have: let it scroll as far.
-        setViewportMargins(0, 0, m_grid->verticalScrollBar()->isVisible() ? m_grid->verticalScrollBar()->width() : 0,
-                           0);
+        setViewportMargins(
+            0, 0, m_grid->verticalScrollBar()->isVisible() ? m_grid->verticalScrollBar()->width() : 0, 0);
         horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->value());
     });
 }

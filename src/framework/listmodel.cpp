@@ -78,7 +78,8 @@ void ListModel::open() {
     QList<int> figures;
     QList<int> unknown;
     for (int i = 0; i < rec.count(); ++i) {
-        if (!isTotalledField(rec.fieldName(i)) || m_untotalled.contains(rec.fieldName(i), Qt::CaseInsensitive))
+        if (!isTotalledField(rec.fieldName(i)) ||
+            m_untotalled.contains(rec.fieldName(i), Qt::CaseInsensitive))
             continue;
         const int t = rec.field(i).metaType().id();
         if (t == QMetaType::Double || t == QMetaType::Float) {
@@ -105,8 +106,8 @@ void ListModel::open() {
     if (!figures.isEmpty()) {
         QStringList sums;
         for (int i : figures) sums << QStringLiteral("SUM(t.%1)").arg(rec.fieldName(i));
-        QString sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3").arg(sums.join(", "), m_query.columns,
-                                                                             m_query.from);
+        QString sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3")
+                          .arg(sums.join(", "), m_query.columns, m_query.from);
         if (!w.isEmpty()) sql += QStringLiteral(" WHERE ") + w.text;
         sql += QStringLiteral(") t");
         QSqlQuery q = m_db.exec(sql, w.binds);

@@ -184,7 +184,8 @@ void PrintEngine::expandAutoColumns() {
     QList<Col> cols;
     cols << Col{QString(), QStringLiteral("序号"), QStringLiteral("[LINE]"), QString(), 10, false,
                 false,     HAlign::Center};
-    static const QRegularExpression sumName(QStringLiteral("金额|数量|款|余额|成本|毛利|收入|支出|小计|合计"));
+    static const QRegularExpression sumName(
+        QStringLiteral("金额|数量|款|余额|成本|毛利|收入|支出|小计|合计"));
     for (const QString& f : fields) {
         Col c{f, f, QStringLiteral("[master.%1]").arg(f), QString(), m_measurer->textWidth(f, headFont) + 3};
         bool allNumbers = sample > 0, anyDouble = false, anyValue = false;

@@ -311,7 +311,8 @@ PrintTemplate buildGridTemplate(const QString& title, const QList<GridColumn>& c
                 c.align = HAlign::Right;
                 if (doubles) {
                     c.format = QStringLiteral("n");
-                    c.sum = g.field.contains(QRegularExpression(QStringLiteral("金额|数量|款|余额|成本|毛利|收入|支出")));
+                    c.sum = g.field.contains(
+                        QRegularExpression(QStringLiteral("金额|数量|款|余额|成本|毛利|收入|支出")));
                 }
             }
         }

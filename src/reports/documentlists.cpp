@@ -24,16 +24,20 @@ const char* const kWarehouses = "SELECT 仓库名称 FROM 仓库表 ORDER BY 排
 
 QList<DocumentListDef> buildLists() {
     const DocListBox department =
-        coded(b("department", "部门：", "部门", "SELECT 部门名称 FROM 部门表 ORDER BY 排序, ID"), "部门表", "部门代码", "部门ID");
+        coded(b("department", "部门：", "部门", "SELECT 部门名称 FROM 部门表 ORDER BY 排序, ID"), "部门表",
+              "部门代码", "部门ID");
     const DocListBox warehouse = b("warehouse", "仓库：", "仓库", kWarehouses);
     const DocListBox operatorBox =
         b("operator", "操作员：", "操作员", "SELECT 用户名 FROM 用户表 ORDER BY ID");
     const DocListBox partner =
-        coded(b("partner", "往来单位：", "往来单位", "SELECT 单位名称 FROM 往来单位表 ORDER BY 排序, ID"), "往来单位表", "单位代码", "往来单位ID");
+        coded(b("partner", "往来单位：", "往来单位", "SELECT 单位名称 FROM 往来单位表 ORDER BY 排序, ID"),
+              "往来单位表", "单位代码", "往来单位ID");
     const DocListBox salesman =
-        coded(b("salesman", "业务员：", "业务员", "SELECT 员工姓名 FROM 员工表 ORDER BY 排序, ID"), "员工表", "员工代码", "业务员ID");
+        coded(b("salesman", "业务员：", "业务员", "SELECT 员工姓名 FROM 员工表 ORDER BY 排序, ID"), "员工表",
+              "员工代码", "业务员ID");
     const DocListBox account =
-        coded(b("account", "帐户：", "帐户", "SELECT 帐户名称 FROM 帐户表 ORDER BY 排序, ID"), "帐户表", "帐户代码", "帐户ID");
+        coded(b("account", "帐户：", "帐户", "SELECT 帐户名称 FROM 帐户表 ORDER BY 排序, ID"), "帐户表",
+              "帐户代码", "帐户ID");
     const DocListBox typeIn = b("type", "业务类型：", "业务类型",
                                 "SELECT 出入库类型 FROM 出入库类型表 WHERE 出入库 = '入库' ORDER BY ID");
     const DocListBox typeOut = b("type", "业务类型：", "业务类型",
@@ -107,8 +111,9 @@ SqlCondition documentListCondition(const Database& db, const DocumentListDef& de
             continue;
         }
         parts << SqlCondition{
-            QStringLiteral("(%1 IN (SELECT ID FROM %2 WHERE lower(%3) = lower(?)) OR (NOT EXISTS (SELECT 1 FROM "
-                           "%2 WHERE lower(%3) = lower(?)) AND %4))")
+            QStringLiteral(
+                "(%1 IN (SELECT ID FROM %2 WHERE lower(%3) = lower(?)) OR (NOT EXISTS (SELECT 1 FROM "
+                "%2 WHERE lower(%3) = lower(?)) AND %4))")
                 .arg(box.idColumn, box.table, box.codeColumn, db.likeExpr(box.column)),
             {text, text, Database::containsPattern(text)}};
     }

@@ -60,7 +60,7 @@ public:
     QList<QComboBox*> boxes;  // in the declaration's order
     QPushButton* SpeedButton1;
     QTableView* dbgrd1;
-    TGridTotals* grdTotals;  // the 合计 row
+    TGridTotals* grdTotals;           // the 合计 row
     QPushButton* Button1 = nullptr;   // "明细&M" or "单据&B"
     QPushButton* btnChart = nullptr;  // summaries and the distribution
     // 物资短缺表: "生成采购单".

@@ -254,11 +254,12 @@ SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match
     // As the look-up boxes: a record whose code is the text exactly is meant;
     // only when none has that code does the name decide.
     const QString code = QString::fromUtf8(rec->code);
-    return {QStringLiteral("%1 IN (SELECT x.ID FROM %2 x WHERE lower(x.%3) = lower(?) OR (NOT EXISTS (SELECT 1 "
-                           "FROM %2 y WHERE lower(y.%3) = lower(?)) AND %4))")
-                .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table), code,
-                     cmp(QStringLiteral("x.") + QString::fromUtf8(rec->name))),
-            {text, text, bind}};
+    return {
+        QStringLiteral("%1 IN (SELECT x.ID FROM %2 x WHERE lower(x.%3) = lower(?) OR (NOT EXISTS (SELECT 1 "
+                       "FROM %2 y WHERE lower(y.%3) = lower(?)) AND %4))")
+            .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table), code,
+                 cmp(QStringLiteral("x.") + QString::fromUtf8(rec->name))),
+        {text, text, bind}};
 }
 
 SqlCondition reportCondition(const Database& db, const ReportDef& def, const ReportParams& p) {

@@ -9,8 +9,8 @@
 #include <QHeaderView>
 #include <QTest>
 
-#include "backupfixture.h"
 #include "admin/frmlistbfhf.h"
+#include "backupfixture.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
 
@@ -25,7 +25,8 @@ protected:
 };
 
 TEST_P(BackupGrid, PathsShowWholeAndPasswordsAsYesOrNo) {
-    const QString deep = dir.filePath("每月/第二季度/年中结算前/备份文件夹/岚驿进销存_总公司_2026年6月30日_月末");
+    const QString deep =
+        dir.filePath("每月/第二季度/年中结算前/备份文件夹/岚驿进销存_总公司_2026年6月30日_月末");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(deep).path()));
     service->backup(database, deep, "月末", "pw");
     service->backup(database, dir.filePath("b"), "随手", "");

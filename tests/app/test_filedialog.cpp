@@ -26,7 +26,8 @@ QApplication& app() {
 }
 
 // Words of English a clerk would see (file patterns such as "*.xlsx" aside).
-const QRegularExpression kEnglish(QStringLiteral("\\b(?!xlsx|csv|txt|htm|html|rtf|QZB|KB|MB)[A-Za-z]{3,}\\b"));
+const QRegularExpression kEnglish(
+    QStringLiteral("\\b(?!xlsx|csv|txt|htm|html|rtf|QZB|KB|MB)[A-Za-z]{3,}\\b"));
 const QRegularExpression kMonth(QStringLiteral("Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|AM|PM"));
 
 TEST(FileDialog, ShowsItsColumnsLabelsAndButtonsInChinese) {
@@ -36,6 +37,7 @@ TEST(FileDialog, ShowsItsColumnsLabelsAndButtonsInChinese) {
     QFile f(dir.filePath("库存.csv"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(2000, 'x'));
+    f.flush();  // else closing writes and stamps the file again
     const QDateTime june(QDate(2026, 6, 18), QTime(9, 5));
     ASSERT_TRUE(f.setFileTime(june, QFileDevice::FileModificationTime));
     f.close();
@@ -65,17 +67,25 @@ TEST(FileDialog, ShowsItsColumnsLabelsAndButtonsInChinese) {
     }
     EXPECT_EQ(rows.value("库存.csv"), (QStringList{"库存.csv", "2.0 KB", "CSV 文件", "2026-06-18 09:05"}));
     EXPECT_EQ(rows.value("a.txt").value(1), "5 字节");
+    // Read whole, not cut to "2026-0…".
+    const QFontMetrics fm(tree->font());
+    EXPECT_GE(tree->header()->sectionSize(3), fm.horizontalAdvance("2026-06-18 09:05"));
     for (const QStringList& cells : rows) {
         for (const QString& cell : cells) EXPECT_FALSE(cell.contains(kMonth)) << qPrintable(cell);
     }
     // Qt's translations: "查看：", "文件名称：", "保存", "取消" …
     for (QLabel* l : d.findChildren<QLabel*>()) {
-        if (l->isVisible()) EXPECT_FALSE(l->text().contains(kEnglish)) << qPrintable(l->text());
+        if (l->isVisible()) {
+            EXPECT_FALSE(l->text().contains(kEnglish)) << qPrintable(l->text());
+        }
     }
     for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
-        if (b->isVisible()) EXPECT_FALSE(b->text().contains(kEnglish)) << qPrintable(b->text());
+        if (b->isVisible()) {
+            EXPECT_FALSE(b->text().contains(kEnglish)) << qPrintable(b->text());
+        }
     }
-    if (!qEnvironmentVariableIsEmpty("LANYI_SHOTS")) d.grab().save(qEnvironmentVariable("LANYI_SHOTS") + "/filedialog.png");
+    if (!qEnvironmentVariableIsEmpty("LANYI_SHOTS"))
+        d.grab().save(qEnvironmentVariable("LANYI_SHOTS") + "/filedialog.png");
 }
 
 TEST(FileDialog, TheStaticDialogsGetTheChineseColumnsToo) {
@@ -89,8 +99,9 @@ TEST(FileDialog, TheStaticDialogsGetTheChineseColumnsToo) {
         chinese = qobject_cast<ChineseFileColumns*>(d->proxyModel()) != nullptr;
         d->reject();
     });
-    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("另存为"), dir.filePath("x.csv"),
-                                                      QString(), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path =
+        QFileDialog::getSaveFileName(nullptr, QStringLiteral("另存为"), dir.filePath("x.csv"), QString(),
+                                     nullptr, QFileDialog::DontUseNativeDialog);
     EXPECT_TRUE(path.isEmpty());
     EXPECT_TRUE(chinese);
 }

@@ -29,7 +29,8 @@ protected:
         if (IsSkipped()) return;
         Transaction tx(db());
         for (int i = 1; i <= 450; ++i)
-            db().exec("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, ?, ?)", {i, i / 100.0, 1.5});
+            db().exec("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, ?, ?)",
+                      {i, i / 100.0, 1.5});
         tx.commit();
     }
     static ListQuery balances() {
@@ -70,8 +71,8 @@ TEST_P(ListTotals, PricesRatesAndLimitsAreNotAddedUp) {
         const char* field;
         bool totalled;
     };
-    const Case cases[] = {{"金额", true},      {"数量", true},      {"应收款", true},   {"销售毛利", true},
-                          {"折扣金额", true},  {"单价", false},     {"采购价", false},  {"货币汇率", false},
+    const Case cases[] = {{"金额", true},      {"数量", true},      {"应收款", true},    {"销售毛利", true},
+                          {"折扣金额", true},  {"单价", false},     {"采购价", false},   {"货币汇率", false},
                           {"库存上限", false}, {"抹零限额", false}, {"销售折扣", false}, {"单位ID", false},
                           {"排序", false},     {"期间", false}};
     for (const Case& c : cases) EXPECT_EQ(isTotalledField(c.field), c.totalled) << c.field;
@@ -128,7 +129,8 @@ TEST_P(ListTotals, FlagsReadYesOrNoAndRecordIdsAreHidden) {
 
 TEST_P(ListTotals, TheListWindowShowsTheSumsUnderTheirColumns) {
     ScriptedMessages msgs;
-    TfrmBaseList list(nullptr, session(), "当前应收应付表", balances(), TfrmBaseList::BrowseMode, "frmTotals");
+    TfrmBaseList list(nullptr, session(), "当前应收应付表", balances(), TfrmBaseList::BrowseMode,
+                      "frmTotals");
     list.resize(1366, 700);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));

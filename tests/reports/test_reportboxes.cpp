@@ -12,6 +12,7 @@
 #include "printing/printengine.h"
 #include "printing/systemtemplates.h"
 #include "reports/documentlists.h"
+#include "reports/frmdocumentlist.h"
 #include "reports/frmreport.h"
 #include "reports/reportmodel.h"
 #include "reports/reportoutput.h"
@@ -71,11 +72,11 @@ TEST_P(ReportBoxes, AReportBoxTakesAnExactCodeFirstThenAName) {
         QSet<int> expected;
     };
     const QList<Case> cases = {
-        {"A01", {a01}},           // the code exactly, not every name containing it
-        {"a01", {a01}},           // case ignored, as in the look-up boxes
-        {"A010", {a010}},         //
+        {"A01", {a01}},            // the code exactly, not every name containing it
+        {"a01", {a01}},            // case ignored, as in the look-up boxes
+        {"A010", {a010}},          //
         {"货品A01", {a01, a010}},  // no such code: the names containing it
-        {"0", {a01, a010}},       //
+        {"0", {a01, a010}},        //
         {"无此货品", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(productsMatched(c.text), c.expected) << c.text;
@@ -101,7 +102,8 @@ TEST_P(ReportBoxes, ADocumentListBoxTakesAnExactCodeFirstThenAName) {
         p.boxes.insert("department", text);
         const SqlCondition c = documentListCondition(db(), def, p);
         QStringList out;
-        QSqlQuery q = db().exec("SELECT 部门 FROM " + def.view + " WHERE " + c.text + " ORDER BY ID", c.binds);
+        QSqlQuery q =
+            db().exec("SELECT 部门 FROM " + def.view + " WHERE " + c.text + " ORDER BY ID", c.binds);
         while (q.next()) out << q.value(0).toString();
         return out;
     };
@@ -185,6 +187,29 @@ TEST_P(ReportBoxes, TheReportWindowShowsItsTotalsRow) {
         }
     }
     shot(r, "report_totals");
+}
+
+TEST_P(ReportBoxes, ADocumentListFitsItsColumnsToTheRowsItQueried) {
+    ScriptedMessages msgs;
+    TfrmDocumentList list(session(), *findDocumentList("出货单查询"));
+    list.resize(1366, 700);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(list.model().rowCount(), 0);  // empty until 查询
+    list.pdate1->setDate(QDate(2000, 1, 1));
+    list.pdate2->setDate(QDate(2100, 12, 31));
+    list.chkSH->setChecked(true);
+    QTest::mouseClick(list.SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(list.model().rowCount(), 2);
+    const QFontMetrics fm(list.dbgrd1->font());
+    for (const char* f : {"单号", "日期", "审核日期"}) {
+        const int c = list.model().fieldIndex(f);
+        const QString text = list.dbgrd1->model()->index(0, c).data().toString();
+        EXPECT_GT(list.dbgrd1->columnWidth(c), fm.horizontalAdvance(text)) << f << " " << qPrintable(text);
+    }
+    EXPECT_EQ(list.dbgrd1->model()->index(0, list.model().fieldIndex("审核")).data().toString(), "是");
+    EXPECT_EQ(list.grdTotals->textAt(list.model().fieldIndex("总金额")), "21.00");
+    shot(&list, "doclist_totals");
 }
 
 LANYI_INSTANTIATE_ENGINES(ReportBoxes);

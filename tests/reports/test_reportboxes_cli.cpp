@@ -16,10 +16,12 @@ TEST_P(ReportBoxesCli, AProductByItsCodeAndTheOptionAReportLacks) {
     {
         auto bdb = cli->openBooks();
         bdb->exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('总仓', 1)");
-        bdb->exec("INSERT INTO 货品表 (货品编号, 货品名称, 排序) VALUES ('A01', '螺丝', 1), ('B01', '螺母', 2)");
+        bdb->exec(
+            "INSERT INTO 货品表 (货品编号, 货品名称, 排序) VALUES ('A01', '螺丝', 1), ('B01', '螺母', 2)");
     }
     QString out;
-    ASSERT_EQ(cli->onBooks({"opening", "import", cli->write("o.csv", "总仓,A01,10,1\n总仓,B01,4,2\n")}, &out), 0)
+    ASSERT_EQ(cli->onBooks({"opening", "import", cli->write("o.csv", "总仓,A01,10,1\n总仓,B01,4,2\n")}, &out),
+              0)
         << out.toStdString();
     ASSERT_EQ(cli->onBooks({"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"}, &out), 0)
         << out.toStdString();
