@@ -9,6 +9,10 @@ class BoxMessages : public Messages {
 public:
     void showInfo(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    bool askYesNoProposingYes(const QString& text) override;
+
+private:
+    bool ask(const QString& text, bool proposeYes);
 };
 
 }  // namespace lanyi

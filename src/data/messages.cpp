@@ -21,4 +21,8 @@ void ShowInfo(const QString& text) {
 
 bool AskYesNo(const QString& text) { return g_messages ? g_messages->askYesNo(text) : false; }
 
+bool AskYesNoProposingYes(const QString& text) {
+    return g_messages ? g_messages->askYesNoProposingYes(text) : false;
+}
+
 }  // namespace lanyi

@@ -13,6 +13,9 @@ public:
     virtual void showInfo(const QString& text) = 0;
     // Box titled "确认" with Yes and No; true for Yes.
     virtual bool askYesNo(const QString& text) = 0;
+    // The same question with 是 proposed (Enter answers Yes): for the answer
+    // a user gives nearly every time.
+    virtual bool askYesNoProposingYes(const QString& text) { return askYesNo(text); }
 };
 
 // The process-wide implementation; without one, ShowInfo writes to stderr
@@ -22,5 +25,6 @@ Messages* messages();
 
 void ShowInfo(const QString& text);
 bool AskYesNo(const QString& text);
+bool AskYesNoProposingYes(const QString& text);
 
 }  // namespace lanyi

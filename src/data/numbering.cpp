@@ -10,17 +10,11 @@ QString Numbering::NewBillNo(const QString& table, const QString& prefix, const 
     requireSqlName(table);
     const QString day = date.toString(QStringLiteral("yyyyMMdd"));
     if (table == QStringLiteral("POS单")) {
-        // Two tickets in the same second get a suffix. A number is taken by a
-        // parked ticket (header or lines) or by a paid one, whose only trace is
-        // its row in the money journal (one per ticket).
+        // Two tickets in the same second get a suffix.
         const QString base = prefix + day + now.toString(QStringLiteral("HHmmss"));
         QString candidate = base;
         for (int k = 1;; ++k) {
-            if (!m_db.exists(QStringLiteral("SELECT 1 FROM POS单 WHERE 单号 = ?"), {candidate}) &&
-                !m_db.exists(QStringLiteral("SELECT 1 FROM POS单子表 WHERE 单号 = ?"), {candidate}) &&
-                !m_db.exists(QStringLiteral("SELECT 1 FROM 帐户收支明细表 WHERE 单号 = ?"), {candidate})) {
-                return candidate;
-            }
+            if (!TicketNumberTaken(candidate)) return candidate;
             candidate = base + QString::number(k).rightJustified(2, '0');
         }
     }
@@ -33,6 +27,12 @@ QString Numbering::NewBillNo(const QString& table, const QString& prefix, const 
         if (!m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 单号 = ?").arg(table), {candidate}))
             return candidate;
     }
+}
+
+bool Numbering::TicketNumberTaken(const QString& billNo) {
+    return m_db.exists(QStringLiteral("SELECT 1 FROM POS单 WHERE 单号 = ?"), {billNo}) ||
+           m_db.exists(QStringLiteral("SELECT 1 FROM POS单子表 WHERE 单号 = ?"), {billNo}) ||
+           m_db.exists(QStringLiteral("SELECT 1 FROM 帐户收支明细表 WHERE 单号 = ?"), {billNo});
 }
 
 QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,

@@ -22,6 +22,9 @@ public:
     // and writes there, and a number taken meanwhile fails the caller's unit.
     QString NewBillNo(const QString& table, const QString& prefix, const QDate& date,
                       const QTime& now = QTime::currentTime());
+    // A ticket number is taken by a parked ticket (header or lines) or by a
+    // paid one, whose only trace is its row in the money journal.
+    bool TicketNumberTaken(const QString& billNo);
     QString SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,
                               const std::function<void(const QString& billNo)>& write, int attempts = 8);
     // MAX(排序) + 1 of a master table.

@@ -1,5 +1,6 @@
 #include "documents/frmbasebill.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -437,6 +438,27 @@ QWidget* TfrmBaseBill::fieldControl(const QString& column) const {
 void TfrmBaseBill::start() {
     SetMode(m_startMode);
     FocusFirst();
+    markUntouched();
+}
+
+QString TfrmBaseBill::entryText() const {
+    // Everything a clerk can type or choose, as text: boxes (those inside
+    // combo and date boxes included), choice lists, check boxes, the lines.
+    QStringList parts;
+    const auto edits = findChildren<QLineEdit*>();
+    for (const QLineEdit* e : edits) parts << e->text();
+    const auto combos = findChildren<QComboBox*>();
+    for (const QComboBox* c : combos) parts << QString::number(c->currentIndex());
+    const auto buttons = findChildren<QAbstractButton*>();
+    for (const QAbstractButton* b : buttons) {
+        if (b->isCheckable()) parts << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    parts << QString::number(m_doc ? m_doc->lines.size() : 0);
+    return parts.join(QChar(0x1f));
+}
+
+void TfrmBaseBill::markUntouched() {
+    m_untouchedText = Mode == NewBill ? entryText() : QString();
 }
 
 void TfrmBaseBill::startWith(const Document& draft) {
@@ -472,6 +494,7 @@ void TfrmBaseBill::SetMode(int mode) {
     const bool approved = m_doc && m_doc->approved;
     btnSH->setText(approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
     btnDelete->setEnabled(mode != NewBill && m_doc && m_doc->headerID != 0 && !approved);
+    markUntouched();
 }
 
 void TfrmBaseBill::ClearForNew() {
@@ -695,6 +718,7 @@ bool TfrmBaseBill::SaveBill() {
     if (AskYesNo(QStringLiteral("保存成功是否继续新增！"))) {
         ClearForNew();
         FocusFirst();
+        markUntouched();
         return true;
     }
     SetMode(ViewBill);
@@ -792,6 +816,10 @@ void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
     m_lineEditor = nullptr;
     if (mode == TfrmBaseEdit::Change && row >= 0 && row < m_lines->rowCount())
         dbgrd1->setCurrentIndex(m_lines->index(row, 0));
+    // The keys come back to this window at once: a window manager may hand
+    // the activation to another window when the dialog (or its last
+    // question) closes, and the clerk's Alt+S would then go nowhere.
+    activateWindow();
     dbgrd1->setFocus();
 }
 
@@ -860,7 +888,9 @@ void TfrmBaseBill::saveGridWidths() {
 
 void TfrmBaseBill::reject() {
     if (m_closing) return;
-    if (Mode != ViewBill && !AskYesNo(QStringLiteral("确定要取消编辑吗？"))) return;
+    // A new document nobody typed in has nothing to lose.
+    const bool untouched = Mode == NewBill && entryText() == m_untouchedText;
+    if (Mode != ViewBill && !untouched && !AskBeforeClosing(QStringLiteral("确定要取消编辑吗？"))) return;
     m_closing = true;
     saveGridWidths();
     TfrmBase::reject();

@@ -179,6 +179,10 @@ private:
     void dateChanged();
     void runLineEditor(int mode, int row, bool productChangeable);
     void saveGridWidths();
+    // What the clerk has typed and chosen, as one text; the new document as
+    // it was proposed is remembered, so that leaving it untouched asks nothing.
+    QString entryText() const;
+    void markUntouched();
     // Captions and hidden columns of the line grid; reload: read the stored layout again.
     void applyColumnLayout(bool reload = false);
 
@@ -195,6 +199,7 @@ private:
     bool m_longRunning = false;
     bool m_widthsSaved = false;
     std::optional<QList<ListColumn>> m_columnLayout;
+    QString m_untouchedText;
 };
 
 // The registered type of a window (a missing registration is a programming error).

@@ -217,7 +217,7 @@ void TfrmEditInvoke::addLine() {
         accept();
         return;
     }
-    if (AskYesNo(QStringLiteral("添加成功是否继续添加！"))) {
+    if (AskYesNoProposingYes(QStringLiteral("添加成功是否继续添加！"))) {
         ClearForNew();
         FocusFirst();
         return;

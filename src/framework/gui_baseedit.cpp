@@ -127,7 +127,7 @@ void TfrmBaseEdit::finishSave() {
 }
 
 void TfrmBaseEdit::reject() {
-    if (m_mode != Done && !AskYesNo(QStringLiteral("确定要取消编辑吗？"))) return;
+    if (m_mode != Done && !AskBeforeClosing(QStringLiteral("确定要取消编辑吗？"))) return;
     TfrmBase::reject();
 }
 

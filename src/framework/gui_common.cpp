@@ -1,6 +1,8 @@
 #include "framework/gui_common.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include "data/database.h"
@@ -37,6 +39,14 @@ QLabel* makeTitlePlate(const QString& text, QWidget* parent) {
         QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
                        " font-weight: bold; padding: 0 12px; }"));
     return plate;
+}
+
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted) {
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return wanted;
+    // Room for a window manager's frame and title bar.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    return wanted.boundedTo(room);
 }
 
 }  // namespace lanyi

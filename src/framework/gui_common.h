@@ -3,6 +3,7 @@
 // and the rounded title plate over a list or dialog.
 
 #include <QLabel>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -18,6 +19,11 @@ bool runGuarded(const std::function<void()>& work,
 // Where a file dialog proposes to save `fileName`: the user's documents
 // folder (home when there is none), never the program's working folder.
 QString documentsFilePath(const QString& fileName);
+
+// The size a top-level window asks for, but no larger than the screen it
+// opens on leaves for it beside the task bar and under the title bar, so
+// its buttons are never off the screen (1366×768 is the smallest we serve).
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
 // The light-blue rounded plate that carries a window's title.
 QLabel* makeTitlePlate(const QString& text, QWidget* parent);

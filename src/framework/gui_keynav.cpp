@@ -5,9 +5,12 @@
 #include <QChildEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include "data/messages.h"
 
 namespace lanyi {
 
@@ -65,10 +68,11 @@ bool KeyNavigator::eventFilter(QObject* watched, QEvent* event) {
     if (w && w->window() != m_window) return false;
     if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
         if (keepsEnter(watched)) return false;
-        // Enter on a focused confirming button (保存, 确定, 登录) presses it.
+        // Enter on a focused push button presses it (a check box or a tool
+        // button is passed by unless it says otherwise).
         if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
             button && button->window() == m_window && button->isEnabled() &&
-            button->property(kEnterPresses).toBool()) {
+            (qobject_cast<QPushButton*>(button) || button->property(kEnterPresses).toBool())) {
             button->click();
             return true;
         }
@@ -109,6 +113,13 @@ TfrmBase::TfrmBase(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, fla
     new KeyNavigator(this);
 }
 
+void TfrmBase::done(int result) {
+    const bool active = isWindow() && isActiveWindow();
+    QDialog::done(result);
+    QWidget* under = parentWidget() ? parentWidget()->window() : nullptr;
+    if (active && under && under->isVisible() && !isVisible()) under->activateWindow();
+}
+
 void TfrmBase::showEvent(QShowEvent* event) {
     KeyNavigator::clearAutoDefaults(this);
     QDialog::showEvent(event);
@@ -135,6 +146,11 @@ private:
 };
 
 }  // namespace
+
+bool AskBeforeClosing(const QString& text) {
+    const QSignalBlocker quiet(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    return AskYesNo(text);
+}
 
 void onEnter(QWidget* widget, std::function<void()> action) {
     widget->installEventFilter(new EnterAction(widget, std::move(action)));

@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard of every window: Enter moves to the next control in tab order
-// (it is not passed on to the focused control), Esc closes the window.
+// (it is not passed on to the focused control), Enter on a focused push
+// button presses it, Esc closes the window.
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -22,8 +23,9 @@ public:
     // A widget with this property set to true keeps its Enter key (multi-line
     // editors keep it anyway): grids that edit in place, for example.
     static constexpr const char* kKeepEnter = "lanyiKeepEnter";
-    // A button with this property set to true is pressed by Enter when it has
-    // the focus (the confirming 保存, 确定, 登录); Enter passes other buttons by.
+    // Enter presses a focused push button, whatever it does: the clerk who
+    // walked to 取消 by Enter means 取消. A tool button is pressed only with
+    // this property set to true; Enter passes other tool buttons by.
     static constexpr const char* kEnterPresses = "lanyiEnterPresses";
     static void pressedByEnter(QAbstractButton* button) { button->setProperty(kEnterPresses, true); }
     // No button of the window reacts to Enter on its own.
@@ -36,6 +38,11 @@ private:
     QWidget* m_window;
 };
 
+// The question before a window closes with unsaved input. The box that
+// loses its focus to the question does not act on that (a half-typed code
+// is not looked up and refused in a second box behind the question).
+bool AskBeforeClosing(const QString& text);
+
 // Enter (either key) on `widget` runs `action` instead of moving on: a grid
 // whose Enter opens its current row, as a double-click does.
 void onEnter(QWidget* widget, std::function<void()> action);
@@ -46,6 +53,11 @@ class TfrmBase : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    // Closing gives the keyboard back to the window it was opened over: a
+    // window manager may activate another window, and the clerk's next key
+    // would go nowhere.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

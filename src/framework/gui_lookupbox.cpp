@@ -21,7 +21,9 @@ TLookupBox::TLookupBox(QWidget* parent, const QString& editName, const QString& 
     button->setObjectName(buttonName);
     button->setText(QStringLiteral("…"));
     button->setToolTip(buttonHint);
-    button->setFocusPolicy(Qt::TabFocus);
+    // The button is for the mouse: Enter and Tab walk the boxes, F4 or a
+    // double click in the box opens the picker.
+    button->setFocusPolicy(Qt::NoFocus);
     h->addWidget(edit, 1);
     h->addWidget(button);
     setFocusProxy(edit);
@@ -30,6 +32,7 @@ TLookupBox::TLookupBox(QWidget* parent, const QString& editName, const QString& 
     connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(edit, &QLineEdit::editingFinished, this, [this] { lookUp(); });
     connect(button, &QToolButton::clicked, this, &TLookupBox::pick);
+    edit->setToolTip(buttonHint + QStringLiteral("（F4 选择）"));
 }
 
 void TLookupBox::setChoice(qint64 id, const QString& name) {
@@ -46,7 +49,6 @@ void TLookupBox::clearChoice() {
 
 void TLookupBox::setF4Picks(bool on) {
     m_f4Picks = on;
-    button->setFocusPolicy(on ? Qt::NoFocus : Qt::TabFocus);
     edit->setToolTip(on ? button->toolTip() + QStringLiteral("（F4 选择）") : QString());
 }
 

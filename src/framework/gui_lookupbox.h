@@ -4,7 +4,8 @@
 // looked up only when the user edited it; a choice from the picker or a
 // loaded record is never looked up again; a text that finds nothing clears
 // the ID and says so, so a save can never store the record held before.
-// A document's boxes are walked with Enter and picked with F4 (setF4Picks).
+// The boxes are walked with Enter and Tab and picked with F4 or a double
+// click; the picker button is for the mouse only.
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -34,9 +35,8 @@ public:
     void setNotFoundMessage(const QString& m) { m_notFound = m; }
     // After a failed look-up the box is emptied (otherwise the text stays selected).
     void setClearWhenNotFound(bool on) { m_clearWhenNotFound = on; }
-    // F4 opens the picker, as a double click does, and the button leaves the
-    // keyboard's way: Enter and Tab walk the boxes, not their buttons. The
-    // focus is back in the box when the picker closes.
+    // F4 opens the picker, as a double click does (on unless turned off).
+    // The focus is back in the box when the picker closes.
     void setF4Picks(bool on);
 
     // The chosen record's ID; nothing when the box holds none.
@@ -75,7 +75,7 @@ private:
     Picker m_picker;
     QString m_notFound;
     bool m_clearWhenNotFound = false;
-    bool m_f4Picks = false;
+    bool m_f4Picks = true;
     std::optional<qint64> m_id;
     bool m_edited = false;
     bool m_busy = false;  // a message box takes the focus while a look-up runs

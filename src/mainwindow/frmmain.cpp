@@ -223,6 +223,15 @@ void TfrmMain::ShowPeriodStatus() {
     setPanel(4, t.period);
 }
 
+void TfrmMain::ShowSystemState() {
+    if (!session() || !session()->loggedIn()) return;
+    // A book that cannot be read now (closed for a restore) keeps what is shown.
+    try {
+        setPanel(5, systemStateText(session()->db(), panelText(5)));
+    } catch (const DbError&) {
+    }
+}
+
 // ---- session ---------------------------------------------------------------
 
 void TfrmMain::showEvent(QShowEvent* e) {
@@ -333,6 +342,9 @@ void TfrmMain::runAction(const QString& actionName) {
         ShowPeriodStatus();
         RefreshGoLiveMenu();
     }
+    // Whatever the action did to the books (go-live, its cancellation, the
+    // initialisation, stocktaking), the state panel says what holds now.
+    ShowSystemState();
     if (b.refreshesTradeSwitch && session()) {
         // The menus follow the parameter as the dialog left it.
         bool on = false;

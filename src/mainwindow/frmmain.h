@@ -57,6 +57,8 @@ public:
     // The log-in at first show; false when it was cancelled (the window then closes).
     bool startSession();
     void ShowPeriodStatus();
+    // Status panel 5 from the book state as it is now.
+    void ShowSystemState();
     void RefreshGoLiveMenu();
     // Shows or hides the purchase, sales and finance menus, the items shown
     // only with them, and their navigation sections (参数 启用采购销售财务).

@@ -47,6 +47,12 @@ QString systemStateText(Database& db) {
     return QStringLiteral("系统状态：上线准备中");
 }
 
+QString systemStateText(Database& db, const QString& shown) {
+    const QString now = systemStateText(db);
+    if (shown == kStateStocktakingStarted && BookState(db).IsStocktaking()) return shown;
+    return now;
+}
+
 QString goLiveCaption(Database& db) {
     return BookState(db).IsQcOver() ? QStringLiteral("取消期初设置完成") : QStringLiteral("期初设置完成");
 }

@@ -34,6 +34,9 @@ PeriodTexts periodTexts(Database& db);
 QString systemStateText(Database& db);
 inline const QString kStateNormal = QStringLiteral("系统状态：正常");
 inline const QString kStateStocktakingStarted = QStringLiteral("系统状态：盘点");
+// The state read from the book while the program runs: what is shown stays
+// only while it still says the same (the short "盘点" after 启动盘点).
+QString systemStateText(Database& db, const QString& shown);
 
 // Caption of the go-live menu item, and the action it runs.
 QString goLiveCaption(Database& db);

@@ -85,7 +85,7 @@ TfrmPrintPreview::TfrmPrintPreview(PrintDocument doc, QString title, QWidget* pa
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { render(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    resize(900, 760);
+    resize(sizeOnScreen(this, QSize(900, 760)));
     showPage(0);
 }
 

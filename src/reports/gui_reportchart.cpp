@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -98,10 +99,17 @@ TfrmReportChart::TfrmReportChart(ReportChart chart, QWidget* parent)
     setWindowTitle(m_chart.title + QStringLiteral(" - 图表"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(635, 400);
-    resize(900, 300 + 260 * int(std::max<qsizetype>(1, m_chart.panels.size())));
+    // Two panels are taller than a small screen: the charts scroll, the
+    // buttons under them stay in sight.
+    resize(sizeOnScreen(this, QSize(900, 300 + 260 * int(std::max<qsizetype>(1, m_chart.panels.size())))));
 
     auto* v = new QVBoxLayout(this);
-    charts = new QWidget(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("chartScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    charts = new QWidget(scroll);
     charts->setObjectName(QStringLiteral("charts"));
     charts->setAutoFillBackground(true);
     charts->setPalette(QPalette(Qt::white));
@@ -127,7 +135,8 @@ TfrmReportChart::TfrmReportChart(ReportChart chart, QWidget* parent)
         view->setMinimumHeight(240);
         cv->addWidget(view, 1);
     }
-    v->addWidget(charts, 1);
+    scroll->setWidget(charts);
+    v->addWidget(scroll, 1);
 
     auto* row = new QHBoxLayout;
     auto button = [&](const QString& caption, const QString& name) {

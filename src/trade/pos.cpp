@@ -386,7 +386,9 @@ PosResult PosCounter::payOnce(double paid, bool& retry) {
                     .numRowsAffected();
             if (n != 1) return PosResult::refused(QStringLiteral("该挂单已被其他收银台处理！"));
             db.run(QStringLiteral("DELETE FROM POS单子表 WHERE 单号 = ?"), {no});
-        } else {
+        } else if (m_ticket.date != QDate::currentDate() || Numbering(db).TicketNumberTaken(no)) {
+            // The number on screen is the ticket's unless another ticket
+            // took it meanwhile or the day changed: only then a new one.
             no = Numbering(db).NewBillNo(kTable, kPrefix, QDate::currentDate());
         }
         postingStep(QStringLiteral("header-marked"), db);

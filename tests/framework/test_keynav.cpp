@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "framework/gui_keynav.h"
@@ -42,16 +43,24 @@ TEST(KeyNavigator, EnterMovesToTheNextControlAndEscCloses) {
     b->setFocus();
     QTest::keyClick(b, Qt::Key_Return);
     EXPECT_FALSE(clicked);
-    // ... a button passed by Enter is not pressed ...
+    // ... Enter on a focused push button presses it, whatever it does ...
     ok->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(dlg.testAttribute(Qt::WA_KeyboardFocusChange)) << "the focus frame shows";
     QTest::keyClick(ok, Qt::Key_Return);
-    EXPECT_FALSE(clicked);
-    // ... a confirming one is.
-    KeyNavigator::pressedByEnter(ok);
-    ok->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(ok, Qt::Key_Return);
     EXPECT_TRUE(clicked);
+    // ... a tool button only when it says so.
+    auto* tool = new QToolButton(&dlg);
+    tool->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(tool);
+    bool toolClicked = false;
+    QObject::connect(tool, &QToolButton::clicked, [&] { toolClicked = true; });
+    tool->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tool, Qt::Key_Return);
+    EXPECT_FALSE(toolClicked);
+    KeyNavigator::pressedByEnter(tool);
+    tool->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tool, Qt::Key_Return);
+    EXPECT_TRUE(toolClicked);
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
