@@ -236,7 +236,7 @@ int cmdPos(CliContext& c) {
             const QString problem = printTicket(s, paid);
             if (!problem.isEmpty()) *c.err << problem << Qt::endl;
             // The cash goes into the drawer as at the counter.
-            const DrawerResult drawer = openCashDrawer(s);
+            const DrawerResult drawer = openCashDrawerAfterPayment(s, paid);
             if (!drawer.problem.isEmpty()) *c.err << drawer.problem << Qt::endl;
         }
     }
