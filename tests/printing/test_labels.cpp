@@ -242,7 +242,8 @@ TEST_P(LabelBooks, TheProductListPrintsTheSelectedProducts) {
     });
     list.btnLabels->click();
     if (!qEnvironmentVariable("LANYI_SHOTS").isEmpty())
-        renderPageImage(previewed, 0, 96).save(QDir(qEnvironmentVariable("LANYI_SHOTS")).filePath("label-page.png"));
+        renderPageImage(previewed, 0, 96)
+            .save(QDir(qEnvironmentVariable("LANYI_SHOTS")).filePath("label-page.png"));
     const QStringList texts = previewed.pageTexts(0);
     EXPECT_TRUE(texts.contains("毛巾"));
     EXPECT_TRUE(texts.contains("牙刷"));
