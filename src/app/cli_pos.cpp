@@ -255,7 +255,8 @@ QList<CliCommand> posCliCommands() {
          "would and prints their numbers (--print: on the ticket printer too); lists the parked tickets; "
          "shows (or with --discard drops) the ticket a crashed counter of this workstation left; "
          "shows or sets this workstation's ticket printer (--drawer: whether a cash drawer hangs on it, "
-         "opened after each ticket paid in cash and printed, and by open-drawer); shows or replaces the ticket template",
+         "opened after each ticket paid in cash and printed, and by open-drawer); shows or replaces the "
+         "ticket template",
          1,
          2,
          cmdPos,
