@@ -236,7 +236,7 @@ int cmdPos(CliContext& c) {
             const QString problem = printTicket(s, paid);
             if (!problem.isEmpty()) *c.err << problem << Qt::endl;
             // The cash goes into the drawer as at the counter.
-            const DrawerResult drawer = openCashDrawer(s);
+            const DrawerResult drawer = openCashDrawerAfterPayment(s, paid);
             if (!drawer.problem.isEmpty()) *c.err << drawer.problem << Qt::endl;
         }
     }
@@ -255,7 +255,8 @@ QList<CliCommand> posCliCommands() {
          "would and prints their numbers (--print: on the ticket printer too); lists the parked tickets; "
          "shows (or with --discard drops) the ticket a crashed counter of this workstation left; "
          "shows or sets this workstation's ticket printer (--drawer: whether a cash drawer hangs on it, "
-         "opened after each paid ticket printed and by open-drawer); shows or replaces the ticket template",
+         "opened after each ticket paid in cash and printed, and by open-drawer); shows or replaces the "
+         "ticket template",
          1,
          2,
          cmdPos,

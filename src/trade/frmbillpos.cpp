@@ -401,7 +401,8 @@ void TfrmBillPOS::runEnter() {
     if (mode == InputMode::Payment) {
         const PosTicket paid = m_counter->lastPaid();
         printTicket(m_session, paid);  // a missing printer stays silent
-        openCashDrawer(m_session);     // so does a drawer that does not answer: the sale is done
+        openCashDrawerAfterPayment(m_session,
+                                   paid);  // so does a drawer that does not answer: the sale is done
         TfrmSaleInfo info(
             paid.due, paid.paid, m_counter->decimals(), [this, paid] { printTicket(m_session, paid); }, this);
         info.exec();

@@ -20,7 +20,7 @@ TfrmPosSetup::TfrmPosSetup(Session& session, QWidget* parent) : TfrmBase(parent)
     cbbEncoding = new QComboBox(this);
     cbbEncoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("GB18030")});
     cbbEncoding->setCurrentText(p.encoding.toUpper());
-    chkDrawer = new QCheckBox(QStringLiteral("打印机上接有钱箱（收款后及按“开钱箱”时打开）"), this);
+    chkDrawer = new QCheckBox(QStringLiteral("打印机上接有钱箱（现金收款后及按“开钱箱”时打开）"), this);
     chkDrawer->setChecked(p.drawer);
     mmoTemplate = new QPlainTextEdit(this);
     QFont mono(QStringLiteral("WenQuanYi Zen Hei Mono"));

@@ -292,4 +292,13 @@ DrawerResult openCashDrawer(Session& session) {
     return {DrawerOutcome::Opened, {}};
 }
 
+DrawerResult openCashDrawerAfterPayment(Session& session, const PosTicket& paid) {
+    const QString type =
+        session.db()
+            .scalar(QStringLiteral("SELECT 帐户类型 FROM 帐户表 WHERE ID = ?"), {paid.accountID})
+            .toString();
+    if (type.trimmed() != QStringLiteral("现金")) return {};
+    return openCashDrawer(session);
+}
+
 }  // namespace lanyi

@@ -72,5 +72,9 @@ struct DrawerResult {
 // Sends the pulse to this workstation's ticket printer when its settings say
 // a drawer is there, and logs "开钱箱" once it went out.
 DrawerResult openCashDrawer(Session& session);
+// After a paid ticket: the drawer opens when the money went into (or, for a
+// return, out of) a cash account (帐户类型 "现金"); a ticket paid into a bank
+// account (a card) leaves it shut (NoDrawer).
+DrawerResult openCashDrawerAfterPayment(Session& session, const PosTicket& paid);
 
 }  // namespace lanyi

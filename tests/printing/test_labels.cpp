@@ -235,11 +235,15 @@ TEST_P(LabelBooks, TheProductListPrintsTheSelectedProducts) {
         auto* frm = qobject_cast<TfrmPrint*>(d);
         ASSERT_TRUE(frm);
         EXPECT_EQ(frm->session().request().category, kProductLabelCategory);
+        shot(frm, "label-print");
         ASSERT_TRUE(frm->session().loadTemplate());
         previewed = frm->session().prepare(false);
         frm->reject();
     });
     list.btnLabels->click();
+    if (!qEnvironmentVariable("LANYI_SHOTS").isEmpty())
+        renderPageImage(previewed, 0, 96)
+            .save(QDir(qEnvironmentVariable("LANYI_SHOTS")).filePath("label-page.png"));
     const QStringList texts = previewed.pageTexts(0);
     EXPECT_TRUE(texts.contains("毛巾"));
     EXPECT_TRUE(texts.contains("牙刷"));

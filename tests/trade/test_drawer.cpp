@@ -84,6 +84,7 @@ protected:
     void SetUp() override {
         PosBooks::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        db().exec("UPDATE 帐户表 SET 帐户类型 = '现金' WHERE ID = ?", {cash});
         registerPosActions();
     }
     int logged() { return count("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '开钱箱'"); }
@@ -91,6 +92,7 @@ protected:
 };
 
 TEST_P(Drawer, OpensAfterACashPaymentAndOnItsKeyOnlyWhenThereIsOne) {
+    // The ticket printer receives the ticket, then the pulse; a card payment gets no pulse.
     OwnWorkstation ws;
     ScriptedMessages msgs;
     bool ran = false;
@@ -141,12 +143,30 @@ TEST_P(Drawer, OpensAfterACashPaymentAndOnItsKeyOnlyWhenThereIsOne) {
         EXPECT_EQ(focus(), pos->edtCodeBar);
         shot(pos, "pos-drawer");
 
+        // A ticket paid into a bank account (a card) leaves the drawer shut.
+        db().exec("UPDATE 帐户表 SET 帐户类型 = '银行' WHERE ID = ?", {cash});
+        QTest::keyClicks(focus(), "1001");
+        key(Qt::Key_Return);
+        key(Qt::Key_Home);
+        whenModal([](QDialog* d) {
+            activate(d);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClicks(focus(), "10");
+        key(Qt::Key_Return);
+        activate(pos);
+        const QByteArray afterCard = ws.printed();
+        EXPECT_GT(afterCard.size(), afterSale.size() + kPulse.size());  // the ticket printed
+        EXPECT_FALSE(afterCard.endsWith(kPulse));
+        EXPECT_EQ(afterCard.count(kPulse), 2);
+        EXPECT_EQ(logged(), 2);
+
         // Without a drawer the key says so and sends nothing.
         TicketPrinter p = ticketPrinter();
         p.drawer = false;
         ASSERT_EQ(setTicketPrinter(p), QString());
         key(Qt::Key_Insert);
-        EXPECT_EQ(ws.printed(), afterSale + kPulse);
+        EXPECT_EQ(ws.printed(), afterCard);
         EXPECT_EQ(logged(), 2);
         key(Qt::Key_Escape);
     });
@@ -170,10 +190,10 @@ TEST_P(Drawer, AFailingPrinterIsReportedAndNotLogged) {
 
 LANYI_INSTANTIATE_ENGINES(Drawer);
 
-// lanyi-cli: the setting, the command that opens it, the pulse after `pos pay --print`.
+// lanyi-cli: the setting and the command that opens the drawer.
 class DrawerCli : public CliBooksTest {};
 
-TEST_P(DrawerCli, TheSettingTheCommandAndAPaidTicket) {
+TEST_P(DrawerCli, TheSettingAndTheCommand) {
     OwnWorkstation ws;
     QString out;
     auto run = [&](const QStringList& args) { return cli->onBooks(args, &out); };
