@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "app/booktypes.h"
 #include "app/clicommand.h"
 #include "data/datamodule.h"
 #include "data/lookups.h"
@@ -12,6 +13,7 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "documents/document.h"
+#include "documents/linefacts.h"
 
 namespace lanyi {
 
@@ -106,6 +108,48 @@ int cmdFeatures(CliContext& c) {
 
 }  // namespace
 
+// What the line dialog proposes and shows for a product on a new document of
+// the type: the price, the stock on hand in its warehouse, the last price
+// with its partner.
+int cmdLinePrice(CliContext& c) {
+    registerBookTypes();
+    BookSession b = openBookSession(c);
+    const Session& s = b.session();
+    const DocumentType* t = DocumentTypes::find(c.arg(1));
+    if (!t || t->detailTable.isEmpty())
+        throw UsageError{
+            QStringLiteral("无此单据类型：%1（要给出有货品明细的单据，如 采购收货单）").arg(c.arg(1))};
+    requireRight(s, t->module);
+    Database& db = s.db();
+    Lookups look(db);
+    Document d(*t);
+    if (c.isSet("warehouse")) {
+        const QString field =
+            !t->lineWarehouseField.isEmpty() ? t->lineWarehouseField : QStringLiteral("仓库ID");
+        const auto w = look.FindWarehouse(c.value("warehouse"));
+        if (!w) throw Refusal(QStringLiteral("无此仓库请检查输入！"));
+        if (t->field(field)) d.set(field, w->id, w->name);
+    }
+    if (c.isSet("partner") && t->field(QStringLiteral("往来单位ID"))) {
+        const auto p = look.FindTradingPartner(c.value("partner"));
+        if (!p) throw Refusal(QStringLiteral("无此单位请检查输入！"));
+        d.set(QStringLiteral("往来单位ID"), p->id, p->name);
+    }
+    const auto product = look.FindProduct(c.arg(2));
+    if (!product) throw Refusal(QStringLiteral("无此商品编号！"));
+    const Parameters params = s.parameters();
+    *c.out << QStringLiteral("单价=")
+           << figureText(params.round(LineDraft(db, d, params).proposedPrice(product->id))) << Qt::endl;
+    const LineFacts f = lineFacts(db, d, product->id);
+    auto shown = [&](const std::optional<double>& v) {
+        return v ? figureText(params.round(*v)) : QStringLiteral("无");
+    };
+    if (documentWarehouse(d) > 0) *c.out << QStringLiteral("库存=") << shown(f.onHand) << Qt::endl;
+    if (const QString caption = partnerPriceCaption(f.side); !caption.isEmpty())
+        *c.out << caption << QLatin1Char('=') << shown(f.lastPrice) << Qt::endl;
+    return 0;
+}
+
 QList<CliCommand> tradeCliCommands() {
     const CliOption partner{"partner", "balances: only this trading partner", "name"};
     const CliOption account{"account", "balances: only this cash or bank account", "name"};
@@ -125,6 +169,15 @@ QList<CliCommand> tradeCliCommands() {
          1,
          cmdFeatures,
          {}},
+        {"line-price",
+         "line-price TYPE PRODUCT [--warehouse W] [--partner P]",
+         "what the line dialog proposes and shows: the price, the stock on hand, the last price with the "
+         "partner",
+         2,
+         2,
+         cmdLinePrice,
+         {{"warehouse", "line-price: the document's warehouse", "name"},
+          {"partner", "line-price: the document's trading partner", "name"}}},
     };
 }
 

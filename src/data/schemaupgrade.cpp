@@ -137,6 +137,9 @@ void namePartnersOnlyWhereTheyAre(Database& db) {
 // The line dialog may propose the last price with the partner; off, as sets
 // were. The view of the parameters is made again to carry it (see above).
 void addPartnerPriceSwitch(Database& db) {
+    // A set made by the current script has it already.
+    if (db.handle().record(QStringLiteral("参数表")).contains(QStringLiteral("单价取往来单位最近价格")))
+        return;
     for (const char* sql : {
              "ALTER TABLE 参数表 ADD COLUMN 单价取往来单位最近价格 INTEGER NOT NULL DEFAULT 0",
              "DROP VIEW view参数表",

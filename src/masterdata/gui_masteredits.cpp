@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
 
+#include "data/faultpoint.h"
 #include "data/lookups.h"
 #include "data/messages.h"
 #include "data/numbering.h"
@@ -171,6 +172,7 @@ bool TfrmEditMaster::SaveData() {
 
 QList<SqlStatement> TfrmEditMaster::BuildStatements(Database& db) {
     // Checked again inside the save: another workstation may have taken the bar code meanwhile.
+    faultPoint("master-record-save");
     if (auto problem = barcodeProblem(db, m_decl, savedID(), values())) throw Refusal(problem->message);
     const int sort = mode() == Add ? Numbering(db).GetNextSort(m_decl.table) : 0;
     return {masterRecordStatement(m_decl, mode(), recordID(), values(), Parameters::read(db), sort)};

@@ -24,6 +24,7 @@
 #include "period/golive.h"
 #include "support/billkeys.h"
 #include "support/books.h"
+#include "support/cliargs.h"
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
@@ -376,7 +377,55 @@ TEST_P(ClerkDefaults, TheOpeningEntryProposesTheProductsPurchasePriceAsItsCost) 
     EXPECT_EQ(proposedOpeningCost(db(), Parameters::read(db()), product("A02", 1.005)), 1.01);
 }
 
+// ---- The same through lanyi-cli ----
+
+class ClerkDefaultsCli : public CliBooksTest {
+protected:
+    QString ok(const QStringList& args) {
+        const CliRun r = cli->onBooks(args);
+        EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.text().toStdString();
+        return r.out;
+    }
+};
+
+TEST_P(ClerkDefaultsCli, OpeningCostLinePriceAndTheParameterFromTheCommandLine) {
+    ok({"record", "add", "仓库", "仓库名称=总仓"});
+    ok({"record", "add", "货品类别", "类别名称=五金"});
+    ok({"record", "add", "货品", "货品编号=A01", "货品名称=螺丝", "货品类别=五金", "采购价=4.5", "批发价=8"});
+    ok({"record", "add", "往来单位", "单位名称=供应商甲", "供应商=是"});
+    // Without a cost the entry takes the product's 采购价, as the dialog proposes.
+    ok({"opening", "set", "总仓", "A01", "2"});
+    EXPECT_TRUE(ok({"opening", "list"}).contains("4.50\t9.00")) << ok({"opening", "list"}).toStdString();
+    ok({"go-live", "--year", "2026", "--period", "6", "--date", "2026-06-01"});
+
+    // An approved receipt as the look-up reads it (its posting is beside the point here).
+    auto bdb = cli->openBooks();
+    const QString no = "CS202606150001";
+    bdb->exec(
+        "INSERT INTO 采购收货单 (单号, 日期, 往来单位ID, 仓库ID, 审核, 年度, 期间, 业务类型) "
+        "SELECT ?, '2026-06-15', o.ID, w.ID, 1, 2026, 6, '采购收货' FROM 往来单位表 o, 仓库表 w "
+        "WHERE o.单位名称 = '供应商甲' AND w.仓库名称 = '总仓'",
+        {no});
+    bdb->exec(
+        "INSERT INTO 采购收货单子表 (单号, 货品ID, 数量, 单价, 金额, 排序) "
+        "SELECT ?, ID, 1, 3.8, 3.8, 1 FROM 货品表 WHERE 货品编号 = 'A01'",
+        {no});
+    const QStringList args = {"line-price", "采购收货单", "A01",     "--warehouse",
+                              "总仓",       "--partner",  "供应商甲"};
+    EXPECT_EQ(ok(args), "单价=4.5\n库存=2\n最近进价=3.8\n");
+    ok({"params", "set", "单价取往来单位最近价格", "1"});
+    EXPECT_TRUE(ok({"params", "show"}).contains("单价取往来单位最近价格=1"));
+    EXPECT_EQ(ok(args), "单价=3.8\n库存=2\n最近进价=3.8\n");
+    // A sale to someone never sold to: the wholesale price, no last price.
+    EXPECT_EQ(ok({"line-price", "销售出货单", "A01", "--warehouse", "总仓", "--partner", "供应商甲"}),
+              "单价=8\n库存=2\n最近售价=无\n");
+    const CliRun bad = cli->onBooks({"line-price", "付款单", "A01"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.text().contains("无此单据类型")) << bad.text().toStdString();
+}
+
 }  // namespace
 
 LANYI_INSTANTIATE_ENGINES(ClerkDefaults);
+LANYI_INSTANTIATE_ENGINES(ClerkDefaultsCli);
 LANYI_INSTANTIATE_ENGINES(LastPrices);

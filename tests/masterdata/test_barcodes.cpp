@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "data/faultpoint.h"
 #include "data/session.h"
 #include "masterdata/gui_masterdata.h"
 #include "masterdata/masterimport.h"
@@ -98,15 +99,21 @@ TEST_P(Barcodes, ChangingAProductKeepsItsOwnBarCodeButCannotTakeAnothersEvenWhen
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditProduct*>(d);
         e->box("edtName")->setText("长螺丝");
-        // Another workstation takes the bar code after the check and before the save.
-        db().exec("UPDATE 货品表 SET 条形码 = '7777' WHERE 货品编号 = 'A02'");
+        // The bar code is free when the dialog checks it; another workstation
+        // takes it before the save writes.
         e->box("edtBarCode")->setText("7777");
+        setFaultHook([&](const QString& step) {
+            if (step == "master-record-save")
+                db().exec("UPDATE 货品表 SET 条形码 = '7777' WHERE 货品编号 = 'A02'");
+        });
         e->Button1->click();
+        setFaultHook({});
         ASSERT_EQ(msgs.infos, QStringList({"条码已被货品A02（螺母）使用！"}));
         e->box("edtBarCode")->setText("6901");
         e->Button1->click();
     });
     list.Edit();
+    setFaultHook({});
     EXPECT_EQ(msgs.infos.value(1), "保存成功！");
     EXPECT_EQ(db().scalar("SELECT 货品名称 FROM 货品表 WHERE ID = ?", {a}).toString(), "长螺丝");
 }
