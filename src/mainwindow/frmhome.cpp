@@ -89,6 +89,10 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     btnRefresh->setMinimumSize(75, 25);
     bandRow->addWidget(btnRefresh);
+    btnHelp = new QPushButton(QStringLiteral("帮助&H"), band);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setMinimumSize(75, 25);
+    bandRow->addWidget(btnHelp);
     v->addWidget(band);
 
     auto* body = new QWidget(this);
@@ -187,6 +191,9 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     g->setRowStretch(2, 2);
 
     connect(btnRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
+    connect(btnHelp, &QPushButton::clicked, this, [] {
+        if (!showHelpTopic(kHomeHelpTopic)) ShowInfo(QStringLiteral("帮助文件不可用！"));
+    });
 }
 
 QList<QPushButton*> TfrmHome::waitingButtons() const {

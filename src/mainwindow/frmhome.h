@@ -19,6 +19,8 @@ namespace lanyi {
 
 class Session;
 
+inline const QString kHomeHelpTopic = QStringLiteral("报表\\首页.html");
+
 class TfrmHome : public TfrmBase {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ public:
     QLabel* lblTitle;
     QLabel* lblDate;
     QPushButton* btnRefresh;
+    QPushButton* btnHelp;
     QGroupBox* grpSales;
     QLabel* lblTodaySales;
     QLabel* lblTodayProfit;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineSeries>
 #include <QMdiArea>
@@ -14,9 +16,11 @@
 #include "app/booktypes.h"
 #include "fixture.h"
 #include "mainwindow/frmhome.h"
+#include "mainwindow/helpindex.h"
 #include "mainwindow/navtable.h"
 #include "reports/frmdocumentlist.h"
 #include "reports/homepage.h"
+#include "support/shots.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -127,6 +131,31 @@ TEST_P(Home, TheFiguresAreReadAgainWhenItsTabIsShownAndOnF5) {
     // The chart's last point is today.
     ASSERT_EQ(h->chartSeries->count(), 30);
     EXPECT_DOUBLE_EQ(h->chartSeries->at(29).y(), 20);
+
+    // As the user sees it on a small screen, with a few weeks of sales.
+    for (int d = 1; d < 30; ++d) sale(QDate::currentDate().addDays(-d), 40 + (d * 37) % 90);
+    for (int i = 1; i <= 7; ++i) {
+        const int p = int(db().insert(
+            "INSERT INTO 往来单位表 (单位代码, 单位名称, 供应商, 客户, 排序) VALUES (?, ?, 1, 1, 1)",
+            {QStringLiteral("W%1").arg(i), QStringLiteral("往来单位%1").arg(i)}));
+        db().exec("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, ?, ?)",
+                  {p, 1000.0 * i, 300.0 * (8 - i)});
+        const int g = int(db().insert(
+            "INSERT INTO 货品表 (货品编号, 货品名称, 单位, 库存下限, 排序) VALUES (?, ?, '个', 50, 1)",
+            {QStringLiteral("G%1").arg(i), QStringLiteral("货品%1").arg(i)}));
+        db().exec("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) VALUES (1, ?, ?, 0)", {g, 5.0 * i});
+    }
+    db().exec("INSERT INTO 仓库表 (ID, 仓库名称, 排序) VALUES (1, '总仓', 1)");
+    db().exec("INSERT INTO 入库单 (单号, 日期, 审核) VALUES ('YK1', ?, 0)", {sqlDate(QDate::currentDate())});
+    main->resize(1366, 768);
+    main->show();
+    main->tabBar()->setCurrentIndex(2);
+    main->tabBar()->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(h->gridShortage->rowCount(), 7);
+    EXPECT_EQ(h->gridReceivables->rowCount(), 5);
+    EXPECT_EQ(h->waitingButtons().size(), 1);
+    shot(main.get(), "home_1366x768");
 }
 
 TEST_P(Home, AWaitingTypeOpensItsListWithTheWaitingDocuments) {
@@ -157,6 +186,25 @@ TEST_P(Home, AWaitingTypeOpensItsListWithTheWaitingDocuments) {
     for (int r = 0; r < 2; ++r) numbers << list->model().value(r, QStringLiteral("单号")).toString();
     numbers.sort();
     EXPECT_EQ(numbers, QStringList({"YK1", "YK2"}));
+}
+
+TEST_P(Home, ItsHelpButtonAndTheShortageReportsPageHaveTheirHelpPages) {
+    nextUser = TUser{1, QStringLiteral("管理员"), 1};
+    ASSERT_TRUE(main->startSession());
+    QString asked;
+    setHelpHandler([&](const QString& topic) { asked = topic; });
+    home()->btnHelp->click();
+    setHelpHandler({});
+    EXPECT_EQ(asked, kHomeHelpTopic);
+    for (const QString& topic : {kHomeHelpTopic, QStringLiteral("报表\\生成采购单.html")}) {
+        const auto page = HelpIndex::builtIn().find(topic);
+        ASSERT_TRUE(page) << topic.toStdString();
+        QFile f(HelpIndex::builtIn().url(*page).toString().mid(3));  // "qrc:/…" -> ":/…"
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << topic.toStdString();
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains(page->title));
+        EXPECT_TRUE(html.contains(topic.contains(QStringLiteral("首页")) ? "F5" : "生成采购单"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Home, ::testing::ValuesIn(engines()), engineName);
