@@ -26,6 +26,11 @@ TEST(KeyNavigator, EnterMovesToTheNextControlAndEscCloses) {
     QObject::connect(ok, &QPushButton::clicked, [&] { clicked = true; });
     bool returnPressed = false;
     QObject::connect(a, &QLineEdit::returnPressed, [&] { returnPressed = true; });
+    auto* tool = new QToolButton(&dlg);
+    tool->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(tool);
+    bool toolClicked = false;
+    QObject::connect(tool, &QToolButton::clicked, [&] { toolClicked = true; });
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     a->setFocus();
@@ -49,11 +54,6 @@ TEST(KeyNavigator, EnterMovesToTheNextControlAndEscCloses) {
     QTest::keyClick(ok, Qt::Key_Return);
     EXPECT_TRUE(clicked);
     // ... a tool button only when it says so.
-    auto* tool = new QToolButton(&dlg);
-    tool->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(tool);
-    bool toolClicked = false;
-    QObject::connect(tool, &QToolButton::clicked, [&] { toolClicked = true; });
     tool->setFocus(Qt::TabFocusReason);
     QTest::keyClick(tool, Qt::Key_Return);
     EXPECT_FALSE(toolClicked);

@@ -24,11 +24,13 @@
 #include "app/gui_registerall.h"
 #include "data/database.h"
 #include "fixture.h"
+#include "framework/gui_baselist.h"
 #include "mainwindow/frmdh.h"
 #include "period/frmgolive.h"
 #include "period/golive.h"
 #include "printing/frmprintpreview.h"
 #include "reports/gui_reportchart.h"
+#include "support/modal.h"
 #include "support/shots.h"
 
 using namespace lanyi;
@@ -153,6 +155,11 @@ TEST_P(FitScreen, EveryWindowTheActionTableOpensLiesWithinTheScreen) {
             const QString what = w->metaObject()->className() + QStringLiteral(" ") + w->windowTitle();
             seen << what;
             expectInFrame(w, what);
+            // A list's record dialog is one step further.
+            if (auto* list = qobject_cast<TfrmBaseList*>(w);
+                list && list->btnAddNew && list->btnAddNew->isVisible() && list->btnAddNew->isEnabled()) {
+                list->btnAddNew->click();
+            }
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w == main.get() || !w->isVisible() || w->property("measured").toBool()) continue;
@@ -166,7 +173,8 @@ TEST_P(FitScreen, EveryWindowTheActionTableOpensLiesWithinTheScreen) {
     watch.stop();
     // Dialogs, document windows, lists and reports were all among them.
     EXPECT_GT(seen.size(), 60) << seen.join('\n').toStdString();
-    for (const char* kind : {"TfrmBaseBill", "TfrmReport", "TfrmBillPOS", "TfrmQCOver"}) {
+    for (const char* kind : {"TfrmBillinvoke", "TfrmBillSKD", "TfrmReport", "TfrmBillPOS", "TfrmQCOver",
+                             "TfrmEditProduct", "TfrmEditAccount"}) {
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
                                 [&](const QString& s) { return s.contains(QString::fromUtf8(kind)); }))
             << kind << "\n"
