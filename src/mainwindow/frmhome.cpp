@@ -201,7 +201,6 @@ QList<QPushButton*> TfrmHome::waitingButtons() const {
 }
 
 void TfrmHome::Refresh() {
-    ++m_refreshes;
     const HomePage page(m_session, m_today);
     lblDate->setText(m_today.toString(QStringLiteral("yyyy年M月d日")));
     int decimals = 2;

@@ -32,7 +32,6 @@ public:
     void OpenWaiting(const QString& typeName);
     // The day the figures are of: today unless a test sets it.
     void setToday(const QDate& d) { m_today = d; }
-    int refreshCount() const { return m_refreshes; }
     // Inside the main window: read again whenever its tab comes to the front.
     void hookActivation();
 
@@ -67,7 +66,6 @@ protected:
 private:
     Session& m_session;
     QDate m_today;
-    int m_refreshes = 0;
     bool m_hooked = false;
     QWidget* m_profitCells[2] = {nullptr, nullptr};
     QVBoxLayout* m_waitingRows = nullptr;

@@ -236,6 +236,16 @@ TEST_P(ReorderCli, DryRunPrintsThePlanAndTheRunSavesIt) {
     EXPECT_TRUE(r.out.contains("仓库：门店\t供应商：甲厂\t金额：1.6\t单号：CS")) << r.out.toStdString();
     EXPECT_EQ(count(), 2);
     EXPECT_NE(cli->onBooks({"reorder", "--warehouse", "无此仓"}).code, 0);
+
+    // The home page as text: the receipts wait for approval, so both products are still short.
+    r = cli->onBooks({"home", "--date", "2026-06-15"});
+    ASSERT_EQ(r.code, 0) << r.text().toStdString();
+    EXPECT_TRUE(r.out.contains("[库存短缺]\n门店\tB01\t螺母\t2\t10\t8\n总仓\tA01\t螺丝\t3\t10\t7\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[待审核单据]\n采购收货单\t2\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[应付款]\n甲厂\t1\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("今日\t销售额\t0\t单数\t0\t毛利\t0")) << r.out.toStdString();
+    EXPECT_EQ(r.out.count("2026-"), 30) << r.out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReorderCli, ::testing::ValuesIn(engines()), engineName);
