@@ -73,13 +73,7 @@ TfrmDH::TfrmDH(ActionRunner runAction, QWidget* parent) : QWidget(parent), m_run
     column->setPalette(column->widget()->palette());
     column->setAutoFillBackground(true);
     body->addWidget(column);
-    // A page of many buttons (purchase and sales shown) scrolls too, so the
-    // panel never asks for more than a small screen has.
-    auto* pageScroll = new QScrollArea(this);
-    pageScroll->setObjectName(QStringLiteral("pageScroll"));
-    pageScroll->setFrameShape(QFrame::NoFrame);
-    pageScroll->setWidgetResizable(true);
-    auto* pnl3 = new QWidget(pageScroll);
+    auto* pnl3 = new QWidget(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
     auto* stack = new QGridLayout(pnl3);
     stack->setContentsMargins(24, 16, 24, 16);
@@ -89,10 +83,7 @@ TfrmDH::TfrmDH(ActionRunner runAction, QWidget* parent) : QWidget(parent), m_run
         stack->addWidget(p, 0, 0);
         m_pages.insert(s.tag, p);
     }
-    pageScroll->setWidget(pnl3);
-    pageScroll->setBackgroundRole(QPalette::Window);
-    pageScroll->setAutoFillBackground(true);
-    body->addWidget(pageScroll, 1);
+    body->addWidget(pnl3, 1);
     outer->addLayout(body, 1);
     outer->addWidget(buildBottomBar());
     ShowPage(1);

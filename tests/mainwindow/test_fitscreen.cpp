@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "fixture.h"
 #include "framework/gui_baselist.h"
 #include "mainwindow/frmdh.h"
+#include "mainwindow/navtable.h"
 #include "period/frmgolive.h"
 #include "period/golive.h"
 #include "printing/frmprintpreview.h"
@@ -215,12 +218,35 @@ TEST_P(FitScreen, TheChartThePreviewAndTheNavigationPanelFit) {
     expectOnScreen(&preview, "preview");
     preview.close();
 
+    // Every page of the navigation panel, purchasing and sales shown: each
+    // button can be brought into sight (scrolled to where the page is taller).
     main->applyTradeSwitch(true);
     TfrmDH* nav = main->navigationPanel();
     main->activateChildWindow(nav);
-    QTest::qWait(0);
-    shot(main.get(), "fit-navigation");
     expectInFrame(nav, "navigation");
+    for (const NavSection& section : navSections()) {
+        SCOPED_TRACE(section.caption.toStdString());
+        nav->ShowPage(section.tag);
+        QTest::qWait(0);
+        shot(main.get(), QStringLiteral("fit-navigation-%1").arg(section.tag));
+        const auto buttons = nav->page(section.tag)->findChildren<QAbstractButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (QAbstractButton* b : buttons) {
+            QWidget* clip = nav;
+            for (QWidget* p = b->parentWidget(); p && p != nav; p = p->parentWidget()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                    scroll->ensureWidgetVisible(b, 0, 0);
+                    clip = scroll->viewport();
+                    break;
+                }
+            }
+            const QRect visible(clip->mapTo(nav, QPoint(0, 0)), clip->size());
+            const QRect r(b->mapTo(nav, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(visible.intersected(nav->rect()).contains(r))
+                << b->text().toStdString() << " at " << r.y() << "+" << r.height() << " in " << visible.y() << "+"
+                << visible.height() << " of " << nav->height();
+        }
+    }
 }
 
 class StatePanel : public MainWindowTest {};
