@@ -59,6 +59,8 @@ TfrmDBServerInfo::TfrmDBServerInfo(QWidget* parent, const QString& settingsPath)
     ComboBox1->setMinimumWidth(300);
     SpeedButton1 = new QPushButton(QStringLiteral("..."), this);
     SpeedButton1->setFixedWidth(32);
+    // A picker button is for the mouse: Enter and Tab walk the fields.
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(ComboBox1, 1);
     nameRow->addWidget(SpeedButton1);
