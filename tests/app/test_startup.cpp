@@ -61,7 +61,9 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
                 if (m && m->isVisible() && m->session() && m->session()->loggedIn()) {
                     mainTitle = m->windowTitle();
                     mainClass = m->metaObject()->className();
+                    // Closing it deletes other top-level windows: the list is stale now.
                     m->close();
+                    return;
                 }
             }
             return;
