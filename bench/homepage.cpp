@@ -26,20 +26,6 @@ using namespace lanyi::bench;
 
 namespace {
 
-double bare(Database& db, const QString& sql, const QVariantList& binds, int* rowsOut) {
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.exec(sql, binds);
-    int rows = 0;
-    const int cols = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) (void)q.value(c);
-        ++rows;
-    }
-    if (rowsOut) *rowsOut = rows;
-    return ms(t);
-}
-
 // The best of several runs; a statement of a millisecond or less is run
 // often enough that the clock's grain and a busy machine do not decide.
 double best(const std::function<double()>& f) {

@@ -3,9 +3,13 @@
 // 20,000 products, 10 warehouses, 200,000 money ledger rows, made with
 // set-based inserts on either engine.
 
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 
 #include "data/database.h"
+#include "livebooks.h"
 
 namespace lanyi::bench {
 
@@ -16,6 +20,22 @@ constexpr int kPartners = 200;
 constexpr int kSalesmen = 50;
 constexpr int kCashiers = 5;
 constexpr int kAccounts = 5;
+
+// Runs the statement and reads every value of every row, as a program
+// would that shows the whole result.
+inline double bare(Database& db, const QString& sql, const QVariantList& binds, int* rowsOut) {
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q = db.exec(sql, binds);
+    int rows = 0;
+    const int cols = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c) (void)q.value(c);
+        ++rows;
+    }
+    if (rowsOut) *rowsOut = rows;
+    return ms(t);
+}
 
 // Numbers 1..n as a set, on either engine.
 inline QString series(Dialect d, qint64 n) {

@@ -28,21 +28,6 @@ namespace {
 
 // Paged reports are timed to their first page against the bare statement
 // read to its last row: what a program without paging would have to wait for.
-// Runs the statement and reads every value of every row, as a program
-// would that shows the whole result.
-double bare(Database& db, const QString& sql, const QVariantList& binds, int* rowsOut) {
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.exec(sql, binds);
-    int rows = 0;
-    const int cols = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) (void)q.value(c);
-        ++rows;
-    }
-    if (rowsOut) *rowsOut = rows;
-    return ms(t);
-}
 
 double best(const std::function<double()>& f, int runs = 3) {
     double b = 1e18;
