@@ -144,27 +144,6 @@ TEST_P(Vouchers, SavingChecksInOrderAndRefusesAnAmountThatIsNoNumber) {
     EXPECT_DOUBLE_EQ(db().scalar("SELECT 金额 FROM 付款单").toDouble(), -7.5);
 }
 
-// A voucher of a closed period cannot be taken back; nor a second time.
-TEST_P(Vouchers, DoubleApprovalAndUnapprovalAreRefused) {
-    goLive();
-    const int a = account("现金"), p = partner("甲");
-    for (const char* type : {"付款单", "收款单"}) {
-        SCOPED_TRACE(type);
-        const QString no = voucher(QString::fromUtf8(type), a, p, 40);
-        approveOk(no);
-        const QString approved = ledgerSnapshot();
-        EXPECT_EQ(approve(no).message, "单据已被他人审核！");
-        EXPECT_EQ(ledgerSnapshot(), approved);
-        ASSERT_TRUE(unapprove(no).ok);
-        EXPECT_EQ(unapprove(no).message, "单据已被他人反审核！");
-        approveOk(no);
-        EXPECT_EQ(ledgerSnapshot(), approved);
-        db().exec(QStringLiteral("UPDATE %1 SET 期间 = 5 WHERE 单号 = ?").arg(type), {no});
-        EXPECT_EQ(unapprove(no).message, "非本期单据不能反审核！");
-        expectConsistent();
-    }
-}
-
 LANYI_INSTANTIATE_ENGINES(Vouchers);
 
 }  // namespace

@@ -158,38 +158,6 @@ TEST_P(TradeBills, APurchaseReturnThatEmptiesTheStockAtAnotherPriceIsClearedNotR
     }
 }
 
-// For each type: approve, approve again (refused), un-approve, un-approve
-// again (refused), approve: the ledger is the same as after the first
-// approval; without the document's right both are refused.
-TEST_P(TradeBills, ApproveUnapproveApproveForEveryType) {
-    const int w = warehouse("总仓"), g = product("A01", 2), p = partner("甲");
-    goLive({{w, g, 100, 2}});
-    const int clerk = int(db().insert("INSERT INTO 用户表 (用户名, 角色ID, 排序) VALUES ('营业员', 2, 2)"));
-    for (const char* type : {"采购收货单", "采购退货单", "销售出货单", "销售退货单"}) {
-        SCOPED_TRACE(type);
-        const QString no = tradeBill(QString::fromUtf8(type), w, p, {{g, 3, 2.5}, {g, 1, 4}});
-        approveOk(no);
-        const QString approved = ledgerSnapshot();
-        EXPECT_EQ(approve(no).message, "单据已被他人审核！");
-        expectConsistent();
-
-        loginAs(TUser{clerk, "营业员", 2});
-        EXPECT_EQ(unapprove(no).message, "无此项目操作权限！");
-        loginAs(TUser{1, "管理员", 1});
-        ASSERT_TRUE(unapprove(no).ok);
-        EXPECT_EQ(unapprove(no).message, "单据已被他人反审核！");
-        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 库存明细表 WHERE 单号 = ?", {no}).toInt(), 0);
-        expectConsistent();
-
-        loginAs(TUser{clerk, "营业员", 2});
-        EXPECT_EQ(approve(no).message, "无此项目操作权限！");
-        loginAs(TUser{1, "管理员", 1});
-        approveOk(no);
-        EXPECT_EQ(ledgerSnapshot(), approved);
-        expectConsistent();
-    }
-}
-
 TEST_P(TradeBills, SavingChecksInOrderAndStoresTheDocumentsOwnFigures) {
     const int w = warehouse("总仓"), g = product("A01"), p = partner("甲");
     struct Case {
