@@ -203,11 +203,19 @@ TEST_P(Contract, EveryRegisteredTypeApprovesOnceAndTakesBackExactly) {
         db().exec(QStringLiteral("UPDATE %1 SET 期间 = 5 WHERE 单号 = ?").arg(t->headerTable), {no});
         EXPECT_EQ(unapprove(no).message, QStringLiteral("非本期单据不能反审核！"));
         db().exec(QStringLiteral("UPDATE %1 SET 期间 = ? WHERE 单号 = ?").arg(t->headerTable), {period, no});
-        EXPECT_EQ(ledgerSnapshot(), approved);
-
+        // A sheet only while a count runs, every other type only while none does.
         if (t->stocktaking) {
             ASSERT_TRUE(endStocktaking(session()).ok);
+            EXPECT_EQ(unapprove(no).message,
+                      QStringLiteral("系统处于非盘点进行状态,不能进行审核与反审核,请先启动盘点!"));
+        } else {
+            ASSERT_TRUE(startStocktaking(session()).ok);
+            EXPECT_EQ(unapprove(no).message,
+                      QStringLiteral("系统处于盘点进行状态,不能进行审核与反审核,请先结束盘点!"));
+            ASSERT_TRUE(endStocktaking(session()).ok);
         }
+        EXPECT_EQ(ledgerSnapshot(), approved);
+        EXPECT_EQ(approvalMarks(*t, no), "1|" + kAdmin + "|dated");
     }
 }
 
