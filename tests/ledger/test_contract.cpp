@@ -238,6 +238,7 @@ TEST_P(Contract, ACounterTicketIsPaidOnceAndIsNoDocumentToTakeBack) {
     one.setMode(InputMode::Payment);
     const PosResult paid = one.enter("10");
     ASSERT_TRUE(paid.ok) << paid.message.toStdString();
+    EXPECT_EQ(one.lastPaid().billNo, no);
     const QString afterPayment = ledgerSnapshot();
     EXPECT_NE(afterPayment, before);
     expectConsistent();
