@@ -10,9 +10,9 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
-#include "documents/documentservice.h"
 #include "ledger/costing.h"
 #include "ledger/ledger.h"
+#include "ledger/outcome.h"
 
 namespace lanyi {
 
