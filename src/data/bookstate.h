@@ -28,6 +28,20 @@ public:
     // No header of any registered document table waits for approval.
     bool NoUnapprovedBills();
 
+    // The changes of state. Each claim changes the row only from the state
+    // its caller checked and answers whether it did: a second workstation
+    // doing the same at the same moment waits on the row, then finds nothing
+    // to change.
+    bool ClaimGoLive(int year, int period);
+    bool ClaimGoLiveCancel();
+    bool ClaimMonthEnd(int year, int period, int newYear, int newPeriod);
+    bool ClaimReopen(int year, int period);
+    bool ClaimStocktakingStart();
+    bool ClaimStocktakingEnd();
+    void SetCurrentPeriod(int year, int period);
+    // Before go-live: no period, no count.
+    void Reset();
+
 private:
     Database& m_db;
 };

@@ -217,10 +217,7 @@ Outcome GoLive::complete(int year, int period, const QDate& start, const Progres
     try {
         Transaction tx(db);
         // Claims the change first: a second run waits here and then finds nothing to do.
-        if (db.execute(
-                QStringLiteral(
-                    "UPDATE 企业信息表 SET 期初 = 1, 当前年度 = ?, 当前期间 = ?, 盘点 = 0 WHERE 期初 = 0"),
-                {year, period}) != 1) {
+        if (!BookState(db).ClaimGoLive(year, period)) {
             return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         }
         if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 数量 = 0 AND 金额 <> 0"))) {
@@ -254,9 +251,7 @@ Outcome GoLive::cancel(bool keepBills, const Progress& progress) const {
     const Parameters p = m_session.parameters();
     try {
         Transaction tx(db);
-        if (db.execute(QStringLiteral(
-                "UPDATE 企业信息表 SET 期初 = 0, 当前年度 = 0, 当前期间 = 0, 盘点 = 0 WHERE 期初 = 1")) !=
-            1) {
+        if (!BookState(db).ClaimGoLiveCancel()) {
             return Outcome::refused(QStringLiteral("期初设置尚未完成！"));
         }
         unwindBooks(db, p, progress);
@@ -292,7 +287,7 @@ Outcome GoLive::initialize(const Progress& progress) const {
     try {
         Transaction tx(db);
         // The company row first: a second run at the same moment waits here, then finds everything gone.
-        db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前期间 = 0, 当前年度 = 0, 期初 = 0, 盘点 = 0"));
+        BookState(db).Reset();
         clearBooks(db, progress);
         step(progress, "删除期初库存表......");
         db.exec(QStringLiteral("DELETE FROM 期初库存表"));

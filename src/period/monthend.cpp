@@ -124,9 +124,7 @@ Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDat
         Transaction tx(db);
         step(progress, QStringLiteral("更新企业信息表......"));
         // The claim: postings hold this row shared while they run.
-        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ? "
-                                      "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
-                       {newYear, newPeriod, y, p}) != 1) {
+        if (!BookState(db).ClaimMonthEnd(y, p, newYear, newPeriod)) {
             return whyNotClaimed(db, counting);
         }
         // Another workstation may have saved a document since the first look.
@@ -170,9 +168,7 @@ Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress&
         Transaction tx(db);
         step(progress, QStringLiteral("更新企业信息表......"));
         // The claim first (see the header); the period to reopen is read after it.
-        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 "
-                                      "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
-                       {y, p}) != 1) {
+        if (!BookState(db).ClaimReopen(y, p)) {
             return whyNotClaimed(db, counting);
         }
         const auto previous =
@@ -198,7 +194,7 @@ Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress&
         db.exec(QStringLiteral("DELETE FROM 帐套信息表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
         db.exec(QStringLiteral("UPDATE 帐套信息表 SET 终止日期 = NULL WHERE 年度 = ? AND 期间 = ?"),
                 {y1, p1});
-        db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ?"), {y1, p1});
+        BookState(db).SetCurrentPeriod(y1, p1);
         step(progress, QStringLiteral("更新当前库存表......"), 80);
         restoreCurrentStock(db, PeriodKey{y1, p1});
         faultPoint("month-end-reversed");
