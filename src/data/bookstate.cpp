@@ -21,6 +21,23 @@ const QStringList& approvableBillTables() {
     return billTables();
 }
 
+BookStateRow BookState::Read() {
+    BookStateRow s;
+    if (auto r = m_db.row(
+            QStringLiteral("SELECT 当前年度, 当前期间, 期初, 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1"))) {
+        s.year = r->value(0).toInt();
+        s.period = r->value(1).toInt();
+        s.live = r->value(2).toInt() != 0;
+        s.counting = r->value(3).toInt() != 0;
+    }
+    return s;
+}
+
+void BookState::HoldShared() {
+    if (m_db.isPostgres())
+        m_db.exec(QStringLiteral("SELECT 期初 FROM 企业信息表 ORDER BY ID LIMIT 1 FOR SHARE"));
+}
+
 bool BookState::GetCurrentPeriod(int& year, int& period) {
     auto r = m_db.row(QStringLiteral(
         "SELECT COALESCE(当前年度,0), COALESCE(当前期间,0) FROM 企业信息表 ORDER BY ID LIMIT 1"));

@@ -15,10 +15,22 @@ class Database;
 void registerBillTable(const QString& headerTable);
 const QStringList& approvableBillTables();
 
+// The state row as one read sees it.
+struct BookStateRow {
+    int year = 0;
+    int period = 0;
+    bool live = false;      // 期初
+    bool counting = false;  // 盘点
+};
+
 class BookState {
 public:
     explicit BookState(Database& db) : m_db(db) {}
 
+    BookStateRow Read();
+    // On PostgreSQL the state row is held shared until the commit, so that a
+    // go-live on another workstation is waited for and then seen.
+    void HoldShared();
     bool GetCurrentPeriod(int& year, int& period);
     bool IsCurrentPeriod(int year, int period);
     // True when the date is not before the open period's start (and always before go-live).

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "data/bookstate.h"
 #include "data/database.h"
 #include "data/figures.h"
 #include "data/parameters.h"
@@ -36,9 +37,9 @@ namespace {
 // workstation is waited for and then seen (it copies the balances as they
 // stand when it claims that row).
 void requireBeforeGoLive(Database& db) {
-    const QString sql = QStringLiteral("SELECT 期初 FROM 企业信息表 ORDER BY ID LIMIT 1") +
-                        (db.isPostgres() ? QStringLiteral(" FOR SHARE") : QString());
-    if (db.scalar(sql).toInt() != 0) throw Refusal(QString::fromUtf8(kBalancesFixedMessage));
+    BookState state(db);
+    state.HoldShared();
+    if (state.IsQcOver()) throw Refusal(QString::fromUtf8(kBalancesFixedMessage));
 }
 
 bool writeBalance(Database& db, const std::function<int()>& write) {

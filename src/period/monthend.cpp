@@ -31,15 +31,8 @@ struct CompanyRow {
 };
 
 CompanyRow readCompany(Database& db) {
-    CompanyRow c;
-    if (auto r = db.row(
-            QStringLiteral("SELECT 当前年度, 当前期间, 期初, 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1"))) {
-        c.year = r->value(0).toInt();
-        c.period = r->value(1).toInt();
-        c.live = r->value(2).toInt() != 0;
-        c.counting = r->value(3).toInt() != 0;
-    }
-    return c;
+    const BookStateRow s = BookState(db).Read();
+    return CompanyRow{s.year, s.period, s.live, s.counting};
 }
 
 // Why the company row no longer is what the caller checked.
