@@ -61,8 +61,7 @@ void saveParameters(Database& db, const ParameterRecord& p) {
         // Checked inside the write, so a go-live on another workstation in
         // between cannot slip a change of decimals through: on PostgreSQL the
         // company row is held (a go-live in progress is waited for, then seen).
-        if (db.isPostgres())
-            db.exec(QStringLiteral("SELECT 期初 FROM 企业信息表 ORDER BY ID LIMIT 1 FOR SHARE"));
+        BookState(db).HoldShared();
         if (const QString e = parameterInputError(db, p); !e.isEmpty()) throw Refusal(e);
         db.exec(QStringLiteral(
                     "UPDATE 参数表 SET 允许负库存 = ?, 允许修改出库价 = ?, 小数点位数 = ?, 零售仓库ID = ?, "

@@ -21,6 +21,23 @@ const QStringList& approvableBillTables() {
     return billTables();
 }
 
+BookStateRow BookState::Read() {
+    BookStateRow s;
+    if (auto r = m_db.row(
+            QStringLiteral("SELECT 当前年度, 当前期间, 期初, 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1"))) {
+        s.year = r->value(0).toInt();
+        s.period = r->value(1).toInt();
+        s.live = r->value(2).toInt() != 0;
+        s.counting = r->value(3).toInt() != 0;
+    }
+    return s;
+}
+
+void BookState::HoldShared() {
+    if (m_db.isPostgres())
+        m_db.exec(QStringLiteral("SELECT 期初 FROM 企业信息表 ORDER BY ID LIMIT 1 FOR SHARE"));
+}
+
 bool BookState::GetCurrentPeriod(int& year, int& period) {
     auto r = m_db.row(QStringLiteral(
         "SELECT COALESCE(当前年度,0), COALESCE(当前期间,0) FROM 企业信息表 ORDER BY ID LIMIT 1"));
@@ -59,6 +76,51 @@ bool BookState::NoUnapprovedBills() {
         if (m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 审核 = 0 LIMIT 1").arg(t))) return false;
     }
     return true;
+}
+
+bool BookState::ClaimGoLive(int year, int period) {
+    return m_db.execute(
+               QStringLiteral(
+                   "UPDATE 企业信息表 SET 期初 = 1, 当前年度 = ?, 当前期间 = ?, 盘点 = 0 WHERE 期初 = 0"),
+               {year, period}) == 1;
+}
+
+bool BookState::ClaimGoLiveCancel() {
+    return m_db.execute(QStringLiteral(
+               "UPDATE 企业信息表 SET 期初 = 0, 当前年度 = 0, 当前期间 = 0, 盘点 = 0 WHERE 期初 = 1")) == 1;
+}
+
+bool BookState::ClaimMonthEnd(int year, int period, int newYear, int newPeriod) {
+    return m_db.execute(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ? "
+                                       "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
+                        {newYear, newPeriod, year, period}) == 1;
+}
+
+bool BookState::ClaimReopen(int year, int period) {
+    return m_db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 "
+                                       "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
+                        {year, period}) == 1;
+}
+
+bool BookState::ClaimStocktakingStart() {
+    // Only from "live, not counting": a second start, or one racing a
+    // cancelled go-live, changes nothing.
+    return m_db.run(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 1 WHERE COALESCE(期初, 0) = 1 "
+                                   "AND COALESCE(盘点, 0) = 0"))
+               .numRowsAffected() != 0;
+}
+
+bool BookState::ClaimStocktakingEnd() {
+    return m_db.run(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 WHERE COALESCE(盘点, 0) = 1"))
+               .numRowsAffected() != 0;
+}
+
+void BookState::SetCurrentPeriod(int year, int period) {
+    m_db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ?"), {year, period});
+}
+
+void BookState::Reset() {
+    m_db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前期间 = 0, 当前年度 = 0, 期初 = 0, 盘点 = 0"));
 }
 
 }  // namespace lanyi

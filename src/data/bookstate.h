@@ -15,10 +15,22 @@ class Database;
 void registerBillTable(const QString& headerTable);
 const QStringList& approvableBillTables();
 
+// The state row as one read sees it.
+struct BookStateRow {
+    int year = 0;
+    int period = 0;
+    bool live = false;      // 期初
+    bool counting = false;  // 盘点
+};
+
 class BookState {
 public:
     explicit BookState(Database& db) : m_db(db) {}
 
+    BookStateRow Read();
+    // On PostgreSQL the state row is held shared until the commit, so that a
+    // go-live on another workstation is waited for and then seen.
+    void HoldShared();
     bool GetCurrentPeriod(int& year, int& period);
     bool IsCurrentPeriod(int year, int period);
     // True when the date is not before the open period's start (and always before go-live).
@@ -27,6 +39,20 @@ public:
     bool IsStocktaking();
     // No header of any registered document table waits for approval.
     bool NoUnapprovedBills();
+
+    // The changes of state. Each claim changes the row only from the state
+    // its caller checked and answers whether it did: a second workstation
+    // doing the same at the same moment waits on the row, then finds nothing
+    // to change.
+    bool ClaimGoLive(int year, int period);
+    bool ClaimGoLiveCancel();
+    bool ClaimMonthEnd(int year, int period, int newYear, int newPeriod);
+    bool ClaimReopen(int year, int period);
+    bool ClaimStocktakingStart();
+    bool ClaimStocktakingEnd();
+    void SetCurrentPeriod(int year, int period);
+    // Before go-live: no period, no count.
+    void Reset();
 
 private:
     Database& m_db;

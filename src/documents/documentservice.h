@@ -17,39 +17,11 @@
 #include "data/database.h"
 #include "data/parameters.h"
 #include "documents/document.h"
+#include "ledger/outcome.h"
 
 namespace lanyi {
 
 class Session;
-
-// The book state and the parameters as a posting sees them: read inside its
-// transaction (on PostgreSQL the company row is held until the commit).
-struct BookRow {
-    int year = 0;
-    int period = 0;
-    bool live = false;
-    bool counting = false;
-    Parameters params;
-};
-BookRow readBook(Database& db);
-
-// Another workstation got in between (a number taken, a first movement of the
-// same product, a deadlock the server broke), or the connection broke inside
-// the unit (rolled back whole): the whole unit runs again.
-bool worthRetrying(const DbError& e);
-
-struct Outcome {
-    bool ok = false;
-    QString message;  // the refusal; empty on success
-    QString billNo;   // the document's number (a new one after the first save)
-    // A refusal before anything was tried (no right, not live, stocktaking,
-    // another period): the window shows it alone, without "审核失败！".
-    bool precondition = false;
-
-    static Outcome success(const QString& billNo = QString()) { return Outcome{true, QString(), billNo}; }
-    static Outcome refused(const QString& message) { return Outcome{false, message, QString()}; }
-    static Outcome stopped(const QString& message) { return Outcome{false, message, QString(), true}; }
-};
 
 class DocumentService {
 public:

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "data/bookstate.h"
 #include "data/database.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
@@ -135,12 +136,7 @@ Outcome startStocktaking(const Session& session) {
     if (!session.hasRight(kSheet)) return Outcome::refused(kNoRight);
     Database& db = session.db();
     try {
-        // Only from "live, not counting": a second start, or one racing a
-        // cancelled go-live, changes nothing.
-        const int n = db.run(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 1 WHERE COALESCE(期初, 0) = 1 "
-                                            "AND COALESCE(盘点, 0) = 0"))
-                          .numRowsAffected();
-        if (n == 0) {
+        if (!BookState(db).ClaimStocktakingStart()) {
             const auto r =
                 db.row(QStringLiteral("SELECT COALESCE(期初, 0), COALESCE(盘点, 0) FROM 企业信息表"));
             if (!r || r->value(0).toInt() == 0) return Outcome::refused(QStringLiteral("期初设置尚未完成！"));
@@ -156,9 +152,8 @@ Outcome endStocktaking(const Session& session) {
     if (!session.hasRight(kSheet)) return Outcome::refused(kNoRight);
     Database& db = session.db();
     try {
-        const int n = db.run(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 WHERE COALESCE(盘点, 0) = 1"))
-                          .numRowsAffected();
-        if (n == 0) return Outcome::refused(QStringLiteral("非盘点进行状态中!"));
+        if (!BookState(db).ClaimStocktakingEnd())
+            return Outcome::refused(QStringLiteral("非盘点进行状态中!"));
     } catch (const DbError&) {
         return Outcome::refused(QStringLiteral("结束盘点出现错误!"));
     }

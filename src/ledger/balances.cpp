@@ -89,4 +89,21 @@ QMap<int, double> accountEffects(Database& db, std::optional<PeriodKey> period) 
     return out;
 }
 
+void insertAccountBalanceRow(Database& db, qint64 accountID) {
+    db.exec(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, 0)"), {accountID});
+}
+
+void insertPartnerBalanceRow(Database& db, qint64 partnerID) {
+    db.exec(QStringLiteral("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, 0, 0)"), {partnerID});
+}
+
+int writeAccountBalance(Database& db, qint64 accountID, double amount) {
+    return db.execute(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"), {amount, accountID});
+}
+
+int writePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable) {
+    return db.execute(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
+                      {receivable, payable, partnerID});
+}
+
 }  // namespace lanyi

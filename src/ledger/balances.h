@@ -29,4 +29,11 @@ QMap<int, PartnerEffect> partnerEffects(Database& db, std::optional<PeriodKey> p
 // Every money-journal row moves its account: income in, expense out.
 QMap<int, double> accountEffects(Database& db, std::optional<PeriodKey> period = std::nullopt);
 
+// The balance rows typed before go-live. A new row starts at zero; the
+// writes answer the rows written (0 when the row is missing).
+void insertAccountBalanceRow(Database& db, qint64 accountID);
+void insertPartnerBalanceRow(Database& db, qint64 partnerID);
+int writeAccountBalance(Database& db, qint64 accountID, double amount);
+int writePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable);
+
 }  // namespace lanyi

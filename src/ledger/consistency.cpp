@@ -4,6 +4,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "data/bookstate.h"
 #include "data/database.h"
 #include "data/figures.h"
 #include "data/parameters.h"
@@ -106,14 +107,9 @@ QList<LedgerIssue> checkLedger(Database& db, const QList<PostingSource>& sources
         issues << LedgerIssue{QString::fromUtf8(rule), detail};
     };
 
-    int year = 0, period = 0;
-    bool live = false;
-    if (auto r =
-            db.row(QStringLiteral("SELECT 当前年度, 当前期间, 期初 FROM 企业信息表 ORDER BY ID LIMIT 1"))) {
-        year = r->value(0).toInt();
-        period = r->value(1).toInt();
-        live = r->value(2).toInt() != 0;
-    }
+    const BookStateRow state = BookState(db).Read();
+    const int year = state.year, period = state.period;
+    const bool live = state.live;
 
     // Every stored figure finite and within what the books hold exactly.
     checkFigureRanges(db, params.decimals, issues);

@@ -1,9 +1,13 @@
 #include "masterdata/balances.h"
 
+#include <functional>
+
+#include "data/bookstate.h"
 #include "data/database.h"
 #include "data/figures.h"
 #include "data/parameters.h"
 #include "data/refusal.h"
+#include "ledger/balances.h"
 
 namespace lanyi {
 
@@ -15,10 +19,9 @@ void ensureBalanceRow(Database& db, BalanceKind kind, qint64 ownerID) {
     try {
         Transaction t(db);
         if (account) {
-            db.exec(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, 0)"), {ownerID});
+            insertAccountBalanceRow(db, ownerID);
         } else {
-            db.exec(QStringLiteral("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, 0, 0)"),
-                    {ownerID});
+            insertPartnerBalanceRow(db, ownerID);
         }
         t.commit();
     } catch (const DbError& e) {
@@ -34,15 +37,15 @@ namespace {
 // workstation is waited for and then seen (it copies the balances as they
 // stand when it claims that row).
 void requireBeforeGoLive(Database& db) {
-    const QString sql = QStringLiteral("SELECT 期初 FROM 企业信息表 ORDER BY ID LIMIT 1") +
-                        (db.isPostgres() ? QStringLiteral(" FOR SHARE") : QString());
-    if (db.scalar(sql).toInt() != 0) throw Refusal(QString::fromUtf8(kBalancesFixedMessage));
+    BookState state(db);
+    state.HoldShared();
+    if (state.IsQcOver()) throw Refusal(QString::fromUtf8(kBalancesFixedMessage));
 }
 
-bool writeBalance(Database& db, const QString& sql, const QVariantList& binds) {
+bool writeBalance(Database& db, const std::function<int()>& write) {
     Transaction t(db);
     requireBeforeGoLive(db);
-    if (db.execute(sql, binds) != 1) return false;
+    if (write() != 1) return false;
     t.commit();
     return true;
 }
@@ -51,17 +54,15 @@ bool writeBalance(Database& db, const QString& sql, const QVariantList& binds) {
 
 bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p) {
     requireFigure(QStringLiteral("金额"), amount, p.decimals);
-    return writeBalance(db, QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
-                        {p.round(amount), accountID});
+    return writeBalance(db, [&] { return writeAccountBalance(db, accountID, p.round(amount)); });
 }
 
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
                         const Parameters& p) {
     requireFigure(QStringLiteral("应收款"), receivable, p.decimals);
     requireFigure(QStringLiteral("应付款"), payable, p.decimals);
-    return writeBalance(db,
-                        QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
-                        {p.round(receivable), p.round(payable), partnerID});
+    return writeBalance(
+        db, [&] { return writePartnerBalance(db, partnerID, p.round(receivable), p.round(payable)); });
 }
 
 }  // namespace lanyi

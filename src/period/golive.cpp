@@ -12,8 +12,9 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
-#include "documents/documentservice.h"
 #include "ledger/balances.h"
+#include "ledger/outcome.h"
+#include "ledger/periodbooks.h"
 #include "ledger/postingplan.h"
 
 namespace lanyi {
@@ -216,37 +217,13 @@ Outcome GoLive::complete(int year, int period, const QDate& start, const Progres
     try {
         Transaction tx(db);
         // Claims the change first: a second run waits here and then finds nothing to do.
-        if (db.execute(
-                QStringLiteral(
-                    "UPDATE 企业信息表 SET 期初 = 1, 当前年度 = ?, 当前期间 = ?, 盘点 = 0 WHERE 期初 = 0"),
-                {year, period}) != 1) {
+        if (!BookState(db).ClaimGoLive(year, period)) {
             return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         }
         if (db.exists(QStringLiteral("SELECT 1 FROM 期初库存表 WHERE 数量 = 0 AND 金额 <> 0"))) {
             return Outcome::refused(QStringLiteral("数量为0的期初库存不能有金额！"));
         }
-        step(progress, "导入当前库存表......");
-        db.exec(QStringLiteral(
-            "INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) SELECT 仓库ID, 货品ID, SUM(数量), SUM(金额) "
-            "FROM 期初库存表 GROUP BY 仓库ID, 货品ID"));
-        step(progress, "导入库存汇总表......", 20);
-        db.exec(QStringLiteral("INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, "
-                               "入库数量, 入库金额, 出库数量, "
-                               "出库金额, 结存数量, 结存金额) SELECT ?, ?, 货品ID, 仓库ID, SUM(数量), "
-                               "SUM(金额), 0, 0, 0, 0, SUM(数量), "
-                               "SUM(金额) FROM 期初库存表 GROUP BY 仓库ID, 货品ID"),
-                {year, period});
-        step(progress, "导入库存明细表......");
-        db.exec(QStringLiteral(
-                    "INSERT INTO 库存明细表 (年度, 期间, IOFlag, 货品ID, 仓库ID, 业务类型, 结存数量, "
-                    "结存单价, 结存金额) "
-                    "SELECT ?, ?, ?, 货品ID, 仓库ID, ?, SUM(数量), MAX(成本价), SUM(金额) FROM 期初库存表 "
-                    "GROUP BY 仓库ID, 货品ID"),
-                {year, period, ioflag::OpeningMarker, QString::fromUtf8(kOpeningType)});
-        step(progress, "更新企业信息表......", 60);
-        // The balances typed before go-live are the openings the ledger check starts from.
-        db.exec(QStringLiteral("UPDATE 当前应收应付表 SET 期初应收 = 应收款, 期初应付 = 应付款"));
-        db.exec(QStringLiteral("UPDATE 当前帐户表 SET 期初金额 = 金额"));
+        openBooks(db, year, period, progress);
         step(progress, "更新帐套信息表......", 80);
         db.exec(QStringLiteral("INSERT INTO 帐套信息表 (期间, 年度, 起始日期) VALUES (?, ?, ?)"),
                 {period, year, sqlDate(start)});
@@ -274,37 +251,10 @@ Outcome GoLive::cancel(bool keepBills, const Progress& progress) const {
     const Parameters p = m_session.parameters();
     try {
         Transaction tx(db);
-        if (db.execute(QStringLiteral(
-                "UPDATE 企业信息表 SET 期初 = 0, 当前年度 = 0, 当前期间 = 0, 盘点 = 0 WHERE 期初 = 1")) !=
-            1) {
+        if (!BookState(db).ClaimGoLiveCancel()) {
             return Outcome::refused(QStringLiteral("期初设置尚未完成！"));
         }
-        step(progress, "更新应收应付表......");
-        const QMap<int, PartnerEffect> partners = partnerEffects(db);
-        for (auto it = partners.cbegin(); it != partners.cend(); ++it) {
-            auto r = db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"),
-                            {it.key()});
-            if (!r) continue;
-            db.exec(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
-                    {p.round(r->value(0).toDouble() - it->receivable),
-                     p.round(r->value(1).toDouble() - it->payable), it.key()});
-        }
-        step(progress, "更新帐户余额表......", 10);
-        const QMap<int, double> accounts = accountEffects(db);
-        for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
-            auto r = db.row(QStringLiteral("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?"), {it.key()});
-            if (!r) continue;
-            db.exec(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
-                    {p.round(r->value(0).toDouble() - it.value()), it.key()});
-        }
-        step(progress, "删除当前库存表......", 20);
-        db.exec(QStringLiteral("DELETE FROM 当前库存表"));
-        step(progress, "删除库存汇总表......", 30);
-        db.exec(QStringLiteral("DELETE FROM 库存汇总表"));
-        step(progress, "删除库存明细表......");
-        db.exec(QStringLiteral("DELETE FROM 库存明细表"));
-        step(progress, "删除帐户收支明细表......");
-        db.exec(QStringLiteral("DELETE FROM 帐户收支明细表"));
+        unwindBooks(db, p, progress);
         step(progress, "更新企业信息表......", 60);
         step(progress, "删除帐套信息表......", 70);
         db.exec(QStringLiteral("DELETE FROM 帐套信息表"));
@@ -337,24 +287,10 @@ Outcome GoLive::initialize(const Progress& progress) const {
     try {
         Transaction tx(db);
         // The company row first: a second run at the same moment waits here, then finds everything gone.
-        db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前期间 = 0, 当前年度 = 0, 期初 = 0, 盘点 = 0"));
-        const struct {
-            const char* text;
-            const char* sql;
-            int percent;
-        } steps[] = {
-            {"删除应收应付表......", "DELETE FROM 当前应收应付表", -1},
-            {"删除帐户余额表......", "DELETE FROM 当前帐户表", -1},
-            {"删除当前库存表......", "DELETE FROM 当前库存表", 20},
-            {"删除库存汇总表......", "DELETE FROM 库存汇总表", -1},
-            {"删除库存明细表......", "DELETE FROM 库存明细表", -1},
-            {"删除期初库存表......", "DELETE FROM 期初库存表", -1},
-        };
-        for (const auto& s : steps) {
-            step(progress, s.text);
-            db.exec(QString::fromUtf8(s.sql));
-            if (s.percent >= 0) step(progress, s.text, s.percent);
-        }
+        BookState(db).Reset();
+        clearBooks(db, progress);
+        step(progress, "删除期初库存表......");
+        db.exec(QStringLiteral("DELETE FROM 期初库存表"));
         for (const auto& [header, detail] : documentTables(db)) {
             if (progress) progress(QStringLiteral("删除%1......").arg(header), -1);
             if (!detail.isEmpty()) db.exec(QStringLiteral("DELETE FROM %1").arg(detail));
@@ -379,9 +315,7 @@ Outcome GoLive::initialize(const Progress& progress) const {
         }
         step(progress, "删除帐户表......", 85);
         // Money rows and parked tickets that name master data which is gone go with it.
-        db.exec(
-            QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 帐户ID NOT IN (SELECT ID FROM 帐户表) "
-                           "OR (往来单位ID > 0 AND 往来单位ID NOT IN (SELECT ID FROM 往来单位表))"));
+        dropOrphanMoneyRows(db);
         db.exec(QStringLiteral(
             "DELETE FROM POS单 WHERE 仓库ID NOT IN (SELECT ID FROM 仓库表) OR 帐户ID NOT IN (SELECT ID FROM "
             "帐户表) "

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "data/parameters.h"
-#include "documents/documentservice.h"
+#include "ledger/outcome.h"
 
 namespace lanyi {
 

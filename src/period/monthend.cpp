@@ -8,6 +8,7 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "ledger/batch.h"
+#include "ledger/periodbooks.h"
 #include "ledger/postingplan.h"
 
 namespace lanyi {
@@ -30,15 +31,8 @@ struct CompanyRow {
 };
 
 CompanyRow readCompany(Database& db) {
-    CompanyRow c;
-    if (auto r = db.row(
-            QStringLiteral("SELECT 当前年度, 当前期间, 期初, 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1"))) {
-        c.year = r->value(0).toInt();
-        c.period = r->value(1).toInt();
-        c.live = r->value(2).toInt() != 0;
-        c.counting = r->value(3).toInt() != 0;
-    }
-    return c;
+    const BookStateRow s = BookState(db).Read();
+    return CompanyRow{s.year, s.period, s.live, s.counting};
 }
 
 // Why the company row no longer is what the caller checked.
@@ -123,9 +117,7 @@ Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDat
         Transaction tx(db);
         step(progress, QStringLiteral("更新企业信息表......"));
         // The claim: postings hold this row shared while they run.
-        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ? "
-                                      "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
-                       {newYear, newPeriod, y, p}) != 1) {
+        if (!BookState(db).ClaimMonthEnd(y, p, newYear, newPeriod)) {
             return whyNotClaimed(db, counting);
         }
         // Another workstation may have saved a document since the first look.
@@ -135,20 +127,7 @@ Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDat
                 {sqlDate(closingDate), y, p});
         db.exec(QStringLiteral("INSERT INTO 帐套信息表 (年度, 期间, 起始日期) VALUES (?, ?, ?)"),
                 {newYear, newPeriod, sqlDate(closingDate)});
-        step(progress, QStringLiteral("结转库存汇总表......"), 20);
-        db.exec(QStringLiteral(
-                    "INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, 入库数量, "
-                    "入库金额, 出库数量, 出库金额, 结存数量, 结存金额) "
-                    "SELECT ?, ?, 货品ID, 仓库ID, 结存数量, 结存金额, 0, 0, 0, 0, 结存数量, 结存金额 "
-                    "FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ?"),
-                {newYear, newPeriod, y, p});
-        step(progress, QStringLiteral("结转库存明细表......"), 60);
-        db.exec(
-            QStringLiteral("INSERT INTO 库存明细表 (年度, 期间, IOFlag, 业务类型, 货品ID, 仓库ID, 结存数量, "
-                           "结存金额) "
-                           "SELECT ?, ?, ?, ?, 货品ID, 仓库ID, 结存数量, 结存金额 FROM 库存汇总表 "
-                           "WHERE 年度 = ? AND 期间 = ?"),
-            {newYear, newPeriod, ioflag::OpeningMarker, QString::fromUtf8(kOpeningType), y, p});
+        carryForward(db, PeriodKey{y, p}, PeriodKey{newYear, newPeriod}, progress);
         faultPoint("month-end-carried");
         m_session.log(kModule, QStringLiteral("月终结存"));
         tx.commit();
@@ -182,9 +161,7 @@ Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress&
         Transaction tx(db);
         step(progress, QStringLiteral("更新企业信息表......"));
         // The claim first (see the header); the period to reopen is read after it.
-        if (db.execute(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0 "
-                                      "WHERE 当前年度 = ? AND 当前期间 = ? AND 期初 = 1 AND 盘点 = 0"),
-                       {y, p}) != 1) {
+        if (!BookState(db).ClaimReopen(y, p)) {
             return whyNotClaimed(db, counting);
         }
         const auto previous =
@@ -194,48 +171,7 @@ Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress&
         if (!previous) return Outcome::stopped(QStringLiteral("尚未结帐！"));
         const int y1 = previous->value(0).toInt(), p1 = previous->value(1).toInt();
 
-        // The balances lose what the period's documents added. The counter's
-        // rows never moved a partner, so they stay out of the partner figures;
-        // its money rows did move the accounts.
-        step(progress, QStringLiteral("更新应收应付表......"), 5);
-        const QMap<int, PartnerEffect> partners = partnerEffects(db, PeriodKey{y, p});
-        if (!partners.isEmpty()) {
-            QList<QVariantList> rows;
-            for (const QSqlRecord& r :
-                 db.rows(QStringLiteral("SELECT 单位ID, 应收款, 应付款 FROM 当前应收应付表"))) {
-                const auto e = partners.constFind(r.value(0).toInt());
-                if (e == partners.cend()) continue;
-                rows << QVariantList{r.value(0).toInt(), params.round(r.value(1).toDouble() - e->receivable),
-                                     params.round(r.value(2).toDouble() - e->payable)};
-            }
-            batchUpdate(db,
-                        QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = v.column2, 应付款 = v.column3 "
-                                       "FROM (VALUES "),
-                        QStringLiteral(") AS v WHERE 当前应收应付表.单位ID = v.column1"),
-                        {QStringLiteral("INTEGER"), QStringLiteral("DOUBLE PRECISION"),
-                         QStringLiteral("DOUBLE PRECISION")},
-                        rows);
-        }
-        step(progress, QStringLiteral("更新帐户余额表......"), 10);
-        const QMap<int, double> accounts = accountEffects(db, PeriodKey{y, p});
-        if (!accounts.isEmpty()) {
-            QList<QVariantList> rows;
-            for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 帐户ID, 金额 FROM 当前帐户表"))) {
-                const auto e = accounts.constFind(r.value(0).toInt());
-                if (e == accounts.cend()) continue;
-                rows << QVariantList{r.value(0).toInt(), params.round(r.value(1).toDouble() - *e)};
-            }
-            batchUpdate(db, QStringLiteral("UPDATE 当前帐户表 SET 金额 = v.column2 FROM (VALUES "),
-                        QStringLiteral(") AS v WHERE 当前帐户表.帐户ID = v.column1"),
-                        {QStringLiteral("INTEGER"), QStringLiteral("DOUBLE PRECISION")}, rows);
-        }
-
-        step(progress, QStringLiteral("删除库存汇总表......"), 15);
-        db.exec(QStringLiteral("DELETE FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
-        step(progress, QStringLiteral("删除库存明细表......"), 30);
-        db.exec(QStringLiteral("DELETE FROM 库存明细表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
-        step(progress, QStringLiteral("删除帐户收支明细表......"), 60);
-        db.exec(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
+        reverseOpenPeriod(db, PeriodKey{y, p}, params, progress);
         // Documents go with their lines, approved or not.
         for (const auto& [header, detail] : documentTables(db)) {
             step(progress, QStringLiteral("删除%1......").arg(header));
@@ -251,13 +187,9 @@ Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress&
         db.exec(QStringLiteral("DELETE FROM 帐套信息表 WHERE 年度 = ? AND 期间 = ?"), {y, p});
         db.exec(QStringLiteral("UPDATE 帐套信息表 SET 终止日期 = NULL WHERE 年度 = ? AND 期间 = ?"),
                 {y1, p1});
-        db.exec(QStringLiteral("UPDATE 企业信息表 SET 当前年度 = ?, 当前期间 = ?"), {y1, p1});
+        BookState(db).SetCurrentPeriod(y1, p1);
         step(progress, QStringLiteral("更新当前库存表......"), 80);
-        db.exec(QStringLiteral("DELETE FROM 当前库存表"));
-        db.exec(QStringLiteral(
-                    "INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) "
-                    "SELECT 仓库ID, 货品ID, 结存数量, 结存金额 FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ?"),
-                {y1, p1});
+        restoreCurrentStock(db, PeriodKey{y1, p1});
         faultPoint("month-end-reversed");
         m_session.log(kModule, QStringLiteral("取消月终结存"));
         tx.commit();

@@ -18,7 +18,7 @@
 #include <QString>
 #include <optional>
 
-#include "documents/documentservice.h"
+#include "ledger/outcome.h"
 #include "ledger/balances.h"
 #include "period/golive.h"
 

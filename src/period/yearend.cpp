@@ -193,7 +193,7 @@ void YearEnd::build(Database& target, const Progress& progress) const {
         step(progress, QStringLiteral("复制%1......").arg(table), int(60 + 37 * (i + 1) / carried.size()));
     }
     // Before go-live: no period, no count, nothing approvable yet.
-    target.exec(QStringLiteral("UPDATE 企业信息表 SET 盘点 = 0, 期初 = 0, 当前期间 = 0, 当前年度 = 0"));
+    BookState(target).Reset();
 
     step(progress, QStringLiteral("生成期初库存表......"), 98);
     const Parameters params = Parameters::read(reader.isPostgres() ? source : target);

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "documents/documentservice.h"
+#include "ledger/outcome.h"
 #include "period/golive.h"
 
 namespace lanyi {

@@ -12,6 +12,7 @@
 
 #include "framework/exportwriters.h"
 #include "framework/listmodel.h"
+#include "ledger/runningbalances.h"
 #include "reports/report.h"
 
 namespace lanyi {
@@ -103,12 +104,6 @@ private:
     QVector<QVector<QVariant>> m_rows;  // eager shapes: column 0 is the row number
     QHash<int, QVariant> m_totals;      // eager shapes, by column
 };
-
-// The running balance of the period detail: for each product and warehouse
-// among the journal rows the condition selects, in ID order, from the
-// period's "期初库存" row; 结存数量, 结存单价 and 结存金额 are written back in
-// one transaction (only rows whose figures changed). Returns the rows written.
-int updateRunningBalances(Database& db, const Parameters& params, const SqlCondition& where);
 
 // The SQL of a grouped summary over the journal.
 QString groupedSummarySql(const ReportDef& def, const QString& where);

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "data/bookstate.h"
 #include "data/database.h"
 #include "data/figures.h"
 #include "data/lookups.h"
@@ -10,9 +11,9 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
-#include "documents/documentservice.h"
 #include "ledger/costing.h"
 #include "ledger/ledger.h"
+#include "ledger/outcome.h"
 
 namespace lanyi {
 
@@ -471,13 +472,8 @@ PosResult PosCounter::park() {
             if (n != 1) throw Refusal(QStringLiteral("该挂单已被其他收银台处理！"));
         }
         db.run(QStringLiteral("DELETE FROM POS单子表 WHERE 单号 = ?"), {no});
-        int year = 0, period = 0;
-        const auto p =
-            db.runRows(QStringLiteral("SELECT 当前年度, 当前期间 FROM 企业信息表 ORDER BY ID LIMIT 1"));
-        if (!p.isEmpty()) {
-            year = p[0].value(0).toInt();
-            period = p[0].value(1).toInt();
-        }
+        const BookStateRow state = BookState(db).Read();
+        const int year = state.year, period = state.period;
         db.run(QStringLiteral(
                    "INSERT INTO POS单 (单号, 日期, 帐户ID, 仓库ID, 往来单位ID, 操作员ID, 年度, 期间, "
                    "总金额, 抹零金额, 应收金额, 折扣金额, 单据类型, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, "
