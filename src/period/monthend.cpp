@@ -25,19 +25,11 @@ void step(const Progress& p, const QString& text, int percent = -1) {
     if (p) p(text, percent);
 }
 
-struct CompanyRow {
-    int year = 0, period = 0;
-    bool live = false, counting = false;
-};
-
-CompanyRow readCompany(Database& db) {
-    const BookStateRow s = BookState(db).Read();
-    return CompanyRow{s.year, s.period, s.live, s.counting};
-}
+BookStateRow readCompany(Database& db) { return BookState(db).Read(); }
 
 // Why the company row no longer is what the caller checked.
 Outcome whyNotClaimed(Database& db, const QString& stocktakingText) {
-    const CompanyRow c = readCompany(db);
+    const BookStateRow c = readCompany(db);
     if (!c.live) return Outcome::stopped(kNotLive);
     if (c.counting) return Outcome::stopped(stocktakingText);
     return Outcome::stopped(kMoved);
@@ -78,7 +70,7 @@ QString cancelMonthEndWhileStocktaking() {
 
 OpenPeriodInfo MonthEnd::openPeriod() const {
     Database& db = m_session.db();
-    const CompanyRow c = readCompany(db);
+    const BookStateRow c = readCompany(db);
     OpenPeriodInfo info;
     info.year = c.year;
     info.period = c.period;
@@ -97,7 +89,7 @@ Outcome MonthEnd::CloseMonth(int newYear, int newPeriod, const QDate& closingDat
     const QString failed = QStringLiteral("月终结存未完成！");
     try {
         // The main window's check, then the dialog's, in their order, before anything is written.
-        const CompanyRow c = readCompany(db);
+        const BookStateRow c = readCompany(db);
         if (c.counting) return Outcome::stopped(counting);
         if (!BookState(db).NoUnapprovedBills()) return Outcome::stopped(kUnapproved);
         if (!c.live) return Outcome::stopped(kNotLive);
@@ -146,7 +138,7 @@ Outcome MonthEnd::ReopenMonth(std::optional<PeriodKey> expected, const Progress&
     Database& db = m_session.db();
     const QString failed = QStringLiteral("取消月终结存未完成！");
     try {
-        const CompanyRow c = readCompany(db);
+        const BookStateRow c = readCompany(db);
         if (c.counting) return Outcome::stopped(counting);
         if (!c.live) return Outcome::stopped(kNotLive);
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 帐套信息表")).toInt() <= 1) {
