@@ -25,7 +25,9 @@ void step(const Progress& p, const QString& text, int percent = -1) {
     if (p) p(text, percent);
 }
 
-BookStateRow readCompany(Database& db) { return BookState(db).Read(); }
+BookStateRow readCompany(Database& db) {
+    return BookState(db).Read();
+}
 
 // Why the company row no longer is what the caller checked.
 Outcome whyNotClaimed(Database& db, const QString& stocktakingText) {
