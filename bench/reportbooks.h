@@ -7,8 +7,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <functional>
 
 #include "data/database.h"
+#include "data/serveradmin.h"
 #include "livebooks.h"
 
 namespace lanyi::bench {
@@ -127,6 +129,23 @@ inline void generate(Database& db, qint64 rows) {
                 .arg(kCashiers + 1));
     t.commit();
     db.exec(QStringLiteral("ANALYZE"));
+}
+
+// Runs `run` on a scratch set of the big books (LANYI_BENCH_ROWS journal
+// rows, 1,000,000 by default) on each engine, and drops the set after.
+inline void onBigBooks(const QString& stem,
+                       const std::function<void(ServerAdmin&, const QString&, qint64)>& run) {
+    const qint64 rows = qEnvironmentVariableIsSet("LANYI_BENCH_ROWS")
+                            ? qEnvironmentVariable("LANYI_BENCH_ROWS").toLongLong()
+                            : 1000000;
+    onBothEngines(
+        [&](const ServerConfig& config, const char*) {
+            ServerAdmin admin(config);
+            const QString name = scratchName(stem);
+            run(admin, name, rows);
+            admin.dropDatabase(name);
+        },
+        stem + QStringLiteral("_master"));
 }
 
 }  // namespace lanyi::bench

@@ -238,16 +238,6 @@ void run(ServerAdmin& admin, const QString& name, qint64 rows) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const qint64 rows = qEnvironmentVariableIsSet("LANYI_BENCH_ROWS")
-                            ? qEnvironmentVariable("LANYI_BENCH_ROWS").toLongLong()
-                            : 1000000;
-    onBothEngines(
-        [rows](const ServerConfig& config, const char*) {
-            ServerAdmin admin(config);
-            const QString name = scratchName(QStringLiteral("bench_reports"));
-            run(admin, name, rows);
-            admin.dropDatabase(name);
-        },
-        QStringLiteral("bench_reports_master"));
+    onBigBooks(QStringLiteral("bench_reports"), run);
     return 0;
 }

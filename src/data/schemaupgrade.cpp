@@ -44,12 +44,12 @@ void recordOpeningBalances(Database& db) {
                 });
 }
 
-// The switch that shows purchasing, sales and finance; off, as sets were.
-// PostgreSQL fixes a view's columns when it is made, so the view of the
-// parameters is made again to carry the new one.
-void addTradeSwitch(Database& db) {
+// A parameter that is a switch, off as sets were. PostgreSQL fixes a view's
+// columns when it is made, so the view of the parameters is made again to
+// carry the new one. The column is one of ours, never outside input.
+void addParameterSwitch(Database& db, const QString& column) {
+    db.exec(QStringLiteral("ALTER TABLE 参数表 ADD COLUMN %1 INTEGER NOT NULL DEFAULT 0").arg(column));
     for (const char* sql : {
-             "ALTER TABLE 参数表 ADD COLUMN 启用采购销售财务 INTEGER NOT NULL DEFAULT 0",
              "DROP VIEW view参数表",
              "CREATE VIEW view参数表 AS\n"
              "SELECT p.*, w.仓库名称 AS 零售仓库, a.帐户名称 AS 零售帐户\n"
@@ -58,6 +58,11 @@ void addTradeSwitch(Database& db) {
          }) {
         db.exec(applyDialect(QString::fromUtf8(sql), db.dialect()));
     }
+}
+
+// The switch that shows purchasing, sales and finance.
+void addTradeSwitch(Database& db) {
+    addParameterSwitch(db, QStringLiteral("启用采购销售财务"));
 }
 
 // A grid of many columns needs more than 200 characters for its widths.
@@ -135,21 +140,12 @@ void namePartnersOnlyWhereTheyAre(Database& db) {
 }
 
 // The line dialog may propose the last price with the partner; off, as sets
-// were. The view of the parameters is made again to carry it (see above).
+// were.
 void addPartnerPriceSwitch(Database& db) {
     // A set made by the current script has it already.
     if (db.handle().record(QStringLiteral("参数表")).contains(QStringLiteral("单价取往来单位最近价格")))
         return;
-    for (const char* sql : {
-             "ALTER TABLE 参数表 ADD COLUMN 单价取往来单位最近价格 INTEGER NOT NULL DEFAULT 0",
-             "DROP VIEW view参数表",
-             "CREATE VIEW view参数表 AS\n"
-             "SELECT p.*, w.仓库名称 AS 零售仓库, a.帐户名称 AS 零售帐户\n"
-             "FROM 参数表 p LEFT JOIN 仓库表 w ON w.ID = p.零售仓库ID LEFT JOIN 帐户表 a ON a.ID = "
-             "p.零售帐户ID",
-         }) {
-        db.exec(applyDialect(QString::fromUtf8(sql), db.dialect()));
-    }
+    addParameterSwitch(db, QStringLiteral("单价取往来单位最近价格"));
 }
 
 // Each backup row names its entry in the file by a random identifier. A
