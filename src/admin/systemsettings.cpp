@@ -78,7 +78,9 @@ void saveParameters(Database& db, const ParameterRecord& p) {
 
 CompanyRecord CompanyRecord::read(Database& db) {
     CompanyRecord c;
-    auto r = db.row(QStringLiteral("SELECT * FROM 企业信息表 ORDER BY ID LIMIT 1"));
+    auto r = db.row(QStringLiteral(
+        "SELECT 公司名称, 电话, 传真, 地址, 邮编, Email, 网址, 开户银行, 银行帐号, 税号, 联系人, "
+        "手机 FROM 企业信息表 ORDER BY ID LIMIT 1"));
     if (!r) return c;
     c.name = fieldText(*r, "公司名称");
     c.phone = fieldText(*r, "电话");
@@ -92,10 +94,11 @@ CompanyRecord CompanyRecord::read(Database& db) {
     c.taxNumber = fieldText(*r, "税号");
     c.contact = fieldText(*r, "联系人");
     c.mobile = fieldText(*r, "手机");
-    c.year = fieldInt(*r, "当前年度");
-    c.period = fieldInt(*r, "当前期间");
-    c.openingDone = fieldInt(*r, "期初") != 0;
-    c.stocktaking = fieldInt(*r, "盘点") != 0;
+    const BookStateRow state = BookState(db).Read();
+    c.year = state.year;
+    c.period = state.period;
+    c.openingDone = state.live;
+    c.stocktaking = state.counting;
     return c;
 }
 

@@ -1,5 +1,7 @@
 #include "data/bookstate.h"
 
+#include <QSqlRecord>
+
 #include "data/database.h"
 #include "data/identifiers.h"
 
@@ -21,16 +23,47 @@ const QStringList& approvableBillTables() {
     return billTables();
 }
 
-BookStateRow BookState::Read() {
+namespace {
+
+// The state columns from the first four values of a row.
+BookStateRow stateOf(const QSqlRecord& r) {
     BookStateRow s;
-    if (auto r = m_db.row(
-            QStringLiteral("SELECT 当前年度, 当前期间, 期初, 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1"))) {
-        s.year = r->value(0).toInt();
-        s.period = r->value(1).toInt();
-        s.live = r->value(2).toInt() != 0;
-        s.counting = r->value(3).toInt() != 0;
-    }
+    s.year = r.value(0).toInt();
+    s.period = r.value(1).toInt();
+    s.live = r.value(2).toInt() != 0;
+    s.counting = r.value(3).toInt() != 0;
     return s;
+}
+
+const char* const kStateColumns = "SELECT 当前年度, 当前期间, 期初, 盘点 FROM 企业信息表 ORDER BY ID LIMIT 1";
+
+}  // namespace
+
+BookStateRow BookState::Read() {
+    const auto r = m_db.row(QString::fromUtf8(kStateColumns));
+    return r ? stateOf(*r) : BookStateRow{};
+}
+
+BookStateRow BookState::HoldForPosting(Parameters& params) {
+    const QString sql =
+        QStringLiteral(
+            "SELECT e.当前年度, e.当前期间, e.期初, e.盘点, p.允许负库存, p.允许修改出库价, p.小数点位数 "
+            "FROM 企业信息表 e CROSS JOIN 参数表 p ORDER BY e.ID, p.ID LIMIT 1") +
+        (m_db.isPostgres() ? QStringLiteral(" FOR SHARE OF e") : QString());
+    const auto rows = m_db.runRows(sql);
+    if (rows.isEmpty()) return {};
+    const QSqlRecord& r = rows[0];
+    params.allowNegativeStock = r.value(4).toInt() != 0;
+    params.allowEditOutPrice = r.value(5).toInt() != 0;
+    if (!r.value(6).isNull()) params.decimals = r.value(6).toInt();
+    return stateOf(r);
+}
+
+BookStateRow BookState::HoldForChange() {
+    const QString sql =
+        QString::fromUtf8(kStateColumns) + (m_db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+    const auto r = m_db.row(sql);
+    return r ? stateOf(*r) : BookStateRow{};
 }
 
 void BookState::HoldShared() {

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include "data/parameters.h"
+
 namespace lanyi {
 
 class Database;
@@ -31,6 +33,16 @@ public:
     // On PostgreSQL the state row is held shared until the commit, so that a
     // go-live on another workstation is waited for and then seen.
     void HoldShared();
+    // Inside a posting's transaction: the state row and the parameters the
+    // posting applies, in one read. On PostgreSQL the row is held shared until
+    // the commit, so that go-live, its cancellation or a month-end cannot
+    // change it meanwhile.
+    BookStateRow HoldForPosting(Parameters& params);
+    // Inside a unit that writes what exists only before go-live (opening
+    // entries): on PostgreSQL the row is held for update, so that two such
+    // writers queue and the second sees the first's work (SQLite writers
+    // queue already through BEGIN IMMEDIATE).
+    BookStateRow HoldForChange();
     bool GetCurrentPeriod(int& year, int& period);
     bool IsCurrentPeriod(int year, int period);
     // True when the date is not before the open period's start (and always before go-live).

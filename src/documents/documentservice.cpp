@@ -11,7 +11,7 @@
 #include "data/session.h"
 #include "data/textlimits.h"
 #include "ledger/batch.h"
-#include "ledger/ledger.h"
+#include "ledger/postingunit.h"
 
 namespace lanyi {
 
@@ -343,79 +343,74 @@ Outcome DocumentService::unapprove(const DocumentType& type, const QString& bill
     return post(type, billNo, false);
 }
 
+PostingPlan postingPlan(const Document& doc, const PostingContext& ctx) {
+    const DocumentType& type = doc.type();
+    PostingPlan plan = type.rule ? type.rule(doc, ctx) : PostingPlan{};
+    plan.billNo = doc.billNo;
+    if (!plan.date.isValid()) plan.date = doc.date;
+    return plan;
+}
+
 Outcome DocumentService::post(const DocumentType& type, const QString& billNo, bool approving) const {
     if (!m_session.hasRight(type.module)) return Outcome::stopped(kNoRight);
     Database& db = m_session.db();
     const QString logText = approving ? QStringLiteral("审核单据") : QStringLiteral("反审核单据");
-    for (int attempt = 1;; ++attempt) {
-        try {
-            postingStep(QStringLiteral("before-begin"), db);
-            Transaction tx(db);
-            const BookRow book = readBook(db);
-            const Parameters& params = book.params;
-            if (!book.live) return Outcome::stopped(QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
-            if (book.counting && !type.stocktaking) {
-                return Outcome::stopped(
-                    QStringLiteral("系统处于盘点进行状态,不能进行审核与反审核,请先结束盘点!"));
-            }
-            if (!book.counting && type.stocktaking) {
-                return Outcome::stopped(
-                    QStringLiteral("系统处于非盘点进行状态,不能进行审核与反审核,请先启动盘点!"));
-            }
-            // The header changes state in one statement that must find exactly one
-            // row, and hands back what the rule needs.
-            const QList<QSqlRecord> head =
-                approving
-                    ? db.runRows(QStringLiteral(
-                                     "UPDATE %1 SET 审核 = 1, 审核人 = ?, 审核日期 = ?, 年度 = ?, 期间 = ? "
-                                     "WHERE 单号 = ? AND 审核 = 0 RETURNING *")
-                                     .arg(type.headerTable),
-                                 {m_session.user().UserName, sqlDate(QDate::currentDate()), book.year,
-                                  book.period, billNo})
-                    : db.runRows(
-                          QStringLiteral("UPDATE %1 SET 审核 = 0, 审核人 = '', 审核日期 = ? "
-                                         "WHERE 单号 = ? AND 审核 = 1 AND 年度 = ? AND 期间 = ? RETURNING *")
-                              .arg(type.headerTable),
-                          {nullDate(), billNo, book.year, book.period});
-            if (head.size() != 1) {
-                const auto now = db.runRows(
-                    QStringLiteral("SELECT 审核, 年度, 期间 FROM %1 WHERE 单号 = ?").arg(type.headerTable),
-                    {billNo});
-                if (now.isEmpty()) return Outcome::refused(kMissing);
-                if (!approving &&
-                    (now[0].value(1).toInt() != book.year || now[0].value(2).toInt() != book.period)) {
-                    return Outcome::stopped(QStringLiteral("非本期单据不能反审核！"));
-                }
-                return Outcome::refused(approving ? QStringLiteral("单据已被他人审核！")
-                                                  : QStringLiteral("单据已被他人反审核！"));
-            }
-            postingStep(QStringLiteral("header-marked"), db);
-            std::optional<Document> doc = fromHeader(type, head.first());
-            loadLines(db, *doc);
-            Ledger ledger(db, params, book.year, book.period);
-            const PostingContext ctx{db, params, book.year, book.period, &ledger, approving};
-            PostingPlan plan = type.rule ? type.rule(*doc, ctx) : PostingPlan{};
-            plan.billNo = billNo;
-            if (!plan.date.isValid()) plan.date = doc->date;
-            if (approving) {
-                ledger.post(plan);
-            } else {
-                ledger.takeBack(billNo, type.ioFlags, plan);
-            }
-            postingStep(QStringLiteral("posted"), db);
-            // SQLite: the log entry rides in the posting's commit (one disk sync,
-            // not two); a failed insert there leaves the transaction usable.
-            if (!db.isPostgres()) m_session.log(type.caption, logText);
-            tx.commit();
-            break;
-        } catch (const Refusal& r) {
-            return Outcome::refused(r.message());
-        } catch (const DbError& e) {
-            if (attempt < 4 && worthRetrying(e)) continue;
-            return Outcome::refused(
-                failureText(approving ? QStringLiteral("审核失败！") : QStringLiteral("反审核失败！"), e));
+    QList<QSqlRecord> head;
+    PostingSteps steps;
+    steps.admit = [&](const BookRow& book) -> std::optional<Outcome> {
+        if (!book.live) return Outcome::stopped(QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
+        if (book.counting && !type.stocktaking) {
+            return Outcome::stopped(
+                QStringLiteral("系统处于盘点进行状态,不能进行审核与反审核,请先结束盘点!"));
         }
-    }
+        if (!book.counting && type.stocktaking) {
+            return Outcome::stopped(
+                QStringLiteral("系统处于非盘点进行状态,不能进行审核与反审核,请先启动盘点!"));
+        }
+        return std::nullopt;
+    };
+    // The header changes state in one statement that must find exactly one
+    // row, and hands back what the rule needs.
+    steps.claim = [&](const BookRow& book) -> std::optional<Outcome> {
+        head = approving
+                   ? db.runRows(QStringLiteral(
+                                    "UPDATE %1 SET 审核 = 1, 审核人 = ?, 审核日期 = ?, 年度 = ?, 期间 = ? "
+                                    "WHERE 单号 = ? AND 审核 = 0 RETURNING *")
+                                    .arg(type.headerTable),
+                                {m_session.user().UserName, sqlDate(QDate::currentDate()), book.year,
+                                 book.period, billNo})
+                   : db.runRows(
+                         QStringLiteral("UPDATE %1 SET 审核 = 0, 审核人 = '', 审核日期 = ? "
+                                        "WHERE 单号 = ? AND 审核 = 1 AND 年度 = ? AND 期间 = ? RETURNING *")
+                             .arg(type.headerTable),
+                         {nullDate(), billNo, book.year, book.period});
+        if (head.size() == 1) return std::nullopt;
+        const auto now = db.runRows(
+            QStringLiteral("SELECT 审核, 年度, 期间 FROM %1 WHERE 单号 = ?").arg(type.headerTable), {billNo});
+        if (now.isEmpty()) return Outcome::refused(kMissing);
+        if (!approving && (now[0].value(1).toInt() != book.year || now[0].value(2).toInt() != book.period)) {
+            return Outcome::stopped(QStringLiteral("非本期单据不能反审核！"));
+        }
+        return Outcome::refused(approving ? QStringLiteral("单据已被他人审核！")
+                                          : QStringLiteral("单据已被他人反审核！"));
+    };
+    steps.plan = [&](const BookRow& book, const ClosingFigures& closing) {
+        Document doc = fromHeader(type, head.first());
+        loadLines(db, doc);
+        return postingPlan(doc, PostingContext{book.params, book.year, book.period, closing, approving});
+    };
+    if (!approving) steps.takeBack = type.ioFlags;
+    // SQLite: the log entry rides in the posting's commit (one disk sync, not
+    // two); a failed insert there leaves the transaction usable.
+    steps.beforeCommit = [&](const PostingPlan&) {
+        if (!db.isPostgres()) m_session.log(type.caption, logText);
+    };
+    steps.failed = [&](const DbError& e) {
+        return Outcome::refused(
+            failureText(approving ? QStringLiteral("审核失败！") : QStringLiteral("反审核失败！"), e));
+    };
+    const Outcome done = runPosting(db, steps);
+    if (!done.ok) return done;
     // PostgreSQL: after the commit, so that a failed entry cannot undo the posting.
     if (db.isPostgres()) m_session.log(type.caption, logText);
     return Outcome::success(billNo);

@@ -23,6 +23,10 @@ namespace lanyi {
 
 class Session;
 
+// The plan of a loaded document: its type's rule, carrying the document's
+// number and (unless the rule says otherwise) its date.
+PostingPlan postingPlan(const Document& doc, const PostingContext& ctx);
+
 class DocumentService {
 public:
     explicit DocumentService(const Session& session) : m_session(session) {}

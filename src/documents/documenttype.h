@@ -22,7 +22,6 @@ namespace lanyi {
 
 class Database;
 class Document;
-class Ledger;
 
 // What a header field holds and how a typed text is resolved.
 enum class FieldKind {
@@ -64,15 +63,16 @@ struct LineColumn {
     QString jsonKey;  // its key where documents are shown as JSON: "cost"
 };
 
+// What a posting rule sees besides the document. The rule reads nothing
+// else and writes nothing: all it does is in the plan it returns.
 struct PostingContext {
-    Database& db;
     const Parameters& params;
     int year = 0;
     int period = 0;
-    // The posting's ledger: stock figures as this posting sees them, their
-    // summary rows locked (a count compares with these, not with a sheet's
-    // old copy).
-    Ledger* ledger = nullptr;
+    // The closing figures of products in warehouses as this posting sees
+    // them, their summary rows locked (a count compares with these, not with
+    // a sheet's old copy).
+    ClosingFigures closing;
     // False while un-approving: the rule gives the balances to take back and
     // must leave the document's stored figures as approval wrote them.
     bool approving = true;

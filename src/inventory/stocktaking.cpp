@@ -7,8 +7,6 @@
 #include "data/session.h"
 #include "data/stockqueries.h"
 #include "documents/document.h"
-#include "ledger/batch.h"
-#include "ledger/ledger.h"
 
 namespace lanyi {
 
@@ -38,7 +36,13 @@ PostingPlan stocktakingRule(const Document& doc, const PostingContext& ctx) {
     };
     QList<int> products;
     QHash<int, Count> counts;
-    QList<QVariantList> writeBack;
+    const auto writeBack = [&](int lineID, double bookQty, double bookAmt, double amount) {
+        plan.writeBacks << WriteBack{t.detailTable,
+                                     lineID,
+                                     {{QStringLiteral("帐面数量"), bookQty},
+                                      {QStringLiteral("帐面金额"), bookAmt},
+                                      {QStringLiteral("金额"), amount}}};
+    };
     bool zeroed = false;
     for (const DocumentLine& l : doc.lines) {
         const double q = p.round(l.quantity);
@@ -52,12 +56,12 @@ PostingPlan stocktakingRule(const Document& doc, const PostingContext& ctx) {
         } else {
             it->quantity = p.round(it->quantity + q);
             it->amount = p.round(it->amount + a);
-            writeBack << QVariantList{l.id, 0.0, 0.0, a};
+            writeBack(l.id, 0.0, 0.0, a);
         }
     }
     QList<std::pair<int, int>> keys;
     for (int g : products) keys << std::pair{w, g};
-    const QList<StockFigure> book = ctx.ledger->closing(keys);
+    const QList<StockFigure> book = ctx.closing(keys);
 
     StockMove base;
     base.warehouseID = w;
@@ -68,7 +72,7 @@ PostingPlan stocktakingRule(const Document& doc, const PostingContext& ctx) {
     base.operatorID = doc.operatorID;
     for (int i = 0; i < products.size(); ++i) {
         const Count& c = counts[products[i]];
-        writeBack << QVariantList{c.lineID, book[i].quantity, book[i].amount, c.lineAmount};
+        writeBack(c.lineID, book[i].quantity, book[i].amount, c.lineAmount);
         const double d = p.round(c.quantity - book[i].quantity);
         const double e = p.round(c.amount - book[i].amount);
         if (d == 0.0 && e == 0.0) continue;
@@ -84,18 +88,11 @@ PostingPlan stocktakingRule(const Document& doc, const PostingContext& ctx) {
         m.unitPrice = m.quantity != 0.0 ? p.round(m.amount / m.quantity) : 0.0;
         plan.stock << m;
     }
-    batchUpdate(ctx.db,
-                QStringLiteral("UPDATE 盘点单子表 SET 帐面数量 = v.column2, 帐面金额 = v.column3, "
-                               "金额 = v.column4 FROM (VALUES "),
-                QStringLiteral(") AS v WHERE 盘点单子表.ID = v.column1"),
-                {QStringLiteral("BIGINT"), QStringLiteral("DOUBLE PRECISION"),
-                 QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION")},
-                writeBack);
     if (zeroed) {
         double total = 0;
-        for (const QVariantList& w : writeBack) total += w[3].toDouble();
-        ctx.db.run(QStringLiteral("UPDATE 盘点单 SET 总金额 = ? WHERE ID = ?"),
-                   {p.round(total), doc.headerID});
+        for (const WriteBack& b : plan.writeBacks) total += b.values.last().second.toDouble();
+        plan.writeBacks << WriteBack{
+            t.headerTable, doc.headerID, {{QStringLiteral("总金额"), p.round(total)}}};
     }
     return plan;
 }
@@ -137,9 +134,7 @@ Outcome startStocktaking(const Session& session) {
     Database& db = session.db();
     try {
         if (!BookState(db).ClaimStocktakingStart()) {
-            const auto r =
-                db.row(QStringLiteral("SELECT COALESCE(期初, 0), COALESCE(盘点, 0) FROM 企业信息表"));
-            if (!r || r->value(0).toInt() == 0) return Outcome::refused(QStringLiteral("期初设置尚未完成！"));
+            if (!BookState(db).Read().live) return Outcome::refused(QStringLiteral("期初设置尚未完成！"));
             return Outcome::refused(QStringLiteral("已经是盘点状态！"));
         }
     } catch (const DbError&) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "data/bookstate.h"
 #include "data/database.h"
 #include "data/parameters.h"
 
@@ -13,11 +14,7 @@ namespace lanyi {
 
 // The book state and the parameters as a posting sees them: read inside its
 // transaction (on PostgreSQL the company row is held until the commit).
-struct BookRow {
-    int year = 0;
-    int period = 0;
-    bool live = false;
-    bool counting = false;
+struct BookRow : BookStateRow {
     Parameters params;
 };
 BookRow readBook(Database& db);

@@ -7,6 +7,11 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <functional>
+#include <utility>
+
+#include "data/stockqueries.h"
 
 namespace lanyi {
 
@@ -97,6 +102,16 @@ struct MoneyRow {
     QString memo;
 };
 
+// Figures a posting writes back onto its own document, in the posting's
+// transaction: a count's book figures on its lines, a total that changed.
+// The row is found by its ID.
+struct WriteBack {
+    QString table;  // "盘点单子表"
+    qint64 id = 0;
+    QList<std::pair<QString, QVariant>> values;  // column, value
+    bool operator==(const WriteBack& o) const = default;
+};
+
 struct PostingPlan {
     // Common journal columns.
     QString billNo;
@@ -106,6 +121,13 @@ struct PostingPlan {
     QList<PartnerMove> partners;
     QList<AccountMove> accounts;
     QList<MoneyRow> money;
+    // Written before the moves are applied.
+    QList<WriteBack> writeBacks;
 };
+
+// The closing quantity and amount of products in warehouses (warehouse,
+// product) as a posting sees them, in the order asked: what a rule that
+// compares with the books (a count) is given to read.
+using ClosingFigures = std::function<QList<StockFigure>(const QList<std::pair<int, int>>&)>;
 
 }  // namespace lanyi

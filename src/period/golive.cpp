@@ -36,8 +36,7 @@ void step(const Progress& p, const char* text, int percent = -1) {
 // workstations saving the same entry then queue, and the second sees the
 // first's row (SQLite writers queue already through BEGIN IMMEDIATE).
 bool liveForOpeningWrite(Database& db) {
-    if (db.isPostgres()) db.exec(QStringLiteral("SELECT ID FROM 企业信息表 ORDER BY ID LIMIT 1 FOR UPDATE"));
-    return readBook(db).live;
+    return BookState(db).HoldForChange().live;
 }
 
 // The first figure the books cannot hold (QString::toDouble takes "nan" and

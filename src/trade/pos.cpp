@@ -12,8 +12,7 @@
 #include "data/session.h"
 #include "data/stockqueries.h"
 #include "ledger/costing.h"
-#include "ledger/ledger.h"
-#include "ledger/outcome.h"
+#include "ledger/postingunit.h"
 
 namespace lanyi {
 
@@ -61,6 +60,45 @@ QString inputHint(InputMode mode) {
 
 QString posFigure(double v, int decimals) {
     return QString::number(v, 'f', decimals);
+}
+
+PostingPlan ticketPlan(const PosTicket& t, const QString& billNo, const QDate& date) {
+    const bool sale = t.kind == TicketKind::Sale;
+    PostingPlan plan;
+    plan.billNo = billNo;
+    plan.date = date;
+    for (const PosLine& l : t.lines) {
+        StockMove m;
+        m.direction = sale ? StockDirection::Out : StockDirection::In;
+        m.warehouseID = t.warehouseID;
+        m.productID = l.productID;
+        m.quantity = l.quantity;
+        // The cost as this posting finds it, line after line.
+        m.valuation = Valuation::CostAtApproval;
+        m.refusable = sale;  // goods taken back are never refused
+        m.ioFlag = sale ? ioflag::PosSale : ioflag::PosReturn;
+        m.businessType = sale ? QStringLiteral("前台销售") : QStringLiteral("前台退货");
+        m.operatorID = t.cashierID;
+        m.saleDiscount = l.discount;
+        if (sale) {
+            m.salePrice = l.netPrice;
+            m.saleAmount = l.amount;
+        } else {
+            m.returnPrice = l.netPrice;
+            m.returnAmount = l.amount;
+        }
+        plan.stock << m;
+    }
+    plan.accounts << AccountMove{t.accountID, sale ? t.due : -t.due};
+    MoneyRow money;
+    money.accountID = t.accountID;
+    money.operatorID = t.cashierID;
+    money.direction = sale ? QStringLiteral("收入") : QStringLiteral("支出");
+    money.kind = sale ? QStringLiteral("前台售货") : QStringLiteral("前台退货");
+    (sale ? money.income : money.expense) = t.due;
+    (sale ? money.incomeRoundOff : money.expenseRoundOff) = t.roundOff;
+    plan.money << money;
+    return plan;
 }
 
 PosCounter::PosCounter(Session& session) : m_session(session) {
@@ -336,11 +374,58 @@ PosResult PosCounter::pay(double paid) {
     if (m_ticket.lines.isEmpty()) return PosResult::refused(QStringLiteral("请输入货品"));
     if (m_ticket.accountID == 0) return PosResult::refused(QStringLiteral("请先设置收款帐户!"));
     if (m_ticket.warehouseID == 0) return PosResult::refused(QStringLiteral("请先设置出货的仓库!"));
-    for (int attempt = 1;; ++attempt) {
-        bool retry = false;
-        const PosResult r = payOnce(paid, retry);
-        if (!retry || attempt >= 4) return r;
-    }
+    Database& db = m_session.db();
+    QString no;
+    PostingSteps steps;
+    // Tills drawing ticket numbers queue here until the one ahead commits
+    // (SQLite's BEGIN IMMEDIATE already does this).
+    steps.opened = [&] {
+        if (db.isPostgres()) {
+            db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
+                    {QStringLiteral("单号:") + kTable});
+        }
+    };
+    // The counter was opened on a live book outside stocktaking; that may
+    // have changed since.
+    steps.admit = [](const BookRow& book) -> std::optional<Outcome> {
+        if (!book.live) return Outcome::refused(QStringLiteral("期初设置尚未完成！不能进行前台零售！"));
+        if (book.counting) return Outcome::refused(QStringLiteral("盘点进行状态中！不能进行前台零售！"));
+        return std::nullopt;
+    };
+    steps.claim = [&](const BookRow&) -> std::optional<Outcome> {
+        no = m_ticket.billNo;
+        // A ticket on screen holds no reference another workstation's delete
+        // guard could see: a product deleted meanwhile must not be posted.
+        if (const QString gone = vanished(db); !gone.isEmpty()) return Outcome::refused(gone);
+        if (fetched()) {
+            // Still parked as fetched, or another till has paid or parked it meanwhile.
+            const int n =
+                db.run(QStringLiteral("DELETE FROM POS单 WHERE 单号 = ? AND ID = ?"), {no, m_fetchedID})
+                    .numRowsAffected();
+            if (n != 1) return Outcome::refused(QStringLiteral("该挂单已被其他收银台处理！"));
+            db.run(QStringLiteral("DELETE FROM POS单子表 WHERE 单号 = ?"), {no});
+        } else if (m_ticket.date != QDate::currentDate() || Numbering(db).TicketNumberTaken(no)) {
+            // The number on screen is the ticket's unless another ticket
+            // took it meanwhile or the day changed: only then a new one.
+            no = Numbering(db).NewBillNo(kTable, kPrefix, QDate::currentDate());
+        }
+        return std::nullopt;
+    };
+    steps.plan = [&](const BookRow&, const ClosingFigures&) {
+        return ticketPlan(m_ticket, no, QDate::currentDate());
+    };
+    // Should the program die between the commit and the next ticket, the
+    // counter that picks up the crash file must know this one is paid.
+    steps.beforeCommit = [&](const PostingPlan&) { remember(no); };
+    steps.failed = [](const DbError&) { return Outcome::refused(QStringLiteral("收款失败！")); };
+    const Outcome done = runPosting(db, steps);
+    if (!done.ok) return PosResult::refused(done.message);
+    m_lastPaid = m_ticket;
+    m_lastPaid.billNo = no;
+    m_lastPaid.date = QDate::currentDate();
+    m_lastPaid.paid = paid;
+    newTicket();
+    return PosResult::done();
 }
 
 QString PosCounter::vanished(Database& db) const {
@@ -357,98 +442,6 @@ QString PosCounter::vanished(Database& db) const {
             return QStringLiteral("货品%1已被删除，请删除该货品后再收款！").arg(l.number);
     }
     return {};
-}
-
-PosResult PosCounter::payOnce(double paid, bool& retry) {
-    Database& db = m_session.db();
-    const bool sale = m_ticket.kind == TicketKind::Sale;
-    QString no = m_ticket.billNo;
-    try {
-        postingStep(QStringLiteral("before-begin"), db);
-        Transaction tx(db);
-        // Tills drawing ticket numbers queue here until the one ahead commits
-        // (SQLite's BEGIN IMMEDIATE already does this).
-        if (db.isPostgres()) {
-            db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
-                    {QStringLiteral("单号:") + kTable});
-        }
-        // The counter was opened on a live book outside stocktaking; that may
-        // have changed since.
-        const BookRow book = readBook(db);
-        if (!book.live) return PosResult::refused(QStringLiteral("期初设置尚未完成！不能进行前台零售！"));
-        if (book.counting) return PosResult::refused(QStringLiteral("盘点进行状态中！不能进行前台零售！"));
-        // A ticket on screen holds no reference another workstation's delete
-        // guard could see: a product deleted meanwhile must not be posted.
-        if (const QString gone = vanished(db); !gone.isEmpty()) return PosResult::refused(gone);
-        if (fetched()) {
-            // Still parked as fetched, or another till has paid or parked it meanwhile.
-            const int n =
-                db.run(QStringLiteral("DELETE FROM POS单 WHERE 单号 = ? AND ID = ?"), {no, m_fetchedID})
-                    .numRowsAffected();
-            if (n != 1) return PosResult::refused(QStringLiteral("该挂单已被其他收银台处理！"));
-            db.run(QStringLiteral("DELETE FROM POS单子表 WHERE 单号 = ?"), {no});
-        } else if (m_ticket.date != QDate::currentDate() || Numbering(db).TicketNumberTaken(no)) {
-            // The number on screen is the ticket's unless another ticket
-            // took it meanwhile or the day changed: only then a new one.
-            no = Numbering(db).NewBillNo(kTable, kPrefix, QDate::currentDate());
-        }
-        postingStep(QStringLiteral("header-marked"), db);
-
-        PostingPlan plan;
-        plan.billNo = no;
-        plan.date = QDate::currentDate();
-        for (const PosLine& l : m_ticket.lines) {
-            StockMove m;
-            m.direction = sale ? StockDirection::Out : StockDirection::In;
-            m.warehouseID = m_ticket.warehouseID;
-            m.productID = l.productID;
-            m.quantity = l.quantity;
-            // The cost as this posting finds it, line after line.
-            m.valuation = Valuation::CostAtApproval;
-            m.refusable = sale;  // goods taken back are never refused
-            m.ioFlag = sale ? ioflag::PosSale : ioflag::PosReturn;
-            m.businessType = sale ? QStringLiteral("前台销售") : QStringLiteral("前台退货");
-            m.operatorID = m_ticket.cashierID;
-            m.saleDiscount = l.discount;
-            if (sale) {
-                m.salePrice = l.netPrice;
-                m.saleAmount = l.amount;
-            } else {
-                m.returnPrice = l.netPrice;
-                m.returnAmount = l.amount;
-            }
-            plan.stock << m;
-        }
-        plan.accounts << AccountMove{m_ticket.accountID, sale ? m_ticket.due : -m_ticket.due};
-        MoneyRow money;
-        money.accountID = m_ticket.accountID;
-        money.operatorID = m_ticket.cashierID;
-        money.direction = sale ? QStringLiteral("收入") : QStringLiteral("支出");
-        money.kind = sale ? QStringLiteral("前台售货") : QStringLiteral("前台退货");
-        (sale ? money.income : money.expense) = m_ticket.due;
-        (sale ? money.incomeRoundOff : money.expenseRoundOff) = m_ticket.roundOff;
-        plan.money << money;
-
-        Ledger ledger(db, book.params, book.year, book.period);
-        ledger.post(plan);
-        postingStep(QStringLiteral("posted"), db);
-        // Should the program die between the commit and the next ticket, the
-        // counter that picks up the crash file must know this one is paid.
-        remember(no);
-        tx.commit();
-        postingStep(QStringLiteral("committed"), db);
-    } catch (const Refusal& r) {
-        return PosResult::refused(r.message());
-    } catch (const DbError& e) {
-        retry = worthRetrying(e);
-        return PosResult::refused(QStringLiteral("收款失败！"));
-    }
-    m_lastPaid = m_ticket;
-    m_lastPaid.billNo = no;
-    m_lastPaid.date = QDate::currentDate();
-    m_lastPaid.paid = paid;
-    newTicket();
-    return PosResult::done();
 }
 
 PosResult PosCounter::park() {

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "data/parameters.h"
+#include "ledger/postingplan.h"
 
 namespace lanyi {
 
@@ -173,7 +174,6 @@ private:
     // After an input changed the ticket: totals, the crash file, back to codes.
     PosResult lineChanged();
     std::optional<double> number(const QString& text) const;
-    PosResult payOnce(double paid, bool& retry);
     // Why the ticket names a warehouse, account or product another workstation
     // deleted while it was on screen (nothing stored referred to them yet), or empty.
     QString vanished(Database& db) const;
@@ -196,6 +196,11 @@ private:
     QString m_keepPath;
     std::shared_ptr<void> m_keepLock;
 };
+
+// What paying a ticket moves: its lines out of (a return: into) the
+// ticket's warehouse at the cost found when posted, the amount due into (out
+// of) the cash account, one money-journal row.
+PostingPlan ticketPlan(const PosTicket& ticket, const QString& billNo, const QDate& date);
 
 // The text of an amount on the counter and the ticket: fixed decimals.
 QString posFigure(double v, int decimals = 2);
