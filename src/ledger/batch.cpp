@@ -98,6 +98,8 @@ QString arrayLiteral(const QList<QVariantList>& rows, int column, RowColumn::Typ
                     out += QLatin1String("NaN");
                 } else if (std::isinf(d)) {
                     out += d < 0 ? QLatin1String("-Infinity") : QLatin1String("Infinity");
+                } else if (d == 0.0) {
+                    out += '0';  // as the driver sends a bound zero of either sign
                 } else {
                     const auto r = std::to_chars(buf, buf + sizeof buf, d);
                     out += QLatin1String(buf, int(r.ptr - buf));
