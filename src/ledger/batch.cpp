@@ -11,6 +11,9 @@ namespace lanyi {
 
 namespace {
 
+// SQLite: bound values per statement (see runChunks).
+constexpr int kSqliteValues = 256;
+
 void runChunks(Database& db, const QString& head, const QString& tail, const QString& rowMarks,
                const QList<QVariantList>& rows) {
     if (rows.isEmpty()) return;
@@ -19,7 +22,7 @@ void runChunks(Database& db, const QString& head, const QString& tail, const QSt
     // trips. SQLite has no round trips, but the driver looks every bound value
     // up by its position in a list, which grows with the square of the values
     // in one statement: small statements are fastest there.
-    const int limit = db.isPostgres() ? 30000 : 256;
+    const int limit = db.isPostgres() ? 30000 : kSqliteValues;
     const int perChunk = std::max(1, std::min(500, limit / std::max(1, columns)));
     for (int start = 0; start < rows.size(); start += perChunk) {
         const int n = std::min(perChunk, int(rows.size()) - start);
@@ -36,9 +39,6 @@ void runChunks(Database& db, const QString& head, const QString& tail, const QSt
         db.run(sql, binds);
     }
 }
-
-// SQLite: bound values per statement of insertRows and updateRows (see runChunks).
-constexpr int kSqliteValues = 256;
 
 bool isNullValue(const QVariant& v) {
     if (v.isNull()) return true;
@@ -166,7 +166,8 @@ void insertRows(Database& db, const QString& table, const QList<RowColumn>& colu
                binds);
         return;
     }
-    const int perChunk = std::max(1, kSqliteValues / int(columns.size()));
+    const int perChunk =
+        std::max(1, kSqliteValues / std::max(1, int(writtenColumns(columns, rows, 0, rows.size()).size())));
     for (qsizetype start = 0; start < rows.size(); start += perChunk) {
         const qsizetype end = std::min(rows.size(), start + perChunk);
         const QList<int> used = writtenColumns(columns, rows, start, end);
