@@ -1,8 +1,12 @@
 // Approval throughput: lines posted per second for 20-line and 1,000-line
 // stock-out slips on an account set with 10,000 products in 5 warehouses,
 // beside the same statements run bare (a prepared statement each, one round
-// trip per statement, no logic) in the same run, and the ratio.
+// trip per statement, no logic) in the same run, through Qt and through the
+// C client libraries themselves (the raw bound), and the ratios.
 // PostgreSQL runs when LANYI_TEST_PG names a server ("host=… port=… user=… password=…").
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +14,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/accountsets.h"
 #include "data/bookstate.h"
@@ -83,31 +91,46 @@ double approveAll(Session& session, const QStringList& numbers) {
 
 // The statements an approval needs, one round trip each: the header, then per
 // line the summary row read, its update, the current-stock update and the
-// journal insert; prepared once, no checks, no rounding.
+// journal insert; no checks, no rounding. The Qt bare run and the raw run
+// through the C client libraries send exactly these.
+const char* const kWarehouseOf = "SELECT 仓库ID FROM 出库单 WHERE 单号 = ?";
+const char* const kHeader =
+    "UPDATE 出库单 SET 审核 = 1, 审核人 = ?, 审核日期 = ?, 年度 = ?, 期间 = ? WHERE 单号 = ?";
+const char* const kLines = "SELECT ID, 货品ID, 数量, 单价, 金额 FROM 出库单子表 WHERE 单号 = ? ORDER BY ID";
+const char* const kRead =
+    "SELECT ID, 出库数量, 出库金额, 结存数量, 结存金额 FROM 库存汇总表 WHERE 仓库ID = ? AND 货品ID = ? "
+    "AND 年度 = ? AND 期间 = ?";
+const char* const kSummary =
+    "UPDATE 库存汇总表 SET 出库数量 = ?, 出库金额 = ?, 结存数量 = ?, 结存金额 = ? WHERE ID = ?";
+const char* const kCurrent = "UPDATE 当前库存表 SET 数量 = ?, 金额 = ? WHERE 仓库ID = ? AND 货品ID = ?";
+const char* const kJournal =
+    "INSERT INTO 库存明细表 (年度, 期间, 主表ID, 子表ID, IOFlag, 业务类型, 单号, 日期, 部门ID, 仓库ID, "
+    "操作员ID, 往来单位ID, 货品ID, 入库数量, 入库单价, 入库金额, 出库数量, 出库单价, 出库金额) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kApprover = "管理员";
+const char* const kToday = "2026-06-15";
+const char* const kIOType = "领用";
+
+QString readSql(bool postgres) {
+    return QString::fromUtf8(kRead) + (postgres ? QStringLiteral(" FOR UPDATE") : QString());
+}
+
 double bare(Database& db, const QStringList& numbers) {
     QSqlQuery header(db.handle()), read(db.handle()), summary(db.handle()), current(db.handle()),
         journal(db.handle()), lines(db.handle());
-    header.prepare("UPDATE 出库单 SET 审核 = 1, 审核人 = ?, 审核日期 = ?, 年度 = ?, 期间 = ? WHERE 单号 = ?");
-    lines.prepare("SELECT ID, 货品ID, 数量, 单价, 金额 FROM 出库单子表 WHERE 单号 = ? ORDER BY ID");
-    read.prepare(QStringLiteral("SELECT ID, 出库数量, 出库金额, 结存数量, 结存金额 FROM 库存汇总表 WHERE "
-                                "仓库ID = ? AND 货品ID = ? "
-                                "AND 年度 = ? AND 期间 = ?") +
-                 (db.isPostgres() ? " FOR UPDATE" : ""));
-    summary.prepare(
-        "UPDATE 库存汇总表 SET 出库数量 = ?, 出库金额 = ?, 结存数量 = ?, 结存金额 = ? WHERE ID = ?");
-    current.prepare("UPDATE 当前库存表 SET 数量 = ?, 金额 = ? WHERE 仓库ID = ? AND 货品ID = ?");
-    journal.prepare(
-        "INSERT INTO 库存明细表 (年度, 期间, 主表ID, 子表ID, IOFlag, 业务类型, 单号, 日期, 部门ID, 仓库ID, "
-        "操作员ID, "
-        "往来单位ID, 货品ID, 入库数量, 入库单价, 入库金额, 出库数量, 出库单价, 出库金额) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    header.prepare(QString::fromUtf8(kHeader));
+    lines.prepare(QString::fromUtf8(kLines));
+    read.prepare(readSql(db.isPostgres()));
+    summary.prepare(QString::fromUtf8(kSummary));
+    current.prepare(QString::fromUtf8(kCurrent));
+    journal.prepare(QString::fromUtf8(kJournal));
     QElapsedTimer timer;
     timer.start();
     for (const QString& no : numbers) {
-        const int w = db.scalar("SELECT 仓库ID FROM 出库单 WHERE 单号 = ?", {no}).toInt();
+        const int w = db.scalar(QString::fromUtf8(kWarehouseOf), {no}).toInt();
         db.begin(true);
-        header.addBindValue(QStringLiteral("管理员"));
-        header.addBindValue(QStringLiteral("2026-06-15"));
+        header.addBindValue(QString::fromUtf8(kApprover));
+        header.addBindValue(QString::fromUtf8(kToday));
         header.addBindValue(2026);
         header.addBindValue(6);
         header.addBindValue(no);
@@ -140,8 +163,8 @@ double bare(Database& db, const QStringList& numbers) {
             current.exec();
             const QVariantList values{2026, 6,
                                       0,    l[0],
-                                      0,    QStringLiteral("领用"),
-                                      no,   QStringLiteral("2026-06-15"),
+                                      0,    QString::fromUtf8(kIOType),
+                                      no,   QString::fromUtf8(kToday),
                                       -1,   w,
                                       1,    -1,
                                       l[1], 0,
@@ -156,6 +179,257 @@ double bare(Database& db, const QStringList& numbers) {
     return seconds(timer);
 }
 
+// A line of the document as the raw runs read it.
+struct RawLine {
+    long long id = 0, productID = 0;
+    double quantity = 0, price = 0, amount = 0;
+};
+
+// The raw bound on SQLite: a connection of its own to the same file through
+// libsqlite3, each statement prepared once and stepped once per use, at the
+// program's own journal mode and synchronous setting.
+class RawSqlite {
+public:
+    RawSqlite(const QString& path, int synchronous) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail("open");
+        sqlite3_busy_timeout(m_db, 10000);
+        exec("PRAGMA journal_mode=WAL");
+        exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous).toUtf8().constData());
+        m_warehouseOf = prepare(kWarehouseOf);
+        m_begin = prepare("BEGIN IMMEDIATE");
+        m_commit = prepare("COMMIT");
+        m_header = prepare(kHeader);
+        m_lines = prepare(kLines);
+        m_read = prepare(kRead);
+        m_summary = prepare(kSummary);
+        m_current = prepare(kCurrent);
+        m_journal = prepare(kJournal);
+    }
+    ~RawSqlite() {
+        for (sqlite3_stmt* s : m_all) sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    RawSqlite(const RawSqlite&) = delete;
+    RawSqlite& operator=(const RawSqlite&) = delete;
+
+    double approve(const QStringList& numbers) {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<RawLine> ls;
+        for (const QString& no : numbers) {
+            const QByteArray bill = no.toUtf8();
+            text(m_warehouseOf, 1, bill);
+            step(m_warehouseOf, SQLITE_ROW);
+            const int w = sqlite3_column_int(m_warehouseOf, 0);
+            sqlite3_reset(m_warehouseOf);
+            step(m_begin, SQLITE_DONE);
+            text(m_header, 1, kApprover);
+            text(m_header, 2, kToday);
+            sqlite3_bind_int(m_header, 3, 2026);
+            sqlite3_bind_int(m_header, 4, 6);
+            text(m_header, 5, bill);
+            step(m_header, SQLITE_DONE);
+            text(m_lines, 1, bill);
+            ls.clear();
+            while (sqlite3_step(m_lines) == SQLITE_ROW) {
+                ls.push_back(RawLine{sqlite3_column_int64(m_lines, 0), sqlite3_column_int64(m_lines, 1),
+                                     sqlite3_column_double(m_lines, 2), sqlite3_column_double(m_lines, 3),
+                                     sqlite3_column_double(m_lines, 4)});
+            }
+            sqlite3_reset(m_lines);
+            for (const RawLine& l : ls) {
+                sqlite3_bind_int(m_read, 1, w);
+                sqlite3_bind_int64(m_read, 2, l.productID);
+                sqlite3_bind_int(m_read, 3, 2026);
+                sqlite3_bind_int(m_read, 4, 6);
+                step(m_read, SQLITE_ROW);
+                sqlite3_bind_double(m_summary, 1, sqlite3_column_double(m_read, 1) + l.quantity);
+                sqlite3_bind_double(m_summary, 2, sqlite3_column_double(m_read, 2) + l.amount);
+                sqlite3_bind_double(m_summary, 3, sqlite3_column_double(m_read, 3) - l.quantity);
+                sqlite3_bind_double(m_summary, 4, sqlite3_column_double(m_read, 4) - l.amount);
+                sqlite3_bind_int64(m_summary, 5, sqlite3_column_int64(m_read, 0));
+                sqlite3_reset(m_read);
+                step(m_summary, SQLITE_DONE);
+                sqlite3_bind_double(m_current, 1, 0.0);
+                sqlite3_bind_double(m_current, 2, 0.0);
+                sqlite3_bind_int(m_current, 3, w);
+                sqlite3_bind_int64(m_current, 4, l.productID);
+                step(m_current, SQLITE_DONE);
+                const long long ints[] = {2026, 6, 0, l.id, 0};
+                for (int i = 0; i < 5; ++i) sqlite3_bind_int64(m_journal, i + 1, ints[i]);
+                text(m_journal, 6, kIOType);
+                text(m_journal, 7, bill);
+                text(m_journal, 8, kToday);
+                const long long more[] = {-1, w, 1, -1, l.productID};
+                for (int i = 0; i < 5; ++i) sqlite3_bind_int64(m_journal, i + 9, more[i]);
+                const double figures[] = {0, 0, 0, l.quantity, l.price, l.amount};
+                for (int i = 0; i < 6; ++i) sqlite3_bind_double(m_journal, i + 14, figures[i]);
+                step(m_journal, SQLITE_DONE);
+            }
+            step(m_commit, SQLITE_DONE);
+        }
+        return seconds(timer);
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) {
+        std::printf("raw sqlite %s failed: %s\n", what, sqlite3_errmsg(m_db));
+        std::exit(1);
+    }
+    void exec(const char* sql) {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+    }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) fail(sql);
+        m_all.push_back(s);
+        return s;
+    }
+    static void text(sqlite3_stmt* s, int i, const QByteArray& v) {
+        sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_STATIC);
+    }
+    static void text(sqlite3_stmt* s, int i, const char* v) { sqlite3_bind_text(s, i, v, -1, SQLITE_STATIC); }
+    // Steps a statement that ends in `expected`; a statement that has finished is reset.
+    void step(sqlite3_stmt* s, int expected) {
+        if (sqlite3_step(s) != expected) fail(sqlite3_sql(s));
+        if (expected == SQLITE_DONE) sqlite3_reset(s);
+    }
+
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_all;
+    sqlite3_stmt *m_warehouseOf, *m_begin, *m_commit, *m_header, *m_lines, *m_read, *m_summary, *m_current,
+        *m_journal;
+};
+
+// "… = ? …" with PostgreSQL's numbered markers.
+QByteArray numbered(const char* sql) {
+    QByteArray out;
+    int n = 0;
+    for (const char* c = sql; *c; ++c) {
+        if (*c == '?')
+            out += '$' + QByteArray::number(++n);
+        else
+            out += *c;
+    }
+    return out;
+}
+
+// The raw bound on PostgreSQL: a connection of its own through libpq, each
+// statement prepared once on the server and run with PQexecPrepared, one
+// round trip per statement, at the server's own settings.
+class RawPostgres {
+public:
+    explicit RawPostgres(const ConnectionParams& p) {
+        const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                    .arg(p.host, QString::number(p.port), p.database, p.user, p.password)
+                                    .toUtf8();
+        m_conn = PQconnectdb(info.constData());
+        if (PQstatus(m_conn) != CONNECTION_OK) fail("connect", nullptr);
+        check(PQexec(m_conn, "SET client_min_messages TO warning"), PGRES_COMMAND_OK, "set");
+        prepare("warehouse", kWarehouseOf);
+        prepare("header", kHeader);
+        prepare("lines", kLines);
+        prepare("read", readSql(true).toUtf8().constData());
+        prepare("summary", kSummary);
+        prepare("current", kCurrent);
+        prepare("journal", kJournal);
+    }
+    ~RawPostgres() { PQfinish(m_conn); }
+    RawPostgres(const RawPostgres&) = delete;
+    RawPostgres& operator=(const RawPostgres&) = delete;
+
+    double approve(const QStringList& numbers) {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<RawLine> ls;
+        for (const QString& no : numbers) {
+            const QByteArray bill = no.toUtf8();
+            PGresult* r = run("warehouse", {bill}, PGRES_TUPLES_OK);
+            const QByteArray w = PQgetvalue(r, 0, 0);
+            PQclear(r);
+            PQclear(check(PQexec(m_conn, "BEGIN"), PGRES_COMMAND_OK, "BEGIN"));
+            PQclear(run("header", {kApprover, kToday, "2026", "6", bill}, PGRES_COMMAND_OK));
+            r = run("lines", {bill}, PGRES_TUPLES_OK);
+            ls.clear();
+            for (int i = 0; i < PQntuples(r); ++i) {
+                ls.push_back(RawLine{std::atoll(PQgetvalue(r, i, 0)), std::atoll(PQgetvalue(r, i, 1)),
+                                     std::atof(PQgetvalue(r, i, 2)), std::atof(PQgetvalue(r, i, 3)),
+                                     std::atof(PQgetvalue(r, i, 4))});
+            }
+            PQclear(r);
+            for (const RawLine& l : ls) {
+                const QByteArray product = QByteArray::number(l.productID);
+                r = run("read", {w, product, "2026", "6"}, PGRES_TUPLES_OK);
+                const auto figure = [r](int column) { return std::atof(PQgetvalue(r, 0, column)); };
+                PQclear(run("summary",
+                            {number(figure(1) + l.quantity), number(figure(2) + l.amount),
+                             number(figure(3) - l.quantity), number(figure(4) - l.amount),
+                             QByteArray(PQgetvalue(r, 0, 0))},
+                            PGRES_COMMAND_OK));
+                PQclear(r);
+                PQclear(run("current", {"0", "0", w, product}, PGRES_COMMAND_OK));
+                PQclear(
+                    run("journal",
+                        {"2026", "6", "0", QByteArray::number(l.id), "0", kIOType, bill, kToday, "-1", w, "1",
+                         "-1", product, "0", "0", "0", number(l.quantity), number(l.price), number(l.amount)},
+                        PGRES_COMMAND_OK));
+            }
+            PQclear(check(PQexec(m_conn, "COMMIT"), PGRES_COMMAND_OK, "COMMIT"));
+        }
+        return seconds(timer);
+    }
+
+private:
+    static QByteArray number(double v) { return QByteArray::number(v, 'g', 17); }
+    [[noreturn]] void fail(const char* what, PGresult* r) {
+        std::printf("raw postgres %s failed: %s\n", what,
+                    r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+        std::exit(1);
+    }
+    PGresult* check(PGresult* r, ExecStatusType expected, const char* what) {
+        if (PQresultStatus(r) != expected) fail(what, r);
+        return r;
+    }
+    void prepare(const char* name, const char* sql) {
+        PQclear(
+            check(PQprepare(m_conn, name, numbered(sql).constData(), 0, nullptr), PGRES_COMMAND_OK, name));
+    }
+    PGresult* run(const char* name, const QList<QByteArray>& values, ExecStatusType expected) {
+        std::vector<const char*> v;
+        v.reserve(values.size());
+        for (const QByteArray& b : values) v.push_back(b.constData());
+        return check(PQexecPrepared(m_conn, name, int(v.size()), v.data(), nullptr, nullptr, 0), expected,
+                     name);
+    }
+
+    PGconn* m_conn = nullptr;
+};
+
+// The program's synchronous setting on SQLite (2: FULL), which the raw run keeps.
+int sqliteSynchronous(Database& db) {
+    return db.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+}
+
+// Three runs over two halves of the work each, timed in the order program,
+// Qt bare, raw, raw, Qt bare, program, so that no run gets the quieter
+// moments of a shared machine.
+struct ThreeWays {
+    double program = 0, qt = 0, raw = 0;
+};
+ThreeWays alternateThirds(const std::function<double(int half)>& program,
+                          const std::function<double(int half)>& qt,
+                          const std::function<double(int half)>& raw) {
+    ThreeWays t;
+    t.program = program(0);
+    t.qt = qt(0);
+    t.raw = raw(0);
+    t.raw += raw(1);
+    t.qt += qt(1);
+    t.program += program(1);
+    return t;
+}
+
 void run(const ServerConfig& config, const char* engine) {
     ScratchBooks books(config);
     Database& db = *books.db;
@@ -165,19 +439,38 @@ void run(const ServerConfig& config, const char* engine) {
     fill(db, session);
     std::printf("%-10s %d products x %d warehouses, opening stock and go-live: %.1f s\n", engine, kProducts,
                 kWarehouses, t.elapsed() / 1000.0);
+    std::unique_ptr<RawSqlite> rawSqlite;
+    std::unique_ptr<RawPostgres> rawPostgres;
+    if (db.isPostgres()) {
+        rawPostgres = std::make_unique<RawPostgres>(db.params());
+        std::printf("%-10s server: synchronous_commit %s, fsync %s\n", engine,
+                    qPrintable(db.scalar(QStringLiteral("SHOW synchronous_commit")).toString()),
+                    qPrintable(db.scalar(QStringLiteral("SHOW fsync")).toString()));
+    } else {
+        const int synchronous = sqliteSynchronous(db);
+        rawSqlite = std::make_unique<RawSqlite>(db.params().database, synchronous);
+        std::printf("%-10s journal_mode %s, synchronous %d (2: FULL) on both connections\n", engine,
+                    qPrintable(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString()), synchronous);
+    }
+    const auto raw = [&](const QStringList& numbers) {
+        return rawPostgres ? rawPostgres->approve(numbers) : rawSqlite->approve(numbers);
+    };
     for (const auto& [docs, lines] : {std::pair{200, 20}, std::pair{6, 1000}}) {
-        const QStringList engineDocs = makeSlips(session, docs, lines);
-        const QStringList bareDocs = makeSlips(session, docs, lines);
-        const auto half = [h = int(engineDocs.size()) / 2](const QStringList& l, int i) {
+        const QStringList programDocs = makeSlips(session, docs, lines);
+        const QStringList qtDocs = makeSlips(session, docs, lines);
+        const QStringList rawDocs = makeSlips(session, docs, lines);
+        const auto half = [h = int(programDocs.size()) / 2](const QStringList& l, int i) {
             return i == 0 ? l.mid(0, h) : l.mid(h);
         };
-        const SideBySide s = alternateHalves([&](int i) { return approveAll(session, half(engineDocs, i)); },
-                                             [&](int i) { return bare(db, half(bareDocs, i)); });
+        const ThreeWays s = alternateThirds([&](int i) { return approveAll(session, half(programDocs, i)); },
+                                            [&](int i) { return bare(db, half(qtDocs, i)); },
+                                            [&](int i) { return raw(half(rawDocs, i)); });
         const double total = double(docs) * lines;
+        const double program = total / s.program, qt = total / s.qt, bound = total / s.raw;
         std::printf(
-            "%-10s %4d-line documents: approve %8.0f lines/s   bare statements %8.0f lines/s   ratio "
-            "%.2f\n",
-            engine, lines, total / s.engine, total / s.bare, (total / s.engine) / (total / s.bare));
+            "%-10s %4d-line documents: approve %7.0f lines/s   Qt bare %7.0f   raw bound %7.0f   "
+            "approve/raw %.2f   approve/Qt bare %.2f\n",
+            engine, lines, program, qt, bound, program / bound, program / qt);
     }
 }
 

@@ -11,6 +11,7 @@ PACKAGES=(
     libsodium-dev libxlsxwriter-dev libzip-dev libzint-dev
     fonts-wqy-microhei fonts-wqy-zenhei
     libgtest-dev libbenchmark-dev
+    libsqlite3-dev libpq-dev
     postgresql postgresql-client
     xvfb xauth poppler-utils sqlite3
     dpkg-dev desktop-file-utils groff-base

@@ -24,4 +24,30 @@ inline void batchSelectInsert(Database& db, const QString& head, const QString& 
     batchUpdate(db, head, tail, types, rows);
 }
 
+// A column of rows written in one go.
+struct RowColumn {
+    enum Type { Integer, BigInt, Double, Text, Date };
+    QString name;
+    Type type = Integer;
+    // Left out of a statement whose rows all hold the column's default there
+    // (0 for a number, NULL for text and dates): fewer values to bind.
+    bool defaulted = false;
+};
+
+// Inserts rows (values in the order of `columns`) in their order, then `tail`
+// (an ON CONFLICT clause). PostgreSQL: one statement whatever the number of
+// rows, each column's values bound as one array; SQLite: multi-row VALUES in
+// chunks.
+void insertRows(Database& db, const QString& table, const QList<RowColumn>& columns,
+                const QList<QVariantList>& rows, const QString& tail = QString());
+
+// Sets the other columns of the rows of `table` whose first column (the key)
+// matches, in the same statements as insertRows.
+void updateRows(Database& db, const QString& table, const QList<RowColumn>& columns,
+                const QList<QVariantList>& rows);
+
+// "column IN (…)" for `values` on SQLite, "column = ANY(…)" with one array
+// value on PostgreSQL, with its bound values appended to `binds`.
+QString inList(Database& db, const QString& column, const QList<int>& values, QVariantList& binds);
+
 }  // namespace lanyi

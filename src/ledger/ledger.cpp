@@ -52,18 +52,17 @@ void Ledger::lock(QList<Key> keys) {
         if (!m_states.contains(k)) missing << k;
     }
     const QString forUpdate = m_db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
-    // One statement per warehouse and chunk; rows come back (and are locked) in product order.
+    // One statement per warehouse (and chunk on SQLite); rows come back (and
+    // are locked) in product order.
     int i = 0;
     while (i < missing.size()) {
         const int w = missing[i].warehouseID;
-        QVariantList binds{m_year, m_period, w};
-        QStringList marks;
+        QList<int> products;
         int j = i;
         // Short lists on SQLite, whose driver is slow with many values in one statement.
-        const int most = m_db.isPostgres() ? 1000 : 64;
-        while (j < missing.size() && missing[j].warehouseID == w && marks.size() < most) {
-            binds << missing[j].productID;
-            marks << QStringLiteral("?");
+        const int most = m_db.isPostgres() ? int(missing.size()) : 64;
+        while (j < missing.size() && missing[j].warehouseID == w && products.size() < most) {
+            products << missing[j].productID;
             ++j;
         }
         for (int k = i; k < j; ++k) {
@@ -71,25 +70,34 @@ void Ledger::lock(QList<Key> keys) {
             s.key = missing[k];
             m_states.insert(missing[k], s);
         }
+        QVariantList binds{m_year, m_period, w};
         const QString sql =
             QStringLiteral(
-                "SELECT %1 FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ? AND 仓库ID = ? AND 货品ID IN (%2) "
-                "ORDER BY 货品ID%3")
-                .arg(kSummaryColumns, marks.join(','), forUpdate);
-        for (const QSqlRecord& rec : m_db.runRows(sql, binds)) {
-            State& s = m_states[Key{rec.value(1).toInt(), rec.value(2).toInt()}];
-            s.summaryID = rec.value(0).toLongLong();
-            s.openQty = rec.value(3).toDouble();
-            s.openAmt = rec.value(4).toDouble();
-            s.inQty = rec.value(5).toDouble();
-            s.inAmt = rec.value(6).toDouble();
-            s.outQty = rec.value(7).toDouble();
-            s.outAmt = rec.value(8).toDouble();
-            s.closeQty = rec.value(9).toDouble();
-            s.closeAmt = rec.value(10).toDouble();
+                "SELECT %1 FROM 库存汇总表 WHERE 年度 = ? AND 期间 = ? AND 仓库ID = ? AND "
+                "%2 ORDER BY 货品ID%3")
+                .arg(kSummaryColumns, inList(m_db, QStringLiteral("货品ID"), products, binds), forUpdate);
+        QSqlQuery& q = m_db.run(sql, binds);
+        while (q.next()) {
+            State& s = m_states[Key{q.value(1).toInt(), q.value(2).toInt()}];
+            s.summaryID = q.value(0).toLongLong();
+            s.openQty = q.value(3).toDouble();
+            s.openAmt = q.value(4).toDouble();
+            s.inQty = q.value(5).toDouble();
+            s.inAmt = q.value(6).toDouble();
+            s.outQty = q.value(7).toDouble();
+            s.outAmt = q.value(8).toDouble();
+            s.closeQty = q.value(9).toDouble();
+            s.closeAmt = q.value(10).toDouble();
         }
+        q.finish();
         i = j;
     }
+}
+
+void Ledger::touch(State& s) {
+    if (s.ordered) return;
+    s.ordered = true;
+    m_order << s.key;
 }
 
 Ledger::State& Ledger::state(int warehouseID, int productID) {
@@ -99,7 +107,7 @@ Ledger::State& Ledger::state(int warehouseID, int productID) {
         lock({k});
         it = m_states.find(k);
     }
-    if (!m_order.contains(k)) m_order << k;
+    touch(*it);
     return *it;
 }
 
@@ -276,10 +284,11 @@ void Ledger::takeBack(const QString& billNo, const QList<int>& ioFlags, const Po
     QHash<Key, Net> net;
     for (const QSqlRecord& rec : rows) {
         const Key k{rec.value(0).toInt(), rec.value(1).toInt()};
-        if (m_states.value(k).summaryID == 0) {
+        State& s = m_states[k];
+        if (s.summaryID == 0) {
             throw Refusal(QStringLiteral("单据的库存汇总记录已不存在，不能进行反审核!"));
         }
-        if (!m_order.contains(k)) m_order << k;
+        touch(s);
         Net& n = net[k];
         n.inQty += rec.value(2).toDouble();
         n.inAmt += rec.value(3).toDouble();
@@ -317,6 +326,55 @@ void Ledger::takeBack(const QString& billNo, const QList<int>& ioFlags, const Po
         m_db.run(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 单号 = ?"), {billNo});
 }
 
+namespace {
+
+using C = RowColumn;
+
+const QList<RowColumn>& summaryInsertColumns() {
+    static const QList<RowColumn> c{
+        {"年度", C::Integer},    {"期间", C::Integer},    {"仓库ID", C::Integer},  {"货品ID", C::Integer},
+        {"期初数量", C::Double}, {"期初金额", C::Double}, {"入库数量", C::Double}, {"入库金额", C::Double},
+        {"出库数量", C::Double}, {"出库金额", C::Double}, {"结存数量", C::Double}, {"结存金额", C::Double}};
+    return c;
+}
+
+const QList<RowColumn>& summaryUpdateColumns() {
+    static const QList<RowColumn> c{{"ID", C::BigInt},       {"入库数量", C::Double}, {"入库金额", C::Double},
+                                    {"出库数量", C::Double}, {"出库金额", C::Double}, {"结存数量", C::Double},
+                                    {"结存金额", C::Double}};
+    return c;
+}
+
+const QList<RowColumn>& currentColumns() {
+    static const QList<RowColumn> c{
+        {"仓库ID", C::Integer}, {"货品ID", C::Integer}, {"数量", C::Double}, {"金额", C::Double}};
+    return c;
+}
+
+// Every column but IOFlag has a default (0 or NULL) and is left out where all
+// rows hold it: a stock-out writes 16 of the 28.
+const QList<RowColumn>& journalColumns() {
+    static const QList<RowColumn> c{
+        {"年度", C::Integer, true},    {"期间", C::Integer, true},     {"主表ID", C::Integer, true},
+        {"子表ID", C::Integer, true},  {"IOFlag", C::Integer, false},  {"业务类型", C::Text, true},
+        {"单号", C::Text, true},       {"日期", C::Date, true},        {"部门ID", C::Integer, true},
+        {"仓库ID", C::Integer, true},  {"操作员ID", C::Integer, true}, {"往来单位ID", C::Integer, true},
+        {"货品ID", C::Integer, true},  {"业务员ID", C::Integer, true}, {"入库数量", C::Double, true},
+        {"入库单价", C::Double, true}, {"入库金额", C::Double, true},  {"出库数量", C::Double, true},
+        {"出库单价", C::Double, true}, {"出库金额", C::Double, true},  {"销售单价", C::Double, true},
+        {"销售金额", C::Double, true}, {"销售折扣", C::Double, true},  {"退货单价", C::Double, true},
+        {"退货金额", C::Double, true}, {"结存数量", C::Double, true},  {"结存单价", C::Double, true},
+        {"结存金额", C::Double, true}};
+    return c;
+}
+
+const QList<RowColumn>& costColumns() {
+    static const QList<RowColumn> c{{"ID", C::BigInt}, {"成本价", C::Double}, {"成本金额", C::Double}};
+    return c;
+}
+
+}  // namespace
+
 void Ledger::write() {
     QList<QVariantList> inserts, updates, current, openings;
     for (const Key& k : m_order) {
@@ -330,15 +388,10 @@ void Ledger::write() {
         } else {
             updates << (QVariantList{s.summaryID} + figures.mid(2));
         }
-        current << QVariantList{k.warehouseID, k.productID, r(s.closeQty), r(s.closeAmt)};
+        current << QVariantList{k.warehouseID, k.productID, figures[6], figures[7]};
     }
     if (!inserts.isEmpty()) {
-        batchInsert(
-            m_db,
-            QStringLiteral(
-                "INSERT INTO 库存汇总表 (年度, 期间, 仓库ID, 货品ID, 期初数量, 期初金额, 入库数量, 入库金额, "
-                "出库数量, 出库金额, 结存数量, 结存金额) VALUES "),
-            QString(), inserts);
+        insertRows(m_db, QStringLiteral("库存汇总表"), summaryInsertColumns(), inserts);
         // A zero opening-stock entry for each first movement, unless the entry is there.
         int sort = 0;
         {
@@ -356,35 +409,21 @@ void Ledger::write() {
                            "AND o.货品ID = v.column2)"),
             {QStringLiteral("INTEGER"), QStringLiteral("INTEGER"), QStringLiteral("INTEGER")}, rows);
     }
-    if (!updates.isEmpty()) {
-        batchUpdate(
-            m_db,
-            QStringLiteral(
-                "UPDATE 库存汇总表 SET 入库数量 = v.column2, 入库金额 = v.column3, 出库数量 = v.column4, "
-                "出库金额 = v.column5, 结存数量 = v.column6, 结存金额 = v.column7 FROM (VALUES "),
-            QStringLiteral(") AS v WHERE 库存汇总表.ID = v.column1"),
-            {QStringLiteral("BIGINT"), QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION"),
-             QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION"),
-             QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE PRECISION")},
-            updates);
-    }
-    if (!current.isEmpty()) {
-        batchInsert(
-            m_db, QStringLiteral("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) VALUES "),
-            QStringLiteral(
-                " ON CONFLICT (仓库ID, 货品ID) DO UPDATE SET 数量 = excluded.数量, 金额 = excluded.金额"),
-            current);
-    }
+    updateRows(m_db, QStringLiteral("库存汇总表"), summaryUpdateColumns(), updates);
+    insertRows(m_db, QStringLiteral("当前库存表"), currentColumns(), current,
+               QStringLiteral(
+                   " ON CONFLICT (仓库ID, 货品ID) DO UPDATE SET 数量 = excluded.数量, 金额 = excluded.金额"));
     if (!m_journal.isEmpty()) {
         QList<QVariantList> rows;
         rows.reserve(m_journal.size());
         const QVariant date = sqlDate(m_date);
+        const QVariant noDate = sqlDate(QDate());
         for (const JournalRow& j : m_journal) {
             if (j.marker) {
                 rows << QVariantList{m_year,      m_period,
                                      0,           0,
                                      j.ioFlag,    j.businessType,
-                                     nullText(),  sqlDate(QDate()),
+                                     nullText(),  noDate,
                                      0,           j.warehouseID,
                                      0,           0,
                                      j.productID, 0,
@@ -426,21 +465,9 @@ void Ledger::write() {
                                  0,
                                  0};
         }
-        batchInsert(
-            m_db,
-            QStringLiteral(
-                "INSERT INTO 库存明细表 (年度, 期间, 主表ID, 子表ID, IOFlag, 业务类型, 单号, 日期, 部门ID, "
-                "仓库ID, "
-                "操作员ID, 往来单位ID, 货品ID, 业务员ID, 入库数量, 入库单价, 入库金额, 出库数量, 出库单价, "
-                "出库金额, "
-                "销售单价, 销售金额, 销售折扣, 退货单价, 退货金额, 结存数量, 结存单价, 结存金额) VALUES "),
-            QString(), rows);
+        insertRows(m_db, QStringLiteral("库存明细表"), journalColumns(), rows);
     }
-    for (const CostWrite& c : m_costs) {
-        if (c.table.isEmpty()) continue;
-        m_db.run(QStringLiteral("UPDATE %1 SET 成本价 = ?, 成本金额 = ? WHERE ID = ?").arg(c.table),
-                 {c.price, c.amount, c.lineID});
-    }
+    writeCosts();
     for (const Key& k : m_order) {
         State& s = m_states[k];
         if (s.created) {
@@ -448,10 +475,32 @@ void Ledger::write() {
             s.summaryID = -1;
         }
         s.dirty = false;
+        s.ordered = false;
     }
     m_order.clear();
     m_journal.clear();
     m_costs.clear();
+}
+
+void Ledger::writeCosts() {
+    // Per table, each line once with its last cost: what one update per move in order would leave.
+    QStringList tables;
+    QHash<QString, QList<QVariantList>> rows;
+    QHash<std::pair<QString, int>, qsizetype> at;
+    for (const CostWrite& c : m_costs) {
+        if (c.table.isEmpty()) continue;
+        if (!rows.contains(c.table)) tables << c.table;
+        QList<QVariantList>& list = rows[c.table];
+        const QVariantList row{c.lineID, c.price, c.amount};
+        const auto key = std::pair{c.table, c.lineID};
+        if (const auto it = at.constFind(key); it != at.cend()) {
+            list[*it] = row;
+        } else {
+            at.insert(key, list.size());
+            list << row;
+        }
+    }
+    for (const QString& t : tables) updateRows(m_db, t, costColumns(), rows[t]);
 }
 
 void Ledger::applyPartners(const QList<PartnerMove>& moves, double sign) {

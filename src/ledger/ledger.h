@@ -67,6 +67,7 @@ private:
         qint64 summaryID = 0;  // 0: no summary row in the period yet
         bool created = false;  // its first movement happens in this posting
         bool dirty = false;
+        bool ordered = false;  // in m_order
         double openQty = 0, openAmt = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0, closeQty = 0,
                closeAmt = 0;
         std::optional<double> lastInCost;  // the cost of the latest receipt posted here
@@ -84,12 +85,15 @@ private:
     };
 
     void lock(QList<Key> keys);
+    // Puts the key in m_order, once.
+    void touch(State& s);
     State& state(int warehouseID, int productID);
     void firstMovement(State& s, const StockMove& m);
     // Value on zero quantity goes out with a journal row of its own.
     void clearZeroQuantity(State& s, const QString& billNo, const StockMove* cause);
     double lastKnownCost(State& s);
     void write();
+    void writeCosts();
     void applyPartners(const QList<PartnerMove>& moves, double sign);
     void applyAccounts(const QList<AccountMove>& moves, double sign);
     void insertMoney(const PostingPlan& plan);
