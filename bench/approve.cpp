@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "app/accountsets.h"
+#include "app/booktypes.h"
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/serveradmin.h"
 #include "data/session.h"
 #include "documents/documentservice.h"
-#include "documents/documenttables.h"
 #include "inventory/stockslips.h"
 #include "ledger/batch.h"
 #include "livebooks.h"
@@ -478,8 +478,7 @@ void run(const ServerConfig& config, const char* engine) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    registerDocumentTables();
-    registerStockSlips();
+    registerBookTypes();
     onBothEngines(run);
     return 0;
 }

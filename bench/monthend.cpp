@@ -14,10 +14,10 @@
 #include <cstdio>
 
 #include "app/accountsets.h"
+#include "app/booktypes.h"
 #include "data/database.h"
 #include "data/serveradmin.h"
 #include "data/session.h"
-#include "documents/documenttables.h"
 #include "ledger/batch.h"
 #include "livebooks.h"
 #include "period/golive.h"
@@ -234,7 +234,7 @@ void run(const ServerConfig& config, const char* engine) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    registerDocumentTables();
+    registerBookTypes();
     onBothEngines(run);
     return 0;
 }

@@ -18,10 +18,10 @@
 #include <cstdio>
 
 #include "app/accountsets.h"
+#include "app/booktypes.h"
 #include "data/database.h"
 #include "data/serveradmin.h"
 #include "data/session.h"
-#include "documents/documenttables.h"
 #include "ledger/batch.h"
 #include "livebooks.h"
 #include "period/golive.h"
@@ -225,7 +225,7 @@ void run(const ServerConfig& config, const char* engine, double paymentTarget) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    registerDocumentTables();
+    registerBookTypes();
     onBothEngines([](const ServerConfig& c, const char* engine) {
         run(c, engine, c.engine == Dialect::PostgreSQL ? 100 : 50);
     });

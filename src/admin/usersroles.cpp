@@ -6,13 +6,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 
+#include "data/billtables.h"
 #include "data/database.h"
 #include "data/numbering.h"
 #include "data/password.h"
 #include "data/refusal.h"
 #include "data/session.h"
 #include "data/textlimits.h"
+#include "documents/documenttype.h"
 
 namespace lanyi {
 
@@ -32,21 +35,50 @@ QList<RightModule> loadRightModules() {
     return out;
 }
 
-// Position of each module in the list; modules the list does not know sort last.
+// A document type's right the list does not name joins its category, after
+// the category's last module (a category of its own goes last).
+QList<RightModule> withDocumentTypes(QList<RightModule> modules) {
+    for (const DocumentType* t : DocumentTypes::all()) {
+        if (t->module.isEmpty() || std::any_of(modules.begin(), modules.end(),
+                                               [&](const RightModule& m) { return m.module == t->module; }))
+            continue;
+        qsizetype at = modules.size();
+        for (qsizetype i = 0; i < modules.size(); ++i) {
+            if (modules[i].category == t->rightCategory) at = i + 1;
+        }
+        modules.insert(at, RightModule{t->module, t->rightCategory});
+    }
+    return modules;
+}
+
+struct ModuleList {
+    QList<RightModule> modules;
+    // Position of each module in the list; modules the list does not know sort last.
+    QHash<QString, int> order;
+    int generation = -1;
+};
+
+// Built again when a document type was registered since.
+const ModuleList& moduleList() {
+    static const QList<RightModule> listed = loadRightModules();
+    static ModuleList l;
+    if (l.generation != DocumentTypes::generation()) {
+        l.modules = withDocumentTypes(listed);
+        l.order.clear();
+        for (const RightModule& m : l.modules) l.order.insert(m.module, int(l.order.size()));
+        l.generation = DocumentTypes::generation();
+    }
+    return l;
+}
+
 const QHash<QString, int>& moduleOrder() {
-    static const QHash<QString, int> order = [] {
-        QHash<QString, int> h;
-        for (const RightModule& m : rightModules()) h.insert(m.module, int(h.size()));
-        return h;
-    }();
-    return order;
+    return moduleList().order;
 }
 
 }  // namespace
 
 const QList<RightModule>& rightModules() {
-    static const QList<RightModule> modules = loadRightModules();
-    return modules;
+    return moduleList().modules;
 }
 
 QStringList rightCategories() {
@@ -133,13 +165,13 @@ bool userNameTaken(Database& db, const QString& name, qint64 exceptUserID) {
                      {name.trimmed(), exceptUserID});
 }
 
-const QStringList& tablesNamingUsers() {
-    static const QStringList tables = {
-        QStringLiteral("库存明细表"), QStringLiteral("帐户收支明细表"), QStringLiteral("入库单"),
-        QStringLiteral("出库单"),     QStringLiteral("调拨单"),         QStringLiteral("组装拆卸单"),
-        QStringLiteral("盘点单"),     QStringLiteral("采购收货单"),     QStringLiteral("采购退货单"),
-        QStringLiteral("销售出货单"), QStringLiteral("销售退货单"),     QStringLiteral("付款单"),
-        QStringLiteral("收款单"),     QStringLiteral("POS单")};
+QStringList tablesNamingUsers() {
+    // The journals and the counter's tickets; the documents by their registrations.
+    QStringList tables = {QStringLiteral("库存明细表"), QStringLiteral("帐户收支明细表"),
+                          QStringLiteral("POS单")};
+    for (const NamedRecord& n : columnsNaming(QStringLiteral("用户表"))) {
+        if (n.column == QStringLiteral("操作员ID") && !tables.contains(n.table)) tables << n.table;
+    }
     return tables;
 }
 

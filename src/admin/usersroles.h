@@ -27,7 +27,8 @@ struct RightModule {
     QString category;  // the group it is shown under in the rights dialog
 };
 
-// The program's own list (resources/rights/modules.json), in its order.
+// The program's own list (resources/rights/modules.json), in its order, with
+// the right of every registered document type the list does not name.
 const QList<RightModule>& rightModules();
 // The categories in the order of the list.
 QStringList rightCategories();
@@ -81,7 +82,7 @@ QString userDeleteRefusal(const Session& session, qint64 userID);
 // Deletes a user after userDeleteRefusal; throws Refusal or DbError.
 void deleteUser(const Session& session, qint64 userID);
 // Tables whose 操作员ID names a user (documents, tickets, journals).
-const QStringList& tablesNamingUsers();
+QStringList tablesNamingUsers();
 
 // ---- The rights of a role --------------------------------------------------
 

@@ -1,6 +1,5 @@
 #include "app/booktypes.h"
 
-#include "documents/documenttables.h"
 #include "finance/vouchers.h"
 #include "inventory/assembly.h"
 #include "inventory/stockslips.h"
@@ -10,14 +9,14 @@
 
 namespace lanyi {
 
+// In the order of their lists and of the rights tree.
 void registerBookTypes() {
-    registerDocumentTables();
     registerStockSlips();
-    registerTradeBills();
-    registerVouchers();
     registerTransfers();
     registerAssembly();
     registerStocktaking();
+    registerTradeBills();
+    registerVouchers();
 }
 
 }  // namespace lanyi

@@ -1,6 +1,6 @@
 #pragma once
 // Every document type the program knows, declared once at start (the
-// windows, lanyi-cli and the tests call it).
+// windows, lanyi-cli, the tests and the benchmarks call it).
 
 namespace lanyi {
 

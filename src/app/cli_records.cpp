@@ -78,7 +78,7 @@ struct RecordTable {
     }
     ListQuery query() const { return code ? codeTableQuery(*code) : masterTableQuery(*master); }
     QList<ReferenceCheck> deleteChecks() const {
-        return code ? code->deleteChecks : referencesTo(master->kind);
+        return code ? code->currentDeleteChecks() : referencesTo(master->kind);
     }
     bool isPartner() const { return master && master->kind == MasterKind::Partner; }
 };

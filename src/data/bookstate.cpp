@@ -19,6 +19,10 @@ void registerBillTable(const QString& headerTable) {
     if (!billTables().contains(headerTable)) billTables() << headerTable;
 }
 
+void unregisterBillTable(const QString& headerTable) {
+    billTables().removeAll(headerTable);
+}
+
 const QStringList& approvableBillTables() {
     return billTables();
 }

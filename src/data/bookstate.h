@@ -15,6 +15,7 @@ class Database;
 // type adds its own when the program starts (registerBillTable), so nothing
 // here needs to know them.
 void registerBillTable(const QString& headerTable);
+void unregisterBillTable(const QString& headerTable);
 const QStringList& approvableBillTables();
 
 // The state row as one read sees it.

@@ -5,6 +5,11 @@
 // stock, partner and account moves. Saving, loading, deleting, approving and
 // un-approving are the same code for every type (DocumentService); a new type
 // is a declaration and its rule, registered once at start.
+//
+// The registration is the one place that knows a type: the book state's
+// waiting documents, the delete guards of the records it names, the reports'
+// journal rows that open it, its list, its right in the rights tree, its
+// print styles, its window and what year-end does with it all read it.
 
 #include <QList>
 #include <QPair>
@@ -15,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/billtables.h"
 #include "data/parameters.h"
 #include "ledger/postingplan.h"
 
@@ -80,6 +86,42 @@ struct PostingContext {
 
 using PostingRule = std::function<PostingPlan(const Document& doc, const PostingContext& ctx)>;
 
+// A box of a document list, by which the list is filtered.
+struct DocListBox {
+    QString key;         // lanyi-cli option: "department", "warehouse", …
+    QString label;       // "部门："
+    QString column;      // the header view's column: "部门"
+    QString choicesSql;  // the texts offered (a code constant)
+    // Where the box's records have a code: the record table, its code column
+    // and the view's ID column. A text that is a code exactly means that
+    // record; otherwise the name contains the text.
+    QString table = {};
+    QString codeColumn = {};
+    QString idColumn = {};
+};
+
+// The boxes most lists share.
+namespace listbox {
+DocListBox department();
+DocListBox warehouse();
+DocListBox operatorName();
+DocListBox partner();
+DocListBox salesman();
+DocListBox account();
+// 业务类型 among the 出入库类型 of one direction ("入库", "出库").
+DocListBox ioType(const QString& direction);
+// Another warehouse column of the view ("调出仓库"), under its own key.
+DocListBox warehouseColumn(const QString& key, const QString& column);
+}  // namespace listbox
+
+// The type's document list ("入库单查询"); no title: the type has none.
+struct DocumentListDecl {
+    QString title;            // window title, grid layout, print category
+    QString action;           // "actInvokeList"
+    QString columns;          // what the list shows, in order, from view<header table>
+    QList<DocListBox> boxes;  // in the order their conditions are added
+};
+
 struct DocumentType {
     QString name;         // the document's name and its header table: "入库单"
     QString headerTable;  // "入库单"
@@ -109,9 +151,28 @@ struct DocumentType {
     // assembly's amounts at the account set's decimals…): a message or nothing.
     std::function<std::optional<QString>(const Document&, const Parameters&)> extraCheck;
 
+    // A journal row of its codes opens the document (reports' drill-down).
+    bool journalOpens = true;
+    // Records its tables name beyond the reference fields (which name theirs),
+    // the lines' 货品ID and the header's 操作员ID, which every type names.
+    QList<NamedRecord> otherReferences;
+    QString action;                                      // opens a new document: "actInvoke"
+    QString windowName;                                  // the window's objectName: "frmBillinvoke"
+    QString rightCategory = QStringLiteral("库房管理");  // the right's group in the rights tree
+    DocumentListDecl list;
+    YearEndRule yearEnd = YearEndRule::LeftBehind;
+    // Creation script of its tables (batches split at GO, with the engine
+    // words {ID}, {MONEY}, {DATE}) for a type the account-set script does not
+    // create; a new year's set is built with it.
+    QString schema;
+
     int linePriceMode(const Document& doc) const { return priceModeFor ? priceModeFor(doc) : priceMode; }
     const HeaderField* field(const QString& column) const;
     const HeaderField* fieldByKey(const QString& jsonKey) const;
+    // Every column of its tables that names a record, and the record's table.
+    QList<NamedRecord> references() const;
+    // The print styles' category: its header table.
+    const QString& printCategory() const { return headerTable; }
 };
 
 // The registered types.
@@ -119,10 +180,21 @@ class DocumentTypes {
 public:
     // Registers a type (again: replaces it) and its header table with the book state.
     static void add(const DocumentType& type);
+    // Takes a type out again (a test's own type); pointers to it stay valid.
+    static void remove(const QString& name);
     static const DocumentType* find(const QString& name);
     // The type whose numbers carry this prefix ("YK20260601…" → 入库单).
     static const DocumentType* forNumber(const QString& billNo);
+    // In registration order.
     static QList<const DocumentType*> all();
+    // Changes with every registration, so lists built from the types know to
+    // build themselves again.
+    static int generation();
+    // The type whose journal code this is.
+    static const DocumentType* forJournalCode(int ioFlag);
 };
+
+// The master table a reference field names ("仓库表"), or empty.
+QString recordTable(FieldKind kind);
 
 }  // namespace lanyi

@@ -161,7 +161,7 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
       m_type(type),
       m_service(session),
       m_startMode(mode) {
-    setObjectName(QStringLiteral("frmBaseBill"));
+    setObjectName(type.windowName.isEmpty() ? QStringLiteral("frmBaseBill") : type.windowName);
     setWindowTitle(type.caption);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -971,6 +971,13 @@ QString ShowBill(Session& session, const QString& typeName, int mode, const QStr
     w->start();
     w->exec();
     return w->BillNo;
+}
+
+void registerBillActions() {
+    for (const DocumentType* t : DocumentTypes::all()) {
+        if (t->action.isEmpty()) continue;
+        registerAction(t->action, [name = t->name](Session& s) { ShowBill(s, name, TfrmBaseBill::NewBill); });
+    }
 }
 
 QString ShowDraftBill(Session& session, const Document& draft, QWidget* parent) {

@@ -219,6 +219,9 @@ void setBillWindowClass(const QString& typeName) {
                   });
 }
 
+// Every registered type's action opens a new document of it.
+void registerBillActions();
+
 // Opens a document modally: mode 1 new (billNo empty), 2 change, 3 view.
 // Entry and change are refused without the type's right, change also for an
 // approved document; the refusal is shown. Returns the number the window

@@ -25,29 +25,14 @@ void TfrmBillVoucher::ClearForNew() {
     edtAmount->setText(payment ? QStringLiteral("0") : QString());
 }
 
-TfrmBillFKD::TfrmBillFKD(Session& session, int mode, const QString& billNo, QWidget* parent)
-    : TfrmBillVoucher(session, kPayment, mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillFKD"));
-}
-
-TfrmBillSKD::TfrmBillSKD(Session& session, int mode, const QString& billNo, QWidget* parent)
-    : TfrmBillVoucher(session, kReceipt, mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillSKD"));
-}
-
-QString ShowBillFKD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kPayment, mode, billNo);
-}
-
-QString ShowBillSKD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kReceipt, mode, billNo);
-}
-
 void registerFinanceActions() {
-    setBillWindowClass<TfrmBillFKD>(kPayment);
-    setBillWindowClass<TfrmBillSKD>(kReceipt);
-    registerAction(QStringLiteral("actFKD"), [](Session& s) { ShowBillFKD(s, 1); });
-    registerAction(QStringLiteral("actSKD"), [](Session& s) { ShowBillSKD(s, 1); });
+    for (const QString& t : {kPayment, kReceipt}) {
+        setBillWindow(
+            t, [](Session& s, const DocumentType& type, int mode, const QString& no, QWidget* parent) {
+                return static_cast<TfrmBaseBill*>(new TfrmBillVoucher(s, type.name, mode, no, parent));
+            });
+    }
+    registerBillActions();
 }
 
 }  // namespace lanyi

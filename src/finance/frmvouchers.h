@@ -25,23 +25,7 @@ protected:
     void ClearForNew() override;
 };
 
-class TfrmBillFKD : public TfrmBillVoucher {
-    Q_OBJECT
-public:
-    TfrmBillFKD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
-};
-
-class TfrmBillSKD : public TfrmBillVoucher {
-    Q_OBJECT
-public:
-    TfrmBillSKD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
-};
-
-// mode 1 new, 2 change, 3 view (approve / un-approve); the number the window ended on.
-QString ShowBillFKD(Session& session, int mode, const QString& billNo = {});
-QString ShowBillSKD(Session& session, int mode, const QString& billNo = {});
-
-// Both windows for every opener, and actFKD, actSKD.
+// Both windows for every opener, and their actions.
 void registerFinanceActions();
 
 }  // namespace lanyi

@@ -11,6 +11,7 @@ namespace {
 struct VoucherKind {
     const char* table;
     const char* prefix;
+    const char* code;  // of its action and window: "FKD"
     const char* accountLabel;
     const char* accountMissing;
     const char* typeLabel;
@@ -19,9 +20,9 @@ struct VoucherKind {
     bool income;
 };
 
-const VoucherKind kPayment{"付款单",         "FK",   "付款帐户：", "请输入付款帐户！", "支出类型：",
+const VoucherKind kPayment{"付款单",         "FK",   "FKD", "付款帐户：", "请输入付款帐户！", "支出类型：",
                            "请输入收支类型", "支出", false};
-const VoucherKind kReceipt{"收款单",          "SK",   "收款帐户：", "请输入收款帐户！", "收入类型：",
+const VoucherKind kReceipt{"收款单",          "SK",   "SKD", "收款帐户：", "请输入收款帐户！", "收入类型：",
                            "请输入收支类型!", "收入", true};
 
 QList<HeaderField> voucherFields(const VoucherKind& k) {
@@ -89,6 +90,16 @@ DocumentType voucher(const VoucherKind& k) {
     t.helpTopic = QStringLiteral("财务管理\\付款单与收款单.html");
     t.fields = voucherFields(k);
     t.rule = voucherRule(k);
+    const QString code = QString::fromUtf8(k.code);
+    t.action = QStringLiteral("act") + code;
+    t.windowName = QStringLiteral("frmBill") + code;
+    t.rightCategory = QStringLiteral("财务管理");
+    t.list = {
+        t.name + QStringLiteral("查询"),
+        QStringLiteral("actList") + code,
+        QStringLiteral(
+            "ID, 单号, 日期, 帐户, 收支类型, 金额, 往来单位, 部门, 操作员, 审核, 审核人, 审核日期, 备注"),
+        {listbox::department(), listbox::operatorName(), listbox::account(), listbox::partner()}};
     return t;
 }
 

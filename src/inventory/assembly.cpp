@@ -101,6 +101,15 @@ DocumentType assembly() {
         }
         return std::nullopt;
     };
+    t.action = QStringLiteral("actZZCXD");
+    t.windowName = QStringLiteral("frmBillZZCXD");
+    t.rightCategory = QStringLiteral("库房管理");
+    t.list = {QStringLiteral("组装拆卸单查询"),
+              QStringLiteral("actListZZCXD"),
+              QStringLiteral(
+                  "ID, 单号, 日期, 业务类型, 仓库, 货品编号, 货品名称, 数量, 单价, 金额, 部门, 往来单位, "
+                  "操作员, 审核, 审核人, 审核日期, 备注"),
+              {listbox::department(), listbox::warehouse(), listbox::operatorName(), listbox::partner()}};
     return t;
 }
 

@@ -18,7 +18,6 @@ const QString kAssembly = QStringLiteral("组装拆卸单");
 
 TfrmBillZZCXD::TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent)
     : TfrmBaseBill(session, billType(kAssembly), mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillZZCXD"));
     edtNumber = lookup(QStringLiteral("货品ID"));
     edtSL = textBox(QStringLiteral("数量"));
     edtDJ = textBox(QStringLiteral("单价"));
@@ -87,13 +86,8 @@ void TfrmBillZZCXD::LoadRecord() {
     m_product->showProduct(p);
 }
 
-QString ShowBillZZCXD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kAssembly, mode, billNo);
-}
-
 void registerAssemblyWindow() {
     setBillWindowClass<TfrmBillZZCXD>(kAssembly);
-    registerAction(QStringLiteral("actZZCXD"), [](Session& s) { ShowBillZZCXD(s, 1); });
 }
 
 }  // namespace lanyi

@@ -46,10 +46,7 @@ private:
     TProductBlock* m_product;
 };
 
-// mode 1 new, 2 change, 3 view (approve / un-approve); the number the window ended on.
-QString ShowBillZZCXD(Session& session, int mode, const QString& billNo = {});
-
-// The slip's window for every opener, and actZZCXD.
+// The slip's window for every opener.
 void registerAssemblyWindow();
 
 }  // namespace lanyi

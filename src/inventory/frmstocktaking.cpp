@@ -15,7 +15,6 @@ const QString kWarehouse = QStringLiteral("仓库ID");
 
 TfrmBillPDD::TfrmBillPDD(Session& session, int mode, const QString& billNo, QWidget* parent)
     : TfrmBaseBill(session, billType(kSheet), mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillPDD"));
     resize(900, 600);
     TLookupBox* w = lookup(kWarehouse);
     connect(w, &TLookupBox::chosen, this, [this](qint64 id) {
@@ -55,13 +54,8 @@ void TfrmBillPDD::LoadRecord() {
     m_filledWarehouse = document().id(kWarehouse);
 }
 
-QString ShowBillPDD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kSheet, mode, billNo);
-}
-
 void registerStocktakingWindow() {
     setBillWindowClass<TfrmBillPDD>(kSheet);
-    registerAction(QStringLiteral("actBillPDD"), [](Session& s) { ShowBillPDD(s, 1); });
 }
 
 }  // namespace lanyi

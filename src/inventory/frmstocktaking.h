@@ -34,10 +34,7 @@ private:
     int m_filledWarehouse = 0;
 };
 
-// mode 1 new, 2 change, 3 view (approve / un-approve); the number the window ended on.
-QString ShowBillPDD(Session& session, int mode, const QString& billNo = {});
-
-// The sheet's window for every opener, and actBillPDD.
+// The sheet's window for every opener.
 void registerStocktakingWindow();
 
 }  // namespace lanyi

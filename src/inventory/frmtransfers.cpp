@@ -1,6 +1,5 @@
 #include "inventory/frmtransfers.h"
 
-#include "framework/gui_host.h"
 #include "framework/gui_lookupbox.h"
 
 namespace lanyi {
@@ -10,9 +9,7 @@ const QString kTransfer = QStringLiteral("调拨单");
 }  // namespace
 
 TfrmBillChangeStore::TfrmBillChangeStore(Session& session, int mode, const QString& billNo, QWidget* parent)
-    : TfrmBaseBill(session, billType(kTransfer), mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillChangeStore"));
-}
+    : TfrmBaseBill(session, billType(kTransfer), mode, billNo, parent) {}
 
 void TfrmBillChangeStore::focusForMessage(const QString& message) {
     if (message == QStringLiteral("调出仓与调入仓不能相同！")) {
@@ -25,13 +22,8 @@ void TfrmBillChangeStore::focusForMessage(const QString& message) {
     TfrmBaseBill::focusForMessage(message);
 }
 
-QString ShowBillChangeStore(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kTransfer, mode, billNo);
-}
-
 void registerTransferWindow() {
     setBillWindowClass<TfrmBillChangeStore>(kTransfer);
-    registerAction(QStringLiteral("actChangeStore"), [](Session& s) { ShowBillChangeStore(s, 1); });
 }
 
 }  // namespace lanyi

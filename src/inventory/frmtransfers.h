@@ -20,10 +20,7 @@ protected:
     void focusForMessage(const QString& message) override;
 };
 
-// mode 1 new, 2 change, 3 view (approve / un-approve); the number the window ended on.
-QString ShowBillChangeStore(Session& session, int mode, const QString& billNo = {});
-
-// The transfer's window for every opener, and actChangeStore.
+// The transfer's window for every opener.
 void registerTransferWindow();
 
 }  // namespace lanyi

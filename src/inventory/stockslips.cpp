@@ -65,6 +65,15 @@ DocumentType slip(bool incoming) {
     t.ioFlags = {incoming ? ioflag::StockIn : ioflag::StockOut};
     t.journalRowsPerLine = 1;
     t.rule = slipRule(incoming);
+    t.action = incoming ? QStringLiteral("actInvoke") : QStringLiteral("actOutvoke");
+    t.windowName = incoming ? QStringLiteral("frmBillinvoke") : QStringLiteral("frmBillOutVoke");
+    t.rightCategory = QStringLiteral("库房管理");
+    t.list.title = t.name + QStringLiteral("查询");
+    t.list.action = incoming ? QStringLiteral("actInvokeList") : QStringLiteral("ActListOutvoke");
+    t.list.columns = QStringLiteral(
+        "ID, 单号, 日期, 业务类型, 仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注");
+    t.list.boxes = {listbox::department(), listbox::warehouse(), listbox::operatorName(), listbox::partner(),
+                    listbox::ioType(incoming ? QStringLiteral("入库") : QStringLiteral("出库"))};
     return t;
 }
 

@@ -118,6 +118,14 @@ DocumentType sheet() {
     t.ioFlags = {ioflag::Stocktaking};
     t.journalRowsPerLine = 0;  // only the lines that differ
     t.rule = stocktakingRule;
+    t.action = QStringLiteral("actBillPDD");
+    t.windowName = QStringLiteral("frmBillPDD");
+    t.rightCategory = QStringLiteral("库房管理");
+    t.list = {
+        QStringLiteral("盘点单查询"),
+        QStringLiteral("actListPDD"),
+        QStringLiteral("ID, 单号, 日期, 仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注"),
+        {listbox::department(), listbox::warehouse(), listbox::operatorName(), listbox::partner()}};
     return t;
 }
 

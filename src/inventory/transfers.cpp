@@ -69,6 +69,18 @@ DocumentType transfer() {
         if (d.id(kOut) == d.id(kIn)) return QStringLiteral("调出仓与调入仓不能相同！");
         return std::nullopt;
     };
+    t.action = QStringLiteral("actChangeStore");
+    t.windowName = QStringLiteral("frmBillChangeStore");
+    t.rightCategory = QStringLiteral("库房管理");
+    t.list = {
+        QStringLiteral("调拨单查询"),
+        QStringLiteral("actListChangeStore"),
+        QStringLiteral("ID, 单号, 日期, 调出仓库, 调入仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, "
+                       "审核日期, 备注"),
+        {listbox::department(),
+         listbox::warehouseColumn(QStringLiteral("outWarehouse"), QStringLiteral("调出仓库")),
+         listbox::warehouseColumn(QStringLiteral("inWarehouse"), QStringLiteral("调入仓库")),
+         listbox::operatorName(), listbox::partner()}};
     return t;
 }
 

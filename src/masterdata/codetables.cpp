@@ -69,7 +69,7 @@ QList<CodeTableDecl> build() {
                     text("电话", "edtTel")};
         s.nameColumn = "仓库名称";
         s.requiredMessage = "请输入仓库名称";
-        s.deleteChecks = referencesTo(MasterKind::Warehouse);
+        s.namedByBooks = MasterKind::Warehouse;
         s.hasSelect = s.hasExport = true;
         s.minSize = {635, 400};
         s.helpTopic = basicHelp;
@@ -203,6 +203,10 @@ QString CodeTableDecl::focusFirstControl() const {
         if (f.control == QStringLiteral("edtNumber")) return f.control;
     }
     return QStringLiteral("edtName");
+}
+
+QList<ReferenceCheck> CodeTableDecl::currentDeleteChecks() const {
+    return namedByBooks ? referencesTo(*namedByBooks) + deleteChecks : deleteChecks;
 }
 
 const QList<CodeTableDecl>& codeTables() {

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 #include "framework/listcontroller.h"
+#include "masterdata/references.h"
 
 namespace lanyi {
 
@@ -43,6 +45,9 @@ struct CodeTableDecl {
     QString nameColumn;       // required; also the picker's name
     QString requiredMessage;  // "请输入部门名称"
     QList<ReferenceCheck> deleteChecks;
+    // Rows the books and the documents name (warehouses): asked when deleting,
+    // so that a document type registered later is asked about too.
+    std::optional<MasterKind> namedByBooks;
     bool hasSelect = false;  // the select button (pickers)
     bool hasExport = false;
     bool hasSearch = false;  // search bar and filter button
@@ -57,6 +62,8 @@ struct CodeTableDecl {
     QString formName() const { return QStringLiteral("frmList") + key; }
     // Where typing starts: the code box when there is one, otherwise the name box.
     QString focusFirstControl() const;
+    // What a delete asks: deleteChecks and, where named by the books, their references.
+    QList<ReferenceCheck> currentDeleteChecks() const;
 };
 
 const QList<CodeTableDecl>& codeTables();

@@ -22,7 +22,7 @@ TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode
     SetTitle(decl.title);
     setWindowTitle(decl.caption);
     setNameColumn(decl.nameColumn);
-    controller().setReferenceChecks(decl.deleteChecks);
+    controller().setReferenceChecks(decl.currentDeleteChecks());
     setHelpTopic(decl.helpTopic);
     // A rate is stored with at least four decimals and shown as stored.
     for (const CodeField& f : decl.fields) {

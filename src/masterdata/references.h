@@ -1,7 +1,8 @@
 #pragma once
 // Which rows point at a product, a trading partner, an account or a
-// warehouse. One list for every delete guard: a table that comes to refer to
-// one of them (a new document type, say) is added here and every guard asks it.
+// warehouse. One list for every delete guard: the ledger's tables are named
+// here, the documents' columns come from the registered types, so every
+// guard asks about a type registered later too.
 
 #include <QList>
 
@@ -13,7 +14,7 @@ class Database;
 
 enum class MasterKind { Product, Partner, Account, Warehouse };
 
-const QList<ReferenceCheck>& referencesTo(MasterKind kind);
+QList<ReferenceCheck> referencesTo(MasterKind kind);
 
 // Some row of the books still needs the record.
 bool isInUse(Database& db, MasterKind kind, qint64 id);

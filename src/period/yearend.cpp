@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "data/billtables.h"
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/faultpoint.h"
@@ -46,6 +47,17 @@ QStringList commonColumns(Database& from, Database& to, const QString& table, co
     return out;
 }
 
+// The tables of the registered types that year-end treats by `rule`.
+QStringList typeTables(YearEndRule rule) {
+    QStringList out;
+    for (const BillTables& t : registeredBillTables()) {
+        if (t.yearEnd != rule) continue;
+        out << t.header;
+        if (!t.lines.isEmpty()) out << t.lines;
+    }
+    return out;
+}
+
 QStringList quoted(Database& db, const QStringList& columns) {
     QStringList out;
     for (const QString& c : columns) out << db.quoteName(c);
@@ -54,24 +66,17 @@ QStringList quoted(Database& db, const QStringList& columns) {
 
 }  // namespace
 
-const QStringList& YearEnd::carriedTables() {
-    static const QStringList t = [] {
-        QStringList out;
-        for (const char* c : kCarried) out << QString::fromUtf8(c);
-        return out;
-    }();
-    return t;
+QStringList YearEnd::carriedTables() {
+    QStringList out;
+    for (const char* c : kCarried) out << QString::fromUtf8(c);
+    return out + typeTables(YearEndRule::Carried);
 }
 
-const QStringList& YearEnd::tablesLeftBehind() {
+QStringList YearEnd::tablesLeftBehind() {
     // 期初库存表 is made from the current stock; 数据库版本 is written fresh.
-    static const QStringList t = {
-        "帐套信息表",     "系统日志",   "当前库存表",     "库存汇总表", "库存明细表",     "期初库存表",
-        "帐户收支明细表", "入库单",     "入库单子表",     "出库单",     "出库单子表",     "调拨单",
-        "调拨单子表",     "组装拆卸单", "组装拆卸单子表", "盘点单",     "盘点单子表",     "采购收货单",
-        "采购收货单子表", "采购退货单", "采购退货单子表", "销售出货单", "销售出货单子表", "销售退货单",
-        "销售退货单子表", "付款单",     "收款单",         "POS单",      "POS单子表",      "数据库版本"};
-    return t;
+    static const QStringList t = {"帐套信息表", "系统日志",       "当前库存表", "库存汇总表", "库存明细表",
+                                  "期初库存表", "帐户收支明细表", "POS单",      "POS单子表",  "数据库版本"};
+    return t + typeTables(YearEndRule::LeftBehind);
 }
 
 const QStringList& YearEnd::openItemTables() {
@@ -162,6 +167,10 @@ void YearEnd::build(Database& target, const Progress& progress) const {
     runScript(target, loadScript(QStringLiteral(":/schema/account.sql")), [&](int done, int total) {
         if (progress) progress(QStringLiteral("创建数据表......"), 10 + done * 50 / std::max(1, total));
     });
+    // Types whose tables the account-set script does not make bring their own.
+    for (const BillTables& t : registeredBillTables()) {
+        if (!t.schema.isEmpty()) runScript(target, t.schema);
+    }
     recordSchemaVersion(target, currentSchemaVersion(SchemaKind::Account));
     step(progress, QStringLiteral("创建数据表......"), 60);
 

@@ -43,8 +43,9 @@ public:
 
     // The tables copied into the new set, in copying order, and those that
     // start empty there (documents, ledgers, the log); together every table.
-    static const QStringList& carriedTables();
-    static const QStringList& tablesLeftBehind();
+    // A document type's tables are where its registration's year-end rule puts them.
+    static QStringList carriedTables();
+    static QStringList tablesLeftBehind();
     // The bank book and the bank statement: only their items not yet ticked
     // off against each other go into the new year, to be reconciled there.
     static const QStringList& openItemTables();

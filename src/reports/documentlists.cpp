@@ -8,88 +8,26 @@ namespace lanyi {
 
 namespace {
 
-DocListBox b(const char* key, const char* label, const char* column, const char* sql) {
-    return DocListBox{QString::fromUtf8(key), QString::fromUtf8(label), QString::fromUtf8(column),
-                      QString::fromUtf8(sql)};
-}
-
-DocListBox coded(DocListBox box, const char* table, const char* code, const char* id) {
-    box.table = QString::fromUtf8(table);
-    box.codeColumn = QString::fromUtf8(code);
-    box.idColumn = QString::fromUtf8(id);
-    return box;
-}
-
-const char* const kWarehouses = "SELECT 仓库名称 FROM 仓库表 ORDER BY 排序, ID";
-
 QList<DocumentListDef> buildLists() {
-    const DocListBox department =
-        coded(b("department", "部门：", "部门", "SELECT 部门名称 FROM 部门表 ORDER BY 排序, ID"), "部门表",
-              "部门代码", "部门ID");
-    const DocListBox warehouse = b("warehouse", "仓库：", "仓库", kWarehouses);
-    const DocListBox operatorBox =
-        b("operator", "操作员：", "操作员", "SELECT 用户名 FROM 用户表 ORDER BY ID");
-    const DocListBox partner =
-        coded(b("partner", "往来单位：", "往来单位", "SELECT 单位名称 FROM 往来单位表 ORDER BY 排序, ID"),
-              "往来单位表", "单位代码", "往来单位ID");
-    const DocListBox salesman =
-        coded(b("salesman", "业务员：", "业务员", "SELECT 员工姓名 FROM 员工表 ORDER BY 排序, ID"), "员工表",
-              "员工代码", "业务员ID");
-    const DocListBox account =
-        coded(b("account", "帐户：", "帐户", "SELECT 帐户名称 FROM 帐户表 ORDER BY 排序, ID"), "帐户表",
-              "帐户代码", "帐户ID");
-    const DocListBox typeIn = b("type", "业务类型：", "业务类型",
-                                "SELECT 出入库类型 FROM 出入库类型表 WHERE 出入库 = '入库' ORDER BY ID");
-    const DocListBox typeOut = b("type", "业务类型：", "业务类型",
-                                 "SELECT 出入库类型 FROM 出入库类型表 WHERE 出入库 = '出库' ORDER BY ID");
-    const char* const kSlip =
-        "ID, 单号, 日期, 业务类型, 仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注";
-    const char* const kTransfer =
-        "ID, 单号, 日期, 调出仓库, 调入仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注";
-    const char* const kAssembly =
-        "ID, 单号, 日期, 业务类型, 仓库, 货品编号, 货品名称, 数量, 单价, 金额, 部门, 往来单位, "
-        "操作员, 审核, 审核人, 审核日期, 备注";
-    const char* const kCount =
-        "ID, 单号, 日期, 仓库, 部门, 往来单位, 总金额, 操作员, 审核, 审核人, 审核日期, 备注";
-    const char* const kTrade =
-        "ID, 单号, 日期, 业务类型, 仓库, 往来单位, 部门, 业务员, 总金额, 操作员, 审核, 审核人, "
-        "审核日期, 备注";
-    const char* const kVoucher =
-        "ID, 单号, 日期, 帐户, 收支类型, 金额, 往来单位, 部门, 操作员, 审核, 审核人, 审核日期, 备注";
-    auto list = [](const char* title, const char* action, const char* type, const char* columns,
-                   QList<DocListBox> boxes) {
-        const QString t = QString::fromUtf8(type);
-        return DocumentListDef{QString::fromUtf8(title),   QString::fromUtf8(action),  t,
-                               QStringLiteral("view") + t, QString::fromUtf8(columns), std::move(boxes)};
-    };
-    return {
-        list("入库单查询", "actInvokeList", "入库单", kSlip,
-             {department, warehouse, operatorBox, partner, typeIn}),
-        list("出库单查询", "ActListOutvoke", "出库单", kSlip,
-             {department, warehouse, operatorBox, partner, typeOut}),
-        list("调拨单查询", "actListChangeStore", "调拨单", kTransfer,
-             {department, b("outWarehouse", "调出仓库：", "调出仓库", kWarehouses),
-              b("inWarehouse", "调入仓库：", "调入仓库", kWarehouses), operatorBox, partner}),
-        list("组装拆卸单查询", "actListZZCXD", "组装拆卸单", kAssembly,
-             {department, warehouse, operatorBox, partner}),
-        list("盘点单查询", "actListPDD", "盘点单", kCount, {department, warehouse, operatorBox, partner}),
-        list("收货单查询", "actListCGSHD", "采购收货单", kTrade,
-             {department, warehouse, operatorBox, salesman, partner}),
-        list("采购退货单查询", "actListCGTHD", "采购退货单", kTrade,
-             {department, warehouse, operatorBox, salesman, partner}),
-        list("出货单查询", "actListXSCHD", "销售出货单", kTrade,
-             {department, warehouse, operatorBox, salesman, partner}),
-        list("销售退货单查询", "actListXSTHD", "销售退货单", kTrade,
-             {department, warehouse, operatorBox, salesman, partner}),
-        list("付款单查询", "actListFKD", "付款单", kVoucher, {department, operatorBox, account, partner}),
-        list("收款单查询", "actListSKD", "收款单", kVoucher, {department, operatorBox, account, partner}),
-    };
+    QList<DocumentListDef> out;
+    for (const DocumentType* t : DocumentTypes::all()) {
+        const DocumentListDecl& l = t->list;
+        if (l.title.isEmpty()) continue;
+        out << DocumentListDef{l.title,   l.action, t->name, QStringLiteral("view") + t->headerTable,
+                               l.columns, l.boxes};
+    }
+    return out;
 }
 
 }  // namespace
 
 const QList<DocumentListDef>& documentListDefs() {
-    static const QList<DocumentListDef> lists = buildLists();
+    static QList<DocumentListDef> lists;
+    static int builtAt = -1;
+    if (builtAt != DocumentTypes::generation()) {
+        lists = buildLists();
+        builtAt = DocumentTypes::generation();
+    }
     return lists;
 }
 

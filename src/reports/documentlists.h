@@ -1,8 +1,8 @@
 #pragma once
-// The eleven document lists ("入库单查询" …) as declarations of one list:
-// the document type behind it, the header view read, and the boxes the user
-// fills, each adding a code matched exactly or "<column> LIKE ?" in a fixed order, then the date range
-// and the approval state. Opening, changing, approving and deleting go
+// The document lists ("入库单查询" …), one per registered type that declares
+// one (DocumentType::list): the type behind it, the header view read, and the
+// boxes the user fills, each adding a code matched exactly or "<column> LIKE ?"
+// in a fixed order, then the date range and the approval state. Opening, changing, approving and deleting go
 // through the document type (its right, its window, DocumentService).
 
 #include <QDate>
@@ -12,25 +12,13 @@
 #include <QStringList>
 
 #include "documents/documentservice.h"
+#include "documents/documenttype.h"
 #include "framework/listquery.h"
 
 namespace lanyi {
 
 class Database;
 class Session;
-
-struct DocListBox {
-    QString key;         // lanyi-cli option: "department", "warehouse", …
-    QString label;       // "部门："
-    QString column;      // the header view's column: "部门"
-    QString choicesSql;  // the texts offered (a code constant)
-    // Where the box's records have a code: the record table, its code column
-    // and the view's ID column. A text that is a code exactly means that
-    // record; otherwise the name contains the text.
-    QString table = {};
-    QString codeColumn = {};
-    QString idColumn = {};
-};
 
 struct DocumentListDef {
     QString title;            // "入库单查询": window title, grid layout, print category
@@ -48,6 +36,7 @@ struct DocListParams {
     QString approver;              // "审核人：" (only with approved)
 };
 
+// In the order the types were registered; built again after a registration.
 const QList<DocumentListDef>& documentListDefs();
 const DocumentListDef* findDocumentList(const QString& titleOrAction);
 

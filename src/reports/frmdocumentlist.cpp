@@ -182,8 +182,10 @@ void openDocumentList(Session& session, const DocumentListDef& def) {
 
 void registerDocumentListActions() {
     for (const DocumentListDef& d : documentListDefs()) {
-        const DocumentListDef* def = &d;
-        registerAction(d.action, [def](Session& s) { openDocumentList(s, *def); });
+        // Found again when opened: the lists are built again after a registration.
+        registerAction(d.action, [action = d.action](Session& s) {
+            if (const DocumentListDef* def = findDocumentList(action)) openDocumentList(s, *def);
+        });
     }
 }
 

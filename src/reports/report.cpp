@@ -378,9 +378,13 @@ QStringList printVariables(Database& db, const ReportDef& def, const ReportParam
 std::optional<QString> documentOfJournalRow(int ioFlag, const QString& billNo) {
     if (billNo.trimmed().isEmpty()) return std::nullopt;
     // A counter ticket's cost adjustment carries the ticket's number: a ticket is no document.
-    if (ioFlag == ioflag::CostAdjust && billNo.startsWith(QStringLiteral("POS"))) return std::nullopt;
-    if ((ioFlag >= ioflag::StockOut && ioFlag <= ioflag::SalesReturn) || ioFlag == ioflag::CostAdjust)
+    if (ioFlag == ioflag::CostAdjust) {
+        if (billNo.startsWith(QStringLiteral("POS"))) return std::nullopt;
         return billNo;
+    }
+    // The codes of a registered type whose journal rows open it.
+    const DocumentType* type = DocumentTypes::forJournalCode(ioFlag);
+    if (type && type->journalOpens) return billNo;
     return std::nullopt;
 }
 

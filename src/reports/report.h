@@ -153,7 +153,8 @@ QStringList businessTypeChoices(Database& db);
 QStringList printVariables(Database& db, const ReportDef& def, const ReportParams& p);
 
 // A journal row's document: its number when the row belongs to a document
-// (IOFlag 0–8, and a 成本调整 row carrying a number); nothing for opening
+// (a journal code of a registered type whose rows open it, and a 成本调整
+// row carrying a number); nothing for opening
 // rows, point-of-sale tickets and adjustments without a number.
 std::optional<QString> documentOfJournalRow(int ioFlag, const QString& billNo);
 // A money ledger row's voucher: its number, except point-of-sale rows

@@ -19,7 +19,6 @@ const QString kSalesReturn = QStringLiteral("销售退货单");
 TfrmBillCGXSBase::TfrmBillCGXSBase(Session& session, const QString& typeName, int mode, const QString& billNo,
                                    QWidget* parent)
     : TfrmBaseBill(session, billType(typeName), mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillCGXSBase"));
     runGuarded([&] { m_seesCost = session.hasRight(kGrossProfitRight); });
 }
 
@@ -28,19 +27,8 @@ bool TfrmBillCGXSBase::mayShowLineField(const QString& field) const {
     return true;
 }
 
-TfrmBillCGSHD::TfrmBillCGSHD(Session& session, int mode, const QString& billNo, QWidget* parent)
-    : TfrmBillCGXSBase(session, kReceipt, mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillCGSHD"));
-}
-
-TfrmBillCGTHD::TfrmBillCGTHD(Session& session, int mode, const QString& billNo, QWidget* parent)
-    : TfrmBillCGXSBase(session, kReturn, mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillCGTHD"));
-}
-
 TfrmBillXSCHD::TfrmBillXSCHD(Session& session, int mode, const QString& billNo, QWidget* parent)
     : TfrmBillCGXSBase(session, kShipment, mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillXSCHD"));
     lblGrossProfit = new QLabel(Panel1);
     lblGrossProfit->setObjectName(QStringLiteral("lblGrossProfit"));
     lblGrossProfit->setStyleSheet(QStringLiteral("QLabel { color: #004080; }"));
@@ -70,33 +58,15 @@ void TfrmBillXSCHD::showGrossProfit() {
         QStringLiteral("成本：%1    毛利：%2").arg(figureText(g->cost), figureText(g->profit)));
 }
 
-TfrmBillXSTHD::TfrmBillXSTHD(Session& session, int mode, const QString& billNo, QWidget* parent)
-    : TfrmBillCGXSBase(session, kSalesReturn, mode, billNo, parent) {
-    setObjectName(QStringLiteral("frmBillXSTHD"));
-}
-
-QString ShowBillCGSHD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kReceipt, mode, billNo);
-}
-QString ShowBillCGTHD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kReturn, mode, billNo);
-}
-QString ShowBillXSCHD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kShipment, mode, billNo);
-}
-QString ShowBillXSTHD(Session& session, int mode, const QString& billNo) {
-    return ShowBill(session, kSalesReturn, mode, billNo);
-}
-
 void registerTradeActions() {
-    setBillWindowClass<TfrmBillCGSHD>(kReceipt);
-    setBillWindowClass<TfrmBillCGTHD>(kReturn);
+    for (const QString& t : {kReceipt, kReturn, kSalesReturn}) {
+        setBillWindow(
+            t, [](Session& s, const DocumentType& type, int mode, const QString& no, QWidget* parent) {
+                return static_cast<TfrmBaseBill*>(new TfrmBillCGXSBase(s, type.name, mode, no, parent));
+            });
+    }
     setBillWindowClass<TfrmBillXSCHD>(kShipment);
-    setBillWindowClass<TfrmBillXSTHD>(kSalesReturn);
-    registerAction(QStringLiteral("actBillCGSHD"), [](Session& s) { ShowBillCGSHD(s, 1); });
-    registerAction(QStringLiteral("actBillCGTHD"), [](Session& s) { ShowBillCGTHD(s, 1); });
-    registerAction(QStringLiteral("actBillXSCHD"), [](Session& s) { ShowBillXSCHD(s, 1); });
-    registerAction(QStringLiteral("actBillXSTHD"), [](Session& s) { ShowBillXSTHD(s, 1); });
+    registerBillActions();
 }
 
 }  // namespace lanyi

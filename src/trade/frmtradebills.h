@@ -1,9 +1,9 @@
 #pragma once
 // The windows of the purchase and sales documents: one class with the
 // warehouse, partner, department and salesman of the declarations
-// (trade/tradebills.cpp), four small ones that name their type. The line
-// costs of a sale, and the shipment's cost and gross profit once approved,
-// are shown only to a holder of 毛利查看.
+// (trade/tradebills.cpp), and the shipment's own. The line costs of a sale,
+// and the shipment's cost and gross profit once approved, are shown only to
+// a holder of 毛利查看.
 
 #include <QLabel>
 #include <QString>
@@ -28,18 +28,6 @@ private:
     bool m_seesCost = false;
 };
 
-class TfrmBillCGSHD : public TfrmBillCGXSBase {
-    Q_OBJECT
-public:
-    TfrmBillCGSHD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
-};
-
-class TfrmBillCGTHD : public TfrmBillCGXSBase {
-    Q_OBJECT
-public:
-    TfrmBillCGTHD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
-};
-
 class TfrmBillXSCHD : public TfrmBillCGXSBase {
     Q_OBJECT
 public:
@@ -55,19 +43,7 @@ private:
     void showGrossProfit();
 };
 
-class TfrmBillXSTHD : public TfrmBillCGXSBase {
-    Q_OBJECT
-public:
-    TfrmBillXSTHD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
-};
-
-// mode 1 new, 2 change, 3 view (approve / un-approve); the number the window ended on.
-QString ShowBillCGSHD(Session& session, int mode, const QString& billNo = {});
-QString ShowBillCGTHD(Session& session, int mode, const QString& billNo = {});
-QString ShowBillXSCHD(Session& session, int mode, const QString& billNo = {});
-QString ShowBillXSTHD(Session& session, int mode, const QString& billNo = {});
-
-// The four windows for every opener, and actBillCGSHD, actBillCGTHD, actBillXSCHD, actBillXSTHD.
+// The four windows for every opener, and their actions.
 void registerTradeActions();
 
 }  // namespace lanyi

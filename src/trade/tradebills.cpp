@@ -11,6 +11,8 @@ namespace {
 struct TradeKind {
     const char* table;
     const char* prefix;
+    const char* code;       // of its action and window: "CGSHD"
+    const char* listTitle;  // "收货单查询"
     const char* businessType;
     int ioFlag;
     StockDirection direction;
@@ -20,10 +22,12 @@ struct TradeKind {
 };
 
 const TradeKind kKinds[] = {
-    {"采购收货单", "CS", "采购收货", ioflag::PurchaseIn, StockDirection::In, false, 1},
-    {"采购退货单", "CT", "采购退货", ioflag::PurchaseReturn, StockDirection::Out, false, -1},
-    {"销售出货单", "XC", "销售出货", ioflag::SalesOut, StockDirection::Out, true, 1},
-    {"销售退货单", "XT", "销售退货", ioflag::SalesReturn, StockDirection::In, true, -1},
+    {"采购收货单", "CS", "CGSHD", "收货单查询", "采购收货", ioflag::PurchaseIn, StockDirection::In, false, 1},
+    {"采购退货单", "CT", "CGTHD", "采购退货单查询", "采购退货", ioflag::PurchaseReturn, StockDirection::Out,
+     false, -1},
+    {"销售出货单", "XC", "XSCHD", "出货单查询", "销售出货", ioflag::SalesOut, StockDirection::Out, true, 1},
+    {"销售退货单", "XT", "XSTHD", "销售退货单查询", "销售退货", ioflag::SalesReturn, StockDirection::In, true,
+     -1},
 };
 
 QList<HeaderField> tradeFields() {
@@ -104,6 +108,17 @@ DocumentType tradeBill(const TradeKind& k) {
     t.ioFlags = {k.ioFlag};
     t.journalRowsPerLine = 1;
     t.rule = tradeRule(k);
+    const QString code = QString::fromUtf8(k.code);
+    t.action = QStringLiteral("actBill") + code;
+    t.windowName = QStringLiteral("frmBill") + code;
+    t.rightCategory = QStringLiteral("采购销售");
+    t.list = {QString::fromUtf8(k.listTitle),
+              QStringLiteral("actList") + code,
+              QStringLiteral(
+                  "ID, 单号, 日期, 业务类型, 仓库, 往来单位, 部门, 业务员, 总金额, 操作员, 审核, 审核人, "
+                  "审核日期, 备注"),
+              {listbox::department(), listbox::warehouse(), listbox::operatorName(), listbox::salesman(),
+               listbox::partner()}};
     return t;
 }
 

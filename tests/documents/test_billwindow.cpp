@@ -141,7 +141,7 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         EXPECT_EQ(bill->Mode, 3);
         QTest::keyClick(focus() ? focus() : bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 1);
+    ShowBill(session(), "入库单", 1);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(msgs.questions, QStringList({"添加成功是否继续添加！", "添加成功是否继续添加！",
                                            "保存成功是否继续新增！", "审核成功！是否继续新增单据？"}));
@@ -209,7 +209,7 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         saved = bill->BillNo;
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 1);
+    ShowBill(session(), "入库单", 1);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(db().scalar("SELECT 业务类型 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
               QStringLiteral("盘盈"));
@@ -233,7 +233,7 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         EXPECT_EQ(bill->mMemo->text(), QStringLiteral("改过的备注"));
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 2, saved);
+    ShowBill(session(), "入库单", 2, saved);
     EXPECT_EQ(msgs.questions.last(), QStringLiteral("确定要取消编辑吗？"));
     EXPECT_EQ(db().scalar("SELECT 备注 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
               QStringLiteral("先不填类型"));
@@ -316,7 +316,7 @@ TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
         EXPECT_EQ(bill->document().lines[0].productID, a);
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 1);
+    ShowBill(session(), "入库单", 1);
 }
 
 TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {
@@ -337,7 +337,7 @@ TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {
             ADD_FAILURE() << "a window opened";
             d->done(0);
         });
-        ShowBillInvoke(session(), c.mode, c.billNo);
+        ShowBill(session(), "入库单", c.mode, c.billNo);
         cancelPendingModalHandlers();
         EXPECT_EQ(msgs.infos, QStringList{"无此项目操作权限！"});
     }
@@ -360,7 +360,7 @@ TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {
         EXPECT_EQ(msgs.infos.last(), QStringLiteral("无此项目操作权限！"));
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 3, no);
+    ShowBill(session(), "入库单", 3, no);
     EXPECT_EQ(db().scalar("SELECT 审核 FROM 入库单 WHERE 单号 = ?", {no}).toInt(), 0);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单子表 WHERE 单号 = ?", {no}).toInt(), 1);
     expectConsistent();
@@ -406,7 +406,7 @@ TEST_P(BillWindow, AStockOutSlipNeedsItsWarehouseAndKeepsItsCostFixed) {
         shot(bill, "bill-stockout");
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBillOutVoke(session(), 1);
+    ShowBill(session(), "出库单", 1);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(figures(w, g).curQty, 2);
     EXPECT_EQ(db().scalar("SELECT 审核 FROM 出库单 WHERE 单号 = ?", {saved}).toInt(), 0);
@@ -426,7 +426,7 @@ TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
         return int(static_cast<BillLineModel*>(bill.dbgrd1->model())->fields().indexOf(field));
     };
     {
-        TfrmBillinvoke bill(session(), TfrmBaseBill::NewBill, {});
+        TfrmBaseBill bill(session(), billType("入库单"), TfrmBaseBill::NewBill, {});
         bill.start();
         bill.show();
         whenModal([&](QDialog* d) {
@@ -458,11 +458,11 @@ TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
         bill.Mode = TfrmBaseBill::ViewBill;  // closes without asking
     }
     // Another slip of the type opens with the stored layout; the other type keeps its own.
-    TfrmBillinvoke again(session(), TfrmBaseBill::NewBill, {});
+    TfrmBaseBill again(session(), billType("入库单"), TfrmBaseBill::NewBill, {});
     again.start();
     EXPECT_TRUE(again.dbgrd1->isColumnHidden(column(again, "单位")));
     EXPECT_EQ(again.dbgrd1->model()->headerData(column(again, "备注"), Qt::Horizontal).toString(), "说明");
-    TfrmBillOutVoke other(session(), TfrmBaseBill::NewBill, {});
+    TfrmBaseBill other(session(), billType("出库单"), TfrmBaseBill::NewBill, {});
     other.start();
     EXPECT_FALSE(other.dbgrd1->isColumnHidden(column(other, "单位")));
     again.Mode = other.Mode = TfrmBaseBill::ViewBill;

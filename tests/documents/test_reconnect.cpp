@@ -83,7 +83,7 @@ TEST_P(Reconnect, ARestartBetweenTypingAndSavingLosesNothing) {
         EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核")) << msgs.infos.join('|').toStdString();
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 1);
+    ShowBill(session(), "入库单", 1);
     EXPECT_EQ(msgs.infos, QStringList());
     ASSERT_FALSE(saved.isEmpty());
     const auto head = db().row("SELECT 仓库ID, 业务类型, 备注, 审核 FROM 入库单 WHERE 单号 = ?", {saved});
@@ -131,7 +131,7 @@ TEST_P(Reconnect, ASaveWhileTheServerIsDownKeepsTheSlipForTheNextTry) {
         saved = bill->BillNo;
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 1);
+    ShowBill(session(), "入库单", 1);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单").toInt(), 1);
     EXPECT_EQ(db().scalar("SELECT 备注 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
@@ -183,7 +183,7 @@ TEST_P(BusyBooksWindow, ApprovingUnderAnotherWorkstationsLockSaysTheBooksAreBusy
         EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核")) << msgs.infos.join('|').toStdString();
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
-    ShowBillInvoke(session(), 3, no);
+    ShowBill(session(), "入库单", 3, no);
     EXPECT_EQ(figures(w, a).curQty, 2);
     expectConsistent();
 }

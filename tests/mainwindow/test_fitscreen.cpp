@@ -176,8 +176,8 @@ TEST_P(FitScreen, EveryWindowTheActionTableOpensLiesWithinTheScreen) {
     watch.stop();
     // Dialogs, document windows, lists and reports were all among them.
     EXPECT_GT(seen.size(), 60) << seen.join('\n').toStdString();
-    for (const char* kind : {"TfrmBillinvoke", "TfrmBillSKD", "TfrmReport", "TfrmBillPOS", "TfrmQCOver",
-                             "TfrmEditProduct", "TfrmEditAccount"}) {
+    for (const char* kind : {"TfrmBaseBill 入库单", "TfrmBillVoucher 收款单", "TfrmReport", "TfrmBillPOS",
+                             "TfrmQCOver", "TfrmEditProduct", "TfrmEditAccount"}) {
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
                                 [&](const QString& s) { return s.contains(QString::fromUtf8(kind)); }))
             << kind << "\n"

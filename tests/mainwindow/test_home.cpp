@@ -13,7 +13,6 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "app/booktypes.h"
 #include "fixture.h"
 #include "mainwindow/frmhome.h"
 #include "mainwindow/helpindex.h"
@@ -32,7 +31,6 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
         registerHomeAction();
         registerAction(QStringLiteral("actDepart"), [this](Session&) {
             auto* w = new QWidget;

@@ -1,7 +1,6 @@
 // The document lists: the condition each box adds, the approval state, and
 // the delete of an unapproved document with its lines.
 
-#include "app/booktypes.h"
 #include "framework/listmodel.h"
 #include "reports/documentlists.h"
 #include "support/books.h"
@@ -30,7 +29,6 @@ protected:
 };
 
 TEST_P(DocumentLists, EveryListIsDeclaredOverItsDocumentType) {
-    registerBookTypes();
     ASSERT_EQ(documentListDefs().size(), 11);
     for (const DocumentListDef& d : documentListDefs()) {
         EXPECT_TRUE(DocumentTypes::find(d.typeName)) << d.typeName.toStdString();

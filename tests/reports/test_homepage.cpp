@@ -4,7 +4,6 @@
 // the waiting documents of the user's types, thirty days of sales, and which
 // blocks each set of rights shows.
 
-#include "app/booktypes.h"
 #include "reports/homepage.h"
 #include "support/books.h"
 
@@ -18,7 +17,6 @@ protected:
     void SetUp() override {
         BooksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
     }
     // A role with exactly these rights, and its user logged in.
     void loginWithRights(const QStringList& rights) {

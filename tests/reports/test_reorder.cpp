@@ -6,7 +6,6 @@
 // transaction (one refusal saves none) and leaves the stock alone; lanyi-cli
 // reorder prints the plan, with --dry-run saves nothing.
 
-#include "app/booktypes.h"
 #include "reports/reorder.h"
 #include "support/books.h"
 #include "support/cliargs.h"
@@ -21,7 +20,6 @@ protected:
     void SetUp() override {
         BooksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
         a = warehouse("A仓");
         b = warehouse("B仓");
         // limits: lower, upper (0: none); the purchase price the line dialog proposes

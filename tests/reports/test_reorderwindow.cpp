@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/booktypes.h"
 #include "documents/frmbasebill.h"
 #include "framework/gui_lookupbox.h"
 #include "reports/frmreport.h"
@@ -26,7 +25,6 @@ protected:
     void SetUp() override {
         BooksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
         w = warehouse("总仓");
         p1 = limited("P1", 10, 40, 2);
         p2 = limited("P2", 10, 0, 1);

@@ -7,7 +7,6 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "app/booktypes.h"
 #include "printing/printdata.h"
 #include "printing/printengine.h"
 #include "printing/systemtemplates.h"
@@ -30,7 +29,6 @@ protected:
     void SetUp() override {
         BooksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
         w = warehouse("总仓");
         a01 = product("A01");    // 货品A01
         a010 = product("A010");  // 货品A010: its name contains "A01" too

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-#include "app/booktypes.h"
 #include "app/cli.h"
 #include "reports/reportmodel.h"
 #include "support/books.h"
@@ -24,7 +23,6 @@ protected:
     void SetUp() override {
         BooksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
         w1 = warehouse("总仓");
         w2 = warehouse("门'店");
         const int cat = int(db().insert("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('类''别', 1)"));

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "app/booktypes.h"
 #include "app/cli.h"
 #include "app/gfx_clipdf.h"
 #include "data/datamodule.h"
@@ -78,7 +77,6 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
 
     // One report of each shape: the command line prints the model's table.
     TDM dm(server->admin().openDatabase(books));
-    registerBookTypes();
     struct Case {
         const char* title;
         QStringList args;

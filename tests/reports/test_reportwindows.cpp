@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/booktypes.h"
 #include "documents/frmbasebill.h"
 #include "framework/gui_gridsetup.h"
 #include "printing/frmprint.h"
@@ -30,7 +29,6 @@ protected:
     void SetUp() override {
         BooksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
         w = warehouse("总仓");
         g = product("A01");
         dept = department("销售'部");

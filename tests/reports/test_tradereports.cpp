@@ -4,7 +4,6 @@
 // vouchers behind money rows (with their own right), the balance lists, and
 // names with quotes in every box.
 
-#include "app/booktypes.h"
 #include "reports/reportchart.h"
 #include "reports/reportmodel.h"
 #include "support/books.h"
@@ -19,7 +18,6 @@ protected:
     void SetUp() override {
         BooksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        registerBookTypes();
         w = warehouse("总'仓");
         g = product("G01");
         h = product("H01");

@@ -19,11 +19,6 @@ QList<PostingSource> postingSources() {
 
 void BooksTest::SetUp() {
     DbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    registerStockSlips();
-    registerTransfers();
-    registerAssembly();
-    registerStocktaking();
 }
 
 int BooksTest::warehouse(const QString& name) {

@@ -122,7 +122,7 @@ TEST_P(TradeWindows, ASalesShipmentWithTheKeyboardAloneShowsItsGrossProfit) {
         shot(bill, "shipment-approved");
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBillXSCHD(session(), 3, no);
+    ShowBill(session(), "销售出货单", 3, no);
     EXPECT_EQ(shownProfit, QStringLiteral("成本：6    毛利：9"));
     expectConsistent();
 }
@@ -174,7 +174,7 @@ TEST_P(TradeWindows, TheGrossProfitAndTheLineCostsAreShownOnlyWithTheirRight) {
             }
             QTest::keyClick(bill, Qt::Key_Escape);
         });
-        ShowBillXSCHD(session(), 3, c.billNo);
+        ShowBill(session(), "销售出货单", 3, c.billNo);
         EXPECT_EQ(shown, c.profitShown);
         EXPECT_EQ(costColumnShown, c.granted);
         if (c.profitShown) {
