@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     outStream.flush();
     errStream.flush();
+    fuzz::say(QStringLiteral("rc %1: %2%3").arg(rc).arg(out, errors));
     if (rc != 0) {
         require(!errors.trimmed().isEmpty() && errors.contains(QStringLiteral("第")),
                 "a refusal names the document", errors);

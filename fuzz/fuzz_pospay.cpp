@@ -56,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             paid = payTicket(counter, v.toObject());
         } catch (const Refusal& r) {
+            fuzz::say(QStringLiteral("refused: ") + r.message());
             require(!r.message().trimmed().isEmpty(), "a refused ticket says why");
             break;
         }
         changed = true;
+        fuzz::say(QStringLiteral("taken: %1 due %2 paid %3").arg(paid.billNo).arg(paid.due).arg(paid.paid));
         require(!paid.billNo.isEmpty(), "a ticket taken has its number");
         if (v.toObject().value("park").toBool()) continue;
         require(finite(paid), "the figures of a paid ticket are numbers");

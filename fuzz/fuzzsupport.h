@@ -24,6 +24,12 @@ inline void require(bool ok, const char* what, const QString& detail = {}) {
     if (!ok) broken(what, detail);
 }
 
+// LANYI_FUZZ_VERBOSE=1: what a target's reader answered, to see what a seed reaches.
+inline void say(const QString& text) {
+    static const bool verbose = qEnvironmentVariableIsSet("LANYI_FUZZ_VERBOSE");
+    if (verbose) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
 // Readers that go through QSettings, the SQL drivers or the text codecs want
 // the application object; made once for the whole run.
 inline void initQt() {
