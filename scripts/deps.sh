@@ -15,6 +15,7 @@ PACKAGES=(
     postgresql postgresql-client
     xvfb xauth poppler-utils sqlite3
     dpkg-dev desktop-file-utils groff-base
+    clang libclang-rt-14-dev libsqlite3-dev
 )
 
 missing=()

@@ -53,4 +53,8 @@ export QT_QPA_PLATFORM=offscreen
 JOBS=${LANYI_TEST_JOBS:-$(nproc)}
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" "$@")
 rc=$?
+# Every committed fuzz input and every past crash, once, under the sanitizers.
+if [ "${LANYI_SKIP_FUZZ_REPLAY:-}" != 1 ]; then
+    scripts/fuzz.sh --replay || rc=1
+fi
 exit $rc

@@ -137,13 +137,6 @@ QByteArray runPgTool(const ServerConfig& c, const QString& tool, const QStringLi
 }
 
 void checkArchiveContents(const ServerConfig& c, const QString& archive) {
-    // "<id>; <catalog oid> <object oid> <kind> <schema> <name> <owner>"
-    static const QRegularExpression line(QStringLiteral("^\\d+; \\d+ \\d+ (.*)$"));
-    static const QStringList allowed{QStringLiteral("TABLE DATA"),    QStringLiteral("TABLE"),
-                                     QStringLiteral("SEQUENCE SET"),  QStringLiteral("SEQUENCE OWNED BY"),
-                                     QStringLiteral("SEQUENCE"),      QStringLiteral("DEFAULT"),
-                                     QStringLiteral("FK CONSTRAINT"), QStringLiteral("CONSTRAINT"),
-                                     QStringLiteral("INDEX"),         QStringLiteral("VIEW")};
     QString list;
     try {
         list = QString::fromUtf8(
@@ -153,6 +146,17 @@ void checkArchiveContents(const ServerConfig& c, const QString& archive) {
         throw Refusal(
             QStringLiteral("备份中的数据不是可以读取的帐套备份，不能恢复！（%1）").arg(toolReason(e)));
     }
+    checkArchiveList(list);
+}
+
+void checkArchiveList(const QString& list) {
+    // "<id>; <catalog oid> <object oid> <kind> <schema> <name> <owner>"
+    static const QRegularExpression line(QStringLiteral("^\\d+; \\d+ \\d+ (.*)$"));
+    static const QStringList allowed{QStringLiteral("TABLE DATA"),    QStringLiteral("TABLE"),
+                                     QStringLiteral("SEQUENCE SET"),  QStringLiteral("SEQUENCE OWNED BY"),
+                                     QStringLiteral("SEQUENCE"),      QStringLiteral("DEFAULT"),
+                                     QStringLiteral("FK CONSTRAINT"), QStringLiteral("CONSTRAINT"),
+                                     QStringLiteral("INDEX"),         QStringLiteral("VIEW")};
     for (const QString& l : list.split('\n')) {
         if (l.trimmed().isEmpty() || l.startsWith(';')) continue;
         const auto m = line.match(l);
@@ -164,6 +168,45 @@ void checkArchiveContents(const ServerConfig& c, const QString& archive) {
             throw Refusal(QStringLiteral("备份中有帐套以外的内容（%1），不能恢复！").arg(what.left(80)));
         }
     }
+}
+
+QByteArray ArchiveRowFilter::line(const QByteArray& raw) {
+    static const QRegularExpression copyLine(QStringLiteral("^COPY public\\.(\\S+) \\((.*)\\) FROM stdin;$"));
+    static const QRegularExpression setvalLine(
+        QStringLiteral("^SELECT pg_catalog\\.setval\\('((?:[^']|'')+)', (\\d+), (true|false)\\);$"));
+    if (m_inRows) {
+        if (raw.startsWith("\\.")) {
+            m_inRows = false;
+            return "\\.\n";
+        }
+        return raw + '\n';
+    }
+    const QString text = QString::fromUtf8(raw);
+    if (const auto m = setvalLine.match(text); m.hasMatch()) {
+        m_sequences.insert(m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")),
+                           {m.captured(2).toLongLong(), m.captured(3) == QStringLiteral("true")});
+        return {};
+    }
+    const auto m = copyLine.match(text);
+    if (!m.hasMatch()) return {};
+    const auto table = identifiers(m.captured(1));
+    const auto cols = identifiers(m.captured(2));
+    if (!table || table->size() != 1 || !m_columns.contains(table->first())) {
+        throw Refusal(QStringLiteral("备份中有帐套以外的表（%1），不能恢复！").arg(m.captured(1).left(60)));
+    }
+    const QSet<QString>& known = m_columns[table->first()];
+    QStringList names;
+    for (const QString& col : cols.value_or(QStringList{QString()})) {
+        if (!known.contains(col) || names.contains(quoted(col))) {
+            throw Refusal(
+                QStringLiteral("备份中表%1的列（%2）不是帐套的列，不能恢复！").arg(table->first(), col));
+        }
+        names << quoted(col);
+    }
+    m_inRows = true;
+    return QStringLiteral("COPY public.%1 (%2) FROM STDIN;\n")
+        .arg(quoted(table->first()), names.join(", "))
+        .toUtf8();
 }
 
 void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& database) {
@@ -194,11 +237,7 @@ void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& 
                                           admin.physicalName(database)});
     faultPoint("restore-loading");
 
-    static const QRegularExpression copyLine(QStringLiteral("^COPY public\\.(\\S+) \\((.*)\\) FROM stdin;$"));
-    static const QRegularExpression setvalLine(
-        QStringLiteral("^SELECT pg_catalog\\.setval\\('((?:[^']|'')+)', (\\d+), (true|false)\\);$"));
-    QHash<QString, QPair<qint64, bool>> sequences;
-    bool inRows = false;
+    ArchiveRowFilter filter(std::move(columns));
     QByteArray pending;
     auto stop = [&] {
         rows.kill();
@@ -206,49 +245,13 @@ void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& 
         rows.waitForFinished();
         load.waitForFinished();
     };
-    // Only three kinds of line reach psql: a COPY written here from checked
-    // names, the rows of that COPY, and its end marker. Everything else the
-    // archive holds is dropped.
     auto handle = [&](const QByteArray& raw) {
-        if (inRows) {
-            if (raw.startsWith("\\.")) {
-                load.write("\\.\n");
-                inRows = false;
-            } else {
-                load.write(raw);
-                load.write("\n");
-            }
-            return;
-        }
-        const QString text = QString::fromUtf8(raw);
-        if (const auto m = setvalLine.match(text); m.hasMatch()) {
-            sequences.insert(m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")),
-                             {m.captured(2).toLongLong(), m.captured(3) == QStringLiteral("true")});
-            return;
-        }
-        const auto m = copyLine.match(text);
-        if (!m.hasMatch()) return;
-        const auto table = identifiers(m.captured(1));
-        const auto cols = identifiers(m.captured(2));
-        if (!table || table->size() != 1 || !columns.contains(table->first())) {
+        try {
+            load.write(filter.line(raw));
+        } catch (const Refusal&) {
             stop();
-            throw Refusal(
-                QStringLiteral("备份中有帐套以外的表（%1），不能恢复！").arg(m.captured(1).left(60)));
+            throw;
         }
-        const QSet<QString>& known = columns[table->first()];
-        QStringList names;
-        for (const QString& col : cols.value_or(QStringList{QString()})) {
-            if (!known.contains(col) || names.contains(quoted(col))) {
-                stop();
-                throw Refusal(
-                    QStringLiteral("备份中表%1的列（%2）不是帐套的列，不能恢复！").arg(table->first(), col));
-            }
-            names << quoted(col);
-        }
-        load.write(QStringLiteral("COPY public.%1 (%2) FROM STDIN;\n")
-                       .arg(quoted(table->first()), names.join(", "))
-                       .toUtf8());
-        inRows = true;
     };
     auto take = [&](bool all) {
         pending += rows.readAllStandardOutput();
@@ -275,7 +278,8 @@ void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& 
     }
     rows.waitForFinished(-1);
     take(true);
-    if (inRows) load.write("\\.\n");  // a cut-off archive: psql fails on the rows, never reads past them
+    if (filter.inRows())
+        load.write("\\.\n");  // a cut-off archive: psql fails on the rows, never reads past them
     load.closeWriteChannel();
     load.waitForFinished(-1);
     try {
@@ -292,7 +296,7 @@ void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& 
 
     // Every identity continues after the rows loaded, as recorded in the archive.
     auto db = admin.openDatabase(database);
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+    for (auto it = filter.columns().cbegin(); it != filter.columns().cend(); ++it) {
         if (!it.value().contains(QStringLiteral("id"))) continue;
         const QVariant seq = db->scalar(QStringLiteral("SELECT pg_get_serial_sequence(?, 'id')"),
                                         {QStringLiteral("public.") + quoted(it.key())});
@@ -301,7 +305,7 @@ void loadArchiveRows(ServerAdmin& admin, const QString& archive, const QString& 
         const qint64 maxId =
             db->scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM public.%1").arg(quoted(it.key())))
                 .toLongLong();
-        auto [value, called] = sequences.value(seq.toString(), {1, false});
+        auto [value, called] = filter.sequences().value(seq.toString(), {1, false});
         if (maxId > 0 && (maxId > value || (maxId == value && !called))) {
             value = maxId;
             called = true;

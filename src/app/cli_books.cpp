@@ -8,6 +8,7 @@
 
 #include "app/booktypes.h"
 #include "app/clicommand.h"
+#include "app/clijson.h"
 #include "data/bookstate.h"
 #include "data/datamodule.h"
 #include "data/figures.h"
@@ -250,6 +251,8 @@ QString entryName(int index, const QJsonObject& o) {
                           : QStringLiteral("第%1张单据（%2）").arg(index + 1).arg(type);
 }
 
+}  // namespace
+
 // A file of documents is saved whole or not at all, in one transaction: a
 // refusal of any of them (a figure, a missing right, a name not found)
 // leaves the books as they were, so the file can be mended and run again.
@@ -290,6 +293,8 @@ int importDocuments(CliContext& c, const Session& s, const QJsonArray& docs) {
         return 0;
     }
 }
+
+namespace {
 
 int cmdBill(CliContext& c) {
     registerBookTypes();

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "app/clicommand.h"
+#include "app/clijson.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
 #include "data/session.h"
@@ -20,6 +21,8 @@ namespace {
 QString numberText(const QJsonValue& v) {
     return v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 15);
 }
+
+}  // namespace
 
 // One ticket, as the cashier would ring it up: the header boxes, every line
 // scanned with its quantity and discount, the whole-ticket discount, the
@@ -80,6 +83,8 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
     check(counter.enter(paid), notANumber);
     return counter.lastPaid();
 }
+
+namespace {
 
 const QString kUsage = QStringLiteral(
     "用法：pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "

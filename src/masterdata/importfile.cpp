@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace lanyi {
@@ -318,7 +319,9 @@ ImportTable readXlsx(const QString& path) {
             faults.clear();
             const int previous = rowNumber;
             rowNumber = x.attributes().value("r").toInt();
-            if (rowNumber <= 0) rowNumber = previous + 1;
+            // A row without its number follows the one before (never past the largest number).
+            if (rowNumber <= 0)
+                rowNumber = previous < std::numeric_limits<int>::max() ? previous + 1 : previous;
         } else if (x.isStartElement() && x.name() == QLatin1String("c")) {
             const QString type = x.attributes().value("t").toString();
             int col = int(row.size());

@@ -32,7 +32,12 @@ HAlign alignFrom(const QString& s) { return s == "center" ? HAlign::Center : s =
 QString valignKey(VAlign a) { return a == VAlign::Top ? "top" : a == VAlign::Bottom ? "bottom" : "middle"; }
 VAlign valignFrom(const QString& s) { return s == "top" ? VAlign::Top : s == "bottom" ? VAlign::Bottom : VAlign::Middle; }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
+// Two decimals; a measure too large for that (×100 overflows) is kept as it
+// is, or it would be written as infinity, which JSON cannot hold.
+double round2(double v) {
+    const double r = std::round(v * 100.0) / 100.0;
+    return std::isfinite(r) ? r : v;
+}
 
 QJsonObject objectJson(const PrintObject& o) {
     QJsonObject j{{"id", o.id},

@@ -1,0 +1,85 @@
+// The ticket template: its text as the account set keeps it (打印表, "POS小票")
+// and as it is rendered with a ticket's figures, then encoded for the
+// printer. A template written to the books reads back the same text; the
+// lines between [Band] and [EndBand] repeat once per ticket line, the others
+// print once; the GB18030 bytes sent to the printer decode to the rendered text.
+
+#include <QStringDecoder>
+
+#include "booksupport.h"
+#include "trade/posprint.h"
+
+using namespace lanyi;
+using fuzz::require;
+
+namespace {
+
+fuzz::Shop* shop = nullptr;
+
+PosTicket ticketOf(int lines) {
+    PosTicket t;
+    t.billNo = QStringLiteral("POS20260615001");
+    t.date = QDate(2026, 6, 15);
+    t.cashierName = QStringLiteral("张三");
+    t.total = 123.45;
+    t.discount = 1.5;
+    t.roundOff = 0.95;
+    t.due = 121;
+    t.paid = 200;
+    for (int i = 0; i < lines; ++i) {
+        PosLine l;
+        l.number = QStringLiteral("100%1").arg(i);
+        l.name = QStringLiteral("货品甲乙丙");
+        l.unit = QStringLiteral("个");
+        l.quantity = 2.5;
+        l.price = 10;
+        l.discount = 0.95;
+        l.netPrice = 9.5;
+        l.amount = 23.75;
+        t.lines << l;
+    }
+    return t;
+}
+
+qsizetype lineCount(const QString& text) {
+    return text.count('\n');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    shop = new fuzz::Shop;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    shop->reset();
+    const QString tpl = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    saveTicketTemplate(shop->db(), tpl);
+    const QString stored = ticketTemplate(shop->db());
+    require(stored == (tpl.isEmpty() ? defaultTicketTemplate() : tpl), "the template reads back as written");
+
+    TicketTexts texts;
+    texts.head = QStringLiteral("欢迎光临");
+    texts.foot = QStringLiteral("谢谢惠顾");
+    texts.company = QStringLiteral("岚驿商店");
+    const QString none = renderTicket(tpl, ticketOf(0), texts);
+    const QString one = renderTicket(tpl, ticketOf(1), texts);
+    const QString three = renderTicket(tpl, ticketOf(3), texts);
+    require(none.endsWith('\n') && one.endsWith('\n') && three.endsWith('\n'),
+            "a ticket ends with a line end");
+    // The figures and names put in hold no line end: the band adds the same
+    // number of lines for every ticket line.
+    require(lineCount(three) - lineCount(none) == 3 * (lineCount(one) - lineCount(none)),
+            "the band repeats per line",
+            QStringLiteral("%1 %2 %3").arg(lineCount(none)).arg(lineCount(one)).arg(lineCount(three)));
+
+    const QByteArray gb = encodeTicket(three, QStringLiteral("GB18030"));
+    QStringDecoder decode("GB18030");
+    require(decode.isValid(), "GB18030 decoder");
+    const QString back = decode.decode(gb);
+    require(!decode.hasError() && back == three, "GB18030 bytes decode to the ticket");
+    require(encodeTicket(three, QStringLiteral("UTF-8")) == three.toUtf8(), "UTF-8 as it is");
+    return 0;
+}
