@@ -152,7 +152,7 @@ QString pgUnnest(const QList<RowColumn>& columns, const QList<int>& used, const 
 }  // namespace
 
 void insertRows(Database& db, const QString& table, const QList<RowColumn>& columns,
-                const QList<QVariantList>& rows, const QString& tail) {
+                const QList<QVariantList>& rows, const QString& tail, QList<Statement>* together) {
     if (rows.isEmpty()) return;
     if (db.isPostgres()) {
         const QList<int> used = writtenColumns(columns, rows, 0, rows.size());
@@ -161,9 +161,12 @@ void insertRows(Database& db, const QString& table, const QList<RowColumn>& colu
         QVariantList binds;
         const QString from = pgUnnest(columns, used, rows, true, binds);
         // In the rows' order: identities follow it, and readers of the journal rely on that.
-        db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY lanyi_ord%4")
-                   .arg(table, names.join(QStringLiteral(", ")), from, tail),
-               binds);
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY lanyi_ord%4")
+                                .arg(table, names.join(QStringLiteral(", ")), from, tail);
+        if (together)
+            together->append({sql, binds});
+        else
+            db.run(sql, binds);
         return;
     }
     const int perChunk =
@@ -190,7 +193,7 @@ void insertRows(Database& db, const QString& table, const QList<RowColumn>& colu
 }
 
 void updateRows(Database& db, const QString& table, const QList<RowColumn>& columns,
-                const QList<QVariantList>& rows) {
+                const QList<QVariantList>& rows, QList<Statement>* together) {
     if (rows.isEmpty()) return;
     QList<int> all;
     for (int c = 0; c < columns.size(); ++c) all << c;
@@ -199,9 +202,12 @@ void updateRows(Database& db, const QString& table, const QList<RowColumn>& colu
         for (int c = 1; c < columns.size(); ++c) sets << QStringLiteral("%1 = v.%1").arg(columns[c].name);
         QVariantList binds;
         const QString from = pgUnnest(columns, all, rows, false, binds);
-        db.run(QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %1.%4 = v.%4")
-                   .arg(table, sets.join(QStringLiteral(", ")), from, columns[0].name),
-               binds);
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %1.%4 = v.%4")
+                                .arg(table, sets.join(QStringLiteral(", ")), from, columns[0].name);
+        if (together)
+            together->append({sql, binds});
+        else
+            db.run(sql, binds);
         return;
     }
     QStringList sets;
@@ -214,6 +220,26 @@ void updateRows(Database& db, const QString& table, const QList<RowColumn>& colu
     for (int i = 1; i < columns.size(); ++i) marks += QLatin1String(",?");
     marks += ')';
     runChunks(db, head, tail, marks, rows);
+}
+
+void runTogether(Database& db, const QList<Statement>& statements) {
+    if (statements.isEmpty()) return;
+    if (!db.isPostgres()) {
+        // SQLite writes only in the main statement, and has no round trips to save.
+        for (const Statement& s : statements) db.run(s.sql, s.binds);
+        return;
+    }
+    QString sql;
+    QVariantList binds;
+    for (qsizetype i = 0; i + 1 < statements.size(); ++i) {
+        sql += (i ? QStringLiteral(", ") : QStringLiteral("WITH ")) +
+               QStringLiteral("lanyi_w%1 AS (%2)").arg(i + 1).arg(statements[i].sql);
+        binds += statements[i].binds;
+    }
+    if (!sql.isEmpty()) sql += ' ';
+    sql += statements.last().sql;
+    binds += statements.last().binds;
+    db.run(sql, binds);
 }
 
 QString inList(Database& db, const QString& column, const QList<int>& values, QVariantList& binds) {

@@ -34,17 +34,30 @@ struct RowColumn {
     bool defaulted = false;
 };
 
+// A statement with its values.
+struct Statement {
+    QString sql;
+    QVariantList binds;
+};
+
 // Inserts rows (values in the order of `columns`) in their order, then `tail`
 // (an ON CONFLICT clause). PostgreSQL: one statement whatever the number of
 // rows, each column's values bound as one array; SQLite: multi-row VALUES in
-// chunks.
+// chunks. With `together` on PostgreSQL the statement is added there to run
+// with others (runTogether) instead of alone.
 void insertRows(Database& db, const QString& table, const QList<RowColumn>& columns,
-                const QList<QVariantList>& rows, const QString& tail = QString());
+                const QList<QVariantList>& rows, const QString& tail = QString(),
+                QList<Statement>* together = nullptr);
 
 // Sets the other columns of the rows of `table` whose first column (the key)
 // matches, in the same statements as insertRows.
 void updateRows(Database& db, const QString& table, const QList<RowColumn>& columns,
-                const QList<QVariantList>& rows);
+                const QList<QVariantList>& rows, QList<Statement>* together = nullptr);
+
+// Writes to different tables that do not read one another's rows. PostgreSQL:
+// as one statement (the first ones as data-modifying WITH parts), one round
+// trip for all; SQLite: one after the other.
+void runTogether(Database& db, const QList<Statement>& statements);
 
 // "column IN (…)" for `values` on SQLite, "column = ANY(…)" with one array
 // value on PostgreSQL, with its bound values appended to `binds`.

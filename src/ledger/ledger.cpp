@@ -409,10 +409,14 @@ void Ledger::write() {
                            "AND o.货品ID = v.column2)"),
             {QStringLiteral("INTEGER"), QStringLiteral("INTEGER"), QStringLiteral("INTEGER")}, rows);
     }
-    updateRows(m_db, QStringLiteral("库存汇总表"), summaryUpdateColumns(), updates);
+    // PostgreSQL: the summary, current-stock and journal writes go in one round trip.
+    QList<Statement> together;
+    QList<Statement>* pg = m_db.isPostgres() ? &together : nullptr;
+    updateRows(m_db, QStringLiteral("库存汇总表"), summaryUpdateColumns(), updates, pg);
     insertRows(m_db, QStringLiteral("当前库存表"), currentColumns(), current,
                QStringLiteral(
-                   " ON CONFLICT (仓库ID, 货品ID) DO UPDATE SET 数量 = excluded.数量, 金额 = excluded.金额"));
+                   " ON CONFLICT (仓库ID, 货品ID) DO UPDATE SET 数量 = excluded.数量, 金额 = excluded.金额"),
+               pg);
     if (!m_journal.isEmpty()) {
         QList<QVariantList> rows;
         rows.reserve(m_journal.size());
@@ -465,8 +469,9 @@ void Ledger::write() {
                                  0,
                                  0};
         }
-        insertRows(m_db, QStringLiteral("库存明细表"), journalColumns(), rows);
+        insertRows(m_db, QStringLiteral("库存明细表"), journalColumns(), rows, QString(), pg);
     }
+    runTogether(m_db, together);
     writeCosts();
     for (const Key& k : m_order) {
         State& s = m_states[k];

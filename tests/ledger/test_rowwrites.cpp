@@ -164,6 +164,40 @@ TEST_P(RowWrites, UpsertAndUpdateByKeyTouchOnlyTheirRows) {
     }
 }
 
+// The ledger's summary, current-stock and journal writes of one posting go
+// together: each must take effect as if run alone.
+TEST_P(RowWrites, WritesRunTogetherEachTakeEffect) {
+    const QList<RowColumn> current{
+        {"仓库ID", C::Integer}, {"货品ID", C::Integer}, {"数量", C::Double}, {"金额", C::Double}};
+    QList<QVariantList> rows;
+    for (int g = 1; g <= 50; ++g) rows << QVariantList{3, g, 1.0, 2.0};
+    insertRows(db(), QStringLiteral("当前库存表"), current, rows);
+    QList<QVariantList> byKey;
+    for (const QSqlRecord& r :
+         db().rows("SELECT ID, 货品ID FROM 当前库存表 WHERE 仓库ID = 3 AND 货品ID <= 10"))
+        byKey << QVariantList{r.value(0).toLongLong(), 9.0, 9.5};
+
+    QList<Statement> together;
+    QList<Statement>* pg = db().isPostgres() ? &together : nullptr;
+    updateRows(db(), QStringLiteral("当前库存表"),
+               {{"ID", C::BigInt}, {"数量", C::Double}, {"金额", C::Double}}, byKey, pg);
+    insertRows(db(), QStringLiteral("当前库存表"), current, {QVariantList{4, 1, 5.0, 6.0}}, QString(), pg);
+    insertRows(db(), QStringLiteral("库存明细表"), kJournal, journalRows(QStringLiteral("TOGETHER"), 100),
+               QString(), pg);
+    EXPECT_EQ(together.size(), db().isPostgres() ? 3 : 0);
+    runTogether(db(), together);
+
+    EXPECT_EQ(
+        db().scalar("SELECT COUNT(*) FROM 当前库存表 WHERE 仓库ID = 3 AND 数量 = 9 AND 金额 = 9.5").toInt(),
+        10);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 当前库存表 WHERE 仓库ID = 3 AND 数量 = 1").toInt(), 40);
+    EXPECT_EQ(db().scalar("SELECT 金额 FROM 当前库存表 WHERE 仓库ID = 4 AND 货品ID = 1").toDouble(), 6.0);
+    const QList<QSqlRecord> journal = stored(db(), QStringLiteral("TOGETHER"));
+    ASSERT_EQ(journal.size(), 100);
+    // In the rows' order: the 货品ID of a varied row is its index.
+    for (int i = 40; i < 100; ++i) EXPECT_EQ(journal[i].value(QStringLiteral("货品ID")).toInt(), i);
+}
+
 TEST_P(RowWrites, InListFindsExactlyTheListedKeys) {
     QList<QVariantList> rows;
     for (int g = 1; g <= 2000; ++g) rows << QVariantList{2, g, 1.0, 1.0};
