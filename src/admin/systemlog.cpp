@@ -14,7 +14,8 @@ ListQuery systemLogQuery() {
 
 QList<LogEntry> systemLogEntries(Database& db) {
     QList<LogEntry> entries;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, 时间, 模块, 操作, 用户 FROM 系统日志 ORDER BY ID"))) {
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT ID, 时间, 模块, 操作, 用户 FROM 系统日志 ORDER BY ID"))) {
         // Both engines' spelling of a time: "2026-01-02T10:00:00" or with a space.
         QString time = r.value(1).toString().replace(QLatin1Char('T'), QLatin1Char(' '));
         entries.append({r.value(0).toLongLong(), time.left(19), fieldText(r, QStringLiteral("模块")),

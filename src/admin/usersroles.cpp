@@ -119,7 +119,8 @@ std::optional<UserEntry> findUserExact(Database& db, const QString& name) {
 
 QList<UserEntry> userEntries(Database& db) {
     QList<UserEntry> users;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, 用户名, 角色 FROM view用户表 ORDER BY 排序, ID"))) {
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT ID, 用户名, 角色 FROM view用户表 ORDER BY 排序, ID"))) {
         users.append({fieldInt(r, QStringLiteral("ID")), fieldText(r, QStringLiteral("用户名")),
                       fieldText(r, QStringLiteral("角色"))});
     }

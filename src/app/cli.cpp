@@ -46,7 +46,8 @@ QList<const CliVerb*> listedRows() {
 QString commandUsage(const QString& command) {
     QStringList parts;
     for (const CliVerb* v : cliRows(command)) {
-        parts << (parts.isEmpty() ? v->usage() : QStringList{v->verb, v->arguments}.join(QLatin1Char(' ')).trimmed());
+        parts << (parts.isEmpty() ? v->usage()
+                                  : QStringList{v->verb, v->arguments}.join(QLatin1Char(' ')).trimmed());
     }
     return parts.join(QStringLiteral(" | "));
 }
@@ -59,7 +60,8 @@ QString rowText(const CliVerb& v) {
 QString usageText(const QCommandLineParser& p) {
     QString s = p.helpText();
     s += QStringLiteral("\n命令：\n");
-    for (const CliVerb* v : listedRows()) s += QStringLiteral("  %1\n      %2\n").arg(v->usage(), rowText(*v));
+    for (const CliVerb* v : listedRows())
+        s += QStringLiteral("  %1\n      %2\n").arg(v->usage(), rowText(*v));
     return s;
 }
 
@@ -84,8 +86,9 @@ QString commandHelp(const QStringList& words) {
         s += QStringLiteral("\n选项：\n");
         for (const CliOption& o : cliOptions()) {
             if (!options.contains(o.name)) continue;
-            const QString name = QStringLiteral("--") + o.name +
-                                 (o.valueName.isEmpty() ? QString() : QStringLiteral(" <%1>").arg(o.valueName));
+            const QString name =
+                QStringLiteral("--") + o.name +
+                (o.valueName.isEmpty() ? QString() : QStringLiteral(" <%1>").arg(o.valueName));
             s += QStringLiteral("  %1\n      %2\n").arg(name, o.description);
         }
     }
@@ -116,7 +119,9 @@ QString manPage(const QCommandLineParser& p) {
         ".SH DESCRIPTION\n"
         "The logic of the program without windows, for administrators and their scripts. "
         "It works on the embedded SQLite engine (the default, files under ~/.local/share/lanyi) "
-        "or on a PostgreSQL server.\n");
+        "or on a PostgreSQL server. "
+        "\\fBlanyi\\-cli\\fR \\fICOMMAND\\fR [\\fIVERB\\fR] \\fB\\-\\-help\\fR shows a command's forms, "
+        "their options and the right each needs.\n");
 
     // The options: the block the parser's help text gives them in, one entry
     // per line that starts with a dash, wrapped descriptions joined again.
@@ -216,7 +221,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
     c.positional = p.positionalArguments();
     const auto engine = dialectFromName(p.value("engine"));
     if (!engine) {
-        err << QStringLiteral("未知的数据库引擎：%1（sqlite 或 postgres）").arg(p.value("engine")) << Qt::endl;
+        err << QStringLiteral("未知的数据库引擎：%1（sqlite 或 postgres）").arg(p.value("engine"))
+            << Qt::endl;
         return 2;
     }
     c.config.engine = *engine;
@@ -290,7 +296,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
             }
             misuse = verb->misuse;
         }
-        const QString text = misuse.text.contains(QStringLiteral("%1")) ? misuse.text.arg(given) : misuse.text;
+        const QString text =
+            misuse.text.contains(QStringLiteral("%1")) ? misuse.text.arg(given) : misuse.text;
         if (misuse.usage) throw UsageError{text};
         throw Refusal(text);
     } catch (const UsageError& e) {

@@ -322,19 +322,28 @@ int cliBillImport(CliContext& c) {
 
 int cliBillApprove(CliContext& c) {
     return eachDocument(
-        c, [](const DocumentService& svc, const DocumentType& t, const QString& no) { return svc.approve(t, no); },
+        c,
+        [](const DocumentService& svc, const DocumentType& t, const QString& no) {
+            return svc.approve(t, no);
+        },
         QStringLiteral("审核成功！"));
 }
 
 int cliBillUnapprove(CliContext& c) {
     return eachDocument(
-        c, [](const DocumentService& svc, const DocumentType& t, const QString& no) { return svc.unapprove(t, no); },
+        c,
+        [](const DocumentService& svc, const DocumentType& t, const QString& no) {
+            return svc.unapprove(t, no);
+        },
         QStringLiteral("反审核成功！"));
 }
 
 int cliBillDelete(CliContext& c) {
     return eachDocument(
-        c, [](const DocumentService& svc, const DocumentType& t, const QString& no) { return svc.remove(t, no); },
+        c,
+        [](const DocumentService& svc, const DocumentType& t, const QString& no) {
+            return svc.remove(t, no);
+        },
         QStringLiteral("单据删除完成！"));
 }
 
@@ -437,7 +446,8 @@ int cliStock(CliContext& c) {
         if (!p) throw Refusal(QStringLiteral("无此商品编号！"));
         productID = p->id;
     }
-    const QList<StockSummaryRow> rows = StockQueries(db).CurrentStockWithSummary(year, period, warehouseID, productID);
+    const QList<StockSummaryRow> rows =
+        StockQueries(db).CurrentStockWithSummary(year, period, warehouseID, productID);
     if (c.isSet("json")) {
         QJsonArray out;
         for (const StockSummaryRow& r : rows) {

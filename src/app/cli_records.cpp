@@ -418,8 +418,9 @@ int cliBalanceSetAccount(CliContext& c) {
     ensureBalanceRow(db, BalanceKind::Account, id);
     if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
     s.log(QStringLiteral("修改") + QString::fromUtf8(kAccountBalanceTitle), QStringLiteral("修改并保存记录"));
-    *c.out << QStringLiteral("帐户“%1”余额：%2").arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
-           << Qt::endl;
+    *c.out
+        << QStringLiteral("帐户“%1”余额：%2").arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
+        << Qt::endl;
     return 0;
 }
 

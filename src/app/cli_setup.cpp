@@ -218,11 +218,15 @@ int tick(CliContext& c, bool reconciling) {
             bank.undo(journal, statement);
         }
     } catch (const DbError& e) {
-        throw Refusal((reconciling ? QStringLiteral("勾对失败：") : QStringLiteral("取消勾对失败：")) + e.message());
+        throw Refusal((reconciling ? QStringLiteral("勾对失败：") : QStringLiteral("取消勾对失败：")) +
+                      e.message());
     }
     const QString done = reconciling ? QStringLiteral("勾对") : QStringLiteral("取消勾对");
     s.log(kBankTitle, done);
-    *c.out << QStringLiteral("%1：日记帐 %2 条，对帐单 %3 条").arg(done).arg(journal.size()).arg(statement.size())
+    *c.out << QStringLiteral("%1：日记帐 %2 条，对帐单 %3 条")
+                  .arg(done)
+                  .arg(journal.size())
+                  .arg(statement.size())
            << Qt::endl;
     return 0;
 }
@@ -243,7 +247,8 @@ int cliBankLines(CliContext& c) {
     const bool open = c.isSet("open");
     const QList<BankLine> journal = bank.journal(account, open), statement = bank.statement(account, open);
     if (c.isSet("json")) {
-        *c.out << QJsonDocument(QJsonObject{{"journal", linesJson(journal)}, {"statement", linesJson(statement)}})
+        *c.out << QJsonDocument(
+                      QJsonObject{{"journal", linesJson(journal)}, {"statement", linesJson(statement)}})
                       .toJson(QJsonDocument::Indented);
     } else {
         printLines(c, QStringLiteral("银行日记帐"), journal, decimals);

@@ -58,7 +58,8 @@ int cliBalances(CliContext& c) {
         if (!c.isSet("json")) *c.out << QStringLiteral("帐户代码\t帐户\t余额") << Qt::endl;
         for (const AccountBalance& b : accountBalances(db, only)) {
             list.append(QJsonObject{{"code", b.code}, {"name", b.name}, {"balance", b.balance}});
-            if (!c.isSet("json")) *c.out << b.code << '\t' << b.name << '\t' << figureText(b.balance) << Qt::endl;
+            if (!c.isSet("json"))
+                *c.out << b.code << '\t' << b.name << '\t' << figureText(b.balance) << Qt::endl;
         }
         json.insert("accounts", list);
     }

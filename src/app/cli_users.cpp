@@ -56,7 +56,8 @@ int setRights(CliContext& c, bool grant) {
     if (target.isEmpty()) usage(QStringLiteral("role grant|revoke ROLE MODULE|CATEGORY|所有权限"));
     QList<qint64> ids;
     if (target == QStringLiteral("所有权限") || rights.categories().contains(target)) {
-        for (const RightRow& r : rights.rows(target == QStringLiteral("所有权限") ? QString() : target)) ids << r.id;
+        for (const RightRow& r : rights.rows(target == QStringLiteral("所有权限") ? QString() : target))
+            ids << r.id;
     } else {
         for (const RightRow& r : rights.rows()) {
             if (r.module == target) ids << r.id;
@@ -177,7 +178,8 @@ int cliParamsSet(CliContext& c) {
 
 int cliLogList(CliContext& c) {
     for (const LogEntry& e : systemLogEntries(c.session().db())) {
-        *c.out << e.id << '\t' << e.time << '\t' << e.module << '\t' << e.action << '\t' << e.user << Qt::endl;
+        *c.out << e.id << '\t' << e.time << '\t' << e.module << '\t' << e.action << '\t' << e.user
+               << Qt::endl;
     }
     return 0;
 }

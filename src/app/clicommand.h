@@ -83,9 +83,9 @@ struct CliVerb {
     QString arguments;  // after the verb, with the options: "NO [--json]"
     int minArgs = 0;    // the positional arguments after the verb
     int maxArgs = 0;
-    QString summary;      // one line for the usage text and the manual page
-    QStringList options;  // the options of the row (names from cliOptions())
-    QString right;        // the module the program user needs; empty: none, or one the arguments name
+    QString summary;              // one line for the usage text and the manual page
+    QStringList options;          // the options of the row (names from cliOptions())
+    QString right;                // the module the program user needs; empty: none, or one the arguments name
     bool ownCredentials = false;  // above the books: the database's own credentials, no --as
     CliHandler run = nullptr;
     CliMisuse misuse;  // arguments the row cannot take

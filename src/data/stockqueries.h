@@ -57,7 +57,8 @@ public:
     // The current stock, by warehouse and product, with the period's opening,
     // in and out figures (0 where the period has none); a warehouse or a
     // product ID of 0 means every one.
-    QList<StockSummaryRow> CurrentStockWithSummary(int year, int period, int warehouseID = 0, int productID = 0);
+    QList<StockSummaryRow> CurrentStockWithSummary(int year, int period, int warehouseID = 0,
+                                                   int productID = 0);
 
     // The names of 出入库类型表 (入库 / 出库) and 收支类型表 (收入 / 支出).
     QStringList LoadIOTypes(Direction direction);

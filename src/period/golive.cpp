@@ -74,7 +74,8 @@ std::optional<int> openingWarehouse(Database& db, const QString& name) {
 
 int openingEntryRow(Database& db, int warehouseID, int productID) {
     return db
-        .scalar(QStringLiteral("SELECT ID FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"), {warehouseID, productID})
+        .scalar(QStringLiteral("SELECT ID FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
+                {warehouseID, productID})
         .toInt();
 }
 
@@ -83,8 +84,8 @@ QList<OpeningLine> openingLines(Database& db) {
     for (const QSqlRecord& r :
          db.rows(QStringLiteral("SELECT 仓库名称, 货品编号, 货品名称, 数量, 成本价, 金额 FROM view期初库存表 "
                                 "ORDER BY 排序, ID"))) {
-        lines.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toDouble(),
-                      r.value(4).toDouble(), r.value(5).toDouble()});
+        lines.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                      r.value(3).toDouble(), r.value(4).toDouble(), r.value(5).toDouble()});
     }
     return lines;
 }

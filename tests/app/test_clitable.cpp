@@ -30,7 +30,8 @@ struct EmptyFolderCli {
     CliRun run(const QStringList& args) const {
         CliRun r;
         QTextStream o(&r.out), e(&r.err);
-        r.code = runCli(QStringList{"lanyi-cli", "--engine", "sqlite", "--data-dir", dir.path()} + args, o, e);
+        r.code =
+            runCli(QStringList{"lanyi-cli", "--engine", "sqlite", "--data-dir", dir.path()} + args, o, e);
         o.flush();
         e.flush();
         return r;
@@ -83,7 +84,8 @@ QStringList readmeCommands() {
         if (!line.startsWith(QStringLiteral("| `"))) continue;
         const QString cell = line.mid(2).section(QStringLiteral(" | "), 0, 0);
         auto it = QRegularExpression(QStringLiteral("`([^`]+)`")).globalMatch(cell);
-        while (it.hasNext()) commands << it.next().captured(1).replace(QStringLiteral("\\|"), QStringLiteral("|"));
+        while (it.hasNext())
+            commands << it.next().captured(1).replace(QStringLiteral("\\|"), QStringLiteral("|"));
     }
     return commands;
 }
@@ -123,7 +125,8 @@ TEST(CliTable, TheUsageTheManualPageAndTheReadmeNameExactlyTheRowsAndEachDispatc
     for (const CliVerb* v : listedRows()) {
         EXPECT_TRUE(usage.out.contains(QStringLiteral("\n  %1\n      ").arg(v->usage())))
             << v->usage().toStdString() << " is missing from the usage";
-        EXPECT_TRUE(documented.contains(rowName(*v))) << rowName(*v).toStdString() << " is missing from the README";
+        EXPECT_TRUE(documented.contains(rowName(*v)))
+            << rowName(*v).toStdString() << " is missing from the README";
         // Its own --help, through the dispatch, shows the row and its right.
         const CliRun help = cli.run(rowName(*v).split(QLatin1Char(' ')) + QStringList{"--help"});
         EXPECT_EQ(help.code, 0);
@@ -132,7 +135,8 @@ TEST(CliTable, TheUsageTheManualPageAndTheReadmeNameExactlyTheRowsAndEachDispatc
             EXPECT_TRUE(help.out.contains(QStringLiteral("权限：") + v->right));
         }
         for (const QString& o : v->options)
-            EXPECT_TRUE(help.out.contains(QStringLiteral("  --") + o)) << rowName(*v).toStdString() << " --" << o.toStdString();
+            EXPECT_TRUE(help.out.contains(QStringLiteral("  --") + o))
+                << rowName(*v).toStdString() << " --" << o.toStdString();
     }
 }
 
@@ -163,7 +167,8 @@ TEST(CliTable, RowsNameOnlyOptionsThatExistAndTheirUsageOnlyTheirOptions) {
         ASSERT_TRUE(first) << name.toStdString();
         EXPECT_EQ(v.ownCredentials, first->ownCredentials) << name.toStdString();
     }
-    for (const QString& o : known) EXPECT_TRUE(used.contains(o)) << "--" << o.toStdString() << " serves no row";
+    for (const QString& o : known)
+        EXPECT_TRUE(used.contains(o)) << "--" << o.toStdString() << " serves no row";
 }
 
 // Each line names what is wrong with it in the words it always has, with the
@@ -182,7 +187,9 @@ TEST(CliTable, ALineNoRowTakesIsAnsweredBeforeAnyDatabaseIsOpened) {
         {{"stocktaking", "fill"}, 1, "用法：stocktaking start|end|fill WAREHOUSE\n"},
         {{"stocktaking", "start", "x"}, 1, "用法：stocktaking start|end|fill WAREHOUSE\n"},
         {{"user", "list", "x"}, 1, "用法：lanyi-cli user list\n"},
-        {{"user", "frob"}, 1, "用法：lanyi-cli user list|add NAME ROLE|passwd NAME|role NAME ROLE|delete NAME\n"},
+        {{"user", "frob"},
+         1,
+         "用法：lanyi-cli user list|add NAME ROLE|passwd NAME|role NAME ROLE|delete NAME\n"},
         {{"role", "grant"}, 1, "用法：lanyi-cli role rights|grant|revoke ROLE [MODULE|CATEGORY|所有权限]\n"},
         {{"params", "set", "x"}, 1, "用法：lanyi-cli params set NAME VALUE\n"},
         {{"log", "list", "x"}, 2, "用法：lanyi-cli [选项] log list | clear\n"},
@@ -191,12 +198,16 @@ TEST(CliTable, ALineNoRowTakesIsAnsweredBeforeAnyDatabaseIsOpened) {
         {{"bank", "lines"}, 2, "用法：bank accounts | lines 帐户"},
         {{"pos", "parked", "x"}, 2, "用法：pos pay FILE [--print] | pos parked"},
         {{"pos", "frob"}, 2, "用法：pos pay FILE [--print] | pos parked"},
-        {{"print-style", "frob", "1"}, 2, "未知的操作：frob\n用法：lanyi-cli [选项] print-style list CATEGORY"},
+        {{"print-style", "frob", "1"},
+         2,
+         "未知的操作：frob\n用法：lanyi-cli [选项] print-style list CATEGORY"},
         {{"print-style", "list", "a", "b"}, 2, "print-style list 只带类别\n"},
         {{"record", "tables", "x"}, 2, "record tables 不带参数\n"},
         {{"record", "frob", "仓库"}, 2, "未知的操作：frob\n"},
         {{"balance", "set", "account", "现金"}, 2, "balance set account 要给出帐户和金额\n"},
-        {{"balance", "set", "partner"}, 2, "用法：lanyi-cli [选项] balance set account NAME AMOUNT | set partner"},
+        {{"balance", "set", "partner"},
+         2,
+         "用法：lanyi-cli [选项] balance set account NAME AMOUNT | set partner"},
         {{"balance", "set", "foo", "x"}, 2, "balance set 之后是 account 或 partner\n"},
         {{"balance", "frob", "x", "y"}, 2, "未知的操作：frob\n"},
         {{"year-end", "01"}, 2, "用法：lanyi-cli [选项] year-end CODE NAME DATABASE\n"},
@@ -301,7 +312,8 @@ TEST_P(CliTableBooks, ARecordNamedByATextTwoRowsHoldIsNotChanged) {
     const qint64 b = db->insert("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('分仓', 2)");
     EXPECT_EQ(rowIdsWhere(*db, QStringLiteral("仓库表"), QStringLiteral("仓库名称"), QStringLiteral("分仓")),
               (QList<qint64>{a, b}));
-    EXPECT_TRUE(rowIdsWhere(*db, QStringLiteral("仓库表"), QStringLiteral("仓库名称"), QStringLiteral("分")).isEmpty());
+    EXPECT_TRUE(rowIdsWhere(*db, QStringLiteral("仓库表"), QStringLiteral("仓库名称"), QStringLiteral("分"))
+                    .isEmpty());
     const CliRun r = cli->onBooks({"record", "set", "仓库", "分仓", "负责人=张三"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("不能确定是哪一条"))) << r.err.toStdString();
