@@ -131,7 +131,41 @@ std::optional<int> findRoleExact(Database& db, const QString& nameOrCode) {
     return id.toInt();
 }
 
+QList<RoleEntry> roleEntries(Database& db) {
+    QList<RoleEntry> roles;
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT ID, 角色代码, 角色名称 FROM 角色表 ORDER BY 排序, ID"))) {
+        roles.append({fieldInt(r, QStringLiteral("ID")), fieldText(r, QStringLiteral("角色代码")),
+                      fieldText(r, QStringLiteral("角色名称"))});
+    }
+    return roles;
+}
+
 // ---- Users -----------------------------------------------------------------
+
+std::optional<UserEntry> findUserExact(Database& db, const QString& name) {
+    const auto r = db.row(QStringLiteral("SELECT ID, 用户名 FROM 用户表 WHERE 用户名 = ?"), {name});
+    if (!r) return std::nullopt;
+    return UserEntry{r->value(0).toInt(), r->value(1).toString(), {}};
+}
+
+QList<UserEntry> userEntries(Database& db) {
+    QList<UserEntry> users;
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT ID, 用户名, 角色 FROM view用户表 ORDER BY 排序, ID"))) {
+        users.append({fieldInt(r, QStringLiteral("ID")), fieldText(r, QStringLiteral("用户名")),
+                      fieldText(r, QStringLiteral("角色"))});
+    }
+    return users;
+}
+
+void setUserRole(Database& db, const UserEntry& user, int roleID) {
+    UserInput in;
+    in.name = user.name;
+    in.roleID = roleID;
+    const SqlStatement st = userStatement(db, 2, user.id, in);
+    db.exec(st.sql, st.binds);
+}
 
 std::optional<InputError> userInputError(const UserInput& input) {
     if (input.name.trimmed().isEmpty())

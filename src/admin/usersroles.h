@@ -49,6 +49,13 @@ QString roleDeleteRefusal(Database& db, qint64 roleID);
 void deleteRole(Database& db, qint64 roleID);
 // A role by its exact name or code.
 std::optional<int> findRoleExact(Database& db, const QString& nameOrCode);
+// The roles as their list shows them, in its order.
+struct RoleEntry {
+    int id = 0;
+    QString code;
+    QString name;
+};
+QList<RoleEntry> roleEntries(Database& db);
 
 // ---- Users -----------------------------------------------------------------
 
@@ -73,6 +80,17 @@ std::optional<InputError> userInputError(const UserInput& input);
 // changed user keeps the stored one unless setPassword. Passwords are
 // stored as salted hashes only.
 SqlStatement userStatement(Database& db, int mode, qint64 userID, const UserInput& input);
+// A user by the exact name, with the stored name.
+struct UserEntry {
+    int id = 0;
+    QString name;
+    QString role;  // the role's name (in userEntries only)
+};
+std::optional<UserEntry> findUserExact(Database& db, const QString& name);
+// The users as their list shows them, in its order, with their roles.
+QList<UserEntry> userEntries(Database& db);
+// Moves the user to another role through the statement that saves a user.
+void setUserRole(Database& db, const UserEntry& user, int roleID);
 // Another user already has the name (user names are unique).
 bool userNameTaken(Database& db, const QString& name, qint64 exceptUserID);
 

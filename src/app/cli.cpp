@@ -1,408 +1,20 @@
 #include "app/cli.h"
 
 #include <QCommandLineParser>
-#include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
-#include <cstdio>
-#include <functional>
+#include <algorithm>
+#include <climits>
 
-#include "admin/backupservice.h"
-#include "app/accountsets.h"
-#include "app/backupall.h"
 #include "app/booktypes.h"
 #include "app/clicommand.h"
 #include "app/version.h"
-#include "data/datamodule.h"
+#include "data/database.h"
 #include "data/refusal.h"
-#include "data/schemaupgrade.h"
 #include "data/serveradmin.h"
-#include "printing/systemtemplates.h"
 
 namespace lanyi {
 
 namespace {
-
-using Context = CliContext;
-
-int cmdInit(Context& c) {
-    ServerAdmin admin(c.config);
-    auto catalog = admin.openCatalog();
-    const QStringList created = admin.ensureCatalog(*catalog);
-    *c.out << (created.isEmpty() ? QStringLiteral("系统表已存在")
-                                 : QStringLiteral("已创建系统表：") + created.join(", "))
-           << Qt::endl;
-    return 0;
-}
-
-int cmdCreate(Context& c) {
-    CatalogSession s(c.config);
-    AccountSets sets(s.admin, *s.catalog);
-    sets.create(c.positional.at(1), c.positional.at(2), c.positional.at(3));
-    *c.out << QStringLiteral("已创建帐套 %1（%2），数据库 %3")
-                  .arg(c.positional.at(1).trimmed(), c.positional.at(2).trimmed(),
-                       c.positional.at(3).trimmed())
-           << Qt::endl;
-    return 0;
-}
-
-int cmdList(Context& c) {
-    CatalogSession s(c.config);
-    AccountSets sets(s.admin, *s.catalog);
-    for (const AccountSetInfo& a : sets.list()) {
-        *c.out << a.code << '\t' << a.name << '\t' << a.database << '\t'
-               << (a.isDefault ? QStringLiteral("默认") : QString()) << Qt::endl;
-    }
-    return 0;
-}
-
-int cmdPrintSeeds(Context& c) {
-    QFile f(c.positional.at(1));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(systemStyleSeedFile()) < 0) {
-        *c.err << QStringLiteral("不能写入 %1").arg(f.fileName()) << Qt::endl;
-        return 1;
-    }
-    *c.out << QStringLiteral("已写入系统打印样式：%1").arg(f.fileName()) << Qt::endl;
-    return 0;
-}
-
-int cmdDelete(Context& c) {
-    CatalogSession s(c.config);
-    AccountSets sets(s.admin, *s.catalog);
-    const QString code = c.positional.at(1);
-    const auto set = sets.find(code);
-    if (!set) throw Refusal(QStringLiteral("帐套编号“%1”不存在！").arg(code));
-    sets.remove(code);
-    *c.out << QStringLiteral("已删除帐套 %1（%2）；数据库 %3 仍保留在服务器上")
-                  .arg(code, set->name, set->database)
-           << Qt::endl;
-    return 0;
-}
-
-int cmdRegister(Context& c) {
-    CatalogSession s(c.config);
-    AccountSets sets(s.admin, *s.catalog);
-    const int version = sets.registerExisting(c.positional.at(1), c.positional.at(2), c.positional.at(3));
-    *c.out << QStringLiteral("已登记帐套 %1（%2），数据库 %3")
-                  .arg(c.positional.at(1).trimmed(), c.positional.at(2).trimmed(),
-                       c.positional.at(3).trimmed())
-           << Qt::endl;
-    if (version < currentSchemaVersion(SchemaKind::Account)) {
-        *c.out << QStringLiteral("帐套数据库版本 %1，打开时升级到 %2")
-                      .arg(version)
-                      .arg(currentSchemaVersion(SchemaKind::Account))
-               << Qt::endl;
-    }
-    return 0;
-}
-
-int cmdSetDefault(Context& c) {
-    CatalogSession s(c.config);
-    AccountSets sets(s.admin, *s.catalog);
-    const QString code = c.positional.at(1);
-    const auto set = sets.find(code);
-    if (!set) throw Refusal(QStringLiteral("帐套编号“%1”不存在！").arg(code));
-    sets.setDefault(set->database);
-    *c.out << set->name << QStringLiteral("已设为默认帐套！") << Qt::endl;
-    return 0;
-}
-
-int cmdDropDatabase(Context& c) {
-    CatalogSession s(c.config);
-    AccountSets sets(s.admin, *s.catalog);
-    sets.dropUnregisteredDatabase(c.positional.at(1));
-    *c.out << QStringLiteral("已删除数据库 %1").arg(c.positional.at(1).trimmed()) << Qt::endl;
-    return 0;
-}
-
-// The restore password: from the environment variable --password-env names,
-// or the first line of standard input; never from the command line, where
-// other users of the machine can read it.
-QString restorePassword(Context& c) {
-    if (c.parser->isSet("password-env")) {
-        const QString name = c.parser->value("password-env");
-        if (!qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) {
-            throw Refusal(QStringLiteral("环境变量 %1 没有设置").arg(name));
-        }
-        return qEnvironmentVariable(name.toLocal8Bit().constData());
-    }
-    if (c.parser->isSet("password-stdin")) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) throw Refusal(QStringLiteral("不能读取标准输入"));
-        QByteArray line = in.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        return QString::fromUtf8(line);
-    }
-    return {};
-}
-
-int cmdBackup(Context& c) {
-    const QString password = restorePassword(c);
-    CatalogSession s(c.config);
-    BackupService svc(s.admin, *s.catalog);
-    const QString remark = c.parser->isSet("remark")
-                               ? c.parser->value("remark")
-                               : BackupService::defaultRemark(QDateTime::currentDateTime());
-    const BackupRecord r = svc.backup(c.positional.at(1), c.positional.at(2), remark, password);
-    *c.out << QStringLiteral("已备份 %1 到 %2（备份号 %3）").arg(r.database, r.path, QString::number(r.id))
-           << Qt::endl;
-    return 0;
-}
-
-// Every account set into DIR/<database>-<yyyymmdd>.QZB, the oldest dated
-// files beyond --keep removed; exits 1 when any set failed.
-int cmdBackupAll(Context& c) {
-    int keep = 0;
-    if (c.parser->isSet("keep")) {
-        static const QRegularExpression count(QStringLiteral("^[1-9][0-9]{0,5}$"));
-        if (!count.match(c.parser->value("keep")).hasMatch()) {
-            throw UsageError{QStringLiteral("保留份数“%1”无效（至少 1）").arg(c.parser->value("keep"))};
-        }
-        keep = c.parser->value("keep").toInt();
-    }
-    CatalogSession s(c.config);
-    int failed = 0;
-    for (const SetBackupResult& r :
-         backupAllSets(s.admin, *s.catalog, c.positional.at(1), keep, QDate::currentDate())) {
-        if (r.backupId != 0) {
-            *c.out << QStringLiteral("已备份 %1 到 %2（备份号 %3）")
-                          .arg(r.database, r.file, QString::number(r.backupId))
-                   << Qt::endl;
-        }
-        for (const QString& f : r.removed) *c.out << QStringLiteral("已删除旧备份 %1").arg(f) << Qt::endl;
-        if (!r.ok()) {
-            ++failed;
-            *c.err << QStringLiteral("%1 备份失败：%2").arg(r.database, r.error) << Qt::endl;
-        }
-    }
-    return failed == 0 ? 0 : 1;
-}
-
-int cmdBackupEntries(Context& c) {
-    const QString path = BackupService::resolveBackupFile(c.positional.at(1));
-    const BackupFileScan scan = scanBackupFile(path);
-    if (!scan.ours) throw Refusal(QStringLiteral("“%1”不是有效的数据备份文件！").arg(path));
-    // Position and identifier name an entry whichever catalog made it; the
-    // number is the making catalog's own. Every payload is read to its end.
-    for (const BackupEntry& e : scan.entries) {
-        *c.out << e.index << '\t' << e.entryId << '\t' << e.backupId << '\t' << e.date << '\t' << e.database
-               << '\t' << e.engine << '\t' << e.remark << '\t'
-               << (e.hasPassword() ? QStringLiteral("有还原密码") : QString())
-               << (backupPayloadIntact(path, e) ? QString() : QStringLiteral("\t备份数据已损坏")) << Qt::endl;
-    }
-    for (const auto& [from, to] : scan.damaged) {
-        *c.out << (to == scan.size && from == scan.intactEnd
-                       ? QStringLiteral("中断的备份（下次备份时截去）：字节 %1–%2")
-                       : QStringLiteral("损坏的部分：字节 %1–%2"))
-                      .arg(QString::number(from), QString::number(to))
-               << Qt::endl;
-    }
-    return 0;
-}
-
-int cmdListBackups(Context& c) {
-    CatalogSession s(c.config);
-    BackupService svc(s.admin, *s.catalog);
-    for (const BackupRecord& r : svc.list(c.positional.value(1))) {
-        *c.out << r.id << '\t' << r.date << '\t' << r.database << '\t' << r.path << '\t' << r.remark << '\t'
-               << (r.hasPassword ? QStringLiteral("有还原密码") : QString()) << Qt::endl;
-    }
-    return 0;
-}
-
-int cmdRestore(Context& c) {
-    // --id: this catalog's backup number, or an entry's identifier;
-    // --entry: the position in the file.
-    BackupChoice choice;
-    if (c.parser->isSet("id") && c.parser->isSet("entry")) {
-        throw UsageError{QStringLiteral("--id 和 --entry 只能用一个")};
-    }
-    if (c.parser->isSet("id")) {
-        static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,17}$"));
-        static const QRegularExpression identifier(
-            QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
-        const QString id = c.parser->value("id");
-        if (number.match(id).hasMatch()) {
-            choice.recorded = id.toLongLong();
-        } else if (identifier.match(id).hasMatch()) {
-            choice.identifier = id;
-        } else {
-            throw UsageError{QStringLiteral("备份号“%1”无效").arg(id)};
-        }
-    }
-    if (c.parser->isSet("entry")) {
-        static const QRegularExpression position(QStringLiteral("^[1-9][0-9]{0,8}$"));
-        if (!position.match(c.parser->value("entry")).hasMatch()) {
-            throw UsageError{QStringLiteral("备份位置“%1”无效").arg(c.parser->value("entry"))};
-        }
-        choice.position = c.parser->value("entry").toInt();
-    }
-    const QString password = restorePassword(c);
-    CatalogSession s(c.config);
-    BackupService svc(s.admin, *s.catalog);
-    const QString database = svc.restoreTarget(c.positional.at(1));
-    const QString path = BackupService::resolveBackupFile(c.positional.at(2));
-    const BackupEntry e = svc.chooseBackup(database, path, choice);
-    // The number only where it is this catalog's: another's would name another backup here.
-    const auto rec = svc.recordOf(e);
-    const QString which = rec ? QStringLiteral("备份号 %1").arg(rec->id)
-                              : QStringLiteral("备份文件中的第%1个备份").arg(e.index);
-    *c.out << QStringLiteral("恢复 %1 的备份（%2，%3，备注：%4）到 %5")
-                  .arg(e.database, which, e.date, e.remark, database)
-           << Qt::endl;
-    try {
-        svc.restoreEntry(database, path, e, password);
-    } catch (const DbError& failure) {
-        throw DbError(restoreFailureText(failure.message()), failure.sql(), failure.nativeCode());
-    }
-    *c.out << QStringLiteral("数据恢复完成") << Qt::endl;
-    return 0;
-}
-
-int cmdUpgrade(Context& c) {
-    // Opening the books upgrades them (and refuses a newer set).
-    BookSession books = openBookSession(c);
-    *c.out << QStringLiteral("帐套数据库版本：%1").arg(storedSchemaVersion(books.session().db())) << Qt::endl;
-    return 0;
-}
-
-}  // namespace
-
-QList<CliCommand> adminCliCommands() {
-    const CliOption remark{"remark", "backup: the remark of the backup", "text"};
-    const CliOption passwordEnv{
-        "password-env", "backup/restore: the environment variable holding the restore password", "var"};
-    const CliOption passwordStdin{
-        "password-stdin", "backup/restore: read the restore password from the first line of standard input",
-        ""};
-    const CliOption id{
-        "id", "restore: the number of the backup (see list-backups), or its identifier (see backup-entries)",
-        "n"};
-    const CliOption entry{"entry", "restore: the position of the backup in FILE (see backup-entries)", "n"};
-    const CliOption keep{"keep", "backup-all: the dated backup files to keep per account set", "n"};
-    return {
-        {"init", "init", "create the catalog tables that are missing", 0, 0, cmdInit, {}},
-        {"create-account-set",
-         "create-account-set CODE NAME DATABASE",
-         "create an account set (database, schema, seed rows, catalog row)",
-         3,
-         3,
-         cmdCreate,
-         {}},
-        {"account-sets", "account-sets", "list the account sets", 0, 0, cmdList, {}},
-        {"print-seeds",
-         "print-seeds FILE",
-         "write the system print styles (resources/seed/print/system.json)",
-         1,
-         1,
-         cmdPrintSeeds,
-         {}},
-        {"delete-account-set",
-         "delete-account-set CODE",
-         "remove an account set from the catalog (its database stays)",
-         1,
-         1,
-         cmdDelete,
-         {}},
-        {"register-account-set",
-         "register-account-set CODE NAME DATABASE",
-         "list an existing account-set database in the catalog again (after delete-account-set); it is "
-         "upgraded when opened, as any other",
-         3,
-         3,
-         cmdRegister,
-         {}},
-        {"set-default", "set-default CODE", "make an account set the default one", 1, 1, cmdSetDefault, {}},
-        {"drop-database",
-         "drop-database DATABASE",
-         "drop a database the catalog does not list (left by an interrupted creation, or of a deleted set)",
-         1,
-         1,
-         cmdDropDatabase,
-         {}},
-        {"backup",
-         "backup DATABASE FILE [--remark TEXT] [--password-env VAR | --password-stdin]",
-         "back a database up, appended to FILE (.QZB added), and record it, with an optional restore "
-         "password",
-         2,
-         2,
-         cmdBackup,
-         {remark, passwordEnv, passwordStdin}},
-        {"backup-all",
-         "backup-all DIR [--keep N]",
-         "back every account set up into DIR/<database>-<yyyymmdd>.QZB (a rerun on the same day appends) "
-         "and remove the oldest dated files beyond N per set (never when its backup failed)",
-         1,
-         1,
-         cmdBackupAll,
-         {keep}},
-        {"list-backups", "list-backups [DATABASE]", "list the recorded backups", 0, 1, cmdListBackups, {}},
-        {"backup-entries",
-         "backup-entries FILE",
-         "list the backups FILE holds (also those of other catalogs), checking each, and its damaged parts",
-         1,
-         1,
-         cmdBackupEntries,
-         {}},
-        {"restore",
-         "restore DATABASE FILE [--id N|IDENTIFIER | --entry P] [--password-env VAR | --password-stdin]",
-         "restore backup N of FILE, the backup with that identifier or the one at position P (default: the "
-         "newest backup of DATABASE in it that this catalog recorded) into the account set DATABASE",
-         2,
-         2,
-         cmdRestore,
-         {id, entry, passwordEnv, passwordStdin}},
-        {"upgrade",
-         "upgrade [--database NAME]",
-         "bring an account set made by an older release up to this program's schema version",
-         0,
-         0,
-         cmdUpgrade,
-         {}},
-    };
-}
-
-namespace {
-
-// The commands above the books (the catalog, whole databases, backup files)
-// act with the database's own credentials: the PostgreSQL user, or the
-// rights on the SQLite files. No program user is logged in for them.
-bool actsWithOwnCredentials(const QString& command) {
-    if (command == QStringLiteral("upgrade")) return false;  // opens the books as --as
-    for (const CliCommand& c : adminCliCommands()) {
-        if (c.name == command) return true;
-    }
-    return false;
-}
-
-// Every command of every area, in the order the usage lists them.
-const QList<CliCommand>& commands() {
-    static const QList<CliCommand> all = [] {
-        QList<CliCommand> c;
-        c += adminCliCommands();
-        c += bookCliCommands();
-        c += stocktakingCliCommands();
-        c += usersCliCommands();
-        c += masterDataCliCommands();
-        c += tradeCliCommands();
-        c += reportCliCommands();
-        c += homeCliCommands();
-        c += posCliCommands();
-        c += periodCliCommands();
-        c += recordCliCommands();
-        c += setupCliCommands();
-        c += printCliCommands();
-        return c;
-    }();
-    return all;
-}
-
-const CliCommand* findCommand(const QString& name) {
-    for (const CliCommand& c : commands()) {
-        if (c.name == name) return &c;
-    }
-    return nullptr;
-}
 
 const QString kUsagePrefix = QStringLiteral("用法：lanyi-cli [选项] ");
 
@@ -421,10 +33,66 @@ QString parseErrorText(const QCommandLineParser& p) {
     return QStringLiteral("命令行有误：") + e;
 }
 
+// The commands' rows, in the table's order, fallback rows left out.
+QList<const CliVerb*> listedRows() {
+    QList<const CliVerb*> rows;
+    for (const CliVerb& v : cliTable()) {
+        if (!v.isFallback()) rows << &v;
+    }
+    return rows;
+}
+
+// One line for a whole command: "bill import FILE | approve NO... | …".
+QString commandUsage(const QString& command) {
+    QStringList parts;
+    for (const CliVerb* v : cliRows(command)) {
+        parts << (parts.isEmpty() ? v->usage()
+                                  : QStringList{v->verb, v->arguments}.join(QLatin1Char(' ')).trimmed());
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+// The summary with the right the row asks for, when it names one.
+QString rowText(const CliVerb& v) {
+    return v.right.isEmpty() ? v.summary : QStringLiteral("%1（权限：%2）").arg(v.summary, v.right);
+}
+
 QString usageText(const QCommandLineParser& p) {
     QString s = p.helpText();
     s += QStringLiteral("\n命令：\n");
-    for (const CliCommand& c : commands()) s += QStringLiteral("  %1\n      %2\n").arg(c.usage, c.summary);
+    for (const CliVerb* v : listedRows())
+        s += QStringLiteral("  %1\n      %2\n").arg(v->usage(), rowText(*v));
+    return s;
+}
+
+// `lanyi-cli COMMAND [VERB] --help`: the command's rows (only the verb's
+// when one is named) with their options and rights.
+QString commandHelp(const QStringList& words) {
+    const QString command = words.first();
+    const CliVerb* chosen = findCliVerb(words);
+    QList<const CliVerb*> rows = cliRows(command);
+    if (chosen && !chosen->isFallback() && !chosen->verb.isEmpty() && words.size() > 1) rows = {chosen};
+    QString s = kUsagePrefix + commandUsage(command) + QStringLiteral("\n\n");
+    QStringList options;
+    for (const CliVerb* v : rows) {
+        s += QStringLiteral("  %1\n      %2\n").arg(v->usage(), v->summary);
+        if (!v->right.isEmpty()) s += QStringLiteral("      权限：%1\n").arg(v->right);
+        if (v->ownCredentials) s += QStringLiteral("      以数据库自身的凭据运行，不接受 --as\n");
+        for (const QString& o : v->options) {
+            if (!options.contains(o)) options << o;
+        }
+    }
+    if (!options.isEmpty()) {
+        s += QStringLiteral("\n选项：\n");
+        for (const CliOption& o : cliOptions()) {
+            if (!options.contains(o.name)) continue;
+            const QString name =
+                QStringLiteral("--") + o.name +
+                (o.valueName.isEmpty() ? QString() : QStringLiteral(" <%1>").arg(o.valueName));
+            s += QStringLiteral("  %1\n      %2\n").arg(name, o.description);
+        }
+    }
+    s += QStringLiteral("\n数据库与登录的选项见 lanyi-cli --help\n");
     return s;
 }
 
@@ -451,7 +119,9 @@ QString manPage(const QCommandLineParser& p) {
         ".SH DESCRIPTION\n"
         "The logic of the program without windows, for administrators and their scripts. "
         "It works on the embedded SQLite engine (the default, files under ~/.local/share/lanyi) "
-        "or on a PostgreSQL server.\n");
+        "or on a PostgreSQL server. "
+        "\\fBlanyi\\-cli\\fR \\fICOMMAND\\fR [\\fIVERB\\fR] \\fB\\-\\-help\\fR shows a command's forms, "
+        "their options and the right each needs.\n");
 
     // The options: the block the parser's help text gives them in, one entry
     // per line that starts with a dash, wrapped descriptions joined again.
@@ -474,7 +144,7 @@ QString manPage(const QCommandLineParser& p) {
     for (const auto& [names, text] : options) s += item(names, text);
 
     s += QStringLiteral(".SH COMMANDS\n");
-    for (const CliCommand& c : commands()) s += item(c.usage, c.summary);
+    for (const CliVerb* v : listedRows()) s += item(v->usage(), rowText(*v));
 
     s += QStringLiteral(
         ".SH ENVIRONMENT\n.TP\n.B PGPASSWORD\n"
@@ -493,6 +163,7 @@ QString manPage(const QCommandLineParser& p) {
 }  // namespace
 
 int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    // Every document type is known before any command runs.
     registerBookTypes();
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("岚驿进销存命令行工具"));
@@ -508,16 +179,18 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
                  QStringLiteral("帐套上的命令：以哪个程序用户执行（默认 管理员；密码取自 LANYI_PASSWORD）；"
                                 "目录、数据库和备份的命令不接受"),
                  "user"});
-    QStringList added;
-    for (const CliCommand& c : commands()) {
-        for (const CliOption& o : c.options) {
-            if (added.contains(o.name)) continue;
-            added << o.name;
-            if (o.valueName.isEmpty()) {
-                p.addOption(QCommandLineOption(o.name, o.description));
-            } else {
-                p.addOption(QCommandLineOption(o.name, o.description, o.valueName));
-            }
+    for (const CliOption& o : cliOptions()) {
+        // The help names the commands that take the option.
+        QStringList users;
+        for (const CliVerb* v : listedRows()) {
+            const QString name = QStringList{v->command, v->verb}.join(QLatin1Char(' ')).trimmed();
+            if (v->options.contains(o.name) && !users.contains(name)) users << name;
+        }
+        const QString help = QStringLiteral("%1 (%2)").arg(o.description, users.join(QStringLiteral(", ")));
+        if (o.valueName.isEmpty()) {
+            p.addOption(QCommandLineOption(o.name, help));
+        } else {
+            p.addOption(QCommandLineOption(o.name, help, o.valueName));
         }
     }
     p.addOption({"password", QStringLiteral("不再接受：命令行上的密码对所有用户可见"), "pw"});
@@ -529,7 +202,8 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     }
     if (p.isSet("help")) {
-        out << usageText(p);
+        const QStringList words = p.positionalArguments();
+        out << (!words.isEmpty() && !cliRows(words.first()).isEmpty() ? commandHelp(words) : usageText(p));
         return 0;
     }
     if (p.isSet("version")) {
@@ -540,7 +214,7 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         out << manPage(p);
         return 0;
     }
-    Context c;
+    CliContext c;
     c.parser = &p;
     c.out = &out;
     c.err = &err;
@@ -566,14 +240,16 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << QStringLiteral("目录数据库名“%1”无效").arg(c.config.catalogName) << Qt::endl;
         return 2;
     }
-    const CliCommand* found = c.positional.isEmpty() ? nullptr : findCommand(c.positional.first());
-    if (!found) {
+    const QList<const CliVerb*> rows =
+        c.positional.isEmpty() ? QList<const CliVerb*>{} : cliRows(c.positional.first());
+    if (rows.isEmpty()) {
         err << (c.positional.isEmpty() ? QStringLiteral("没有给出命令")
                                        : QStringLiteral("未知的命令：") + c.positional.first())
             << Qt::endl
             << usageText(p);
         return 2;
     }
+    const QString command = c.positional.first();
     if (p.isSet("password")) {
         err << QStringLiteral(
                    "不接受 --password（命令行对其他用户可见）：请用 --password-env 变量 或 --password-stdin")
@@ -584,25 +260,48 @@ int runCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << QStringLiteral("--password-env 与 --password-stdin 只能用一个") << Qt::endl;
         return 2;
     }
-    const CliCommand& cmd = *found;
-    if (p.isSet("as") && actsWithOwnCredentials(cmd.name)) {
+    if (p.isSet("as") && rows.first()->ownCredentials) {
         err << QStringLiteral(
                    "%1 以数据库自身的凭据运行（PostgreSQL 用户或 SQLite 数据文件的权限），"
                    "不登录程序用户：不能使用 --as")
-                   .arg(cmd.name)
+                   .arg(command)
             << Qt::endl
-            << kUsagePrefix << cmd.usage << Qt::endl;
+            << kUsagePrefix << commandUsage(command) << Qt::endl;
         return 2;
     }
+    // Fewer or more words than any row of the command takes: its usage.
+    int fewest = INT_MAX, most = 0;
+    for (const CliVerb* v : rows) {
+        fewest = std::min(fewest, int(v->verbWords().size()) + v->minArgs);
+        most = std::max(most, int(v->verbWords().size()) + v->maxArgs);
+    }
     const int n = int(c.positional.size()) - 1;
-    if (n < cmd.minArgs || n > cmd.maxArgs) {
-        err << kUsagePrefix << cmd.usage << Qt::endl;
+    if (n < fewest || n > most) {
+        err << kUsagePrefix << commandUsage(command) << Qt::endl;
         return 2;
     }
     try {
-        return cmd.run(c);
+        const CliVerb* verb = findCliVerb(c.positional);
+        const QStringList words = c.positional.mid(1);
+        CliMisuse misuse{QStringLiteral("未知的操作：%1"), true};
+        QString given = words.value(0);
+        if (verb && verb->isFallback()) {
+            misuse = verb->misuse;
+            given = words.value(int(verb->verbWords().indexOf(QStringLiteral("*"))));
+        } else if (verb) {
+            const int args = n - int(verb->verbWords().size());
+            if (args >= verb->minArgs && args <= verb->maxArgs) {
+                c.verb = verb;
+                return verb->run(c);
+            }
+            misuse = verb->misuse;
+        }
+        const QString text =
+            misuse.text.contains(QStringLiteral("%1")) ? misuse.text.arg(given) : misuse.text;
+        if (misuse.usage) throw UsageError{text};
+        throw Refusal(text);
     } catch (const UsageError& e) {
-        err << e.message << Qt::endl << kUsagePrefix << cmd.usage << Qt::endl;
+        err << e.message << Qt::endl << kUsagePrefix << commandUsage(command) << Qt::endl;
         return 2;
     } catch (const Refusal& e) {
         err << e.message() << Qt::endl;

@@ -6,8 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/booktypes.h"
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "app/clijson.h"
 #include "data/bookstate.h"
 #include "data/datamodule.h"
@@ -296,171 +296,177 @@ int importDocuments(CliContext& c, const Session& s, const QJsonArray& docs) {
 
 namespace {
 
-int cmdBill(CliContext& c) {
-    registerBookTypes();
-    BookSession b = openBookSession(c);
-    const Session& s = b.session();
-    DocumentService svc(s);
-    const QString sub = c.arg(1);
-    const QStringList args = c.positional.mid(2);
-    if (sub == "import") {
-        if (args.size() != 1) throw Refusal(QStringLiteral("用法：bill import FILE"));
-        QJsonParseError err;
-        const QJsonDocument json = QJsonDocument::fromJson(readFile(args[0]), &err);
-        if (json.isNull()) throw Refusal(QStringLiteral("JSON 格式错误：%1").arg(err.errorString()));
-        const QJsonArray docs = json.isArray() ? json.array() : QJsonArray{json.object()};
-        return importDocuments(c, s, docs);
+// approve, unapprove or delete each number given; exit 1 when any was refused.
+template <typename Act>
+int eachDocument(CliContext& c, Act act, const QString& done) {
+    DocumentService svc(c.session());
+    int failed = 0;
+    for (const QString& no : c.positional.mid(2)) {
+        const DocumentType& t = typeOfNumber(no);
+        const Outcome o = act(svc, t, no);
+        if (o.ok) {
+            *c.out << no << '\t' << done << Qt::endl;
+        } else {
+            ++failed;
+            *c.err << no << '\t' << o.message << Qt::endl;
+        }
     }
-    if (sub == "approve" || sub == "unapprove" || sub == "delete") {
-        if (args.isEmpty()) throw Refusal(QStringLiteral("用法：bill %1 NO...").arg(sub));
-        int failed = 0;
-        for (const QString& no : args) {
-            const DocumentType& t = typeOfNumber(no);
-            const Outcome o = sub == "approve"     ? svc.approve(t, no)
-                              : sub == "unapprove" ? svc.unapprove(t, no)
-                                                   : svc.remove(t, no);
-            if (o.ok) {
-                *c.out << no << '\t'
-                       << (sub == "approve"     ? QStringLiteral("审核成功！")
-                           : sub == "unapprove" ? QStringLiteral("反审核成功！")
-                                                : QStringLiteral("单据删除完成！"))
-                       << Qt::endl;
-            } else {
-                ++failed;
-                *c.err << no << '\t' << o.message << Qt::endl;
-            }
-        }
-        return failed ? 1 : 0;
-    }
-    if (sub == "print") {
-        if (args.size() != 1 || !c.isSet("pdf"))
-            throw Refusal(QStringLiteral("用法：bill print NO --pdf FILE"));
-        const DocumentType& t = typeOfNumber(args[0]);
-        // Printed with the document's own right, as its window opens it.
-        requireRight(s, t.module);
-        const auto d = svc.load(t, args[0]);
-        if (!d) throw Refusal(QStringLiteral("单据不存在！"));
-        writeBillPdf(s, t, *d, c.value("pdf"));
-        *c.out << c.value("pdf") << Qt::endl;
-        return 0;
-    }
-    if (sub == "show") {
-        if (args.size() != 1) throw Refusal(QStringLiteral("用法：bill show NO [--json]"));
-        const DocumentType& t = typeOfNumber(args[0]);
-        // A document is read with its own right, as the windows open it.
-        requireRight(s, t.module);
-        const auto d = svc.load(t, args[0]);
-        if (!d) throw Refusal(QStringLiteral("单据不存在！"));
-        const Parameters p = s.parameters();
-        QJsonObject o{{"type", t.name},
-                      {"number", d->billNo},
-                      {"date", d->date.toString(Qt::ISODate)},
-                      {"operator", d->operatorName},
-                      {"memo", d->memo},
-                      {"approved", d->approved},
-                      {"approver", d->approver},
-                      {"year", d->year},
-                      {"period", d->period}};
-        if (t.hasTotal) o.insert("total", d->total(p));
-        for (const HeaderField& f : t.fields) {
-            o.insert(f.jsonKey, fieldJson(*d, f));
-        }
-        // What a sale cost is for holders of 毛利查看 only, as in the window.
-        const bool seesCost = s.hasRight(kGrossProfitRight);
-        const std::optional<GrossProfit> profit = grossProfit(s, *d);
-        if (profit) {
-            o.insert("cost", profit->cost);
-            o.insert("grossProfit", profit->profit);
-        }
-        if (!t.detailTable.isEmpty()) {
-            QJsonArray lines;
-            for (const DocumentLine& l : d->lines) {
-                QJsonObject line{{"product", l.productNumber},
-                                 {"name", l.productName},
-                                 {"unit", l.unit},
-                                 {"quantity", l.quantity},
-                                 {"price", l.price},
-                                 {"amount", l.amount},
-                                 {"memo", l.memo}};
-                for (const LineColumn& c : t.lineColumns) {
-                    if (c.jsonKey.isEmpty() || (isCostColumn(c) && !seesCost)) continue;
-                    line.insert(c.jsonKey, l.extra.value(c.column).toDouble());
-                }
-                lines.append(line);
-            }
-            o.insert("lines", lines);
-        }
-        if (c.isSet("json")) {
-            *c.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
-            return 0;
-        }
-        *c.out << t.caption << ' ' << d->billNo << ' ' << d->date.toString(Qt::ISODate) << ' '
-               << (d->approved ? QStringLiteral("已审核 ") + d->approver : QStringLiteral("未审核"))
-               << Qt::endl;
-        for (const HeaderField& f : t.fields) {
-            *c.out << f.label << fieldJson(*d, f).toVariant().toString() << Qt::endl;
-        }
-        int i = 0;
-        for (const DocumentLine& l : d->lines) {
-            *c.out << ++i << '\t' << l.productNumber << '\t' << l.productName << '\t'
-                   << figureText(l.quantity) << '\t' << figureText(l.price) << '\t' << figureText(l.amount)
-                   << Qt::endl;
-        }
-        if (t.hasTotal) *c.out << QStringLiteral("总金额：") << figureText(d->total(p)) << Qt::endl;
-        if (profit) {
-            *c.out << QStringLiteral("成本：") << figureText(profit->cost) << QStringLiteral("    毛利：")
-                   << figureText(profit->profit) << Qt::endl;
-        }
-        return 0;
-    }
-    throw Refusal(QStringLiteral("用法：bill import|approve|unapprove|delete|show ..."));
+    return failed ? 1 : 0;
 }
 
-int cmdStock(CliContext& c) {
-    BookSession b = openBookSession(c);
-    requireRight(b.session(), QStringLiteral("当前库存表"));
-    Database& db = b.session().db();
+}  // namespace
+
+int cliBillImport(CliContext& c) {
+    const Session& s = c.session();
+    QJsonParseError err;
+    const QJsonDocument json = QJsonDocument::fromJson(readFile(c.arg(2)), &err);
+    if (json.isNull()) throw Refusal(QStringLiteral("JSON 格式错误：%1").arg(err.errorString()));
+    const QJsonArray docs = json.isArray() ? json.array() : QJsonArray{json.object()};
+    return importDocuments(c, s, docs);
+}
+
+int cliBillApprove(CliContext& c) {
+    return eachDocument(
+        c,
+        [](const DocumentService& svc, const DocumentType& t, const QString& no) {
+            return svc.approve(t, no);
+        },
+        QStringLiteral("审核成功！"));
+}
+
+int cliBillUnapprove(CliContext& c) {
+    return eachDocument(
+        c,
+        [](const DocumentService& svc, const DocumentType& t, const QString& no) {
+            return svc.unapprove(t, no);
+        },
+        QStringLiteral("反审核成功！"));
+}
+
+int cliBillDelete(CliContext& c) {
+    return eachDocument(
+        c,
+        [](const DocumentService& svc, const DocumentType& t, const QString& no) {
+            return svc.remove(t, no);
+        },
+        QStringLiteral("单据删除完成！"));
+}
+
+int cliBillPrint(CliContext& c) {
+    if (!c.isSet("pdf")) throw Refusal(QStringLiteral("用法：bill print NO --pdf FILE"));
+    const Session& s = c.session();
+    const QString no = c.arg(2);
+    const DocumentType& t = typeOfNumber(no);
+    // Printed with the document's own right, as its window opens it.
+    requireRight(s, t.module);
+    const auto d = DocumentService(s).load(t, no);
+    if (!d) throw Refusal(QStringLiteral("单据不存在！"));
+    writeBillPdf(s, t, *d, c.value("pdf"));
+    *c.out << c.value("pdf") << Qt::endl;
+    return 0;
+}
+
+int cliBillShow(CliContext& c) {
+    const Session& s = c.session();
+    const QString no = c.arg(2);
+    const DocumentType& t = typeOfNumber(no);
+    // A document is read with its own right, as the windows open it.
+    requireRight(s, t.module);
+    const auto d = DocumentService(s).load(t, no);
+    if (!d) throw Refusal(QStringLiteral("单据不存在！"));
+    const Parameters p = s.parameters();
+    QJsonObject o{{"type", t.name},
+                  {"number", d->billNo},
+                  {"date", d->date.toString(Qt::ISODate)},
+                  {"operator", d->operatorName},
+                  {"memo", d->memo},
+                  {"approved", d->approved},
+                  {"approver", d->approver},
+                  {"year", d->year},
+                  {"period", d->period}};
+    if (t.hasTotal) o.insert("total", d->total(p));
+    for (const HeaderField& f : t.fields) {
+        o.insert(f.jsonKey, fieldJson(*d, f));
+    }
+    // What a sale cost is for holders of 毛利查看 only, as in the window.
+    const bool seesCost = s.hasRight(kGrossProfitRight);
+    const std::optional<GrossProfit> profit = grossProfit(s, *d);
+    if (profit) {
+        o.insert("cost", profit->cost);
+        o.insert("grossProfit", profit->profit);
+    }
+    if (!t.detailTable.isEmpty()) {
+        QJsonArray lines;
+        for (const DocumentLine& l : d->lines) {
+            QJsonObject line{{"product", l.productNumber},
+                             {"name", l.productName},
+                             {"unit", l.unit},
+                             {"quantity", l.quantity},
+                             {"price", l.price},
+                             {"amount", l.amount},
+                             {"memo", l.memo}};
+            for (const LineColumn& c : t.lineColumns) {
+                if (c.jsonKey.isEmpty() || (isCostColumn(c) && !seesCost)) continue;
+                line.insert(c.jsonKey, l.extra.value(c.column).toDouble());
+            }
+            lines.append(line);
+        }
+        o.insert("lines", lines);
+    }
+    if (c.isSet("json")) {
+        *c.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    *c.out << t.caption << ' ' << d->billNo << ' ' << d->date.toString(Qt::ISODate) << ' '
+           << (d->approved ? QStringLiteral("已审核 ") + d->approver : QStringLiteral("未审核")) << Qt::endl;
+    for (const HeaderField& f : t.fields) {
+        *c.out << f.label << fieldJson(*d, f).toVariant().toString() << Qt::endl;
+    }
+    int i = 0;
+    for (const DocumentLine& l : d->lines) {
+        *c.out << ++i << '\t' << l.productNumber << '\t' << l.productName << '\t' << figureText(l.quantity)
+               << '\t' << figureText(l.price) << '\t' << figureText(l.amount) << Qt::endl;
+    }
+    if (t.hasTotal) *c.out << QStringLiteral("总金额：") << figureText(d->total(p)) << Qt::endl;
+    if (profit) {
+        *c.out << QStringLiteral("成本：") << figureText(profit->cost) << QStringLiteral("    毛利：")
+               << figureText(profit->profit) << Qt::endl;
+    }
+    return 0;
+}
+
+int cliStock(CliContext& c) {
+    Database& db = c.session().db();
     int year = 0, period = 0;
     BookState(db).GetCurrentPeriod(year, period);
-    QString where;
-    QVariantList binds{year, period};
     Lookups look(db);
+    int warehouseID = 0, productID = 0;
     if (c.isSet("warehouse")) {
         const auto w = look.FindWarehouse(c.value("warehouse"));
         if (!w) throw Refusal(QStringLiteral("无此仓库请检查输入！"));
-        where += QStringLiteral(" AND c.仓库ID = ?");
-        binds << w->id;
+        warehouseID = w->id;
     }
     if (c.isSet("product")) {
         const auto p = look.FindProduct(c.value("product"));
         if (!p) throw Refusal(QStringLiteral("无此商品编号！"));
-        where += QStringLiteral(" AND c.货品ID = ?");
-        binds << p->id;
+        productID = p->id;
     }
-    const auto rows = db.rows(
-        QStringLiteral(
-            "SELECT c.仓库名称, c.货品编号, c.货品名称, c.数量, c.金额, COALESCE(s.期初数量, 0), "
-            "COALESCE(s.期初金额, 0), "
-            "COALESCE(s.入库数量, 0), COALESCE(s.入库金额, 0), COALESCE(s.出库数量, 0), COALESCE(s.出库金额, "
-            "0) "
-            "FROM view当前库存表 c LEFT JOIN 库存汇总表 s ON s.仓库ID = c.仓库ID AND s.货品ID = c.货品ID "
-            "AND s.年度 = ? AND s.期间 = ? WHERE 1 = 1%1 ORDER BY c.仓库ID, c.货品ID")
-            .arg(where),
-        binds);
+    const QList<StockSummaryRow> rows =
+        StockQueries(db).CurrentStockWithSummary(year, period, warehouseID, productID);
     if (c.isSet("json")) {
         QJsonArray out;
-        for (const QSqlRecord& r : rows) {
-            out.append(QJsonObject{{"warehouse", r.value(0).toString()},
-                                   {"product", r.value(1).toString()},
-                                   {"name", r.value(2).toString()},
-                                   {"quantity", r.value(3).toDouble()},
-                                   {"amount", r.value(4).toDouble()},
-                                   {"openingQuantity", r.value(5).toDouble()},
-                                   {"openingAmount", r.value(6).toDouble()},
-                                   {"inQuantity", r.value(7).toDouble()},
-                                   {"inAmount", r.value(8).toDouble()},
-                                   {"outQuantity", r.value(9).toDouble()},
-                                   {"outAmount", r.value(10).toDouble()}});
+        for (const StockSummaryRow& r : rows) {
+            out.append(QJsonObject{{"warehouse", r.warehouse},
+                                   {"product", r.productNumber},
+                                   {"name", r.productName},
+                                   {"quantity", r.quantity},
+                                   {"amount", r.amount},
+                                   {"openingQuantity", r.openingQuantity},
+                                   {"openingAmount", r.openingAmount},
+                                   {"inQuantity", r.inQuantity},
+                                   {"inAmount", r.inAmount},
+                                   {"outQuantity", r.outQuantity},
+                                   {"outAmount", r.outAmount}});
         }
         *c.out << QJsonDocument(QJsonObject{{"year", year}, {"period", period}, {"stock", out}})
                       .toJson(QJsonDocument::Indented);
@@ -470,26 +476,31 @@ int cmdStock(CliContext& c) {
                   "仓库\t货品编号\t货品名称\t数量\t金额\t期初数量\t期初金额\t入库数量\t入库金额\t出库数量\t出"
                   "库金额")
            << Qt::endl;
-    for (const QSqlRecord& r : rows) {
-        QStringList v{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
-        for (int i = 3; i < 11; ++i) v << figureText(r.value(i).toDouble());
+    for (const StockSummaryRow& r : rows) {
+        QStringList v{r.warehouse, r.productNumber, r.productName};
+        for (double x : {r.quantity, r.amount, r.openingQuantity, r.openingAmount, r.inQuantity, r.inAmount,
+                         r.outQuantity, r.outAmount})
+            v << figureText(x);
         *c.out << v.join('\t') << Qt::endl;
     }
     return 0;
 }
 
+namespace {
+
 void printProgress(CliContext& c, const QString& step, int percent) {
     if (percent < 0) *c.out << step << Qt::endl;
 }
 
-int cmdGoLive(CliContext& c) {
-    BookSession b = openBookSession(c);
+}  // namespace
+
+int cliGoLive(CliContext& c) {
     bool ok1 = false, ok2 = false;
     const int year = c.value("year").toInt(&ok1), period = c.value("period").toInt(&ok2);
     const QDate date = QDate::fromString(c.value("date"), Qt::ISODate);
     if (!ok1 || !ok2 || !date.isValid())
         throw Refusal(QStringLiteral("用法：go-live --year Y --period P --date YYYY-MM-DD"));
-    const Outcome o = GoLive(b.session()).complete(year, period, date, [&](const QString& s, int p) {
+    const Outcome o = GoLive(c.session()).complete(year, period, date, [&](const QString& s, int p) {
         printProgress(c, s, p);
     });
     if (!o.ok) throw Refusal(o.message);
@@ -497,12 +508,11 @@ int cmdGoLive(CliContext& c) {
     return 0;
 }
 
-int cmdCancelGoLive(CliContext& c) {
+int cliCancelGoLive(CliContext& c) {
     if (c.isSet("keep-bills") == c.isSet("delete-bills")) {
         throw Refusal(QStringLiteral("用法：cancel-go-live --keep-bills|--delete-bills"));
     }
-    BookSession b = openBookSession(c);
-    const Outcome o = GoLive(b.session()).cancel(c.isSet("keep-bills"), [&](const QString& s, int p) {
+    const Outcome o = GoLive(c.session()).cancel(c.isSet("keep-bills"), [&](const QString& s, int p) {
         printProgress(c, s, p);
     });
     if (!o.ok) throw Refusal(o.message);
@@ -510,14 +520,13 @@ int cmdCancelGoLive(CliContext& c) {
     return 0;
 }
 
-int cmdCheck(CliContext& c) {
-    registerBookTypes();
-    BookSession b = openBookSession(c);
+int cliCheck(CliContext& c) {
+    Session& s = c.session();
     QList<PostingSource> sources;
     for (const DocumentType* t : DocumentTypes::all()) {
         sources << PostingSource{t->headerTable, t->detailTable, t->ioFlags, t->journalRowsPerLine};
     }
-    const QList<LedgerIssue> issues = checkLedger(b.session().db(), sources);
+    const QList<LedgerIssue> issues = checkLedger(s.db(), sources);
     if (c.isSet("json")) {
         QJsonArray out;
         for (const LedgerIssue& i : issues) out.append(QJsonObject{{"rule", i.rule}, {"detail", i.detail}});
@@ -529,62 +538,6 @@ int cmdCheck(CliContext& c) {
         for (const LedgerIssue& i : issues) *c.out << i.rule << '\t' << i.detail << Qt::endl;
     }
     return issues.isEmpty() ? 0 : 1;
-}
-
-}  // namespace
-
-QList<CliCommand> bookCliCommands() {
-    const CliOption json{"json", "bill show, stock, check: JSON output", QString()};
-    const CliOption warehouse{"warehouse", "stock: only this warehouse", "name"};
-    const CliOption product{"product", "stock: only this product", "number"};
-    const CliOption year{"year", "go-live: the first open year; month-end: the year after the close", "year"};
-    const CliOption period{"period", "go-live: the first open period; month-end: the period after the close",
-                           "period"};
-    const CliOption date{"date", "go-live: the first day of the open period (YYYY-MM-DD)", "date"};
-    const CliOption keep{"keep-bills", "cancel-go-live: keep the documents, unapproved", QString()};
-    const CliOption drop{"delete-bills", "cancel-go-live: delete the documents", QString()};
-    return {
-        {"bill",
-         "bill import FILE | approve NO... | unapprove NO... | delete NO... | show NO [--json] | print NO "
-         "--pdf "
-         "FILE",
-         "documents: import from JSON (prints the new numbers), approve, un-approve, delete, show, print to "
-         "a "
-         "PDF through the type's print style",
-         2,
-         1000,
-         cmdBill,
-         {json,
-          {"pdf", "report, list, record list, bill print: write a PDF through the print style", "file"}}},
-        {"stock",
-         "stock [--warehouse W] [--product P] [--json]",
-         "current stock and the open period's summary",
-         0,
-         0,
-         cmdStock,
-         {warehouse, product, json}},
-        {"go-live",
-         "go-live --year Y --period P --date D",
-         "complete the opening setup (期初设置完成)",
-         0,
-         0,
-         cmdGoLive,
-         {year, period, date}},
-        {"cancel-go-live",
-         "cancel-go-live --keep-bills|--delete-bills",
-         "cancel the opening setup",
-         0,
-         0,
-         cmdCancelGoLive,
-         {keep, drop}},
-        {"check",
-         "check [--json]",
-         "the ledger consistency check; exit 1 listing every broken invariant",
-         0,
-         0,
-         cmdCheck,
-         {json}},
-    };
 }
 
 }  // namespace lanyi

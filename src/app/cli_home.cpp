@@ -3,8 +3,8 @@
 
 #include <QDate>
 
-#include "app/booktypes.h"
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
 #include "data/session.h"
@@ -24,11 +24,10 @@ QDate dateOf(const CliContext& c) {
 }
 
 // Each block the user may see, under the caption the window gives it.
-int cmdHome(CliContext& c) {
-    registerBookTypes();
-    BookSession b = openBookSession(c);
-    const Session& s = b.session();
-    requireRight(s, kHomeRight);
+}  // namespace
+
+int cliHome(CliContext& c) {
+    const Session& s = c.session();
     const HomePage page(s, dateOf(c));
     QTextStream& out = *c.out;
     if (mayShowHomeBlock(s, HomeBlock::Sales)) {
@@ -68,6 +67,8 @@ int cmdHome(CliContext& c) {
     return 0;
 }
 
+namespace {
+
 // The plan, one block per document: the warehouse and supplier, then a line
 // per product with its figures, then the number once saved.
 void printPlan(QTextStream& out, const ReorderPlan& plan) {
@@ -87,11 +88,10 @@ void printPlan(QTextStream& out, const ReorderPlan& plan) {
     }
 }
 
-int cmdReorder(CliContext& c) {
-    registerBookTypes();
-    BookSession b = openBookSession(c);
-    const Session& s = b.session();
-    requireRight(s, QStringLiteral("短缺物资表"));
+}  // namespace
+
+int cliReorder(CliContext& c) {
+    const Session& s = c.session();
     int warehouse = 0;
     if (c.isSet("warehouse")) {
         const auto w = findReference(s.db(), FieldKind::Warehouse, c.value("warehouse"));
@@ -128,32 +128,6 @@ int cmdReorder(CliContext& c) {
                << Qt::endl;
     }
     return 0;
-}
-
-}  // namespace
-
-QList<CliCommand> homeCliCommands() {
-    return {
-        {"home",
-         "home [--date D]",
-         "the home page: sales of the day and month, shortages, receivables and payables, documents waiting "
-         "for approval, sales of the last 30 days (the blocks the user may see)",
-         0,
-         0,
-         cmdHome,
-         {{"date", "home: the day the figures are of (default today)", "date"}}},
-        {"reorder",
-         "reorder [--warehouse W] [--supplier P] [--dry-run]",
-         "unapproved purchase receipts (采购收货单) for the rows of 物资短缺表, one per warehouse and "
-         "supplier "
-         "of the last approved receipt, up to the upper limit; prints the documents and their figures",
-         0,
-         0,
-         cmdReorder,
-         {{"warehouse", "reorder: only this warehouse's shortages", "name"},
-          {"supplier", "reorder: the supplier of products never received from anyone", "name"},
-          {"dry-run", "reorder: print the documents without saving them", QString()}}},
-    };
 }
 
 }  // namespace lanyi

@@ -2,6 +2,7 @@
 // and accounts from a CSV or .xlsx file; product labels as a PDF.
 
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
 #include "data/session.h"
@@ -14,9 +15,7 @@
 
 namespace lanyi {
 
-namespace {
-
-int cmdImport(CliContext& c) {
+int cliImport(CliContext& c) {
     const MasterTableDecl* decl = masterTable(c.arg(1));
     if (!decl) {
         *c.err << QStringLiteral("不能导入“%1”：可以导入 products、partners 或 accounts").arg(c.arg(1))
@@ -35,9 +34,9 @@ int cmdImport(CliContext& c) {
     } catch (const ImportFileError& e) {
         throw Refusal(e.message());
     }
-    BookSession books = openBookSession(c);
-    requireRight(books.session(), decl->title);
-    const ImportOutcome out = importMasterData(books.session(), *decl, table);
+    Session& s = c.session();
+    requireRight(s, decl->title);
+    const ImportOutcome out = importMasterData(s, *decl, table);
     if (!out.ok()) {
         for (const ImportProblem& p : out.problems) *c.err << describeProblem(p) << Qt::endl;
         *c.err << QStringLiteral("导入失败，没有导入任何记录：共有%1处错误").arg(out.problems.size())
@@ -50,11 +49,9 @@ int cmdImport(CliContext& c) {
 
 // The labels of the products, through the last style of 货品标签 as the
 // product list's "打印标签" proposes it.
-int cmdLabels(CliContext& c) {
+int cliLabels(CliContext& c) {
     if (!c.isSet("pdf")) throw UsageError{QStringLiteral("用法：labels CODE... --pdf FILE")};
-    BookSession books = openBookSession(c);
-    Session& s = books.session();
-    requireRight(s, productTable().title);
+    Session& s = c.session();
     QStringList missing;
     const QList<QSqlRecord> rows = productLabelRowsByCode(s.db(), c.positional.mid(1), &missing);
     if (!missing.isEmpty())
@@ -68,30 +65,6 @@ int cmdLabels(CliContext& c) {
     s.log(productTable().title, QStringLiteral("打印标签"));
     *c.out << c.value("pdf") << Qt::endl;
     return 0;
-}
-
-}  // namespace
-
-QList<CliCommand> masterDataCliCommands() {
-    const CliOption encoding{"encoding", "import: the CSV file's encoding (auto, utf-8, gb18030)", "name"};
-    return {
-        {"import",
-         "import products|partners|accounts FILE [--encoding auto|utf-8|gb18030]",
-         "import master data from a CSV or .xlsx file whose first row names the columns; all rows or none, "
-         "a row with a known code updates that record",
-         2,
-         2,
-         cmdImport,
-         {encoding}},
-        {"labels",
-         "labels CODE... --pdf FILE",
-         "write the labels of the products with these codes (name, code, unit, retail price, bar code) as a "
-         "PDF, through the print style of 货品标签 the product list's 打印标签 proposes",
-         1,
-         1000,
-         cmdLabels,
-         {{"pdf", "labels: the PDF file to write", "file"}}},
-    };
 }
 
 }  // namespace lanyi

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "app/clijson.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
@@ -84,14 +85,8 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
     return counter.lastPaid();
 }
 
-namespace {
-
-const QString kUsage = QStringLiteral(
-    "用法：pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
-    "[--encoding utf-8|gb18030] [--drawer on|off] | pos open-drawer | pos template [FILE]");
-
 // This workstation's ticket printer: shown, or set ("" for none).
-int cmdPrinter(CliContext& c) {
+int cliPosPrinter(CliContext& c) {
     if (c.positional.size() > 2 || c.isSet("encoding") || c.isSet("drawer")) {
         TicketPrinter p = ticketPrinter();
         if (c.positional.size() > 2) p.target = c.arg(2);
@@ -115,10 +110,8 @@ int cmdPrinter(CliContext& c) {
 }
 
 // "开钱箱" at the counter: the pulse to this workstation's printer, logged.
-int cmdOpenDrawer(CliContext& c) {
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
-    requireRight(s, QStringLiteral("前台零售"));
+int cliPosOpenDrawer(CliContext& c) {
+    Session& s = c.session();
     const DrawerResult r = openCashDrawer(s);
     if (r.outcome == DrawerOutcome::NoDrawer)
         throw Refusal(QStringLiteral("本工作站没有设置钱箱（pos printer --drawer on）"));
@@ -128,9 +121,8 @@ int cmdOpenDrawer(CliContext& c) {
 }
 
 // The account set's ticket template: printed, or replaced by a file's text.
-int cmdTemplate(CliContext& c) {
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
+int cliPosTemplate(CliContext& c) {
+    Session& s = c.session();
     if (c.positional.size() > 2) {
         requireRight(s, QStringLiteral("前台零售"));
         QFile f(c.arg(2));
@@ -144,10 +136,8 @@ int cmdTemplate(CliContext& c) {
 }
 
 // The parked tickets, as the counter's list shows them.
-int cmdParked(CliContext& c) {
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
-    requireRight(s, QStringLiteral("前台零售"));
+int cliPosParked(CliContext& c) {
+    Session& s = c.session();
     const int d = s.parameters().decimals;
     *c.out << QStringLiteral("单号\t日期\t收银员\t应收金额\t折扣金额\t单据类型") << Qt::endl;
     for (const ParkedTicket& p : PosCounter(s).parkedTickets()) {
@@ -159,10 +149,8 @@ int cmdParked(CliContext& c) {
 }
 
 // The ticket a crashed counter of this workstation left: shown, or dropped.
-int cmdOpenTicket(CliContext& c) {
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
-    requireRight(s, QStringLiteral("前台零售"));
+int cliPosOpenTicket(CliContext& c) {
+    Session& s = c.session();
     PosCounter counter(s);
     if (!counter.keepOpenTicketIn(PosCounter::openTicketPath(s.db())))
         throw Refusal(QStringLiteral("本工作站的前台零售正在使用，不能读取未完成的交易！"));
@@ -199,13 +187,7 @@ int cmdOpenTicket(CliContext& c) {
     return 0;
 }
 
-int cmdPos(CliContext& c) {
-    if (c.arg(1) == QStringLiteral("printer")) return cmdPrinter(c);
-    if (c.arg(1) == QStringLiteral("open-drawer") && c.positional.size() == 2) return cmdOpenDrawer(c);
-    if (c.arg(1) == QStringLiteral("open-ticket") && c.positional.size() == 2) return cmdOpenTicket(c);
-    if (c.arg(1) == QStringLiteral("parked") && c.positional.size() == 2) return cmdParked(c);
-    if (c.arg(1) == QStringLiteral("template") && c.positional.size() <= 3) return cmdTemplate(c);
-    if (c.arg(1) != QStringLiteral("pay") || c.positional.size() != 3) throw UsageError{kUsage};
+int cliPosPay(CliContext& c) {
     QFile f(c.arg(2));
     if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("无法打开文件：") + c.arg(2));
     QJsonParseError err;
@@ -217,9 +199,7 @@ int cmdPos(CliContext& c) {
     } else {
         tickets.append(doc.object());
     }
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
-    requireRight(s, QStringLiteral("前台零售"));
+    Session& s = c.session();
     PosCounter counter(s);
     *c.out << QStringLiteral("单号\t应收\t实收\t找零") << Qt::endl;
     for (int i = 0; i < tickets.size(); ++i) {
@@ -246,30 +226,6 @@ int cmdPos(CliContext& c) {
         }
     }
     return 0;
-}
-
-}  // namespace
-
-QList<CliCommand> posCliCommands() {
-    return {
-        {"pos",
-         "pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
-         "[--encoding E] [--drawer on|off] | pos open-drawer "
-         "| pos template [FILE]",
-         "pays (or parks, or fetches and pays) the point-of-sale tickets of a JSON file as the counter "
-         "would and prints their numbers (--print: on the ticket printer too); lists the parked tickets; "
-         "shows (or with --discard drops) the ticket a crashed counter of this workstation left; "
-         "shows or sets this workstation's ticket printer (--drawer: whether a cash drawer hangs on it, "
-         "opened after each ticket paid in cash and printed, and by open-drawer); shows or replaces the "
-         "ticket template",
-         1,
-         2,
-         cmdPos,
-         {{"print", "pos pay: print each paid ticket on the ticket printer", QString()},
-          {"discard", "pos open-ticket: drop the ticket instead of keeping it for the counter", QString()},
-          {"encoding", "pos printer: the ticket printer's encoding, utf-8 or gb18030", "encoding"},
-          {"drawer", "pos printer: on when a cash drawer hangs on the ticket printer, else off", "on|off"}}},
-    };
 }
 
 }  // namespace lanyi

@@ -5,8 +5,8 @@
 
 #include <QFile>
 
-#include "app/booktypes.h"
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "data/datamodule.h"
 #include "data/messages.h"
 #include "data/refusal.h"
@@ -122,8 +122,10 @@ void selectStyle(PrintStyleEditor& editor, int id) {
     throw Refusal(QStringLiteral("该样式已被删除！"));
 }
 
-int cmdList(CliContext& c, Session& s) {
-    if (c.positional.size() != 3) throw UsageError{QStringLiteral("print-style list 只带类别")};
+}  // namespace
+
+int cliStyleList(CliContext& c) {
+    Session& s = c.session();
     requireRight(s, printModule(c.arg(2)));
     *c.out << "ID\t样式名称\t系统样式" << Qt::endl;
     for (const PrintStyle& st : PrintStore(s.db()).styles(c.arg(2))) {
@@ -133,8 +135,8 @@ int cmdList(CliContext& c, Session& s) {
     return 0;
 }
 
-int cmdExport(CliContext& c, Session& s) {
-    if (c.positional.size() != 4) throw UsageError{QStringLiteral("print-style export 要给出 ID 和文件")};
+int cliStyleExport(CliContext& c) {
+    Session& s = c.session();
     const PrintStyle st = styleFor(s, idArgument(c, 2));
     QFile f(c.arg(3));
     const QByteArray design = PrintStore(s.db()).design(st.id);
@@ -144,8 +146,8 @@ int cmdExport(CliContext& c, Session& s) {
     return 0;
 }
 
-int cmdAdd(CliContext& c, Session& s) {
-    if (c.positional.size() != 4) throw UsageError{QStringLiteral("print-style add 要给出类别和样式名称")};
+int cliStyleAdd(CliContext& c) {
+    Session& s = c.session();
     if (c.isSet("from") && c.isSet("design"))
         throw UsageError{QStringLiteral("--from 与 --design 只能给一个")};
     const QString category = c.arg(2);
@@ -174,8 +176,8 @@ int cmdAdd(CliContext& c, Session& s) {
     return 0;
 }
 
-int cmdRename(CliContext& c, Session& s) {
-    if (c.positional.size() != 4) throw UsageError{QStringLiteral("print-style rename 要给出 ID 和样式名称")};
+int cliStyleRename(CliContext& c) {
+    Session& s = c.session();
     const PrintStyle st = styleFor(s, idArgument(c, 2));
     CommandMessages box;
     PrintStyleEditor editor(s.db(), st.category);
@@ -187,8 +189,8 @@ int cmdRename(CliContext& c, Session& s) {
     return 0;
 }
 
-int cmdImport(CliContext& c, Session& s) {
-    if (c.positional.size() != 4) throw UsageError{QStringLiteral("print-style import 要给出 ID 和文件")};
+int cliStyleImport(CliContext& c) {
+    Session& s = c.session();
     const PrintStyle st = styleFor(s, idArgument(c, 2));
     // A system style is the fallback of its category: it is changed by no one.
     if (st.system) throw Refusal(QStringLiteral("系统样式不能被修改！"));
@@ -198,8 +200,8 @@ int cmdImport(CliContext& c, Session& s) {
     return 0;
 }
 
-int cmdDelete(CliContext& c, Session& s) {
-    if (c.positional.size() != 3) throw UsageError{QStringLiteral("print-style delete 只带 ID")};
+int cliStyleDelete(CliContext& c) {
+    Session& s = c.session();
     const PrintStyle st = styleFor(s, idArgument(c, 2));
     CommandMessages box;
     PrintStyleEditor editor(s.db(), st.category);
@@ -207,39 +209,6 @@ int cmdDelete(CliContext& c, Session& s) {
     box.require(editor.remove());
     *c.out << st.id << '\t' << st.name << Qt::endl;
     return 0;
-}
-
-int cmdPrintStyle(CliContext& c) {
-    const QString verb = c.arg(1);
-    using Run = int (*)(CliContext&, Session&);
-    const QList<std::pair<QString, Run>> verbs = {
-        {"list", cmdList},     {"export", cmdExport}, {"add", cmdAdd},
-        {"rename", cmdRename}, {"import", cmdImport}, {"delete", cmdDelete},
-    };
-    for (const auto& [name, run] : verbs) {
-        if (name != verb) continue;
-        registerBookTypes();
-        BookSession b = openBookSession(c);
-        return run(c, b.session());
-    }
-    throw UsageError{QStringLiteral("未知的操作：%1").arg(verb)};
-}
-
-}  // namespace
-
-QList<CliCommand> printCliCommands() {
-    return {
-        {"print-style",
-         "print-style list CATEGORY | export ID FILE | add CATEGORY NAME [--from ID | --design FILE] | "
-         "rename ID NAME | import ID FILE | delete ID",
-         "the print styles of a category (a list's table, a document's header table, a report) as the print "
-         "window's style editor and designer keep them; system styles are neither changed nor deleted",
-         2,
-         3,
-         cmdPrintStyle,
-         // --from is the report's option, read here as the style to copy.
-         {{"design", "print-style add: the design from this file", "file"}}},
-    };
 }
 
 }  // namespace lanyi

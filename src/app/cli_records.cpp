@@ -6,10 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "data/database.h"
 #include "data/datamodule.h"
 #include "data/figures.h"
@@ -102,14 +102,9 @@ RecordTable tableNamed(const QString& name) {
 
 // The record a code or a name means: the code first; nothing or more than one is refused.
 qint64 recordNamed(Database& db, const RecordTable& t, const QString& text) {
-    requireSqlName(t.table());
     for (const QString& column : {t.codeColumn(), t.nameColumn()}) {
         if (column.isEmpty()) continue;
-        QList<qint64> ids;
-        QSqlQuery q =
-            db.exec(QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? ORDER BY ID").arg(t.table(), column),
-                    {text.trimmed()});
-        while (q.next()) ids << q.value(0).toLongLong();
+        const QList<qint64> ids = rowIdsWhere(db, t.table(), column, text.trimmed());
         if (ids.size() == 1) return ids.first();
         if (ids.size() > 1)
             throw Refusal(QStringLiteral("%1中有%2条记录的%3是“%4”，不能确定是哪一条")
@@ -132,7 +127,7 @@ QVariantMap startingValues(Database& db, const RecordTable& t, qint64 id) {
     QVariantMap v;
     std::optional<QSqlRecord> r;
     if (id >= 0) {
-        r = db.row(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(t.table()), {id});
+        r = storedRow(db, t.table(), id);
         if (!r) throw Refusal(QStringLiteral("%1中没有这条记录").arg(t.title()));
     }
     if (t.code) {
@@ -280,7 +275,9 @@ void saveRecord(Session& s, const RecordTable& t, int mode, qint64 id, const QVa
     tx.commit();
 }
 
-int cmdRecordTables(CliContext& c) {
+}  // namespace
+
+int cliRecordTables(CliContext& c) {
     for (const RecordTable& t : recordTables()) {
         *c.out << QStringLiteral("%1（%2）：%3")
                       .arg(t.title(), t.table(), t.columnCaptions().join(QStringLiteral("、")))
@@ -289,10 +286,27 @@ int cmdRecordTables(CliContext& c) {
     return 0;
 }
 
-int cmdRecordList(CliContext& c, const RecordTable& t) {
-    BookSession books = openBookSession(c);
-    Session& s = books.session();
+namespace {
+
+// The table the third word names, after the verb; "要给出表名" without one.
+RecordTable tableArgument(const CliContext& c) {
+    if (c.positional.size() < 3) throw UsageError{QStringLiteral("要给出表名")};
+    return tableNamed(c.arg(2));
+}
+
+// The books, with the right of the table's list window.
+Session& tableSession(CliContext& c, const RecordTable& t) {
+    Session& s = c.session();
     requireRight(s, t.module());
+    return s;
+}
+
+}  // namespace
+
+int cliRecordList(CliContext& c) {
+    const RecordTable t = tableArgument(c);
+    if (c.positional.size() != 3) throw UsageError{QStringLiteral("record list 只带表名")};
+    Session& s = tableSession(c, t);
     ListController list(s.db(), t.table(), t.query());
     ListModel& m = list.model();
     m.setDecimals(s.parameters().decimals);
@@ -338,10 +352,10 @@ int cmdRecordList(CliContext& c, const RecordTable& t) {
     return 0;
 }
 
-int cmdRecordAdd(CliContext& c, const RecordTable& t) {
-    BookSession books = openBookSession(c);
-    Session& s = books.session();
-    requireRight(s, t.module());
+int cliRecordAdd(CliContext& c) {
+    const RecordTable t = tableArgument(c);
+    if (c.positional.size() < 4) throw UsageError{QStringLiteral("record add 要给出列=值")};
+    Session& s = tableSession(c, t);
     QVariantMap v = startingValues(s.db(), t, -1);
     applyAssignments(s.db(), t, c.positional.mid(3), v);
     checkRecord(s.db(), t, v);
@@ -352,11 +366,10 @@ int cmdRecordAdd(CliContext& c, const RecordTable& t) {
     return 0;
 }
 
-int cmdRecordSet(CliContext& c, const RecordTable& t) {
+int cliRecordSet(CliContext& c) {
+    const RecordTable t = tableArgument(c);
     if (c.positional.size() < 5) throw UsageError{QStringLiteral("record set 要给出要改的列：列=值")};
-    BookSession books = openBookSession(c);
-    Session& s = books.session();
-    requireRight(s, t.module());
+    Session& s = tableSession(c, t);
     const qint64 id = recordNamed(s.db(), t, c.arg(3));
     if (t.isPartner() && id == kRetailPartnerID) throw Refusal(kReservedNoChange);
     QVariantMap v = startingValues(s.db(), t, id);
@@ -368,11 +381,10 @@ int cmdRecordSet(CliContext& c, const RecordTable& t) {
     return 0;
 }
 
-int cmdRecordDelete(CliContext& c, const RecordTable& t) {
+int cliRecordDelete(CliContext& c) {
+    const RecordTable t = tableArgument(c);
     if (c.positional.size() != 4) throw UsageError{QStringLiteral("record delete 只删除一条记录")};
-    BookSession books = openBookSession(c);
-    Session& s = books.session();
-    requireRight(s, t.module());
+    Session& s = tableSession(c, t);
     Database& db = s.db();
     const qint64 id = recordNamed(db, t, c.arg(3));
     if (t.isPartner() && id == kRetailPartnerID) throw Refusal(kReservedNoDelete);
@@ -384,26 +396,7 @@ int cmdRecordDelete(CliContext& c, const RecordTable& t) {
     return 0;
 }
 
-int cmdRecord(CliContext& c) {
-    const QString verb = c.arg(1);
-    if (verb == QStringLiteral("tables")) {
-        if (c.positional.size() != 2) throw UsageError{QStringLiteral("record tables 不带参数")};
-        return cmdRecordTables(c);
-    }
-    if (c.positional.size() < 3) throw UsageError{QStringLiteral("要给出表名")};
-    const RecordTable t = tableNamed(c.arg(2));
-    if (verb == QStringLiteral("list")) {
-        if (c.positional.size() != 3) throw UsageError{QStringLiteral("record list 只带表名")};
-        return cmdRecordList(c, t);
-    }
-    if (verb == QStringLiteral("add")) {
-        if (c.positional.size() < 4) throw UsageError{QStringLiteral("record add 要给出列=值")};
-        return cmdRecordAdd(c, t);
-    }
-    if (verb == QStringLiteral("set")) return cmdRecordSet(c, t);
-    if (verb == QStringLiteral("delete")) return cmdRecordDelete(c, t);
-    throw UsageError{QStringLiteral("未知的操作：%1").arg(verb)};
-}
+namespace {
 
 // An amount as its box takes it: digits and a decimal point; empty is 0. A
 // figure the books cannot hold is refused naming the field and the limit.
@@ -414,47 +407,39 @@ double amountOf(const QString& text, const QString& field, int decimals) {
     return *d;
 }
 
-int cmdBalance(CliContext& c) {
-    if (c.arg(1) != QStringLiteral("set")) throw UsageError{QStringLiteral("未知的操作：%1").arg(c.arg(1))};
-    const QString what = c.arg(2);
-    const bool account = what == QStringLiteral("account");
-    if (!account && what != QStringLiteral("partner"))
-        throw UsageError{QStringLiteral("balance set 之后是 account 或 partner")};
-    if (account ? c.positional.size() != 5 : c.positional.size() != 4)
-        throw UsageError{account ? QStringLiteral("balance set account 要给出帐户和金额")
-                                 : QStringLiteral("balance set partner 要给出一个往来单位")};
-    if (!account && !c.isSet("receivable") && !c.isSet("payable"))
-        throw UsageError{QStringLiteral("要给出 --receivable 或 --payable")};
-    BookSession books = openBookSession(c);
-    Session& s = books.session();
+}  // namespace
+
+int cliBalanceSetAccount(CliContext& c) {
+    Session& s = c.session();
     Database& db = s.db();
-    const MasterTableDecl& decl = account ? accountTable() : partnerTable();
-    // The balance dialogs open from the account and the partner list.
-    requireRight(s, decl.title);
-    const qint64 id = recordNamed(db, RecordTable{nullptr, &decl}, c.arg(3));
+    const qint64 id = recordNamed(db, RecordTable{nullptr, &accountTable()}, c.arg(3));
     const Parameters p = Parameters::read(db);
-    if (account) {
-        const double amount = amountOf(c.arg(4), QStringLiteral("金额"), p.decimals);
-        ensureBalanceRow(db, BalanceKind::Account, id);
-        if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
-        s.log(QStringLiteral("修改") + QString::fromUtf8(kAccountBalanceTitle),
-              QStringLiteral("修改并保存记录"));
-        *c.out << QStringLiteral("帐户“%1”余额：%2")
-                      .arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
-               << Qt::endl;
-        return 0;
-    }
+    const double amount = amountOf(c.arg(4), QStringLiteral("金额"), p.decimals);
+    ensureBalanceRow(db, BalanceKind::Account, id);
+    if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
+    s.log(QStringLiteral("修改") + QString::fromUtf8(kAccountBalanceTitle), QStringLiteral("修改并保存记录"));
+    *c.out
+        << QStringLiteral("帐户“%1”余额：%2").arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
+        << Qt::endl;
+    return 0;
+}
+
+int cliBalanceSetPartner(CliContext& c) {
+    if (!c.isSet("receivable") && !c.isSet("payable"))
+        throw UsageError{QStringLiteral("要给出 --receivable 或 --payable")};
+    Session& s = c.session();
+    Database& db = s.db();
+    const qint64 id = recordNamed(db, RecordTable{nullptr, &partnerTable()}, c.arg(3));
+    const Parameters p = Parameters::read(db);
     // The figures given are read before anything is written.
     std::optional<double> givenReceivable, givenPayable;
     if (c.isSet("receivable"))
         givenReceivable = amountOf(c.value("receivable"), QStringLiteral("应收款"), p.decimals);
     if (c.isSet("payable")) givenPayable = amountOf(c.value("payable"), QStringLiteral("应付款"), p.decimals);
     ensureBalanceRow(db, BalanceKind::Partner, id);
-    const auto row =
-        db.row(QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?"), {id});
-    const double receivable =
-        givenReceivable.value_or(row ? fieldDouble(*row, QStringLiteral("应收款")) : 0.0);
-    const double payable = givenPayable.value_or(row ? fieldDouble(*row, QStringLiteral("应付款")) : 0.0);
+    const QList<PartnerBalance> stored = partnerBalances(db, id);
+    const double receivable = givenReceivable.value_or(stored.isEmpty() ? 0.0 : stored.first().receivable);
+    const double payable = givenPayable.value_or(stored.isEmpty() ? 0.0 : stored.first().payable);
     if (!savePartnerBalance(db, id, receivable, payable, p)) throw Refusal(QStringLiteral("保存出现错误!"));
     s.log(QStringLiteral("修改") + QString::fromUtf8(kPartnerBalanceTitle), QStringLiteral("修改并保存记录"));
     *c.out << QStringLiteral("往来单位“%1”应收款：%2，应付款：%3")
@@ -462,36 +447,6 @@ int cmdBalance(CliContext& c) {
                        QString::number(p.round(payable), 'f', p.decimals))
            << Qt::endl;
     return 0;
-}
-
-}  // namespace
-
-QList<CliCommand> recordCliCommands() {
-    const CliOption json{"json", "record list: JSON output", QString()};
-    const CliOption pdf{"pdf", "record list: write a PDF through the table's print style", "file"};
-    const CliOption receivable{"receivable", "balance set partner: the opening receivable", "amount"};
-    const CliOption payable{"payable", "balance set partner: the opening payable", "amount"};
-    return {
-        {"record",
-         "record tables | list TABLE [--json|--pdf FILE] | add TABLE 列=值... | set TABLE CODE-OR-NAME "
-         "列=值... | "
-         "delete TABLE CODE-OR-NAME",
-         "the code tables (仓库, 货品类别, 部门, 员工, …), products, trading partners and accounts one "
-         "record at a "
-         "time, checked, guarded and logged as their windows do",
-         1,
-         64,
-         cmdRecord,
-         {json, pdf}},
-        {"balance",
-         "balance set account NAME AMOUNT | balance set partner NAME [--receivable X] [--payable Y]",
-         "the opening balance of a cash or bank account, or a partner's opening receivable and payable, "
-         "before go-live",
-         3,
-         4,
-         cmdBalance,
-         {receivable, payable}},
-    };
 }
 
 }  // namespace lanyi

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "app/booktypes.h"
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
 #include "data/session.h"
@@ -84,12 +84,12 @@ int printTable(CliContext& c, const ExportTable& t) {
     return 0;
 }
 
-int cmdReport(CliContext& c) {
-    registerBookTypes();
+}  // namespace
+
+int cliReport(CliContext& c) {
     const ReportDef* def = findReport(c.arg(1));
     if (!def) throw Refusal(QStringLiteral("没有这个报表：%1").arg(c.arg(1)));
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
+    Session& s = c.session();
     requireRight(s, def->module);
     ReportParams p = defaultParams(s.db(), *def);
     if (c.isSet("from")) p.from = dateOption(c, "from");
@@ -121,12 +121,10 @@ int cmdReport(CliContext& c) {
     return printTable(c, m.exportTable());
 }
 
-int cmdList(CliContext& c) {
-    registerBookTypes();
+int cliList(CliContext& c) {
     const DocumentListDef* def = findDocumentList(c.arg(1));
     if (!def) throw Refusal(QStringLiteral("没有这个单据查询：%1").arg(c.arg(1)));
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
+    Session& s = c.session();
     requireRight(s, def->typeName);
     DocListParams p;
     p.from = p.to = QDate::currentDate();
@@ -154,8 +152,6 @@ int cmdList(CliContext& c) {
     }
     return printTable(c, exportTableOf(m, def->title));
 }
-
-}  // namespace
 
 void setCliPdfOutput(CliPdfOutput output) {
     pdfOutput() = std::move(output);
@@ -187,48 +183,6 @@ void writeBillPdf(const Session& s, const DocumentType& type, const Document& d,
     PrintRequest r = styleRequest(s, type.headerTable, &data.master, {});
     r.detail = &data.detail;
     writeStylePdf(s, r, path, type.name);
-}
-
-QList<CliCommand> reportCliCommands() {
-    const QList<CliOption> time = {
-        {"from", "report、list：起始日期（YYYY-MM-DD）；print-style add：要复制的样式（ID）", "date"},
-        {"to", "report、list：截止日期（YYYY-MM-DD）", "date"},
-    };
-    QList<CliOption> reportOptions = time;
-    reportOptions += {
-        {"year", "report：按期间查询的报表的年度", "year"},
-        {"period", "report：按期间查询的报表的期间", "period"},
-        {"warehouse", "report、list：仓库（名称）", "name"},
-        {"type", "report：货品类别；list：业务类型", "text"},
-        {"department", "report、list：部门（代码或名称）", "name"},
-        {"partner", "report、list：往来单位（代码或名称）", "name"},
-        {"business", "report：业务类型", "text"},
-        {"product", "report：货品（编号或名称）", "code"},
-        {"salesman", "report、list：业务员（代码或名称）", "name"},
-        {"account", "report、list：帐户（代码或名称）", "name"},
-        {"operator", "report、list：操作员（收银员）", "name"},
-        {"csv", "report、list：输出 CSV（默认），最后一行为合计", QString()},
-        {"json", "report、list：输出 JSON", QString()},
-        {"pdf", "report、list：按打印样式写出 PDF", "file"},
-    };
-    QList<CliOption> listOptions = time;
-    listOptions += {
-        {"outWarehouse", "list：调拨单的调出仓库", "name"},
-        {"inWarehouse", "list：调拨单的调入仓库", "name"},
-        {"approved", "list：已审核的单据（默认为未审核的）", QString()},
-        {"approver", "list：与 --approved 同用，只列此用户审核的", "user"},
-    };
-    return {
-        {"report",
-         "report NAME [--from D --to D | --year Y --period P] [--warehouse W] [--type T] [--department D] "
-         "[--partner P] [--business B] [--product G] [--salesman E] [--account A] [--operator U] "
-         "[--csv|--json|--pdf FILE]",
-         "按标题运行报表（库存汇总表、部门明细表……），条件同报表窗口", 1, 1, cmdReport, reportOptions},
-        {"list",
-         "list TITLE [--from D --to D] [--department D] [--warehouse W] [--operator U] [--partner P] "
-         "[--salesman E] [--account A] [--type T] [--approved [--approver U]] [--csv|--json|--pdf FILE]",
-         "单据查询（入库单查询、收货单查询……）：日期内未审核或已审核的单据", 1, 1, cmdList, listOptions},
-    };
 }
 
 }  // namespace lanyi

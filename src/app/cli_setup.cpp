@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "app/clicommand.h"
+#include "app/clihandlers.h"
 #include "data/database.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
@@ -49,76 +50,71 @@ int productNamed(Database& db, const QString& code) {
     return *id;
 }
 
-int openingRow(Database& db, int warehouseID, int productID) {
-    return db
-        .scalar(QStringLiteral("SELECT ID FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
-                {warehouseID, productID})
-        .toInt();
-}
-
 void printOpening(CliContext& c, Session& s) {
-    const auto rows = s.db().rows(
-        QStringLiteral("SELECT 仓库名称, 货品编号, 货品名称, 数量, 成本价, 金额 FROM view期初库存表 "
-                       "ORDER BY 排序, ID"));
+    const QList<OpeningLine> lines = openingLines(s.db());
     if (c.isSet("json")) {
         QJsonArray out;
-        for (const QSqlRecord& r : rows) {
-            out.append(QJsonObject{{"warehouse", r.value(0).toString()},
-                                   {"product", r.value(1).toString()},
-                                   {"name", r.value(2).toString()},
-                                   {"quantity", r.value(3).toDouble()},
-                                   {"cost", r.value(4).toDouble()},
-                                   {"amount", r.value(5).toDouble()}});
+        for (const OpeningLine& l : lines) {
+            out.append(QJsonObject{{"warehouse", l.warehouse},
+                                   {"product", l.productNumber},
+                                   {"name", l.productName},
+                                   {"quantity", l.quantity},
+                                   {"cost", l.cost},
+                                   {"amount", l.amount}});
         }
         *c.out << QJsonDocument(out).toJson(QJsonDocument::Indented);
         return;
     }
     *c.out << QStringLiteral("仓库\t货品编号\t货品名称\t数量\t成本价\t金额") << Qt::endl;
-    for (const QSqlRecord& r : rows) {
-        QStringList v{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
-        for (int i = 3; i < 6; ++i) v << QString::number(r.value(i).toDouble(), 'f', s.parameters().decimals);
+    for (const OpeningLine& l : lines) {
+        QStringList v{l.warehouse, l.productNumber, l.productName};
+        for (double x : {l.quantity, l.cost, l.amount}) v << QString::number(x, 'f', s.parameters().decimals);
         *c.out << v.join('\t') << Qt::endl;
     }
 }
 
-int cmdOpening(CliContext& c) {
-    const QString sub = c.arg(1);
-    const int n = int(c.positional.size());
-    const bool fits = (sub == "list" && n == 2) || (sub == "import" && n == 3) ||
-                      (sub == "set" && n >= 5 && n <= 7) || (sub == "delete" && n == 4);
-    if (!fits) {
-        throw UsageError{
-            QStringLiteral("用法：opening list [--json] | import FILE | set 仓库 货品 数量 [成本价 [金额]] | "
-                           "delete 仓库 货品")};
-    }
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
-    // The window's right; the logic checks it again for the writes.
-    requireRight(s, kOpeningTitle);
-    Database& db = s.db();
-    if (sub == "list") {
-        printOpening(c, s);
-        return 0;
-    }
-    if (sub == "import") {
-        int imported = 0;
-        const Outcome o = GoLive(s).importOpening(QString::fromUtf8(readFile(c.arg(2))), &imported);
-        if (!o.ok) throw Refusal(o.message);
-        *c.out << QStringLiteral("已导入期初库存 %1 条").arg(imported) << Qt::endl;
-        return 0;
-    }
+// The entry the warehouse and product name, as the import names them.
+OpeningEntry namedEntry(CliContext& c, Session& s) {
     OpeningEntry e;
-    e.warehouseID = warehouseNamed(db, c.arg(2));
-    e.productID = productNamed(db, c.arg(3));
-    const int row = openingRow(db, e.warehouseID, e.productID);
-    if (sub == "delete") {
-        if (row == 0) throw Refusal(QStringLiteral("该仓库中没有此商品的期初库存！"));
-        const Outcome o = GoLive(s).deleteOpening(row);
-        if (!o.ok) throw Refusal(o.message);
-        s.log(kOpeningTitle, QStringLiteral("删除记录"));
-        *c.out << QStringLiteral("已删除") << Qt::endl;
-        return 0;
-    }
+    e.warehouseID = warehouseNamed(s.db(), c.arg(2));
+    e.productID = productNamed(s.db(), c.arg(3));
+    return e;
+}
+
+}  // namespace
+
+int cliOpeningList(CliContext& c) {
+    printOpening(c, c.session());
+    return 0;
+}
+
+int cliOpeningImport(CliContext& c) {
+    Session& s = c.session();
+    int imported = 0;
+    const Outcome o = GoLive(s).importOpening(QString::fromUtf8(readFile(c.arg(2))), &imported);
+    if (!o.ok) throw Refusal(o.message);
+    *c.out << QStringLiteral("已导入期初库存 %1 条").arg(imported) << Qt::endl;
+    return 0;
+}
+
+int cliOpeningDelete(CliContext& c) {
+    Session& s = c.session();
+    const OpeningEntry e = namedEntry(c, s);
+    const int row = openingEntryRow(s.db(), e.warehouseID, e.productID);
+    if (row == 0) throw Refusal(QStringLiteral("该仓库中没有此商品的期初库存！"));
+    const Outcome o = GoLive(s).deleteOpening(row);
+    if (!o.ok) throw Refusal(o.message);
+    s.log(kOpeningTitle, QStringLiteral("删除记录"));
+    *c.out << QStringLiteral("已删除") << Qt::endl;
+    return 0;
+}
+
+int cliOpeningSet(CliContext& c) {
+    Session& s = c.session();
+    Database& db = s.db();
+    OpeningEntry e = namedEntry(c, s);
+    const int row = openingEntryRow(db, e.warehouseID, e.productID);
+    const int n = int(c.positional.size());
     const QString usage = QStringLiteral("数量、成本价和金额应为数字");
     e.quantity = number(c.arg(4), usage);
     // As the entry dialog: without a cost, the product's 采购价.
@@ -135,22 +131,23 @@ int cmdOpening(CliContext& c) {
     return 0;
 }
 
-int cmdSystemInit(CliContext& c) {
-    BookSession b = openBookSession(c);
-    requireRight(b.session(), QStringLiteral("系统初始化"));
+int cliSystemInit(CliContext& c) {
     // The window's confirmation: nothing happens without the explicit switch.
+    Session& s = c.session();
     if (!c.isSet("yes")) {
         throw Refusal(
             QStringLiteral("执行系统初始化之后，将清除所有的单据资料以及基础设置数据，"
                            "确认要继续执行系统初始化，请加 --yes"));
     }
-    const Outcome o = GoLive(b.session()).initialize([&](const QString& step, int percent) {
+    const Outcome o = GoLive(s).initialize([&](const QString& step, int percent) {
         if (percent < 0) *c.out << step << Qt::endl;
     });
     if (!o.ok) throw Refusal(o.message);
     *c.out << QStringLiteral("系统初始化已完成！系统已回滚到初始状态") << Qt::endl;
     return 0;
 }
+
+namespace {
 
 // A bank account by its name or ID, among the bank accounts only.
 int bankAccount(BankReconciliation& bank, const QString& text) {
@@ -207,46 +204,16 @@ QList<qint64> chosenLines(const QString& text, const QList<BankLine>& side) {
     return ids;
 }
 
-int cmdBank(CliContext& c) {
-    const QString sub = c.arg(1);
-    const int n = int(c.positional.size());
-    const bool fits =
-        (sub == "accounts" && n == 2) || ((sub == "lines" || sub == "reconcile" || sub == "undo") && n == 3);
-    if (!fits) {
-        throw UsageError{QStringLiteral(
-            "用法：bank accounts | lines 帐户 [--open] [--json] | reconcile 帐户 --journal ID,… "
-            "--statement ID,… | undo 帐户 [--journal ID,…] [--statement ID,…]")};
-    }
-    BookSession b = openBookSession(c);
-    Session& s = b.session();
-    requireRight(s, kBankTitle);
+// Ticks the chosen lines off (reconciling) or takes the tick off, logged.
+int tick(CliContext& c, bool reconciling) {
+    Session& s = c.session();
     BankReconciliation bank(s.db());
-    if (sub == "accounts") {
-        for (const auto& [id, name] : bank.accounts()) *c.out << id << '\t' << name << Qt::endl;
-        return 0;
-    }
     const int account = bankAccount(bank, c.arg(2));
-    const int decimals = s.parameters().decimals;
-    if (sub == "lines") {
-        const bool open = c.isSet("open");
-        const QList<BankLine> journal = bank.journal(account, open),
-                              statement = bank.statement(account, open);
-        if (c.isSet("json")) {
-            *c.out << QJsonDocument(
-                          QJsonObject{{"journal", linesJson(journal)}, {"statement", linesJson(statement)}})
-                          .toJson(QJsonDocument::Indented);
-        } else {
-            printLines(c, QStringLiteral("银行日记帐"), journal, decimals);
-            printLines(c, QStringLiteral("银行对帐单"), statement, decimals);
-        }
-        return 0;
-    }
     const QList<qint64> journal = chosenLines(c.value("journal"), bank.journal(account, false));
     const QList<qint64> statement = chosenLines(c.value("statement"), bank.statement(account, false));
-    const bool reconciling = sub == "reconcile";
     try {
         if (reconciling) {
-            bank.reconcile(journal, statement, decimals);
+            bank.reconcile(journal, statement, s.parameters().decimals);
         } else {
             bank.undo(journal, statement);
         }
@@ -266,38 +233,36 @@ int cmdBank(CliContext& c) {
 
 }  // namespace
 
-QList<CliCommand> setupCliCommands() {
-    const CliOption json{"json", "bill show, stock, check: JSON output", QString()};
-    return {
-        {"opening",
-         "opening list [--json] | import FILE | set WAREHOUSE PRODUCT QTY COST [AMOUNT] | delete WAREHOUSE "
-         "PRODUCT",
-         "opening stock before go-live: list, import from CSV (仓库,货品编号,数量,成本价[,金额]), add or "
-         "change one entry, delete one",
-         1,
-         6,
-         cmdOpening,
-         {json}},
-        {"system-init",
-         "system-init --yes",
-         "system initialisation (系统初始化): every document, ledger row and master record goes",
-         0,
-         0,
-         cmdSystemInit,
-         {{"yes", "system-init: confirm that everything is to be deleted", QString()}}},
-        {"bank",
-         "bank accounts | lines ACCOUNT [--open] [--json] | reconcile ACCOUNT --journal ID,... --statement "
-         "ID,... | undo ACCOUNT [--journal ID,...] [--statement ID,...]",
-         "bank reconciliation (银行对帐): the bank accounts, both sides' lines, tick lines off or take the "
-         "tick off",
-         1,
-         2,
-         cmdBank,
-         {json,
-          {"open", "bank lines: only lines not yet ticked off", QString()},
-          {"journal", "bank reconcile/undo: the 日记帐 line IDs, comma-separated", "ids"},
-          {"statement", "bank reconcile/undo: the 对帐单 line IDs, comma-separated", "ids"}}},
-    };
+int cliBankAccounts(CliContext& c) {
+    for (const auto& [id, name] : BankReconciliation(c.session().db()).accounts())
+        *c.out << id << '\t' << name << Qt::endl;
+    return 0;
+}
+
+int cliBankLines(CliContext& c) {
+    Session& s = c.session();
+    BankReconciliation bank(s.db());
+    const int account = bankAccount(bank, c.arg(2));
+    const int decimals = s.parameters().decimals;
+    const bool open = c.isSet("open");
+    const QList<BankLine> journal = bank.journal(account, open), statement = bank.statement(account, open);
+    if (c.isSet("json")) {
+        *c.out << QJsonDocument(
+                      QJsonObject{{"journal", linesJson(journal)}, {"statement", linesJson(statement)}})
+                      .toJson(QJsonDocument::Indented);
+    } else {
+        printLines(c, QStringLiteral("银行日记帐"), journal, decimals);
+        printLines(c, QStringLiteral("银行对帐单"), statement, decimals);
+    }
+    return 0;
+}
+
+int cliBankReconcile(CliContext& c) {
+    return tick(c, true);
+}
+
+int cliBankUndo(CliContext& c) {
+    return tick(c, false);
 }
 
 }  // namespace lanyi

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "admin/usersroles.h"
 #include "app/accountsets.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
@@ -13,6 +14,17 @@ namespace lanyi {
 
 Session& BookSession::session() const {
     return dm->session();
+}
+
+CliContext::CliContext() = default;
+CliContext::~CliContext() = default;
+
+Session& CliContext::session() {
+    if (!m_books) {
+        m_books = openBookSession(*this);
+        if (verb && !verb->right.isEmpty()) requireRight(m_books->session(), verb->right);
+    }
+    return m_books->session();
 }
 
 CatalogSession::CatalogSession(const ServerConfig& config) : admin(config) {
@@ -49,14 +61,14 @@ BookSession openBookSession(const CliContext& c) {
     }
     Database& db = b.dm->db();
     const QString userName = c.isSet("as") ? c.value("as") : QStringLiteral("管理员");
-    auto r = db.row(QStringLiteral("SELECT ID, 用户名 FROM 用户表 WHERE 用户名 = ?"), {userName});
-    if (!r) throw Refusal(QStringLiteral("用户“%1”不存在！").arg(userName));
-    const int id = r->value(0).toInt();
+    const auto user = findUserExact(db, userName);
+    if (!user) throw Refusal(QStringLiteral("用户“%1”不存在！").arg(userName));
+    const int id = user->id;
     if (!checkUserPassword(db, id, qEnvironmentVariable("LANYI_PASSWORD"))) {
         throw Refusal(
             QStringLiteral("用户“%1”的密码不正确！（密码取自环境变量 LANYI_PASSWORD）").arg(userName));
     }
-    b.dm->session().setUser(TUser{id, r->value(1).toString(), Rights(db).GetUserRole(id)});
+    b.dm->session().setUser(TUser{id, user->name, Rights(db).GetUserRole(id)});
     // Only a user who logged in may change the set: one made by an older
     // release is brought up to date, one made by a newer release is refused.
     SchemaUpgrade up(db, SchemaKind::Account);

@@ -1,7 +1,7 @@
 #pragma once
-// What a lanyi-cli command is, so that each area keeps its commands in a
-// file of its own (cli_<area>.cpp) and the one table that prints the usage
-// (and the manual page) is joined from them.
+// What a lanyi-cli command is: a row of the one command table (clitable.cpp)
+// from which the dispatch, the usage, each command's --help and the manual
+// page come. Each area keeps its handlers in a file of its own (cli_<area>.cpp).
 
 #include <QCommandLineParser>
 #include <QJsonValue>
@@ -9,54 +9,16 @@
 #include <QTextStream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "data/serveradmin.h"
 
 namespace lanyi {
 
 class TDM;
+
 class Session;
-
-struct CliContext {
-    ServerConfig config;
-    QStringList positional;  // the command's name first
-    QCommandLineParser* parser = nullptr;
-    QTextStream* out = nullptr;
-    QTextStream* err = nullptr;
-
-    bool isSet(const QString& option) const { return parser->isSet(option); }
-    QString value(const QString& option) const { return parser->value(option); }
-    QString arg(int i) const { return positional.value(i); }
-};
-
-// A command line that names something it cannot mean: exit code 2.
-struct UsageError {
-    QString message;
-};
-
-struct CliOption {
-    QString name;
-    QString description;
-    QString valueName;  // empty: a switch
-};
-
-struct CliCommand {
-    QString name;
-    QString usage;    // "backup DATABASE FILE [--remark TEXT]"
-    QString summary;  // one line for the usage text and the manual page
-    int minArgs = 0;
-    int maxArgs = 0;
-    std::function<int(CliContext&)> run;
-    QList<CliOption> options;  // options of this command (a name may be shared)
-};
-
-// The server and its catalog, with the catalog's tables made if missing. Only
-// init makes a catalog: a mistyped --catalog or --data-dir is refused here.
-struct CatalogSession {
-    explicit CatalogSession(const ServerConfig& config);
-    ServerAdmin admin;
-    std::unique_ptr<Database> catalog;
-};
+struct CliVerb;
 
 // The open books of a command that works on an account set: the set named by
 // --database (default: the default account set of the catalog), logged in as
@@ -66,6 +28,92 @@ struct BookSession {
     std::unique_ptr<TDM> dm;
     Session& session() const;
 };
+
+struct CliContext {
+    ServerConfig config;
+    QStringList positional;  // the command's name first
+    QCommandLineParser* parser = nullptr;
+    QTextStream* out = nullptr;
+    QTextStream* err = nullptr;
+    const CliVerb* verb = nullptr;  // the row of the table being run
+
+    CliContext();
+    ~CliContext();
+    CliContext(const CliContext&) = delete;
+    CliContext& operator=(const CliContext&) = delete;
+
+    bool isSet(const QString& option) const { return parser->isSet(option); }
+    QString value(const QString& option) const { return parser->value(option); }
+    QString arg(int i) const { return positional.value(i); }
+    // The books, opened on first use (after the handler's own checks of its
+    // arguments) with the row's right checked.
+    Session& session();
+
+private:
+    std::optional<BookSession> m_books;
+};
+
+// A command line that names something it cannot mean: exit code 2.
+struct UsageError {
+    QString message;
+};
+
+// An option of the command line: its help is shown in the usage, the manual
+// page and the --help of each command that takes it.
+struct CliOption {
+    QString name;
+    QString description;
+    QString valueName;  // empty: a switch
+};
+
+// How a line a row cannot take is answered: a usage error (exit 2, followed
+// by the command's usage), else a refusal (exit 1). "%1" is the word given.
+struct CliMisuse {
+    QString text;
+    bool usage = false;
+};
+
+using CliHandler = int (*)(CliContext&);
+
+// One row of the command table: a command, or one sub-verb of it. A row whose
+// verb ends in "*" answers a verb no other row of the command takes.
+struct CliVerb {
+    QString command;    // "bill"
+    QString verb;       // "approve", "set account"; empty: the command has no sub-verbs
+    QString arguments;  // after the verb, with the options: "NO [--json]"
+    int minArgs = 0;    // the positional arguments after the verb
+    int maxArgs = 0;
+    QString summary;              // one line for the usage text and the manual page
+    QStringList options;          // the options of the row (names from cliOptions())
+    QString right;                // the module the program user needs; empty: none, or one the arguments name
+    bool ownCredentials = false;  // above the books: the database's own credentials, no --as
+    CliHandler run = nullptr;
+    CliMisuse misuse;  // arguments the row cannot take
+
+    bool isFallback() const { return verb.endsWith(QLatin1Char('*')); }
+    QStringList verbWords() const { return verb.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+    // "bill approve NO..."
+    QString usage() const;
+};
+
+// The command table, in the order the usage lists it, and the options its rows name.
+const QList<CliVerb>& cliTable();
+const QList<CliOption>& cliOptions();
+// The row the words after the program's options mean (the command first):
+// a row of the command whose verb they start with, else the command's
+// fallback row; nothing when no row has the command.
+const CliVerb* findCliVerb(const QStringList& words);
+// The rows of one command, fallback rows left out.
+QList<const CliVerb*> cliRows(const QString& command);
+
+// The server and its catalog, with the catalog's tables made if missing. Only
+// init makes a catalog: a mistyped --catalog or --data-dir is refused here.
+struct CatalogSession {
+    explicit CatalogSession(const ServerConfig& config);
+    ServerAdmin admin;
+    std::unique_ptr<Database> catalog;
+};
+
 // Throws Refusal when the set is unknown or the user cannot log in.
 BookSession openBookSession(const CliContext& c);
 // Refusal "无此项目操作权限！" unless the session's user has the module's right.
@@ -95,20 +143,5 @@ void writeListPdf(const Session& session, const ListModel& model, const QString&
 class Document;
 struct DocumentType;
 void writeBillPdf(const Session& session, const DocumentType& type, const Document& d, const QString& path);
-
-// The tables of each area.
-QList<CliCommand> adminCliCommands();
-QList<CliCommand> bookCliCommands();
-QList<CliCommand> stocktakingCliCommands();
-QList<CliCommand> usersCliCommands();
-QList<CliCommand> masterDataCliCommands();
-QList<CliCommand> tradeCliCommands();
-QList<CliCommand> reportCliCommands();
-QList<CliCommand> posCliCommands();
-QList<CliCommand> periodCliCommands();
-QList<CliCommand> recordCliCommands();
-QList<CliCommand> setupCliCommands();
-QList<CliCommand> printCliCommands();
-QList<CliCommand> homeCliCommands();
 
 }  // namespace lanyi

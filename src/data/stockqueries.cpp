@@ -90,4 +90,35 @@ bool StockQueries::ClearStockDistributionColumns() {
     }
 }
 
+QList<StockSummaryRow> StockQueries::CurrentStockWithSummary(int year, int period, int warehouseID,
+                                                             int productID) {
+    QString where;
+    QVariantList binds{year, period};
+    if (warehouseID != 0) {
+        where += QStringLiteral(" AND c.仓库ID = ?");
+        binds << warehouseID;
+    }
+    if (productID != 0) {
+        where += QStringLiteral(" AND c.货品ID = ?");
+        binds << productID;
+    }
+    QList<StockSummaryRow> rows;
+    for (const QSqlRecord& r :
+         m_db.rows(QStringLiteral(
+                       "SELECT c.仓库名称, c.货品编号, c.货品名称, c.数量, c.金额, COALESCE(s.期初数量, 0), "
+                       "COALESCE(s.期初金额, 0), COALESCE(s.入库数量, 0), COALESCE(s.入库金额, 0), "
+                       "COALESCE(s.出库数量, 0), COALESCE(s.出库金额, 0) "
+                       "FROM view当前库存表 c LEFT JOIN 库存汇总表 s ON s.仓库ID = c.仓库ID AND s.货品ID = "
+                       "c.货品ID "
+                       "AND s.年度 = ? AND s.期间 = ? WHERE 1 = 1%1 ORDER BY c.仓库ID, c.货品ID")
+                       .arg(where),
+                   binds)) {
+        rows.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                     r.value(3).toDouble(), r.value(4).toDouble(), r.value(5).toDouble(),
+                     r.value(6).toDouble(), r.value(7).toDouble(), r.value(8).toDouble(),
+                     r.value(9).toDouble(), r.value(10).toDouble()});
+    }
+    return rows;
+}
+
 }  // namespace lanyi

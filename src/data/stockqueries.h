@@ -26,6 +26,21 @@ struct StocktakingLine {
     double price = 0;
 };
 
+// A row of the current stock with the summary figures of a period.
+struct StockSummaryRow {
+    QString warehouse;
+    QString productNumber;
+    QString productName;
+    double quantity = 0;
+    double amount = 0;
+    double openingQuantity = 0;
+    double openingAmount = 0;
+    double inQuantity = 0;
+    double inAmount = 0;
+    double outQuantity = 0;
+    double outAmount = 0;
+};
+
 enum class Direction { In = 1, Out = 2 };
 
 class StockQueries {
@@ -39,6 +54,11 @@ public:
     // Amount ÷ quantity of the current stock, rounded; 0 where there is none.
     double GetStockUnitCost(int productID, int warehouseID);
     QList<StocktakingLine> FillStocktakingLines(int warehouseID);
+    // The current stock, by warehouse and product, with the period's opening,
+    // in and out figures (0 where the period has none); a warehouse or a
+    // product ID of 0 means every one.
+    QList<StockSummaryRow> CurrentStockWithSummary(int year, int period, int warehouseID = 0,
+                                                   int productID = 0);
 
     // The names of 出入库类型表 (入库 / 出库) and 收支类型表 (收入 / 支出).
     QStringList LoadIOTypes(Direction direction);

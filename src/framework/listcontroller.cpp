@@ -21,6 +21,21 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id) 
     return false;
 }
 
+QList<qint64> rowIdsWhere(Database& db, const QString& table, const QString& column, const QVariant& value) {
+    requireSqlName(table);
+    requireSqlName(column);
+    QList<qint64> ids;
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? ORDER BY ID").arg(table, column), {value}))
+        ids << r.value(0).toLongLong();
+    return ids;
+}
+
+std::optional<QSqlRecord> storedRow(Database& db, const QString& table, qint64 id) {
+    requireSqlName(table);
+    return db.row(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
+}
+
 bool deleteUnlessInUse(Database& db, const QString& table, qint64 id,
                        const std::function<bool(qint64)>& inUse) {
     requireSqlName(table);

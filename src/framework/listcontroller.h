@@ -3,7 +3,9 @@
 // re-reading with the current row kept, the guarded delete, moving rows,
 // the search and the filter. The window only shows what it says.
 
+#include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,12 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id);
 // writers take turns. False, nothing deleted, when it is in use.
 bool deleteUnlessInUse(Database& db, const QString& table, qint64 id,
                        const std::function<bool(qint64)>& inUse);
+
+// The IDs of the rows whose column holds the value exactly, in ID order (a
+// record named by its code or name).
+QList<qint64> rowIdsWhere(Database& db, const QString& table, const QString& column, const QVariant& value);
+// The whole stored row, as an edit dialog opens it; nothing when it is gone.
+std::optional<QSqlRecord> storedRow(Database& db, const QString& table, qint64 id);
 
 // Exchanges the 排序 values of two rows of a table in one transaction.
 void swapSortValues(Database& db, const QString& table, qint64 idA, qint64 idB);

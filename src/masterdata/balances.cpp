@@ -65,4 +65,35 @@ bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, doubl
         db, [&] { return writePartnerBalance(db, partnerID, p.round(receivable), p.round(payable)); });
 }
 
+QList<PartnerBalance> partnerBalances(Database& db, std::optional<qint64> partnerID) {
+    QVariantList binds;
+    if (partnerID) binds << *partnerID;
+    QList<PartnerBalance> out;
+    for (const QSqlRecord& r : db.rows(
+             QStringLiteral(
+                 "SELECT b.单位ID, b.单位代码, b.往来单位, b.应收款, b.应付款 FROM view当前应收应付表 b%1 "
+                 "ORDER BY b.单位代码, b.单位ID")
+                 .arg(partnerID ? QStringLiteral(" WHERE b.单位ID = ?") : QString()),
+             binds)) {
+        out.append({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(),
+                    r.value(3).toDouble(), r.value(4).toDouble()});
+    }
+    return out;
+}
+
+QList<AccountBalance> accountBalances(Database& db, std::optional<qint64> accountID) {
+    QVariantList binds;
+    if (accountID) binds << *accountID;
+    QList<AccountBalance> out;
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT b.帐户ID, b.帐户代码, b.帐户, b.金额 FROM view当前帐户表 b%1 "
+                                "ORDER BY b.帐户代码, b.帐户ID")
+                     .arg(accountID ? QStringLiteral(" WHERE b.帐户ID = ?") : QString()),
+                 binds)) {
+        out.append(
+            {r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(), r.value(3).toDouble()});
+    }
+    return out;
+}
+
 }  // namespace lanyi

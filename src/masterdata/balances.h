@@ -4,7 +4,10 @@
 // is one row per account and per partner; it is made with zeros the first
 // time its dialog opens.
 
+#include <QList>
+#include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace lanyi {
 
@@ -30,5 +33,23 @@ inline constexpr const char* kBalancesFixedMessage = "期初设置已经完成�
 bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p);
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
                         const Parameters& p);
+
+// The balances as they stand, by code: every partner's (or the one given)
+// receivable and payable, every account's (or the one given) balance.
+struct PartnerBalance {
+    qint64 partnerID = 0;
+    QString code;
+    QString name;
+    double receivable = 0;
+    double payable = 0;
+};
+QList<PartnerBalance> partnerBalances(Database& db, std::optional<qint64> partnerID = std::nullopt);
+struct AccountBalance {
+    qint64 accountID = 0;
+    QString code;
+    QString name;
+    double balance = 0;
+};
+QList<AccountBalance> accountBalances(Database& db, std::optional<qint64> accountID = std::nullopt);
 
 }  // namespace lanyi

@@ -71,6 +71,24 @@ std::optional<int> openingWarehouse(Database& db, const QString& name) {
     return id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt;
 }
 
+int openingEntryRow(Database& db, int warehouseID, int productID) {
+    return db
+        .scalar(QStringLiteral("SELECT ID FROM 期初库存表 WHERE 仓库ID = ? AND 货品ID = ?"),
+                {warehouseID, productID})
+        .toInt();
+}
+
+QList<OpeningLine> openingLines(Database& db) {
+    QList<OpeningLine> lines;
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT 仓库名称, 货品编号, 货品名称, 数量, 成本价, 金额 FROM view期初库存表 "
+                                "ORDER BY 排序, ID"))) {
+        lines.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                      r.value(3).toDouble(), r.value(4).toDouble(), r.value(5).toDouble()});
+    }
+    return lines;
+}
+
 std::optional<int> openingProduct(Database& db, const QString& code) {
     const QString c = code.trimmed();
     if (c.isEmpty()) return std::nullopt;

@@ -41,6 +41,19 @@ struct OpeningEntry {
 std::optional<int> openingWarehouse(Database& db, const QString& name);
 std::optional<int> openingProduct(Database& db, const QString& code);
 
+// The row of the warehouse's opening entry of the product; 0 when there is none.
+int openingEntryRow(Database& db, int warehouseID, int productID);
+// The opening entries as their list shows them, in its order.
+struct OpeningLine {
+    QString warehouse;
+    QString productNumber;
+    QString productName;
+    double quantity = 0;
+    double cost = 0;
+    double amount = 0;
+};
+QList<OpeningLine> openingLines(Database& db);
+
 // The cost an opening entry proposes for a product: its 采购价, rounded.
 double proposedOpeningCost(Database& db, const Parameters& params, int productID);
 
