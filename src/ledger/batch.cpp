@@ -210,16 +210,13 @@ void updateRows(Database& db, const QString& table, const QList<RowColumn>& colu
             db.run(sql, binds);
         return;
     }
+    // SQLite: one prepared statement run per row, cheaper there than
+    // UPDATE … FROM (VALUES …), which first copies the values into a table.
     QStringList sets;
-    for (int c = 1; c < columns.size(); ++c)
-        sets << QStringLiteral("%1 = v.column%2").arg(columns[c].name).arg(c + 1);
-    const QString head =
-        QStringLiteral("UPDATE %1 SET %2 FROM (VALUES ").arg(table, sets.join(QStringLiteral(", ")));
-    const QString tail = QStringLiteral(") AS v WHERE %1.%2 = v.column1").arg(table, columns[0].name);
-    QString marks = QStringLiteral("(?");
-    for (int i = 1; i < columns.size(); ++i) marks += QLatin1String(",?");
-    marks += ')';
-    runChunks(db, head, tail, marks, rows);
+    for (int c = 1; c < columns.size(); ++c) sets << columns[c].name + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(table, sets.join(QStringLiteral(", ")), columns[0].name);
+    for (const QVariantList& row : rows) db.run(sql, row.mid(1) << row[0]);
 }
 
 void runTogether(Database& db, const QList<Statement>& statements) {

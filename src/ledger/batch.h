@@ -50,7 +50,7 @@ void insertRows(Database& db, const QString& table, const QList<RowColumn>& colu
                 QList<Statement>* together = nullptr);
 
 // Sets the other columns of the rows of `table` whose first column (the key)
-// matches, in the same statements as insertRows.
+// matches: PostgreSQL in one statement as insertRows, SQLite one row at a time.
 void updateRows(Database& db, const QString& table, const QList<RowColumn>& columns,
                 const QList<QVariantList>& rows, QList<Statement>* together = nullptr);
 
