@@ -11,6 +11,8 @@
 #   scripts/fuzz.sh --list               the targets
 #
 # Seeds are in fuzz/corpus/<target>/, dictionaries in fuzz/dict/<target>.dict.
+# An input slower than FUZZ_TIMEOUT seconds (1) is a finding: on a loaded machine
+# check it alone before taking it for a hang.
 # What a run adds to the corpus stays in the build folder; a crash, leak or
 # broken property is written to fuzz/crashes/<target>/ and stays there, replayed
 # by CI, once it is mended.
@@ -77,7 +79,7 @@ for t in $list; do
     fi
     work=$BUILD/corpus/${t#fuzz_}
     mkdir -p "$work" "$crashes"
-    args=(-timeout=1 -rss_limit_mb=2048 -max_len=${FUZZ_MAX_LEN:-16384} -print_final_stats=1 "-artifact_prefix=$crashes/")
+    args=(-timeout=${FUZZ_TIMEOUT:-1} -rss_limit_mb=2048 -max_len=${FUZZ_MAX_LEN:-16384} -print_final_stats=1 "-artifact_prefix=$crashes/")
     [ -f "$dict" ] && args+=("-dict=$dict")
     if [ -n "$runs" ]; then args+=("-runs=$runs"); else args+=("-max_total_time=$seconds"); fi
     echo "== $t"

@@ -155,10 +155,10 @@ QString readPgpass(const QString& host, int port, const QString& user) {
 
 bool storePgpass(const QString& host, int port, const QString& user, const QString& password) {
     QStringList lines = readLines(pgpassPath());
+    // One arg() for all: a host such as "fe80::1%2" must not become a placeholder.
     const QString entry = QStringLiteral("%1:%2:*:%3:%4")
-                              .arg(pgpassEscape(host))
-                              .arg(port)
-                              .arg(pgpassEscape(user), pgpassEscape(password));
+                              .arg(pgpassEscape(host), QString::number(port), pgpassEscape(user),
+                                   pgpassEscape(password));
     bool replaced = false;
     for (QString& line : lines) {
         if (sameEntry(line, host, port, user)) {
