@@ -24,6 +24,7 @@
 #include "support/books.h"
 #include "support/modal.h"
 #include "support/scopedactions.h"
+#include "support/shots.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -321,6 +322,7 @@ TEST_P(RegisteredType, ItsRightListActionAndWindowComeFromTheRegistration) {
     ASSERT_TRUE(action);
     QString name, title;
     whenModal([&](QDialog* d) {
+        shot(d, QStringLiteral("registered-type"));
         name = d->objectName();
         title = d->windowTitle();
         d->reject();
