@@ -157,6 +157,7 @@ struct DocumentType {
     // the lines' 货品ID and the header's 操作员ID, which every type names.
     QList<NamedRecord> otherReferences;
     QString action;                                      // opens a new document: "actInvoke"
+    QString menu = QStringLiteral("库房管理");           // the main menu it sits in, with its list
     QString windowName;                                  // the window's objectName: "frmBillinvoke"
     QString rightCategory = QStringLiteral("库房管理");  // the right's group in the rights tree
     DocumentListDecl list;

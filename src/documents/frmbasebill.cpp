@@ -835,7 +835,7 @@ void TfrmBaseBill::PrintBill() {
     if (Mode == NewBill || !m_doc) return;
     const BillPrintData data = billPrintData(m_type, *m_doc, Total);
     runGuarded([&] {
-        PrintDataSets(m_session, m_type.headerTable, data.master, &data.detail, {}, {}, {}, {}, {}, this);
+        PrintDataSets(m_session, m_type.printCategory(), data.master, &data.detail, {}, {}, {}, {}, {}, this);
     });
 }
 

@@ -94,6 +94,7 @@ DocumentType voucher(const VoucherKind& k) {
     t.action = QStringLiteral("act") + code;
     t.windowName = QStringLiteral("frmBill") + code;
     t.rightCategory = QStringLiteral("财务管理");
+    t.menu = QStringLiteral("财务管理");
     t.list = {
         t.name + QStringLiteral("查询"),
         QStringLiteral("actList") + code,

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
+#include "documents/documenttype.h"
 #include "masterdata/codetables.h"
 #include "period/monthend.h"
 #include "trade/tradebills.h"
@@ -209,8 +211,29 @@ void setBehaviour(QList<ActionDef>& table, const char* name, const ActionBehavio
     qFatal("behaviour for an action the table does not have: %s", name);
 }
 
+// A registered document type the table does not name gets its entry and
+// its list after the last item of its menu, behind a separator.
+void addDocumentTypes(QList<ActionDef>& table) {
+    auto named = [&](const QString& name) {
+        return std::any_of(table.begin(), table.end(), [&](const ActionDef& a) { return a.name == name; });
+    };
+    for (const DocumentType* t : DocumentTypes::all()) {
+        if (t->action.isEmpty() || named(t->action)) continue;
+        qsizetype at = table.size();
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            if (table[i].menuPath == t->menu) at = i + 1;
+        }
+        QList<ActionDef> rows = {{QStringLiteral("-"), {}, ActionGate::None, {}, t->menu, true},
+                                 {t->action, t->caption, ActionGate::Fixed, t->module, t->menu, true}};
+        if (!t->list.action.isEmpty() && !named(t->list.action))
+            rows << ActionDef{t->list.action, t->list.title, ActionGate::Fixed, t->module, t->menu, true};
+        for (const ActionDef& r : rows) table.insert(at++, r);
+    }
+}
+
 QList<ActionDef> buildTableWithBehaviour() {
     QList<ActionDef> t = buildTable();
+    addDocumentTypes(t);
     const QString stocktaking = QStringLiteral("盘点进行状态中！");
     ActionBehaviour monthEnd;
     monthEnd.refusedWhileStocktaking = monthEndWhileStocktaking();
@@ -249,9 +272,30 @@ QList<ActionDef> buildTableWithBehaviour() {
 
 }  // namespace
 
+namespace {
+struct Table {
+    QList<ActionDef> rows;
+    QHash<QString, const ActionDef*> index;
+    int generation = -1;
+};
+
+// Built again when a document type was registered since.
+const Table& cachedTable() {
+    static Table t;
+    if (t.generation != DocumentTypes::generation()) {
+        t.rows = buildTableWithBehaviour();
+        t.index.clear();
+        for (const ActionDef& a : t.rows) {
+            if (!a.isSeparator()) t.index.insert(a.name, &a);
+        }
+        t.generation = DocumentTypes::generation();
+    }
+    return t;
+}
+}  // namespace
+
 const QList<ActionDef>& actionTable() {
-    static const QList<ActionDef> table = buildTableWithBehaviour();
-    return table;
+    return cachedTable().rows;
 }
 
 QStringList unknownActionNames(const QStringList& names) {
@@ -263,14 +307,7 @@ QStringList unknownActionNames(const QStringList& names) {
 }
 
 const ActionDef* findAction(const QString& name) {
-    static const QHash<QString, const ActionDef*> index = [] {
-        QHash<QString, const ActionDef*> h;
-        for (const ActionDef& a : actionTable()) {
-            if (!a.isSeparator()) h.insert(a.name, &a);
-        }
-        return h;
-    }();
-    return index.value(name, nullptr);
+    return cachedTable().index.value(name, nullptr);
 }
 
 const QStringList& hiddenMenus() {

@@ -112,6 +112,7 @@ DocumentType tradeBill(const TradeKind& k) {
     t.action = QStringLiteral("actBill") + code;
     t.windowName = QStringLiteral("frmBill") + code;
     t.rightCategory = QStringLiteral("采购销售");
+    t.menu = k.sales ? QStringLiteral("销售管理") : QStringLiteral("采购管理");
     t.list = {QString::fromUtf8(k.listTitle),
               QStringLiteral("actList") + code,
               QStringLiteral(

@@ -14,6 +14,7 @@
 #include "data/serveradmin.h"
 #include "data/session.h"
 #include "documents/frmbasebill.h"
+#include "mainwindow/actiontable.h"
 #include "masterdata/codetables.h"
 #include "masterdata/references.h"
 #include "period/yearend.h"
@@ -23,6 +24,7 @@
 #include "support/books.h"
 #include "support/modal.h"
 #include "support/scopedactions.h"
+#include "support/shots.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -296,6 +298,23 @@ TEST_P(RegisteredType, ItsRightListActionAndWindowComeFromTheRegistration) {
             .toString(),
         no);
 
+    // The main menu: entry and list after the stock menu's last item, gated by its right.
+    const ActionDef* entry = findAction(QStringLiteral("actJYD"));
+    const ActionDef* listed = findAction(QStringLiteral("actListJYD"));
+    ASSERT_TRUE(entry && listed);
+    EXPECT_EQ(entry->menuPath, QStringLiteral("库房管理"));
+    EXPECT_EQ(entry->moduleName(), kLoan);
+    EXPECT_EQ(listed->caption, QStringLiteral("借用单查询"));
+    EXPECT_EQ(listed->moduleName(), kLoan);
+    const QList<ActionDef>& menu = actionTable();
+    const auto at =
+        std::find_if(menu.begin(), menu.end(), [](const ActionDef& a) { return a.name == "actJYD"; });
+    EXPECT_EQ((at - 1)->name, QStringLiteral("-"));
+    EXPECT_EQ((at + 1)->name, QStringLiteral("actListJYD"));
+    EXPECT_TRUE(std::none_of(at + 2, menu.end(),
+                             [](const ActionDef& a) { return a.menuPath == QStringLiteral("库房管理"); }));
+    EXPECT_TRUE(rightModuleNames().contains(kLoan));
+
     // Its action opens its window, named and captioned by the registration.
     ScopedActions scoped;
     registerBillActions();
@@ -303,6 +322,7 @@ TEST_P(RegisteredType, ItsRightListActionAndWindowComeFromTheRegistration) {
     ASSERT_TRUE(action);
     QString name, title;
     whenModal([&](QDialog* d) {
+        shot(d, QStringLiteral("registered-type"));
         name = d->objectName();
         title = d->windowTitle();
         d->reject();
@@ -357,6 +377,7 @@ TEST_P(RegisteredType, TakenOutItIsForgottenEverywhere) {
                              [](const RightModule& m) { return m.module == kLoan; }));
     EXPECT_FALSE(YearEnd::carriedTables().contains(kLoan));
     EXPECT_FALSE(approvableBillTables().contains(kLoan));
+    EXPECT_EQ(findAction(QStringLiteral("actJYD")), nullptr);
     EXPECT_FALSE(documentOfJournalRow(kLoanCode, QStringLiteral("JY1")).has_value());
 }
 
