@@ -27,18 +27,6 @@ public:
                    bool productChangeable, bool withBookQty, std::function<void()> changed);
     ~TfrmEditInvoke() override;
 
-    TLookupBox* edtNumber;
-    QToolButton* btnGetProductType;  // edtNumber's picker button
-    QLineEdit* edtName;
-    QLineEdit* edtUnit;
-    QLineEdit* edtSL;
-    QLineEdit* edtDJ;
-    QLineEdit* edtJE;
-    QLineEdit* edtMemo;
-    // Beside the price: stock on hand in the bill's warehouse, the last price with its partner.
-    QLabel* lblStock;
-    QLabel* lblLastPrice;
-
     // "加入(&A)".
     void addLine();
 
@@ -60,6 +48,18 @@ private:
     TProductBlock* m_product;
     std::function<void()> m_changed;
     int m_factsFor = -1;  // the product whose figures the labels show
+
+    TLookupBox* m_edtNumber;
+    QToolButton* m_btnGetProductType;  // edtNumber's picker button
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtUnit;
+    QLineEdit* m_edtSL;
+    QLineEdit* m_edtDJ;
+    QLineEdit* m_edtJE;
+    QLineEdit* m_edtMemo;
+    // Beside the price: stock on hand in the bill's warehouse, the last price with its partner.
+    QLabel* m_lblStock;
+    QLabel* m_lblLastPrice;
 };
 
 }  // namespace lanyi

@@ -36,10 +36,6 @@ public:
     // Runs the save button's work.
     void save();
 
-    QLabel* lblTitle;
-    QPushButton* Button1;  // 保存(&S)
-    QPushButton* Button2;  // 取消(&C)
-
 protected:
     // True when the input must NOT be saved (the subclass told the user why).
     virtual bool CheckData() { return false; }
@@ -82,6 +78,11 @@ protected:
 private:
     QWidget* m_body;
     QString m_saveRefusal;
+
+protected:
+    QLabel* m_lblTitle;
+    QPushButton* m_Button1;  // 保存(&S)
+    QPushButton* m_Button2;  // 取消(&C)
 };
 
 }  // namespace lanyi

@@ -42,13 +42,13 @@ TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, in
     SetTitle(decl.title);
     setNameColumn(decl.nameColumn);
     setHelpTopic(kBasicHelp);
-    btnSelect->setVisible(mode != BrowseMode);
-    btnFilter->setVisible(true);
+    m_btnSelect->setVisible(mode != BrowseMode);
+    m_btnFilter->setVisible(true);
     Search(decl.source);
     controller().setCanDelete([this](qint64 id) { return !isInUse(m_db, m_decl.kind, id); });
     if (mode == BrowseMode && decl.kind != MasterKind::Account) {
-        btnImport = rowButton(pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), btnHelp);
-        connect(btnImport, &QPushButton::clicked, this, [this] { Import(); });
+        m_btnImport = rowButton(m_pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), m_btnHelp);
+        connect(m_btnImport, &QPushButton::clicked, this, [this] { Import(); });
     }
     enableWriting();
 }
@@ -80,15 +80,15 @@ TfrmListProduct::TfrmListProduct(Session& session, int mode, QWidget* parent)
     if (mode == BrowseMode) {
         // Labels for several products at once: Shift and Ctrl add rows.
         grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        btnLabels = rowButton(pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), btnHelp);
-        btnLabels->setMinimumWidth(90);
-        connect(btnLabels, &QPushButton::clicked, this, [this] { PrintLabels(); });
+        m_btnLabels = rowButton(m_pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), m_btnHelp);
+        m_btnLabels->setMinimumWidth(90);
+        connect(m_btnLabels, &QPushButton::clicked, this, [this] { PrintLabels(); });
     }
 }
 
 QList<qint64> TfrmListProduct::selectedProducts() {
     QList<int> rows;
-    for (const QModelIndex& i : dbgrd1->selectionModel()->selectedRows()) rows << i.row();
+    for (const QModelIndex& i : m_dbgrd1->selectionModel()->selectedRows()) rows << i.row();
     if (rows.isEmpty() && currentRow() >= 0) rows << currentRow();
     std::sort(rows.begin(), rows.end());  // in the list's order, however they were picked
     QList<qint64> ids;
@@ -137,8 +137,8 @@ TfrmListCompany::TfrmListCompany(Session& session, int mode, QWidget* parent)
         }
         return !isInUse(m_db, MasterKind::Partner, id);
     });
-    Button1 = rowButton(pnl3, QStringLiteral("应收应付&Y"), QStringLiteral("Button1"), btnHelp);
-    connect(Button1, &QPushButton::clicked, this, [this] { ShowBalance(); });
+    m_Button1 = rowButton(m_pnl3, QStringLiteral("应收应付&Y"), QStringLiteral("Button1"), m_btnHelp);
+    connect(m_Button1, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
 
 void TfrmListCompany::ShowEditForm(int mode) {
@@ -170,8 +170,8 @@ TfrmListAccount::TfrmListAccount(Session& session, int mode, QWidget* parent)
     SetMinWidth(635);
     SetMinHeight(400);
     SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditAccount(list, m); });
-    btnQCYE = rowButton(pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), btnHelp);
-    connect(btnQCYE, &QPushButton::clicked, this, [this] { ShowBalance(); });
+    m_btnQCYE = rowButton(m_pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), m_btnHelp);
+    connect(m_btnQCYE, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
 
 void TfrmListAccount::ShowBalance() {
