@@ -806,7 +806,7 @@ void TfrmBaseBill::EditLine(bool productChangeable) {
 }
 
 void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
-    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, productChangeable, withBookQty(), [this] {
+    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, LineRules{productChangeable, withBookQty()}, [this] {
         const int rows = int(m_doc->lines.size());
         m_lines->refresh();
         RecalcTotal();

@@ -14,14 +14,14 @@
 namespace lanyi {
 
 TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row,
-                               bool productChangeable_, bool withBookQty_, std::function<void()> changed)
+                               const LineRules& rules, std::function<void()> changed)
     : TfrmBaseEdit(parent, &session, nullptr, -1, row >= 0 && row < doc.lines.size() ? doc.lines[row].id : 0,
-                   QStringLiteral("商品明细"), mode, doc.type().detailTable, doc.type().priceMode,
-                   doc.type().lineWarehouseField.isEmpty() ? 0 : doc.id(doc.type().lineWarehouseField),
-                   productChangeable_, withBookQty_),
+                   QStringLiteral("商品明细"), mode, doc.type().detailTable),
       m_sessionRef(session),
       m_doc(doc),
       m_lineRow(row),
+      m_rules(rules),
+      m_warehouseID(doc.type().lineWarehouseField.isEmpty() ? 0 : doc.id(doc.type().lineWarehouseField)),
       m_changed(std::move(changed)) {
     setObjectName(QStringLiteral("frmEditInvoke"));
     m_draft = std::make_unique<LineDraft>(session.db(), doc, session.parameters());
@@ -98,7 +98,7 @@ TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc,
     m_edtDJ->setReadOnly(!editable);
     m_edtDJ->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
     if (!editable) m_edtDJ->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
-    if (!productChangeable) {
+    if (!m_rules.productChangeable) {
         m_edtNumber->setEnabled(false);
         m_btnGetProductType->setVisible(false);
     }
@@ -192,9 +192,8 @@ void TfrmEditInvoke::addLine() {
     line.memo = m_edtMemo->text();
     const bool written = runGuarded(
         [&] {
-            if (withBookQty) {
-                const StockFigure book =
-                    StockQueries(m_sessionRef.db()).GetStock(warehouseID, line.productID);
+            if (m_rules.withBookQty) {
+                const StockFigure book = StockQueries(m_sessionRef.db()).GetStock(m_warehouseID, line.productID);
                 line.extra.insert(QStringLiteral("帐面数量"), book.quantity);
                 line.extra.insert(QStringLiteral("帐面金额"), book.amount);
             }

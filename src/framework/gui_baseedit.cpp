@@ -12,19 +12,14 @@
 namespace lanyi {
 
 TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
-                           const QString& title, int mode, const QString& tableName, int priceMode_,
-                           int warehouseID_, bool productChangeable_, bool withBookQty_)
+                           const QString& title, int mode, const QString& tableName)
     : TfrmBase(parent),
       m_session(session),
       m_dataSet(dataSet),
       m_row(row),
       m_recordID(recordID),
       m_title(title),
-      m_tableName(tableName),
-      priceMode(priceMode_),
-      warehouseID(warehouseID_),
-      productChangeable(productChangeable_),
-      withBookQty(withBookQty_) {
+      m_tableName(tableName) {
     setWindowTitle(title);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
