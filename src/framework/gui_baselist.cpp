@@ -226,18 +226,9 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     v->addWidget(m_grdTotals);
     connect(this, &TfrmBaseList::rowsChanged, this, &TfrmBaseList::showTotals);
 
-    m_pnl3 = new QFrame(this);
-    m_pnl3->setObjectName(QStringLiteral("pnl3"));
-    m_pnl3->setFixedHeight(46);
-    m_pnl3->setStyleSheet(QStringLiteral("#pnl3 { background: %1; }").arg(colourCss(kBand)));
-    auto* row = new QHBoxLayout(m_pnl3);
-    row->setContentsMargins(8, 8, 8, 8);
+    m_pnl3 = makeButtonBand(this);
     auto button = [&](const QString& caption, const QString& name) {
-        auto* b = new QPushButton(caption, m_pnl3);
-        b->setObjectName(name);
-        b->setMinimumSize(75, 25);
-        row->addWidget(b);
-        return b;
+        return addBandButton(m_pnl3, caption, name);
     };
     m_btnAddNew = button(QStringLiteral("新增&N"), QStringLiteral("btnAddNew"));
     m_btnEdit = button(QStringLiteral("修改&E"), QStringLiteral("btnEdit"));
@@ -245,7 +236,7 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
     m_btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
     m_btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
-    row->addStretch();
+    static_cast<QHBoxLayout*>(m_pnl3->layout())->addStretch();
     m_btnPrint->setVisible(bool(printHandler()));
     v->addWidget(m_pnl3);
 

@@ -7,6 +7,7 @@
 #include "data/bookstate.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "framework/gui_common.h"
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
 #include "masterdata/productlabels.h"
@@ -23,14 +24,6 @@ ListQuery queryOf(const MasterTableDecl& decl, const SqlCondition& base = {}) {
     return masterTableQuery(decl, base);
 }
 
-QPushButton* rowButton(QFrame* row, const QString& caption, const QString& name, QPushButton* before) {
-    auto* b = new QPushButton(caption, row);
-    b->setObjectName(name);
-    b->setMinimumSize(75, 25);
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
-    layout->insertWidget(layout->indexOf(before), b);
-    return b;
-}
 
 }  // namespace
 
@@ -47,7 +40,7 @@ TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, in
     Search(decl.source);
     controller().setCanDelete([this](qint64 id) { return !isInUse(m_db, m_decl.kind, id); });
     if (mode == BrowseMode && decl.kind != MasterKind::Account) {
-        m_btnImport = rowButton(m_pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), m_btnHelp);
+        m_btnImport = addBandButton(m_pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), m_btnHelp);
         connect(m_btnImport, &QPushButton::clicked, this, [this] { Import(); });
     }
     enableWriting();
@@ -80,7 +73,7 @@ TfrmListProduct::TfrmListProduct(Session& session, int mode, QWidget* parent)
     if (mode == BrowseMode) {
         // Labels for several products at once: Shift and Ctrl add rows.
         grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        m_btnLabels = rowButton(m_pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), m_btnHelp);
+        m_btnLabels = addBandButton(m_pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), m_btnHelp);
         m_btnLabels->setMinimumWidth(90);
         connect(m_btnLabels, &QPushButton::clicked, this, [this] { PrintLabels(); });
     }
@@ -137,7 +130,7 @@ TfrmListCompany::TfrmListCompany(Session& session, int mode, QWidget* parent)
         }
         return !isInUse(m_db, MasterKind::Partner, id);
     });
-    m_Button1 = rowButton(m_pnl3, QStringLiteral("应收应付&Y"), QStringLiteral("Button1"), m_btnHelp);
+    m_Button1 = addBandButton(m_pnl3, QStringLiteral("应收应付&Y"), QStringLiteral("Button1"), m_btnHelp);
     connect(m_Button1, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
 
@@ -170,7 +163,7 @@ TfrmListAccount::TfrmListAccount(Session& session, int mode, QWidget* parent)
     SetMinWidth(635);
     SetMinHeight(400);
     SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditAccount(list, m); });
-    m_btnQCYE = rowButton(m_pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), m_btnHelp);
+    m_btnQCYE = addBandButton(m_pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), m_btnHelp);
     connect(m_btnQCYE, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
 

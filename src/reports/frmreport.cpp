@@ -183,19 +183,9 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     m_grdTotals->hide();
     v->addWidget(m_grdTotals);
 
-    auto* pnl3 = new QFrame(this);
-    pnl3->setObjectName(QStringLiteral("pnl3"));
-    pnl3->setFixedHeight(46);
-    pnl3->setStyleSheet(QStringLiteral("#pnl3 { background: %1; }").arg(kBand.name()));
-    auto* row = new QHBoxLayout(pnl3);
-    row->setContentsMargins(8, 8, 8, 8);
-    auto button = [&](const QString& caption, const QString& name) {
-        auto* b = new QPushButton(caption, pnl3);
-        b->setObjectName(name);
-        b->setMinimumSize(75, 25);
-        row->addWidget(b);
-        return b;
-    };
+    QFrame* pnl3 = makeButtonBand(this);
+    auto* row = static_cast<QHBoxLayout*>(pnl3->layout());
+    auto button = [&](const QString& caption, const QString& name) { return addBandButton(pnl3, caption, name); };
     if (!def.drillTo.isEmpty()) m_Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
     if (def.documents) m_Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
     if (reportHasChart(*m_model)) m_btnChart = button(QStringLiteral("图表&T"), QStringLiteral("btnChart"));
