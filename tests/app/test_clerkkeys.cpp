@@ -233,7 +233,7 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
         typeEnter("货款");
         press(Qt::Key_Return);  // 部门: none
         typeEnter("客户乙");
-        EXPECT_EQ(focus(), child<QLineEdit>(bill, "edtAmount"));
+        EXPECT_EQ(focus(), child<QLineEdit>(bill, "edtJE"));
         press(Qt::Key_A, Qt::ControlModifier);
         typeEnter("15");
         EXPECT_EQ(focus(), child<QLineEdit>(bill, "mMemo"));
