@@ -323,6 +323,10 @@ void TfrmHome::OpenWaiting(const QString& typeName) {
                       found.latest.isValid() && found.latest > m_today ? found.latest : m_today);
 }
 
+QList<QPointF> TfrmHome::chartPoints() const {
+    return m_chartSeries->points();
+}
+
 void TfrmHome::showEvent(QShowEvent* e) {
     TfrmBase::showEvent(e);
     hookActivation();

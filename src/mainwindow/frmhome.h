@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QList>
+#include <QPointF>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -37,6 +39,8 @@ public:
 
     // The buttons of the waiting block, one per type with documents waiting.
     QList<QPushButton*> waitingButtons() const;
+    // The points the sales chart shows (one a day).
+    QList<QPointF> chartPoints() const;
 
 protected:
     void showEvent(QShowEvent* e) override;

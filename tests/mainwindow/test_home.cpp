@@ -131,8 +131,8 @@ TEST_P(Home, TheFiguresAreReadAgainWhenItsTabIsShownAndOnF5) {
     EXPECT_EQ(child<QLabel>(h, "lblTodayTickets")->text(), "2");
     EXPECT_EQ(child<QLabel>(h, "lblMonthTickets")->text(), "2");
     // The chart's last point is today.
-    ASSERT_EQ(child<QLineSeries>(h, "chartSeries")->count(), 30);
-    EXPECT_DOUBLE_EQ(child<QLineSeries>(h, "chartSeries")->at(29).y(), 20);
+    ASSERT_EQ(h->chartPoints().size(), 30);
+    EXPECT_DOUBLE_EQ(h->chartPoints().at(29).y(), 20);
 
     // As the user sees it on a small screen, with a few weeks of sales.
     for (int d = 1; d < 30; ++d) sale(QDate::currentDate().addDays(-d), 40 + (d * 37) % 90);
