@@ -163,7 +163,7 @@ TEST_P(LastPrices, TheLineDialogShowsStockAndLastPriceBesideThePrice) {
     Document d = newDocument("采购收货单", w, s1);
     QWidget host;
     host.resize(1366, 768);
-    TfrmEditInvoke line(&host, session(), d, 1, -1, true, false, {});
+    TfrmEditInvoke line(&host, session(), d, 1, -1, LineRules{true, false}, {});
     line.show();
     activate(&line);
     EXPECT_EQ(child<QLabel>(line, "lblLastPrice")->text(), "最近进价：");
@@ -191,7 +191,7 @@ TEST_P(LastPrices, TheLineDialogShowsStockAndLastPriceBesideThePrice) {
 
     // A stock slip without a partner price shows the stock only.
     Document slip = newDocument("入库单", w, 0);
-    TfrmEditInvoke slipLine(&host, session(), slip, 1, -1, true, false, {});
+    TfrmEditInvoke slipLine(&host, session(), slip, 1, -1, LineRules{true, false}, {});
     slipLine.show();
     activate(&slipLine);
     typeInto(child<QLineEdit>(slipLine, "edtNumber"), "A01");
