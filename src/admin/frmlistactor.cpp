@@ -36,18 +36,18 @@ TfrmListActor::TfrmListActor(Session& session, int mode, QWidget* parent)
     setHelpTopic(QStringLiteral("系统管理\\用户角色.html"));
     SetMinWidth(474);
     SetMinHeight(400);
-    btnSelect->setVisible(mode != BrowseMode);
-    btnSetRight = new QPushButton(QStringLiteral("设置权限&R"), pnl3);
-    btnSetRight->setObjectName(QStringLiteral("btnSetRight"));
-    btnSetRight->setMinimumSize(75, 25);
-    auto* row = static_cast<QHBoxLayout*>(pnl3->layout());
-    row->insertWidget(row->indexOf(btnHelp), btnSetRight);
-    connect(btnSetRight, &QPushButton::clicked, this, &TfrmListActor::SetRight);
+    m_btnSelect->setVisible(mode != BrowseMode);
+    m_btnSetRight = new QPushButton(QStringLiteral("设置权限&R"), m_pnl3);
+    m_btnSetRight->setObjectName(QStringLiteral("btnSetRight"));
+    m_btnSetRight->setMinimumSize(75, 25);
+    auto* row = static_cast<QHBoxLayout*>(m_pnl3->layout());
+    row->insertWidget(row->indexOf(m_btnHelp), m_btnSetRight);
+    connect(m_btnSetRight, &QPushButton::clicked, this, &TfrmListActor::SetRight);
     SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditActor(list, m); });
     const bool write = mayWrite();
-    for (QWidget* b :
-         {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
-          static_cast<QWidget*>(btnSetRight), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
+    for (QWidget* b : {static_cast<QWidget*>(m_btnAddNew), static_cast<QWidget*>(m_btnEdit),
+                       static_cast<QWidget*>(m_btnDelete), static_cast<QWidget*>(m_btnSetRight),
+                       static_cast<QWidget*>(m_btnUP), static_cast<QWidget*>(m_btnDown)}) {
         b->setEnabled(write);
     }
 }
@@ -105,13 +105,13 @@ TfrmEditActor::TfrmEditActor(TfrmBaseList& list, int mode)
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(10);
-    edtNumber = new QLineEdit(body());
-    edtNumber->setObjectName(QStringLiteral("edtNumber"));
-    edtName = new QLineEdit(body());
-    edtName->setObjectName(QStringLiteral("edtName"));
-    for (QLineEdit* e : {edtNumber, edtName}) e->setMinimumWidth(160);
-    form->addRow(QStringLiteral("角色代码："), edtNumber);
-    form->addRow(QStringLiteral("角色名称："), edtName);
+    m_edtNumber = new QLineEdit(body());
+    m_edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    m_edtName = new QLineEdit(body());
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    for (QLineEdit* e : {m_edtNumber, m_edtName}) e->setMinimumWidth(160);
+    form->addRow(QStringLiteral("角色代码："), m_edtNumber);
+    form->addRow(QStringLiteral("角色名称："), m_edtName);
     resize(277, 200);
 }
 
@@ -120,29 +120,30 @@ bool TfrmEditActor::CheckData() {
         ShowInfo(QStringLiteral("系统内置角色，不能修改！"));
         return true;
     }
-    const QString e = roleInputError(edtName->text());
+    const QString e = roleInputError(m_edtName->text());
     if (e.isEmpty()) return false;
     ShowInfo(e);
-    edtName->setFocus();
+    m_edtName->setFocus();
     return true;
 }
 
 void TfrmEditActor::ClearForNew() {
-    edtNumber->clear();
-    edtName->clear();
+    m_edtNumber->clear();
+    m_edtName->clear();
 }
 
 void TfrmEditActor::LoadRecord() {
-    edtName->setText(fieldValue(QStringLiteral("角色名称")).toString());
-    edtNumber->setText(fieldValue(QStringLiteral("角色代码")).toString());
+    m_edtName->setText(fieldValue(QStringLiteral("角色名称")).toString());
+    m_edtNumber->setText(fieldValue(QStringLiteral("角色代码")).toString());
 }
 
 QList<SqlStatement> TfrmEditActor::BuildStatements(Database& db) {
-    return {roleStatement(db, mode(), recordID(), edtNumber->text().trimmed(), edtName->text().trimmed())};
+    return {
+        roleStatement(db, mode(), recordID(), m_edtNumber->text().trimmed(), m_edtName->text().trimmed())};
 }
 
 void TfrmEditActor::FocusFirst() {
-    edtNumber->setFocus();
+    m_edtNumber->setFocus();
 }
 
 // ---- Rights dialog ----
@@ -156,34 +157,34 @@ TfrmSetRight::TfrmSetRight(Session& session, int roleID, const QString& roleName
     setModal(true);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(8, 4, 8, 8);
-    lblActName = new QLabel(roleName + QStringLiteral(" 权限设置"), this);
-    lblActName->setObjectName(QStringLiteral("lblActName"));
-    lblActName->setAlignment(Qt::AlignCenter);
-    lblActName->setMinimumHeight(33);
-    lblActName->setStyleSheet(
+    m_lblActName = new QLabel(roleName + QStringLiteral(" 权限设置"), this);
+    m_lblActName->setObjectName(QStringLiteral("lblActName"));
+    m_lblActName->setAlignment(Qt::AlignCenter);
+    m_lblActName->setMinimumHeight(33);
+    m_lblActName->setStyleSheet(
         QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
                        " font-weight: bold; padding: 0 10px; }"));
-    v->addWidget(lblActName);
+    v->addWidget(m_lblActName);
     auto* middle = new QHBoxLayout;
-    tvRightType = new QTreeWidget(this);
-    tvRightType->setObjectName(QStringLiteral("tvRightType"));
-    tvRightType->setHeaderHidden(true);
-    tvRightType->setFixedWidth(161);
-    tvRightType->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    middle->addWidget(tvRightType);
-    dbgrdRight = new QTableWidget(0, 2, this);
-    dbgrdRight->setObjectName(QStringLiteral("dbgrdRight"));
-    dbgrdRight->setHorizontalHeaderLabels({QStringLiteral("模块名称"), QStringLiteral("有权限")});
-    dbgrdRight->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrdRight->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrdRight->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrdRight->verticalHeader()->hide();
-    dbgrdRight->verticalHeader()->setDefaultSectionSize(22);
-    dbgrdRight->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    dbgrdRight->setColumnWidth(1, 70);
-    dbgrdRight->setProperty(KeyNavigator::kKeepEnter, true);
-    dbgrdRight->installEventFilter(this);
-    middle->addWidget(dbgrdRight, 1);
+    m_tvRightType = new QTreeWidget(this);
+    m_tvRightType->setObjectName(QStringLiteral("tvRightType"));
+    m_tvRightType->setHeaderHidden(true);
+    m_tvRightType->setFixedWidth(161);
+    m_tvRightType->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    middle->addWidget(m_tvRightType);
+    m_dbgrdRight = new QTableWidget(0, 2, this);
+    m_dbgrdRight->setObjectName(QStringLiteral("dbgrdRight"));
+    m_dbgrdRight->setHorizontalHeaderLabels({QStringLiteral("模块名称"), QStringLiteral("有权限")});
+    m_dbgrdRight->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dbgrdRight->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dbgrdRight->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dbgrdRight->verticalHeader()->hide();
+    m_dbgrdRight->verticalHeader()->setDefaultSectionSize(22);
+    m_dbgrdRight->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_dbgrdRight->setColumnWidth(1, 70);
+    m_dbgrdRight->setProperty(KeyNavigator::kKeepEnter, true);
+    m_dbgrdRight->installEventFilter(this);
+    middle->addWidget(m_dbgrdRight, 1);
     v->addLayout(middle, 1);
     auto* buttons = new QHBoxLayout;
     auto button = [&](const QString& caption, const QString& name) {
@@ -193,20 +194,20 @@ TfrmSetRight::TfrmSetRight(Session& session, int roleID, const QString& roleName
         buttons->addWidget(b);
         return b;
     };
-    btnSelectAll = button(QStringLiteral("选择全部"), QStringLiteral("btnSelectAll"));
-    btnUnSelectALL = button(QStringLiteral("取消全部"), QStringLiteral("btnUnSelectALL"));
-    btnSelect = button(QStringLiteral("修改权限"), QStringLiteral("btnSelect"));
+    m_btnSelectAll = button(QStringLiteral("选择全部"), QStringLiteral("btnSelectAll"));
+    m_btnUnSelectALL = button(QStringLiteral("取消全部"), QStringLiteral("btnUnSelectALL"));
+    m_btnSelect = button(QStringLiteral("修改权限"), QStringLiteral("btnSelect"));
     buttons->addStretch();
-    btnCancel = button(QStringLiteral("退出(&E)"), QStringLiteral("btnCancel"));
+    m_btnCancel = button(QStringLiteral("退出(&E)"), QStringLiteral("btnCancel"));
     v->addLayout(buttons);
     resize(523, 378);
 
-    connect(btnSelectAll, &QPushButton::clicked, this, [this] { setAllShown(true); });
-    connect(btnUnSelectALL, &QPushButton::clicked, this, [this] { setAllShown(false); });
-    connect(btnSelect, &QPushButton::clicked, this, &TfrmSetRight::changeCurrent);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmSetRight::exitDialog);
-    connect(dbgrdRight, &QTableWidget::cellDoubleClicked, this, [this](int, int) { flipCurrent(); });
-    connect(tvRightType, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(m_btnSelectAll, &QPushButton::clicked, this, [this] { setAllShown(true); });
+    connect(m_btnUnSelectALL, &QPushButton::clicked, this, [this] { setAllShown(false); });
+    connect(m_btnSelect, &QPushButton::clicked, this, &TfrmSetRight::changeCurrent);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmSetRight::exitDialog);
+    connect(m_dbgrdRight, &QTableWidget::cellDoubleClicked, this, [this](int, int) { flipCurrent(); });
+    connect(m_tvRightType, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_filling) ShowRights();
     });
     FillCategories();
@@ -215,11 +216,11 @@ TfrmSetRight::TfrmSetRight(Session& session, int roleID, const QString& roleName
 
 void TfrmSetRight::FillCategories() {
     m_filling = true;
-    tvRightType->clear();
-    auto* root = new QTreeWidgetItem(tvRightType, {QStringLiteral("所有权限")});
+    m_tvRightType->clear();
+    auto* root = new QTreeWidgetItem(m_tvRightType, {QStringLiteral("所有权限")});
     for (const QString& c : m_rights.categories()) new QTreeWidgetItem(root, {c});
     root->setExpanded(true);
-    tvRightType->setCurrentItem(root);
+    m_tvRightType->setCurrentItem(root);
     m_filling = false;
 }
 
@@ -228,8 +229,8 @@ void TfrmSetRight::showRow(int row) {
     auto* name = new QTableWidgetItem(r.module);
     auto* mark = new QTableWidgetItem(r.granted ? QStringLiteral("√") : QStringLiteral("×"));
     mark->setTextAlignment(Qt::AlignCenter);
-    dbgrdRight->setItem(row, 0, name);
-    dbgrdRight->setItem(row, 1, mark);
+    m_dbgrdRight->setItem(row, 0, name);
+    m_dbgrdRight->setItem(row, 1, mark);
 }
 
 bool TfrmSetRight::savePending() {
@@ -254,7 +255,7 @@ bool TfrmSetRight::savePending() {
 }
 
 void TfrmSetRight::ShowRights() {
-    QTreeWidgetItem* node = tvRightType->currentItem();
+    QTreeWidgetItem* node = m_tvRightType->currentItem();
     if (!node) return;
     if (!m_pending.isEmpty()) {
         if (AskYesNo(QStringLiteral("数据已修改，是否保存?"))) {
@@ -269,13 +270,13 @@ void TfrmSetRight::ShowRights() {
         m_rows.clear();
         ShowInfo(QStringLiteral("读取权限出现错误：") + e.message());
     }
-    dbgrdRight->setRowCount(int(m_rows.size()));
+    m_dbgrdRight->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) showRow(r);
-    if (!m_rows.isEmpty()) dbgrdRight->setCurrentCell(0, 0);
+    if (!m_rows.isEmpty()) m_dbgrdRight->setCurrentCell(0, 0);
 }
 
 void TfrmSetRight::flipCurrent() {
-    const int row = dbgrdRight->currentRow();
+    const int row = m_dbgrdRight->currentRow();
     if (row < 0 || row >= m_rows.size()) return;
     RightRow& r = m_rows[row];
     r.granted = !r.granted;
@@ -319,7 +320,7 @@ void TfrmSetRight::reject() {
 }
 
 bool TfrmSetRight::eventFilter(QObject* o, QEvent* e) {
-    if (o == dbgrdRight && e->type() == QEvent::KeyPress) {
+    if (o == m_dbgrdRight && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
             flipCurrent();

@@ -18,7 +18,6 @@ class TfrmListActor : public TfrmBaseList {
     Q_OBJECT
 public:
     TfrmListActor(Session& session, int mode, QWidget* parent = nullptr);
-    QPushButton* btnSetRight;
     void Delete() override;
     // The built-in role is refused whichever way the change is asked for.
     void ShowEditForm(int mode) override;
@@ -26,14 +25,15 @@ public:
 
 protected:
     bool mayWrite() const override;
+
+private:
+    QPushButton* m_btnSetRight;
 };
 
 class TfrmEditActor : public TfrmBaseEdit {
     Q_OBJECT
 public:
     TfrmEditActor(TfrmBaseList& list, int mode);
-    QLineEdit* edtNumber;
-    QLineEdit* edtName;
 
 protected:
     bool CheckData() override;
@@ -41,6 +41,10 @@ protected:
     void LoadRecord() override;
     QList<SqlStatement> BuildStatements(Database& db) override;
     void FocusFirst() override;
+
+private:
+    QLineEdit* m_edtNumber;
+    QLineEdit* m_edtName;
 };
 
 // The rights of one role: categories on the left, its modules on the right.
@@ -48,14 +52,6 @@ class TfrmSetRight : public TfrmBase {
     Q_OBJECT
 public:
     TfrmSetRight(Session& session, int roleID, const QString& roleName, QWidget* parent = nullptr);
-
-    QLabel* lblActName;
-    QTreeWidget* tvRightType;
-    QTableWidget* dbgrdRight;
-    QPushButton* btnSelectAll;
-    QPushButton* btnUnSelectALL;
-    QPushButton* btnSelect;
-    QPushButton* btnCancel;
 
     // Fills the tree from the role's rows ("所有权限" and its categories).
     void FillCategories();
@@ -83,6 +79,14 @@ private:
     QSet<qint64> m_pending;  // rows flipped but not saved
     QString m_shownCategory;
     bool m_filling = false;
+
+    QLabel* m_lblActName;
+    QTreeWidget* m_tvRightType;
+    QTableWidget* m_dbgrdRight;
+    QPushButton* m_btnSelectAll;
+    QPushButton* m_btnUnSelectALL;
+    QPushButton* m_btnSelect;
+    QPushButton* m_btnCancel;
 };
 
 // Opens the list of roles (one at a time).

@@ -46,80 +46,80 @@ TfrmEditBF::TfrmEditBF(BackupService& service, Session* session, const QString& 
     auto* form = new QFormLayout(body());
     form->setContentsMargins(12, 8, 12, 8);
     form->setVerticalSpacing(10);
-    edtNumber = new QLineEdit(body());
-    edtNumber->setObjectName(QStringLiteral("edtNumber"));
-    btnPath = new QPushButton(body());
-    btnPath->setObjectName(QStringLiteral("btnPath"));
-    btnPath->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    btnPath->setFlat(true);
-    btnPath->setFocusPolicy(Qt::NoFocus);  // a picture button beside the path, as a speed button
-    btnPath->setFixedWidth(30);
-    btnPath->setToolTip(QStringLiteral("选择备份文件"));
+    m_edtNumber = new QLineEdit(body());
+    m_edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    m_btnPath = new QPushButton(body());
+    m_btnPath->setObjectName(QStringLiteral("btnPath"));
+    m_btnPath->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_btnPath->setFlat(true);
+    m_btnPath->setFocusPolicy(Qt::NoFocus);  // a picture button beside the path, as a speed button
+    m_btnPath->setFixedWidth(30);
+    m_btnPath->setToolTip(QStringLiteral("选择备份文件"));
     auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(edtNumber, 1);
-    pathRow->addWidget(btnPath);
+    pathRow->addWidget(m_edtNumber, 1);
+    pathRow->addWidget(m_btnPath);
     form->addRow(QStringLiteral("路径："), pathRow);
-    edtName = new QLineEdit(body());
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMaxLength(50);
-    form->addRow(QStringLiteral("备注："), edtName);
-    edtPWD = new QLineEdit(body());
-    edtPWD->setObjectName(QStringLiteral("edtPWD"));
-    edtPWD->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("还原密码："), edtPWD);
-    Button1->setText(QStringLiteral("确定(&O)"));
+    m_edtName = new QLineEdit(body());
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    m_edtName->setMaxLength(50);
+    form->addRow(QStringLiteral("备注："), m_edtName);
+    m_edtPWD = new QLineEdit(body());
+    m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
+    m_edtPWD->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("还原密码："), m_edtPWD);
+    m_Button1->setText(QStringLiteral("确定(&O)"));
     resize(360, 219);
     if (!m_record) {
         try {
-            edtNumber->setText(
+            m_edtNumber->setText(
                 m_service.proposedFile(documentsFilePath(QString()), m_database, QDate::currentDate()));
         } catch (const DbError&) {
             // Without the catalog the clerk names the file, as before.
         }
     }
 
-    connect(btnPath, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("数据备份"), edtNumber->text(),
+    connect(m_btnPath, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("数据备份"), m_edtNumber->text(),
                                                        QStringLiteral("数据备份文件 (*.QZB)"), nullptr,
                                                        QFileDialog::DontConfirmOverwrite);
-        if (!f.isEmpty()) edtNumber->setText(f);
+        if (!f.isEmpty()) m_edtNumber->setText(f);
     });
     // The backup runs before the save, and the backup writes its row itself.
-    disconnect(Button1, &QPushButton::clicked, this, nullptr);
-    connect(Button1, &QPushButton::clicked, this, &TfrmEditBF::Button1Click);
+    disconnect(m_Button1, &QPushButton::clicked, this, nullptr);
+    connect(m_Button1, &QPushButton::clicked, this, &TfrmEditBF::Button1Click);
     start();
 }
 
 void TfrmEditBF::ClearForNew() {
     // Path and password stay: "continue" backs up into the same file.
-    edtName->setText(BackupService::defaultRemark(QDateTime::currentDateTime()));
+    m_edtName->setText(BackupService::defaultRemark(QDateTime::currentDateTime()));
 }
 
 void TfrmEditBF::LoadRecord() {
     // Only the remark of a recorded backup changes.
-    edtNumber->setText(m_record->path);
-    edtNumber->setEnabled(false);
-    btnPath->setEnabled(false);
-    edtName->setText(m_record->remark);
-    edtPWD->setEnabled(false);
-    edtPWD->setPlaceholderText(m_record->hasPassword ? QStringLiteral("（已设置）") : QString());
+    m_edtNumber->setText(m_record->path);
+    m_edtNumber->setEnabled(false);
+    m_btnPath->setEnabled(false);
+    m_edtName->setText(m_record->remark);
+    m_edtPWD->setEnabled(false);
+    m_edtPWD->setPlaceholderText(m_record->hasPassword ? QStringLiteral("（已设置）") : QString());
 }
 
 void TfrmEditBF::FocusFirst() {
-    (edtNumber->isEnabled() ? edtNumber : edtName)->setFocus();
+    (m_edtNumber->isEnabled() ? m_edtNumber : m_edtName)->setFocus();
 }
 
 bool TfrmEditBF::CheckData() {
-    if (!edtNumber->text().trimmed().isEmpty()) return false;
+    if (!m_edtNumber->text().trimmed().isEmpty()) return false;
     ShowInfo(QStringLiteral("请输入备份路径"));
-    edtNumber->setFocus();
+    m_edtNumber->setFocus();
     return true;
 }
 
 void TfrmEditBF::Button1Click() {
     if (m_record) {
         try {
-            m_service.changeRemark(m_record->id, edtName->text());
+            m_service.changeRemark(m_record->id, m_edtName->text());
         } catch (const Refusal& r) {
             ShowInfo(r.message());
             return;
@@ -131,13 +131,13 @@ void TfrmEditBF::Button1Click() {
         return;
     }
     if (CheckData()) return;
-    edtNumber->setText(BackupService::withExtension(edtNumber->text().trimmed()));
+    m_edtNumber->setText(BackupService::withExtension(m_edtNumber->text().trimmed()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString failure;
     try {
         // The path is kept as the backup recorded it: absolute.
-        edtNumber->setText(
-            m_service.backup(m_database, edtNumber->text(), edtName->text(), edtPWD->text()).path);
+        m_edtNumber->setText(
+            m_service.backup(m_database, m_edtNumber->text(), m_edtName->text(), m_edtPWD->text()).path);
     } catch (const Refusal& r) {
         failure = r.message();
     } catch (const DbError& e) {
@@ -155,7 +155,7 @@ void TfrmEditBF::Button1Click() {
     // A backup is not a record to go on adding: it says what it did and closes.
     ShowInfo(QStringLiteral("备份成功！"));
     AfterSave();
-    if (m_session) m_session->log(lblTitle->text(), QStringLiteral("新增并保存记录"));
+    if (m_session) m_session->log(m_lblTitle->text(), QStringLiteral("新增并保存记录"));
     m_mode = Done;
     accept();
 }
@@ -172,43 +172,50 @@ TfrmEditHF::TfrmEditHF(BackupService& service, const BackupHooks& hooks, const B
     setWindowTitle(QStringLiteral("数据恢复"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    edtPWD = new QLineEdit(this);
-    edtPWD->setEchoMode(QLineEdit::Password);
-    Edit1 = new QLineEdit(record.date, this);
-    Edit2 = new QLineEdit(record.path, this);
-    Edit3 = new QLineEdit(record.remark, this);
-    for (QLineEdit* e : {Edit1, Edit2, Edit3}) readOnly(e);
-    form->addRow(QStringLiteral("还原密码："), edtPWD);
-    form->addRow(QStringLiteral("备份日期："), Edit1);
-    form->addRow(QStringLiteral("备份路径："), Edit2);
-    form->addRow(QStringLiteral("备注："), Edit3);
+    m_edtPWD = new QLineEdit(this);
+    m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
+    m_edtPWD->setEchoMode(QLineEdit::Password);
+    m_Edit1 = new QLineEdit(record.date, this);
+    m_Edit1->setObjectName(QStringLiteral("Edit1"));
+    m_Edit2 = new QLineEdit(record.path, this);
+    m_Edit2->setObjectName(QStringLiteral("Edit2"));
+    m_Edit3 = new QLineEdit(record.remark, this);
+    m_Edit3->setObjectName(QStringLiteral("Edit3"));
+    for (QLineEdit* e : {m_Edit1, m_Edit2, m_Edit3}) readOnly(e);
+    form->addRow(QStringLiteral("还原密码："), m_edtPWD);
+    form->addRow(QStringLiteral("备份日期："), m_Edit1);
+    form->addRow(QStringLiteral("备份路径："), m_Edit2);
+    form->addRow(QStringLiteral("备注："), m_Edit3);
     layout->addLayout(form);
     auto* note = new QLabel(QStringLiteral("点击确定将执行数据恢复，点击取消退出本次操作！"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    addOkCancelRow(layout, this, Button1, Button2);
+    addOkCancelRow(layout, this, m_Button1, m_Button2);
+    m_Button1->setObjectName(QStringLiteral("Button1"));
+    m_Button2->setObjectName(QStringLiteral("Button2"));
     setMinimumWidth(400);
     setFixedHeight(sizeHint().height());
-    Button1->setEnabled(!record.hasPassword);
-    edtPWD->setFocus();
+    m_Button1->setEnabled(!record.hasPassword);
+    m_edtPWD->setFocus();
     // Once the right password was typed the button stays enabled; it checks again.
-    connect(edtPWD, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!Button1->isEnabled() && m_service.passwordMatches(m_record.id, text)) Button1->setEnabled(true);
+    connect(m_edtPWD, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!m_Button1->isEnabled() && m_service.passwordMatches(m_record.id, text))
+            m_Button1->setEnabled(true);
     });
-    connect(Button1, &QPushButton::clicked, this, &TfrmEditHF::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_Button1, &QPushButton::clicked, this, &TfrmEditHF::Button1Click);
+    connect(m_Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmEditHF::Button1Click() {
-    if (m_record.hasPassword && edtPWD->text().isEmpty()) {
+    if (m_record.hasPassword && m_edtPWD->text().isEmpty()) {
         ShowInfo(QStringLiteral("请输入还原密码"));
-        edtPWD->setFocus();
+        m_edtPWD->setFocus();
         return;
     }
-    if (!m_service.passwordMatches(m_record.id, edtPWD->text())) {
+    if (!m_service.passwordMatches(m_record.id, m_edtPWD->text())) {
         ShowInfo(QStringLiteral("还原密码不正确！"));
-        edtPWD->selectAll();
-        edtPWD->setFocus();
+        m_edtPWD->selectAll();
+        m_edtPWD->setFocus();
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -219,7 +226,7 @@ void TfrmEditHF::Button1Click() {
     if (openSet && m_hooks.release) m_hooks.release();
     QString failure;
     try {
-        m_service.restore(m_record.id, edtPWD->text());
+        m_service.restore(m_record.id, m_edtPWD->text());
     } catch (const Refusal& r) {
         failure = r.message();
     } catch (const DbError& e) {
@@ -275,19 +282,20 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
     SetTitle(QStringLiteral("数据备份表"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
     setHelpTopic(QStringLiteral("系统管理\\备份与恢复.html"));
-    btnAddNew->setText(QStringLiteral("备份&B"));
-    btnEdit->setText(QStringLiteral("恢复&R"));
-    for (QPushButton* b : {btnAddNew, btnEdit, btnDelete, btnHelp, btnexit}) b->setFixedSize(75, 25);
+    m_btnAddNew->setText(QStringLiteral("备份&B"));
+    m_btnEdit->setText(QStringLiteral("恢复&R"));
+    for (QPushButton* b : {m_btnAddNew, m_btnEdit, m_btnDelete, m_btnHelp, m_btnexit})
+        b->setFixedSize(75, 25);
     // No printing, no 排序 to move by, nothing to pick.
     for (QWidget* w :
-         {static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown),
-          static_cast<QWidget*>(btnSelect), static_cast<QWidget*>(btnFilter)}) {
+         {static_cast<QWidget*>(m_btnPrint), static_cast<QWidget*>(m_btnUP), static_cast<QWidget*>(m_btnDown),
+          static_cast<QWidget*>(m_btnSelect), static_cast<QWidget*>(m_btnFilter)}) {
         w->hide();
     }
-    disconnect(btnEdit, &QPushButton::clicked, this, nullptr);
-    connect(btnEdit, &QPushButton::clicked, this, &TfrmListBFHF::Restore);
-    dbgrd1->horizontalHeader()->setStretchLastSection(false);
-    dbgrd1->setWordWrap(false);
+    disconnect(m_btnEdit, &QPushButton::clicked, this, nullptr);
+    connect(m_btnEdit, &QPushButton::clicked, this, &TfrmListBFHF::Restore);
+    m_dbgrd1->horizontalHeader()->setStretchLastSection(false);
+    m_dbgrd1->setWordWrap(false);
     SetEditClass([this](TfrmBaseList&, int editMode) -> TfrmBaseEdit* {
         std::optional<BackupRecord> record;
         if (editMode == TfrmBaseEdit::Change) {
@@ -303,8 +311,8 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
 
 void TfrmListBFHF::setKind(int kind) {
     m_kind = kind;
-    btnAddNew->setVisible(kind == 0);
-    btnEdit->setVisible(kind == 1);
+    m_btnAddNew->setVisible(kind == 0);
+    m_btnEdit->setVisible(kind == 1);
 }
 
 void TfrmListBFHF::setDatabase(const QString& database) {
@@ -327,7 +335,7 @@ void TfrmListBFHF::OpenData() {
 void TfrmListBFHF::startingWidths() {
     // Until widths are stored, the columns start from what they hold.
     try {
-        if (!controller().widthStore().load(model().columnCount())) dbgrd1->resizeColumnsToContents();
+        if (!controller().widthStore().load(model().columnCount())) m_dbgrd1->resizeColumnsToContents();
     } catch (const DbError&) {
         // The base's widths stay.
     }
@@ -338,12 +346,12 @@ void TfrmListBFHF::fitColumns() {
     // Before the window is laid out the grid has no width of its own to fit.
     if (!isVisible()) return;
     const QList<int> cols = model().visibleColumns();
-    const int room = dbgrd1->viewport()->width();
+    const int room = m_dbgrd1->viewport()->width();
     if (cols.isEmpty() || room <= 0) return;
     QList<int> widths;
     int total = 0;
     for (int c : cols) {
-        const int w = std::max(dbgrd1->columnWidth(c), 20);
+        const int w = std::max(m_dbgrd1->columnWidth(c), 20);
         widths << w;
         total += w;
     }
@@ -360,7 +368,7 @@ void TfrmListBFHF::fitColumns() {
             w = int(double(widths[i]) * room / total);
         }
         w = std::max(w, 20);
-        dbgrd1->setColumnWidth(cols[i], w);
+        m_dbgrd1->setColumnWidth(cols[i], w);
         used += w;
     }
 }

@@ -38,10 +38,6 @@ public:
     TfrmEditBF(BackupService& service, Session* session, const QString& database,
                std::optional<BackupRecord> record, QWidget* parent = nullptr);
 
-    QLineEdit* edtNumber;
-    QPushButton* btnPath;
-    QLineEdit* edtName;
-    QLineEdit* edtPWD;
     int saved = 0;  // backups made while the dialog was open
 
 protected:
@@ -55,6 +51,11 @@ private:
     BackupService& m_service;
     QString m_database;
     std::optional<BackupRecord> m_record;
+
+    QLineEdit* m_edtNumber;
+    QPushButton* m_btnPath;
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtPWD;
 };
 
 class TfrmEditHF : public TfrmBase {
@@ -63,18 +64,18 @@ public:
     TfrmEditHF(BackupService& service, const BackupHooks& hooks, const BackupRecord& record,
                QWidget* parent = nullptr);
 
-    QLineEdit* edtPWD;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QPushButton* Button1;
-    QPushButton* Button2;
-
 private:
     void Button1Click();
     BackupService& m_service;
     BackupHooks m_hooks;
     BackupRecord m_record;
+
+    QLineEdit* m_edtPWD;
+    QLineEdit* m_Edit1;
+    QLineEdit* m_Edit2;
+    QLineEdit* m_Edit3;
+    QPushButton* m_Button1;
+    QPushButton* m_Button2;
 };
 
 class TfrmListBFHF : public TfrmBaseList {

@@ -13,14 +13,14 @@ TfrmListSysLog::TfrmListSysLog(Session& session, QWidget* parent)
     SetTitle(QStringLiteral("系统日志"));
     SetMinWidth(474);
     SetMinHeight(400);
-    pnl1->hide();
-    btnDelete->setText(QStringLiteral("清除&D"));
+    m_pnl1->hide();
+    m_btnDelete->setText(QStringLiteral("清除&D"));
     // Entries are only ever written by the program: no add, change or reorder.
-    for (QWidget* b : {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit),
-                       static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
+    for (QWidget* b : {static_cast<QWidget*>(m_btnAddNew), static_cast<QWidget*>(m_btnEdit),
+                       static_cast<QWidget*>(m_btnUP), static_cast<QWidget*>(m_btnDown)}) {
         b->hide();
     }
-    btnFilter->show();
+    m_btnFilter->show();
 }
 
 void TfrmListSysLog::showEvent(QShowEvent* e) {

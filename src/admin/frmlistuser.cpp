@@ -74,53 +74,53 @@ TfrmEditUser::TfrmEditUser(TfrmBaseList& list, int mode)
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(10);
-    edtName = new QLineEdit(body());
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMinimumWidth(170);
-    form->addRow(QStringLiteral("用户名："), edtName);
-    chkPW = new QCheckBox(QStringLiteral("设置新密码"), body());
-    chkPW->setObjectName(QStringLiteral("chkPW"));
-    form->addRow(QString(), chkPW);
-    edtPW = new QLineEdit(body());
-    edtPW->setObjectName(QStringLiteral("edtPW"));
-    edtPW2 = new QLineEdit(body());
-    edtPW2->setObjectName(QStringLiteral("edtPW2"));
-    for (QLineEdit* e : {edtPW, edtPW2}) e->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("密  码："), edtPW);
-    form->addRow(QStringLiteral("确认密码："), edtPW2);
+    m_edtName = new QLineEdit(body());
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    m_edtName->setMinimumWidth(170);
+    form->addRow(QStringLiteral("用户名："), m_edtName);
+    m_chkPW = new QCheckBox(QStringLiteral("设置新密码"), body());
+    m_chkPW->setObjectName(QStringLiteral("chkPW"));
+    form->addRow(QString(), m_chkPW);
+    m_edtPW = new QLineEdit(body());
+    m_edtPW->setObjectName(QStringLiteral("edtPW"));
+    m_edtPW2 = new QLineEdit(body());
+    m_edtPW2->setObjectName(QStringLiteral("edtPW2"));
+    for (QLineEdit* e : {m_edtPW, m_edtPW2}) e->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("密  码："), m_edtPW);
+    form->addRow(QStringLiteral("确认密码："), m_edtPW2);
     auto* roleRow = new QWidget(body());
     auto* h = new QHBoxLayout(roleRow);
     h->setContentsMargins(0, 0, 0, 0);
-    edtActor = new QLineEdit(roleRow);
-    edtActor->setObjectName(QStringLiteral("edtActor"));
-    edtActor->installEventFilter(this);
-    btnActor = new QToolButton(roleRow);
-    btnActor->setObjectName(QStringLiteral("btnActor"));
-    btnActor->setText(QStringLiteral("…"));
-    btnActor->setToolTip(QStringLiteral("选择角色"));
-    h->addWidget(edtActor, 1);
-    h->addWidget(btnActor);
+    m_edtActor = new QLineEdit(roleRow);
+    m_edtActor->setObjectName(QStringLiteral("edtActor"));
+    m_edtActor->installEventFilter(this);
+    m_btnActor = new QToolButton(roleRow);
+    m_btnActor->setObjectName(QStringLiteral("btnActor"));
+    m_btnActor->setText(QStringLiteral("…"));
+    m_btnActor->setToolTip(QStringLiteral("选择角色"));
+    h->addWidget(m_edtActor, 1);
+    h->addWidget(m_btnActor);
     form->addRow(QStringLiteral("角  色："), roleRow);
-    connect(edtActor, &QLineEdit::editingFinished, this, &TfrmEditUser::lookUpRole);
-    connect(btnActor, &QToolButton::clicked, this, &TfrmEditUser::pickRole);
-    connect(chkPW, &QCheckBox::toggled, this, &TfrmEditUser::passwordBoxesFollowMode);
+    connect(m_edtActor, &QLineEdit::editingFinished, this, &TfrmEditUser::lookUpRole);
+    connect(m_btnActor, &QToolButton::clicked, this, &TfrmEditUser::pickRole);
+    connect(m_chkPW, &QCheckBox::toggled, this, &TfrmEditUser::passwordBoxesFollowMode);
     setMinimumWidth(300);
 }
 
 void TfrmEditUser::passwordBoxesFollowMode() {
     // A new user always gets a password; a changed one only when asked for.
-    chkPW->setVisible(mode() == Change);
-    const bool on = mode() != Change || chkPW->isChecked();
-    edtPW->setEnabled(on);
-    edtPW2->setEnabled(on);
+    m_chkPW->setVisible(mode() == Change);
+    const bool on = mode() != Change || m_chkPW->isChecked();
+    m_edtPW->setEnabled(on);
+    m_edtPW2->setEnabled(on);
     if (!on) {
-        edtPW->clear();
-        edtPW2->clear();
+        m_edtPW->clear();
+        m_edtPW2->clear();
     }
 }
 
 bool TfrmEditUser::eventFilter(QObject* o, QEvent* e) {
-    if (o == edtActor && e->type() == QEvent::MouseButtonDblClick) {
+    if (o == m_edtActor && e->type() == QEvent::MouseButtonDblClick) {
         pickRole();
         return true;
     }
@@ -129,7 +129,7 @@ bool TfrmEditUser::eventFilter(QObject* o, QEvent* e) {
 
 void TfrmEditUser::lookUpRole() {
     if (m_lookingUp || !m_session) return;
-    const QString text = edtActor->text().trimmed();
+    const QString text = m_edtActor->text().trimmed();
     if (text.isEmpty()) {
         RoleID = 0;
         return;
@@ -142,11 +142,11 @@ void TfrmEditUser::lookUpRole() {
     }
     if (hit) {
         RoleID = hit->id;
-        edtActor->setText(hit->name);
+        m_edtActor->setText(hit->name);
     } else {
         RoleID = 0;
         ShowInfo(QStringLiteral("无此角色代码或名称！"));
-        edtActor->setFocus();
+        m_edtActor->setFocus();
     }
     m_lookingUp = false;
 }
@@ -156,18 +156,18 @@ void TfrmEditUser::pickRole() {
     QString name;
     if (m_session && SelectRole(*m_session, this, id, name)) {
         RoleID = id;
-        edtActor->setText(name);
+        m_edtActor->setText(name);
     }
 }
 
 UserInput TfrmEditUser::input() const {
     UserInput in;
-    in.name = edtName->text();
+    in.name = m_edtName->text();
     in.roleID = RoleID;
-    in.roleText = edtActor->text();
-    in.setPassword = mode() != Change || chkPW->isChecked();
-    in.password = edtPW->text();
-    in.passwordAgain = edtPW2->text();
+    in.roleText = m_edtActor->text();
+    in.setPassword = mode() != Change || m_chkPW->isChecked();
+    in.password = m_edtPW->text();
+    in.passwordAgain = m_edtPW2->text();
     return in;
 }
 
@@ -189,17 +189,17 @@ bool TfrmEditUser::CheckData() {
 }
 
 void TfrmEditUser::ClearForNew() {
-    edtName->clear();
-    edtPW->clear();
-    edtPW2->clear();
+    m_edtName->clear();
+    m_edtPW->clear();
+    m_edtPW2->clear();
     passwordBoxesFollowMode();
 }
 
 void TfrmEditUser::LoadRecord() {
-    edtName->setText(fieldValue(QStringLiteral("用户名")).toString());
-    edtActor->setText(fieldValue(QStringLiteral("角色")).toString());
+    m_edtName->setText(fieldValue(QStringLiteral("用户名")).toString());
+    m_edtActor->setText(fieldValue(QStringLiteral("角色")).toString());
     RoleID = fieldValue(QStringLiteral("角色ID")).toInt();
-    chkPW->setChecked(false);
+    m_chkPW->setChecked(false);
     passwordBoxesFollowMode();
 }
 
@@ -208,7 +208,7 @@ QList<SqlStatement> TfrmEditUser::BuildStatements(Database& db) {
 }
 
 void TfrmEditUser::FocusFirst() {
-    edtName->setFocus();
+    m_edtName->setFocus();
 }
 
 // ---- Change of password ----
@@ -228,38 +228,38 @@ TfrmChangePWD::TfrmChangePWD(Session& session, QWidget* parent) : TfrmBase(paren
     v->addLayout(top);
     auto* form = new QFormLayout;
     form->setVerticalSpacing(10);
-    edtOldPWD = new QLineEdit(this);
-    edtOldPWD->setObjectName(QStringLiteral("edtOldPWD"));
-    edtNewPWD1 = new QLineEdit(this);
-    edtNewPWD1->setObjectName(QStringLiteral("edtNewPWD1"));
-    edtNewPWD2 = new QLineEdit(this);
-    edtNewPWD2->setObjectName(QStringLiteral("edtNewPWD2"));
-    for (QLineEdit* e : {edtOldPWD, edtNewPWD1, edtNewPWD2}) {
+    m_edtOldPWD = new QLineEdit(this);
+    m_edtOldPWD->setObjectName(QStringLiteral("edtOldPWD"));
+    m_edtNewPWD1 = new QLineEdit(this);
+    m_edtNewPWD1->setObjectName(QStringLiteral("edtNewPWD1"));
+    m_edtNewPWD2 = new QLineEdit(this);
+    m_edtNewPWD2->setObjectName(QStringLiteral("edtNewPWD2"));
+    for (QLineEdit* e : {m_edtOldPWD, m_edtNewPWD1, m_edtNewPWD2}) {
         e->setEchoMode(QLineEdit::Password);
         e->setMinimumWidth(160);
     }
-    form->addRow(QStringLiteral("旧  密  码："), edtOldPWD);
-    form->addRow(QStringLiteral("输入新密码："), edtNewPWD1);
-    form->addRow(QStringLiteral("确认新密码："), edtNewPWD2);
+    form->addRow(QStringLiteral("旧  密  码："), m_edtOldPWD);
+    form->addRow(QStringLiteral("输入新密码："), m_edtNewPWD1);
+    form->addRow(QStringLiteral("确认新密码："), m_edtNewPWD2);
     v->addLayout(form);
-    addOkCancelRow(v, this, Button1, Button2);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &TfrmChangePWD::confirm);
-    connect(Button2, &QPushButton::clicked, this, &TfrmChangePWD::reject);
-    edtOldPWD->setFocus();
+    addOkCancelRow(v, this, m_Button1, m_Button2);
+    m_Button1->setObjectName(QStringLiteral("Button1"));
+    m_Button2->setObjectName(QStringLiteral("Button2"));
+    connect(m_Button1, &QPushButton::clicked, this, &TfrmChangePWD::confirm);
+    connect(m_Button2, &QPushButton::clicked, this, &TfrmChangePWD::reject);
+    m_edtOldPWD->setFocus();
 }
 
 void TfrmChangePWD::confirm() {
     const PasswordChange r =
-        changeOwnPassword(m_session, edtOldPWD->text(), edtNewPWD1->text(), edtNewPWD2->text());
+        changeOwnPassword(m_session, m_edtOldPWD->text(), m_edtNewPWD1->text(), m_edtNewPWD2->text());
     ShowInfo(passwordChangeMessage(r));
     switch (r) {
         case PasswordChange::Mismatch:
-            edtNewPWD1->setFocus();
+            m_edtNewPWD1->setFocus();
             break;
         case PasswordChange::WrongOld:
-            edtOldPWD->setFocus();
+            m_edtOldPWD->setFocus();
             break;
         case PasswordChange::Failed:
             break;

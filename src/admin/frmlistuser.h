@@ -26,12 +26,6 @@ class TfrmEditUser : public TfrmBaseEdit {
     Q_OBJECT
 public:
     TfrmEditUser(TfrmBaseList& list, int mode);
-    QLineEdit* edtName;
-    QCheckBox* chkPW;  // change mode only
-    QLineEdit* edtPW;
-    QLineEdit* edtPW2;
-    QLineEdit* edtActor;
-    QToolButton* btnActor;
     int RoleID = 0;
     // The role box: look the typed text up (Enter or leaving the box).
     void lookUpRole();
@@ -49,21 +43,29 @@ private:
     UserInput input() const;
     void passwordBoxesFollowMode();
     bool m_lookingUp = false;
+
+    QLineEdit* m_edtName;
+    QCheckBox* m_chkPW;  // change mode only
+    QLineEdit* m_edtPW;
+    QLineEdit* m_edtPW2;
+    QLineEdit* m_edtActor;
+    QToolButton* m_btnActor;
 };
 
 class TfrmChangePWD : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmChangePWD(Session& session, QWidget* parent = nullptr);
-    QLineEdit* edtOldPWD;
-    QLineEdit* edtNewPWD1;
-    QLineEdit* edtNewPWD2;
-    QPushButton* Button1;  // 确定(&O)
-    QPushButton* Button2;  // 取消(&C)
     void confirm();
 
 private:
     Session& m_session;
+
+    QLineEdit* m_edtOldPWD;
+    QLineEdit* m_edtNewPWD1;
+    QLineEdit* m_edtNewPWD2;
+    QPushButton* m_Button1;  // 确定(&O)
+    QPushButton* m_Button2;  // 取消(&C)
 };
 
 void ShowUserList(Session& session);

@@ -47,72 +47,73 @@ TfrmSystemEdit::TfrmSystemEdit(Session& session, QWidget* parent)
     setWindowTitle(QStringLiteral("系统参数"));
     auto* v = new QVBoxLayout(body());
     v->setContentsMargins(12, 6, 12, 6);
-    chk1 = new QCheckBox(QStringLiteral("允许负库存"), body());
-    chk1->setObjectName(QStringLiteral("chk1"));
-    chk2 = new QCheckBox(QStringLiteral("允许修改出库价"), body());
-    chk2->setObjectName(QStringLiteral("chk2"));
-    chkTrade = new QCheckBox(QStringLiteral("启用采购、销售与财务功能"), body());
-    chkTrade->setObjectName(QStringLiteral("chkTrade"));
-    v->addWidget(chk1);
-    v->addWidget(chk2);
-    v->addWidget(chkTrade);
-    chkLastPrice = new QCheckBox(QStringLiteral("单价取往来单位最近价格"), body());
-    chkLastPrice->setObjectName(QStringLiteral("chkLastPrice"));
-    chkLastPrice->setToolTip(QStringLiteral("采购、销售单据的明细按该往来单位最近一次已审核单据的单价报价"));
-    v->addWidget(chkLastPrice);
+    m_chk1 = new QCheckBox(QStringLiteral("允许负库存"), body());
+    m_chk1->setObjectName(QStringLiteral("chk1"));
+    m_chk2 = new QCheckBox(QStringLiteral("允许修改出库价"), body());
+    m_chk2->setObjectName(QStringLiteral("chk2"));
+    m_chkTrade = new QCheckBox(QStringLiteral("启用采购、销售与财务功能"), body());
+    m_chkTrade->setObjectName(QStringLiteral("chkTrade"));
+    v->addWidget(m_chk1);
+    v->addWidget(m_chk2);
+    v->addWidget(m_chkTrade);
+    m_chkLastPrice = new QCheckBox(QStringLiteral("单价取往来单位最近价格"), body());
+    m_chkLastPrice->setObjectName(QStringLiteral("chkLastPrice"));
+    m_chkLastPrice->setToolTip(
+        QStringLiteral("采购、销售单据的明细按该往来单位最近一次已审核单据的单价报价"));
+    v->addWidget(m_chkLastPrice);
     auto* decimals = new QHBoxLayout;
     decimals->addWidget(new QLabel(QStringLiteral("保留"), body()));
-    Edit1 = new QSpinBox(body());
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setRange(0, kMaxDecimals);
-    decimals->addWidget(Edit1);
+    m_Edit1 = new QSpinBox(body());
+    m_Edit1->setObjectName(QStringLiteral("Edit1"));
+    m_Edit1->setRange(0, kMaxDecimals);
+    decimals->addWidget(m_Edit1);
     decimals->addWidget(new QLabel(QStringLiteral("位小数"), body()));
     decimals->addStretch();
     v->addLayout(decimals);
     auto* lock = new QHBoxLayout;
     lock->addWidget(new QLabel(QStringLiteral("无操作"), body()));
-    edtLock = new QSpinBox(body());
-    edtLock->setObjectName(QStringLiteral("edtLock"));
-    edtLock->setRange(0, 24 * 60);
-    lock->addWidget(edtLock);
+    m_edtLock = new QSpinBox(body());
+    m_edtLock->setObjectName(QStringLiteral("edtLock"));
+    m_edtLock->setRange(0, 24 * 60);
+    lock->addWidget(m_edtLock);
     lock->addWidget(new QLabel(QStringLiteral("分钟后锁定屏幕（0为不锁定）"), body()));
     lock->addStretch();
     v->addLayout(lock);
 
-    grpRetail = new QGroupBox(QStringLiteral("前台零售"), body());
-    grpRetail->setObjectName(QStringLiteral("grpRetail"));
-    auto* form = new QFormLayout(grpRetail);
+    m_grpRetail = new QGroupBox(QStringLiteral("前台零售"), body());
+    m_grpRetail->setObjectName(QStringLiteral("grpRetail"));
+    auto* form = new QFormLayout(m_grpRetail);
     form->setVerticalSpacing(8);
-    edtCHCK = new QLineEdit(grpRetail);
-    edtCHCK->setObjectName(QStringLiteral("edtCHCK"));
-    btn1 = pickerButton(QStringLiteral("btn1"), QStringLiteral("选择仓库"), grpRetail);
-    edtSKZH = new QLineEdit(grpRetail);
-    edtSKZH->setObjectName(QStringLiteral("edtSKZH"));
-    btn2 = pickerButton(QStringLiteral("btn2"), QStringLiteral("选择帐户"), grpRetail);
-    edtMLXE = new QLineEdit(grpRetail);
-    edtMLXE->setObjectName(QStringLiteral("edtMLXE"));
-    edtMLXE->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), edtMLXE));
-    form->addRow(QStringLiteral("出货仓库："), boxWithButton(edtCHCK, btn1, grpRetail));
-    form->addRow(QStringLiteral("收款帐户："), boxWithButton(edtSKZH, btn2, grpRetail));
-    form->addRow(QStringLiteral("收银员抹零金额不能超过"), edtMLXE);
-    mmoPosHead = new QPlainTextEdit(grpRetail);
-    mmoPosHead->setObjectName(QStringLiteral("mmoPosHead"));
-    mmoPosFoot = new QPlainTextEdit(grpRetail);
-    mmoPosFoot->setObjectName(QStringLiteral("mmoPosFoot"));
-    for (QPlainTextEdit* m : {mmoPosHead, mmoPosFoot}) {
+    m_edtCHCK = new QLineEdit(m_grpRetail);
+    m_edtCHCK->setObjectName(QStringLiteral("edtCHCK"));
+    m_btn1 = pickerButton(QStringLiteral("btn1"), QStringLiteral("选择仓库"), m_grpRetail);
+    m_edtSKZH = new QLineEdit(m_grpRetail);
+    m_edtSKZH->setObjectName(QStringLiteral("edtSKZH"));
+    m_btn2 = pickerButton(QStringLiteral("btn2"), QStringLiteral("选择帐户"), m_grpRetail);
+    m_edtMLXE = new QLineEdit(m_grpRetail);
+    m_edtMLXE->setObjectName(QStringLiteral("edtMLXE"));
+    m_edtMLXE->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_edtMLXE));
+    form->addRow(QStringLiteral("出货仓库："), boxWithButton(m_edtCHCK, m_btn1, m_grpRetail));
+    form->addRow(QStringLiteral("收款帐户："), boxWithButton(m_edtSKZH, m_btn2, m_grpRetail));
+    form->addRow(QStringLiteral("收银员抹零金额不能超过"), m_edtMLXE);
+    m_mmoPosHead = new QPlainTextEdit(m_grpRetail);
+    m_mmoPosHead->setObjectName(QStringLiteral("mmoPosHead"));
+    m_mmoPosFoot = new QPlainTextEdit(m_grpRetail);
+    m_mmoPosFoot->setObjectName(QStringLiteral("mmoPosFoot"));
+    for (QPlainTextEdit* m : {m_mmoPosHead, m_mmoPosFoot}) {
         m->setFixedHeight(64);
         // Tab leaves the memo; Enter starts a new line in it.
         m->setTabChangesFocus(true);
     }
-    form->addRow(QStringLiteral("小票头"), mmoPosHead);
-    form->addRow(QStringLiteral("小票脚"), mmoPosFoot);
-    v->addWidget(grpRetail);
+    form->addRow(QStringLiteral("小票头"), m_mmoPosHead);
+    form->addRow(QStringLiteral("小票脚"), m_mmoPosFoot);
+    v->addWidget(m_grpRetail);
 
-    connect(edtCHCK, &QLineEdit::editingFinished, this, &TfrmSystemEdit::lookUpWarehouse);
-    connect(edtSKZH, &QLineEdit::editingFinished, this, &TfrmSystemEdit::lookUpAccount);
-    connect(btn1, &QToolButton::clicked, this, &TfrmSystemEdit::pickWarehouse);
-    connect(btn2, &QToolButton::clicked, this, &TfrmSystemEdit::pickAccount);
+    connect(m_edtCHCK, &QLineEdit::editingFinished, this, &TfrmSystemEdit::lookUpWarehouse);
+    connect(m_edtSKZH, &QLineEdit::editingFinished, this, &TfrmSystemEdit::lookUpAccount);
+    connect(m_btn1, &QToolButton::clicked, this, &TfrmSystemEdit::pickWarehouse);
+    connect(m_btn2, &QToolButton::clicked, this, &TfrmSystemEdit::pickAccount);
     setMinimumWidth(380);
 }
 
@@ -123,34 +124,34 @@ void TfrmSystemEdit::LoadRecord() {
     } catch (const DbError& e) {
         ShowInfo(QStringLiteral("读取参数出现错误：") + e.message());
     }
-    chk1->setChecked(p.allowNegativeStock);
-    chk2->setChecked(p.allowEditOutPrice);
-    chkTrade->setChecked(p.tradeEnabled);
-    chkLastPrice->setChecked(p.partnerLastPrice);
-    Edit1->setValue(p.decimals);
+    m_chk1->setChecked(p.allowNegativeStock);
+    m_chk2->setChecked(p.allowEditOutPrice);
+    m_chkTrade->setChecked(p.tradeEnabled);
+    m_chkLastPrice->setChecked(p.partnerLastPrice);
+    m_Edit1->setValue(p.decimals);
     m_warehouseID = p.warehouseID;
-    edtCHCK->setText(p.warehouseName);
+    m_edtCHCK->setText(p.warehouseName);
     m_accountID = p.accountID;
-    edtSKZH->setText(p.accountName);
-    edtMLXE->setText(QString::number(p.roundingLimit, 'f', 2));
-    mmoPosHead->setPlainText(p.slipHeader);
-    mmoPosFoot->setPlainText(p.slipFooter);
-    edtLock->setValue(p.idleLockMinutes);
+    m_edtSKZH->setText(p.accountName);
+    m_edtMLXE->setText(QString::number(p.roundingLimit, 'f', 2));
+    m_mmoPosHead->setPlainText(p.slipHeader);
+    m_mmoPosFoot->setPlainText(p.slipFooter);
+    m_edtLock->setValue(p.idleLockMinutes);
 }
 
 ParameterRecord TfrmSystemEdit::record() const {
     ParameterRecord p;
-    p.allowNegativeStock = chk1->isChecked();
-    p.allowEditOutPrice = chk2->isChecked();
-    p.tradeEnabled = chkTrade->isChecked();
-    p.partnerLastPrice = chkLastPrice->isChecked();
-    p.decimals = Edit1->value();
+    p.allowNegativeStock = m_chk1->isChecked();
+    p.allowEditOutPrice = m_chk2->isChecked();
+    p.tradeEnabled = m_chkTrade->isChecked();
+    p.partnerLastPrice = m_chkLastPrice->isChecked();
+    p.decimals = m_Edit1->value();
     p.warehouseID = m_warehouseID;
     p.accountID = m_accountID;
-    p.roundingLimit = edtMLXE->text().toDouble();
-    p.slipHeader = mmoPosHead->toPlainText();
-    p.slipFooter = mmoPosFoot->toPlainText();
-    p.idleLockMinutes = edtLock->value();
+    p.roundingLimit = m_edtMLXE->text().toDouble();
+    p.slipHeader = m_mmoPosHead->toPlainText();
+    p.slipFooter = m_mmoPosFoot->toPlainText();
+    p.idleLockMinutes = m_edtLock->value();
     return p;
 }
 
@@ -178,14 +179,14 @@ bool TfrmSystemEdit::SaveData() {
 }
 
 void TfrmSystemEdit::FocusFirst() {
-    chk1->setFocus();
+    m_chk1->setFocus();
 }
 
 // A look-up that finds nothing leaves no ID behind: the box and its ID go
 // together, so what is saved is what is shown.
 void TfrmSystemEdit::lookUpWarehouse() {
     if (m_lookingUp) return;
-    const QString text = edtCHCK->text().trimmed();
+    const QString text = m_edtCHCK->text().trimmed();
     if (text.isEmpty()) {
         m_warehouseID = 0;
         return;
@@ -198,19 +199,19 @@ void TfrmSystemEdit::lookUpWarehouse() {
     }
     if (hit) {
         m_warehouseID = hit->id;
-        edtCHCK->setText(hit->name);
+        m_edtCHCK->setText(hit->name);
     } else {
         m_warehouseID = 0;
         ShowInfo(QStringLiteral("无此仓库请检查输入！"));
-        edtCHCK->clear();
-        edtCHCK->setFocus();
+        m_edtCHCK->clear();
+        m_edtCHCK->setFocus();
     }
     m_lookingUp = false;
 }
 
 void TfrmSystemEdit::lookUpAccount() {
     if (m_lookingUp) return;
-    const QString text = edtSKZH->text().trimmed();
+    const QString text = m_edtSKZH->text().trimmed();
     if (text.isEmpty()) {
         m_accountID = 0;
         return;
@@ -223,12 +224,12 @@ void TfrmSystemEdit::lookUpAccount() {
     }
     if (hit) {
         m_accountID = hit->id;
-        edtSKZH->setText(hit->name);
+        m_edtSKZH->setText(hit->name);
     } else {
         m_accountID = 0;
         ShowInfo(QStringLiteral("无此帐户请检查输入！"));
-        edtSKZH->clear();
-        edtSKZH->setFocus();
+        m_edtSKZH->clear();
+        m_edtSKZH->setFocus();
     }
     m_lookingUp = false;
 }
@@ -238,7 +239,7 @@ void TfrmSystemEdit::pickWarehouse() {
     QString name;
     if (SelectCK(*m_session, this, id, name)) {
         m_warehouseID = id;
-        edtCHCK->setText(name);
+        m_edtCHCK->setText(name);
     }
 }
 
@@ -247,7 +248,7 @@ void TfrmSystemEdit::pickAccount() {
     QString name;
     if (SelectAccount(*m_session, this, id, name)) {
         m_accountID = id;
-        edtSKZH->setText(name);
+        m_edtSKZH->setText(name);
     }
 }
 
@@ -269,37 +270,37 @@ TfrmCompanyInfo::TfrmCompanyInfo(Session& session, QWidget* parent)
         form->addRow(QString::fromUtf8(label), e);
         return e;
     };
-    edtName = box("edtName", "公司名称：");
-    EdtTel = box("EdtTel", "电话：");
-    edtFax = box("edtFax", "传真：");
-    edtAddr = box("edtAddr", "地址：");
-    edtZip = box("edtZip", "邮编：");
-    edtMail = box("edtMail", "Email：");
-    edtWeb = box("edtWeb", "网址：");
-    edtBank = box("edtBank", "开户行：");
-    edtAccount = box("edtAccount", "开户行帐号：");
-    edtTax = box("edtTax", "税号：");
-    edtContect = box("edtContect", "联系人：");
-    edtMobil = box("edtMobil", "手机：");
+    m_edtName = box("edtName", "公司名称：");
+    m_EdtTel = box("EdtTel", "电话：");
+    m_edtFax = box("edtFax", "传真：");
+    m_edtAddr = box("edtAddr", "地址：");
+    m_edtZip = box("edtZip", "邮编：");
+    m_edtMail = box("edtMail", "Email：");
+    m_edtWeb = box("edtWeb", "网址：");
+    m_edtBank = box("edtBank", "开户行：");
+    m_edtAccount = box("edtAccount", "开户行帐号：");
+    m_edtTax = box("edtTax", "税号：");
+    m_edtContect = box("edtContect", "联系人：");
+    m_edtMobil = box("edtMobil", "手机：");
     v->addLayout(form);
     auto* state = new QGroupBox(QStringLiteral("系统状态"), body());
     state->setObjectName(QStringLiteral("grpState"));
     auto* g = new QGridLayout(state);
-    edtYear = new QLineEdit(state);
-    edtYear->setObjectName(QStringLiteral("edtYear"));
-    edtMonth = new QLineEdit(state);
-    edtMonth->setObjectName(QStringLiteral("edtMonth"));
-    for (QLineEdit* e : {edtYear, edtMonth}) e->setMaximumWidth(70);
-    chkQC = new QCheckBox(QStringLiteral("期初完成"), state);
-    chkQC->setObjectName(QStringLiteral("chkQC"));
-    chkPD = new QCheckBox(QStringLiteral("盘点进行中"), state);
-    chkPD->setObjectName(QStringLiteral("chkPD"));
+    m_edtYear = new QLineEdit(state);
+    m_edtYear->setObjectName(QStringLiteral("edtYear"));
+    m_edtMonth = new QLineEdit(state);
+    m_edtMonth->setObjectName(QStringLiteral("edtMonth"));
+    for (QLineEdit* e : {m_edtYear, m_edtMonth}) e->setMaximumWidth(70);
+    m_chkQC = new QCheckBox(QStringLiteral("期初完成"), state);
+    m_chkQC->setObjectName(QStringLiteral("chkQC"));
+    m_chkPD = new QCheckBox(QStringLiteral("盘点进行中"), state);
+    m_chkPD->setObjectName(QStringLiteral("chkPD"));
     g->addWidget(new QLabel(QStringLiteral("当前年度"), state), 0, 0);
-    g->addWidget(edtYear, 0, 1);
+    g->addWidget(m_edtYear, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("当前期间"), state), 0, 2);
-    g->addWidget(edtMonth, 0, 3);
-    g->addWidget(chkQC, 1, 0, 1, 2);
-    g->addWidget(chkPD, 1, 2, 1, 2);
+    g->addWidget(m_edtMonth, 0, 3);
+    g->addWidget(m_chkQC, 1, 0, 1, 2);
+    g->addWidget(m_chkPD, 1, 2, 1, 2);
     // Only go-live, the period procedures and stocktaking change these.
     state->setEnabled(false);
     v->addWidget(state);
@@ -313,38 +314,38 @@ void TfrmCompanyInfo::LoadRecord() {
     } catch (const DbError& e) {
         ShowInfo(QStringLiteral("读取企业信息出现错误：") + e.message());
     }
-    edtName->setText(c.name);
-    EdtTel->setText(c.phone);
-    edtFax->setText(c.fax);
-    edtAddr->setText(c.address);
-    edtZip->setText(c.zip);
-    edtMail->setText(c.email);
-    edtWeb->setText(c.web);
-    edtBank->setText(c.bank);
-    edtAccount->setText(c.bankAccount);
-    edtTax->setText(c.taxNumber);
-    edtContect->setText(c.contact);
-    edtMobil->setText(c.mobile);
-    edtYear->setText(c.year ? QString::number(c.year) : QString());
-    edtMonth->setText(c.period ? QString::number(c.period) : QString());
-    chkQC->setChecked(c.openingDone);
-    chkPD->setChecked(c.stocktaking);
+    m_edtName->setText(c.name);
+    m_EdtTel->setText(c.phone);
+    m_edtFax->setText(c.fax);
+    m_edtAddr->setText(c.address);
+    m_edtZip->setText(c.zip);
+    m_edtMail->setText(c.email);
+    m_edtWeb->setText(c.web);
+    m_edtBank->setText(c.bank);
+    m_edtAccount->setText(c.bankAccount);
+    m_edtTax->setText(c.taxNumber);
+    m_edtContect->setText(c.contact);
+    m_edtMobil->setText(c.mobile);
+    m_edtYear->setText(c.year ? QString::number(c.year) : QString());
+    m_edtMonth->setText(c.period ? QString::number(c.period) : QString());
+    m_chkQC->setChecked(c.openingDone);
+    m_chkPD->setChecked(c.stocktaking);
 }
 
 CompanyRecord TfrmCompanyInfo::record() const {
     CompanyRecord c;
-    c.name = edtName->text();
-    c.phone = EdtTel->text();
-    c.fax = edtFax->text();
-    c.address = edtAddr->text();
-    c.zip = edtZip->text();
-    c.email = edtMail->text();
-    c.web = edtWeb->text();
-    c.bank = edtBank->text();
-    c.bankAccount = edtAccount->text();
-    c.taxNumber = edtTax->text();
-    c.contact = edtContect->text();
-    c.mobile = edtMobil->text();
+    c.name = m_edtName->text();
+    c.phone = m_EdtTel->text();
+    c.fax = m_edtFax->text();
+    c.address = m_edtAddr->text();
+    c.zip = m_edtZip->text();
+    c.email = m_edtMail->text();
+    c.web = m_edtWeb->text();
+    c.bank = m_edtBank->text();
+    c.bankAccount = m_edtAccount->text();
+    c.taxNumber = m_edtTax->text();
+    c.contact = m_edtContect->text();
+    c.mobile = m_edtMobil->text();
     return c;
 }
 
@@ -352,7 +353,7 @@ bool TfrmCompanyInfo::CheckData() {
     const QString e = companyInputError(record());
     if (e.isEmpty()) return false;
     ShowInfo(e);
-    edtName->setFocus();
+    m_edtName->setFocus();
     return true;
 }
 
@@ -368,15 +369,18 @@ bool TfrmCompanyInfo::SaveData() {
 }
 
 void TfrmCompanyInfo::FocusFirst() {
-    edtName->setFocus();
+    m_edtName->setFocus();
 }
 
 // ---- Openers ----
 
+void TfrmSystemEdit::setDecimalsChangeable(bool on) {
+    m_Edit1->setEnabled(on);
+}
+
 void ShowSystemEdit(Session& session, QWidget* parent) {
     TfrmSystemEdit dlg(session, parent);
-    // The decimals are fixed once the books are live.
-    dlg.Edit1->setEnabled(!BookState(session.db()).IsQcOver());
+    dlg.setDecimalsChangeable(!BookState(session.db()).IsQcOver());
     dlg.start();
     dlg.exec();
 }

@@ -21,20 +21,6 @@ class TfrmSystemEdit : public TfrmBaseEdit {
     Q_OBJECT
 public:
     explicit TfrmSystemEdit(Session& session, QWidget* parent = nullptr);
-    QCheckBox* chk1;          // 允许负库存
-    QCheckBox* chk2;          // 允许修改出库价
-    QCheckBox* chkLastPrice;  // 单价取往来单位最近价格
-    QSpinBox* Edit1;          // 小数点位数 (its own arrows stand for the spin button)
-    QGroupBox* grpRetail;
-    QLineEdit* edtCHCK;
-    QToolButton* btn1;
-    QLineEdit* edtSKZH;
-    QToolButton* btn2;
-    QLineEdit* edtMLXE;
-    QPlainTextEdit* mmoPosHead;
-    QPlainTextEdit* mmoPosFoot;
-    QSpinBox* edtLock;    // minutes before an idle workstation locks
-    QCheckBox* chkTrade;  // 启用采购、销售与财务功能
 
     int warehouseID() const { return m_warehouseID; }
     int accountID() const { return m_accountID; }
@@ -43,6 +29,8 @@ public:
     void pickWarehouse();
     void pickAccount();
     ParameterRecord record() const;
+    // The decimals are fixed once the books are live.
+    void setDecimalsChangeable(bool on);
 
 protected:
     bool CheckData() override;
@@ -54,18 +42,27 @@ private:
     int m_warehouseID = 0;
     int m_accountID = 0;
     bool m_lookingUp = false;
+
+    QCheckBox* m_chk1;          // 允许负库存
+    QCheckBox* m_chk2;          // 允许修改出库价
+    QCheckBox* m_chkLastPrice;  // 单价取往来单位最近价格
+    QSpinBox* m_Edit1;          // 小数点位数 (its own arrows stand for the spin button)
+    QGroupBox* m_grpRetail;
+    QLineEdit* m_edtCHCK;
+    QToolButton* m_btn1;
+    QLineEdit* m_edtSKZH;
+    QToolButton* m_btn2;
+    QLineEdit* m_edtMLXE;
+    QPlainTextEdit* m_mmoPosHead;
+    QPlainTextEdit* m_mmoPosFoot;
+    QSpinBox* m_edtLock;    // minutes before an idle workstation locks
+    QCheckBox* m_chkTrade;  // 启用采购、销售与财务功能
 };
 
 class TfrmCompanyInfo : public TfrmBaseEdit {
     Q_OBJECT
 public:
     explicit TfrmCompanyInfo(Session& session, QWidget* parent = nullptr);
-    QLineEdit *edtName, *EdtTel, *edtFax, *edtAddr, *edtZip, *edtMail, *edtWeb, *edtBank, *edtAccount,
-        *edtTax, *edtContect, *edtMobil;
-    QLineEdit* edtYear;
-    QLineEdit* edtMonth;
-    QCheckBox* chkQC;
-    QCheckBox* chkPD;
     CompanyRecord record() const;
 
 protected:
@@ -73,6 +70,25 @@ protected:
     bool SaveData() override;
     void LoadRecord() override;
     void FocusFirst() override;
+
+private:
+    QLineEdit* m_edtYear;
+    QLineEdit* m_edtMonth;
+    QCheckBox* m_chkQC;
+    QCheckBox* m_chkPD;
+
+    QLineEdit* m_edtName;
+    QLineEdit* m_EdtTel;
+    QLineEdit* m_edtFax;
+    QLineEdit* m_edtAddr;
+    QLineEdit* m_edtZip;
+    QLineEdit* m_edtMail;
+    QLineEdit* m_edtWeb;
+    QLineEdit* m_edtBank;
+    QLineEdit* m_edtAccount;
+    QLineEdit* m_edtTax;
+    QLineEdit* m_edtContect;
+    QLineEdit* m_edtMobil;
 };
 
 // The two dialogs as the main window opens them.

@@ -22,13 +22,13 @@ public:
     explicit TfrmSQLList(QWidget* parent = nullptr, const QList<ServerEntry>& servers = listServers());
     std::optional<ServerEntry> ChosenServer;
 
-    QListWidget* ListBox1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-
 private:
     void Button1Click();
     QList<ServerEntry> m_servers;
+
+    QListWidget* m_ListBox1;
+    QPushButton* m_Button1;
+    QPushButton* m_Button2;
 };
 
 class TfrmDBServerInfo : public TfrmBase {
@@ -38,18 +38,6 @@ public:
 
     // The open catalog after "确定".
     ServerConnection takeConnection() { return std::move(m_connection); }
-
-    QComboBox* cboEngine;
-    QComboBox* ComboBox1;
-    QPushButton* SpeedButton1;
-    QSpinBox* spnPort;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QLineEdit* edtUser;
-    QLineEdit* edtPWD;
-    QCheckBox* CheckBox2;
-    QPushButton* Button1;
-    QPushButton* Button2;
 
     // The server list dialog; tests replace it.
     std::function<std::optional<ServerEntry>(QWidget*)> chooseServer;
@@ -69,6 +57,18 @@ private:
     QString m_nameFor[2];
     int m_shownEngine = 0;
     ServerConnection m_connection;
+
+    QComboBox* m_cboEngine;
+    QComboBox* m_ComboBox1;
+    QPushButton* m_SpeedButton1;
+    QSpinBox* m_spnPort;
+    QRadioButton* m_RadioButton1;
+    QRadioButton* m_RadioButton2;
+    QLineEdit* m_edtUser;
+    QLineEdit* m_edtPWD;
+    QCheckBox* m_CheckBox2;
+    QPushButton* m_Button1;
+    QPushButton* m_Button2;
 };
 
 // Shows the dialog; true with the open catalog when the user confirmed.

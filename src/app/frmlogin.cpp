@@ -25,36 +25,40 @@ TfrmLogin::TfrmLogin(Database& db, QWidget* parent)
     header->setStyleSheet(QStringLiteral("color: #1f4e79; padding: 6px 0;"));
     layout->addWidget(header);
     auto* form = new QFormLayout;
-    cboUserList = new QComboBox(this);
-    cboUserList->setMinimumWidth(220);
+    m_cboUserList = new QComboBox(this);
+    m_cboUserList->setObjectName(QStringLiteral("cboUserList"));
+    m_cboUserList->setMinimumWidth(220);
     // Names and IDs only: no password ever reaches this window.
     m_users = loginUsers(db);
-    for (const LoginEntry& u : m_users) cboUserList->addItem(u.name, u.id);
+    for (const LoginEntry& u : m_users) m_cboUserList->addItem(u.name, u.id);
     // The last user of this workstation is proposed; only the password remains to type.
-    cboUserList->setCurrentIndex(cboUserList->findData(WorkstationMemory(db).lastUser()));
-    EdtPWD = new QLineEdit(this);
-    EdtPWD->setEchoMode(QLineEdit::Password);
+    m_cboUserList->setCurrentIndex(m_cboUserList->findData(WorkstationMemory(db).lastUser()));
+    m_EdtPWD = new QLineEdit(this);
+    m_EdtPWD->setObjectName(QStringLiteral("EdtPWD"));
+    m_EdtPWD->setEchoMode(QLineEdit::Password);
     auto* userLabel = new QLabel(QStringLiteral("用户(&U)"), this);
-    userLabel->setBuddy(cboUserList);
+    userLabel->setBuddy(m_cboUserList);
     auto* pwdLabel = new QLabel(QStringLiteral("密码(&P)"), this);
-    pwdLabel->setBuddy(EdtPWD);
-    form->addRow(userLabel, cboUserList);
-    form->addRow(pwdLabel, EdtPWD);
+    pwdLabel->setBuddy(m_EdtPWD);
+    form->addRow(userLabel, m_cboUserList);
+    form->addRow(pwdLabel, m_EdtPWD);
     layout->addLayout(form);
-    addOkCancelRow(layout, this, btnOK, btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancelRow(layout, this, m_btnOK, m_btnCancel);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(m_btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint());
-    if (cboUserList->currentIndex() >= 0) EdtPWD->setFocus();
+    if (m_cboUserList->currentIndex() >= 0) m_EdtPWD->setFocus();
 }
 
 void TfrmLogin::btnOKClick() {
-    const int i = cboUserList->currentIndex();
+    const int i = m_cboUserList->currentIndex();
     std::optional<LoginEntry> user;
     if (i >= 0 && i < m_users.size()) user = m_users.at(i);
     LoginAttempts::Outcome o = LoginAttempts::Outcome::WrongPassword;
     try {
-        o = m_attempts.attempt(user, EdtPWD->text());
+        o = m_attempts.attempt(user, m_EdtPWD->text());
     } catch (const DbError& e) {
         // The connection may come back: the dialog stays for another try.
         // A fault (the server cannot be reached) says itself what happened.
@@ -75,12 +79,12 @@ void TfrmLogin::btnOKClick() {
             return;
         case LoginAttempts::Outcome::NoUser:
             ShowInfo(LoginAttempts::message(o));
-            cboUserList->setFocus();
+            m_cboUserList->setFocus();
             return;
         case LoginAttempts::Outcome::WrongPassword:
             ShowInfo(LoginAttempts::message(o));
-            EdtPWD->selectAll();
-            EdtPWD->setFocus();
+            m_EdtPWD->selectAll();
+            m_EdtPWD->setFocus();
             return;
         case LoginAttempts::Outcome::TooManyFailures:
             ShowInfo(LoginAttempts::message(LoginAttempts::Outcome::WrongPassword));

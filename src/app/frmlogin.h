@@ -18,17 +18,17 @@ public:
     // The user who logged in (after OK).
     std::optional<LoginEntry> chosen() const { return m_chosen; }
 
-    QComboBox* cboUserList;
-    QLineEdit* EdtPWD;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
 private:
     void btnOKClick();
     Database& m_db;
     QList<LoginEntry> m_users;
     LoginAttempts m_attempts;
     std::optional<LoginEntry> m_chosen;
+
+    QComboBox* m_cboUserList;
+    QLineEdit* m_EdtPWD;
+    QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
 };
 
 // Runs the log-in on the session's connection; on success the session's user

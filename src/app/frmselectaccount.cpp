@@ -21,55 +21,77 @@ TfrmAccountDetail::TfrmAccountDetail(AccountSets& sets, bool editMode, const QSt
     // Enter moves to the next field as in every window; Esc cancels.
     new KeyNavigator(this);
     auto* layout = new QVBoxLayout(this);
-    lblTitle = new QLabel(this);
-    QFont big = lblTitle->font();
+    m_lblTitle = new QLabel(this);
+    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = m_lblTitle->font();
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
-    lblTitle->setFont(big);
-    layout->addWidget(lblTitle);
+    m_lblTitle->setFont(big);
+    layout->addWidget(m_lblTitle);
     auto* form = new QFormLayout;
-    edtNo = new QLineEdit(this);
-    edtNo->setMaxLength(20);
-    edtName = new QLineEdit(this);
-    edtName->setMaxLength(30);
-    edtDbName = new QLineEdit(this);
-    edtDbName->setMaxLength(30);
-    form->addRow(QStringLiteral("帐套编号："), edtNo);
-    form->addRow(QStringLiteral("帐套名称："), edtName);
-    form->addRow(QStringLiteral("数据库名："), edtDbName);
+    m_edtNo = new QLineEdit(this);
+    m_edtNo->setObjectName(QStringLiteral("edtNo"));
+    m_edtNo->setMaxLength(20);
+    m_edtName = new QLineEdit(this);
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    m_edtName->setMaxLength(30);
+    m_edtDbName = new QLineEdit(this);
+    m_edtDbName->setObjectName(QStringLiteral("edtDbName"));
+    m_edtDbName->setMaxLength(30);
+    form->addRow(QStringLiteral("帐套编号："), m_edtNo);
+    form->addRow(QStringLiteral("帐套名称："), m_edtName);
+    form->addRow(QStringLiteral("数据库名："), m_edtDbName);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("(数据库名请使用字母或数字而不要使用汉字)"), this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(BtnCancel);
+    m_btnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    m_BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    buttons->addWidget(m_btnOK);
+    buttons->addWidget(m_BtnCancel);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmAccountDetail::btnOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnOK, &QPushButton::clicked, this, &TfrmAccountDetail::btnOKClick);
+    connect(m_BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     KeyNavigator::clearAutoDefaults(this);
     SetDetailTitle(QStringLiteral("新增帐套"));
-    edtDbName->setEnabled(!editMode);
+    m_edtDbName->setEnabled(!editMode);
     setMinimumWidth(380);
 }
 
+void TfrmAccountDetail::showSet(const QString& code, const QString& name, const QString& database) {
+    m_edtNo->setText(code);
+    m_edtName->setText(name);
+    m_edtDbName->setText(database);
+}
+
+QString TfrmAccountDetail::typedCode() const {
+    return m_edtNo->text().trimmed();
+}
+QString TfrmAccountDetail::typedName() const {
+    return m_edtName->text().trimmed();
+}
+QString TfrmAccountDetail::typedDatabase() const {
+    return m_edtDbName->text().trimmed();
+}
+
 void TfrmAccountDetail::SetDetailTitle(const QString& text) {
-    if (text == lblTitle->text()) return;
+    if (text == m_lblTitle->text()) return;
     setWindowTitle(text);
-    lblTitle->setText(text);
+    m_lblTitle->setText(text);
 }
 
 void TfrmAccountDetail::btnOKClick() {
     const auto problem =
-        EditMode ? m_sets.checkRename(m_oldCode, edtNo->text().trimmed(), edtName->text().trimmed())
-                 : m_sets.checkNew(edtNo->text().trimmed(), edtName->text().trimmed(),
-                                   edtDbName->text().trimmed());
+        EditMode ? m_sets.checkRename(m_oldCode, m_edtNo->text().trimmed(), m_edtName->text().trimmed())
+                 : m_sets.checkNew(m_edtNo->text().trimmed(), m_edtName->text().trimmed(),
+                                   m_edtDbName->text().trimmed());
     if (problem) {
         ShowInfo(problem->message);
-        QLineEdit* field = problem->field == AccountField::Name       ? edtName
-                           : problem->field == AccountField::Database ? edtDbName
-                                                                      : edtNo;
+        QLineEdit* field = problem->field == AccountField::Name       ? m_edtName
+                           : problem->field == AccountField::Database ? m_edtDbName
+                                                                      : m_edtNo;
         field->setFocus();
         field->selectAll();
         return;
@@ -90,37 +112,47 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
     layout->addWidget(new QLabel(QStringLiteral("选择您要登录的帐套，也可以新建或删除您不需要的帐套"), this));
 
     auto* body = new QHBoxLayout;
-    DBGrid1 = new QTableWidget(0, 5, this);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("帐套编号"), QStringLiteral("帐套名称"),
-                                        QStringLiteral("数据库名称"), QStringLiteral("帐套类型"),
-                                        QStringLiteral("默认帐套")});
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    DBGrid1->setMinimumSize(480, 260);
-    body->addWidget(DBGrid1, 1);
+    m_DBGrid1 = new QTableWidget(0, 5, this);
+    m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_DBGrid1->setHorizontalHeaderLabels({QStringLiteral("帐套编号"), QStringLiteral("帐套名称"),
+                                          QStringLiteral("数据库名称"), QStringLiteral("帐套类型"),
+                                          QStringLiteral("默认帐套")});
+    m_DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_DBGrid1->verticalHeader()->hide();
+    m_DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_DBGrid1->setMinimumSize(480, 260);
+    body->addWidget(m_DBGrid1, 1);
     auto* side = new QVBoxLayout;
-    btnNew = new QPushButton(QStringLiteral("新增(&A)"), this);
-    btnEdit = new QPushButton(QStringLiteral("修改(&E)"), this);
-    btnDel = new QPushButton(QStringLiteral("删除(&D)"), this);
-    Button2 = new QPushButton(QStringLiteral("备份(&B)"), this);
-    Button3 = new QPushButton(QStringLiteral("恢复(&R)"), this);
-    Button5 = new QPushButton(QStringLiteral("设为默认帐套"), this);
-    Button4 = new QPushButton(QStringLiteral("选择(&S)"), this);
-    Button1 = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    for (QPushButton* b : {btnNew, btnEdit, btnDel, Button2, Button3, Button5}) side->addWidget(b);
+    m_btnNew = new QPushButton(QStringLiteral("新增(&A)"), this);
+    m_btnNew->setObjectName(QStringLiteral("btnNew"));
+    m_btnEdit = new QPushButton(QStringLiteral("修改(&E)"), this);
+    m_btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    m_btnDel = new QPushButton(QStringLiteral("删除(&D)"), this);
+    m_btnDel->setObjectName(QStringLiteral("btnDel"));
+    m_Button2 = new QPushButton(QStringLiteral("备份(&B)"), this);
+    m_Button2->setObjectName(QStringLiteral("Button2"));
+    m_Button3 = new QPushButton(QStringLiteral("恢复(&R)"), this);
+    m_Button3->setObjectName(QStringLiteral("Button3"));
+    m_Button5 = new QPushButton(QStringLiteral("设为默认帐套"), this);
+    m_Button5->setObjectName(QStringLiteral("Button5"));
+    m_Button4 = new QPushButton(QStringLiteral("选择(&S)"), this);
+    m_Button4->setObjectName(QStringLiteral("Button4"));
+    m_Button1 = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    m_Button1->setObjectName(QStringLiteral("Button1"));
+    for (QPushButton* b : {m_btnNew, m_btnEdit, m_btnDel, m_Button2, m_Button3, m_Button5})
+        side->addWidget(b);
     side->addStretch();
-    side->addWidget(Button4);
-    side->addWidget(Button1);
+    side->addWidget(m_Button4);
+    side->addWidget(m_Button1);
     body->addLayout(side);
     layout->addLayout(body);
 
     // Enter chooses, Esc cancels (a QDialog rejects on Esc; the caption only names the key).
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-    Button4->setDefault(true);
+    m_Button4->setDefault(true);
 
     runDetail = [](TfrmAccountDetail& d) { return d.exec(); };
     openBackupList = [this](const QString& database, int kind) {
@@ -128,14 +160,14 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
         ShowBackupList(database, m_admin, m_catalog, 2, kind, BackupHooks{nullptr, {}, {}, terminateProgram},
                        this);
     };
-    connect(btnNew, &QPushButton::clicked, this, [this] { edit(1); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { edit(2); });
-    connect(btnDel, &QPushButton::clicked, this, &TfrmSelectAccount::btnDelClick);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button4, &QPushButton::clicked, this, &TfrmSelectAccount::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TfrmSelectAccount::Button5Click);
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfrmSelectAccount::Button4Click);
-    for (auto [button, kind] : {std::pair{Button2, 0}, std::pair{Button3, 1}}) {
+    connect(m_btnNew, &QPushButton::clicked, this, [this] { edit(1); });
+    connect(m_btnEdit, &QPushButton::clicked, this, [this] { edit(2); });
+    connect(m_btnDel, &QPushButton::clicked, this, &TfrmSelectAccount::btnDelClick);
+    connect(m_Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_Button4, &QPushButton::clicked, this, &TfrmSelectAccount::Button4Click);
+    connect(m_Button5, &QPushButton::clicked, this, &TfrmSelectAccount::Button5Click);
+    connect(m_DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfrmSelectAccount::Button4Click);
+    for (auto [button, kind] : {std::pair{m_Button2, 0}, std::pair{m_Button3, 1}}) {
         connect(button, &QPushButton::clicked, this, [this, kind] {
             const auto set = current();
             if (!set) return;
@@ -152,24 +184,24 @@ void TfrmSelectAccount::loadList(const QString& selectDatabase) {
         m_rows.clear();
         ShowInfo(e.message());
     }
-    DBGrid1->setRowCount(int(m_rows.size()));
+    m_DBGrid1->setRowCount(int(m_rows.size()));
     int select = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
         const AccountSetInfo& a = m_rows.at(i);
         const QStringList cells{a.code, a.name, a.database, a.type,
                                 a.isDefault ? QStringLiteral("是") : QStringLiteral("否")};
-        for (int c = 0; c < cells.size(); ++c) DBGrid1->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+        for (int c = 0; c < cells.size(); ++c) m_DBGrid1->setItem(i, c, new QTableWidgetItem(cells.at(c)));
         const bool wanted = selectDatabase.isEmpty()
                                 ? a.isDefault
                                 : a.database.compare(selectDatabase, Qt::CaseInsensitive) == 0;
         if (wanted && select < 0) select = i;
     }
     if (select < 0 && !m_rows.isEmpty()) select = 0;
-    if (select >= 0) DBGrid1->selectRow(select);
+    if (select >= 0) m_DBGrid1->selectRow(select);
 }
 
 std::optional<AccountSetInfo> TfrmSelectAccount::current() const {
-    const int row = DBGrid1->currentRow();
+    const int row = m_DBGrid1->currentRow();
     if (row < 0 || row >= m_rows.size()) return std::nullopt;
     return m_rows.at(row);
 }
@@ -182,14 +214,12 @@ void TfrmSelectAccount::edit(int kind) {
         d.SetDetailTitle(QStringLiteral("新建帐套"));
     } else {
         d.SetDetailTitle(QStringLiteral("修改帐套"));
-        d.edtNo->setText(set->code);
-        d.edtName->setText(set->name);
-        d.edtDbName->setText(set->database);
+        d.showSet(set->code, set->name, set->database);
     }
     if (runDetail(d) != QDialog::Accepted) return;
-    const QString code = d.edtNo->text().trimmed();
-    const QString name = d.edtName->text().trimmed();
-    const QString db = d.edtDbName->text().trimmed();
+    const QString code = d.typedCode();
+    const QString name = d.typedName();
+    const QString db = d.typedDatabase();
     if (kind == 2) {
         try {
             m_sets.rename(set->code, code, name);

@@ -17,19 +17,26 @@ public:
     // editMode: an existing set's code and name are changed (oldCode names it).
     TfrmAccountDetail(AccountSets& sets, bool editMode, const QString& oldCode = {}, QWidget* parent = nullptr);
     void SetDetailTitle(const QString& text);
+    // The set being changed, shown in the boxes.
+    void showSet(const QString& code, const QString& name, const QString& database);
+    // What the boxes hold, trimmed.
+    QString typedCode() const;
+    QString typedName() const;
+    QString typedDatabase() const;
 
-    QLabel* lblTitle;
-    QLineEdit* edtNo;
-    QLineEdit* edtName;
-    QLineEdit* edtDbName;
-    QPushButton* btnOK;
-    QPushButton* BtnCancel;
     bool EditMode;
 
 private:
     void btnOKClick();
     AccountSets& m_sets;
     QString m_oldCode;
+
+    QLabel* m_lblTitle;
+    QLineEdit* m_edtNo;
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtDbName;
+    QPushButton* m_btnOK;
+    QPushButton* m_BtnCancel;
 };
 
 class TfrmSelectAccount : public QDialog {
@@ -39,16 +46,6 @@ public:
 
     QString AccountSetName;
     QString DatabaseName;
-
-    QTableWidget* DBGrid1;
-    QPushButton* btnNew;
-    QPushButton* btnEdit;
-    QPushButton* btnDel;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button5;
 
     // Reads the catalog again; the current row goes to the database named,
     // else to the default set (the first row when none is).
@@ -69,6 +66,16 @@ private:
     Database& m_catalog;
     AccountSets m_sets;
     QList<AccountSetInfo> m_rows;
+
+    QTableWidget* m_DBGrid1;
+    QPushButton* m_btnNew;
+    QPushButton* m_btnEdit;
+    QPushButton* m_btnDel;
+    QPushButton* m_Button1;
+    QPushButton* m_Button2;
+    QPushButton* m_Button3;
+    QPushButton* m_Button4;
+    QPushButton* m_Button5;
 };
 
 // Shows the manager; true with the chosen set's name and database.

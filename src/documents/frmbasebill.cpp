@@ -171,134 +171,135 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     v->setSpacing(4);
 
     // Title strip with the line tools.
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* p2 = new QHBoxLayout(Panel2);
+    m_Panel2 = new QFrame(this);
+    m_Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* p2 = new QHBoxLayout(m_Panel2);
     p2->setContentsMargins(0, 0, 0, 0);
     auto tool = [this](const QString& name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(Panel2);
+        auto* b = new QToolButton(m_Panel2);
         b->setObjectName(name);
         b->setText(text);
         b->setToolTip(hint);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    BtnaddItem =
+    m_BtnaddItem =
         tool(QStringLiteral("BtnaddItem"), QStringLiteral("增加"), QStringLiteral("增加货品（Ins）"));
-    BtneditItem =
+    m_BtneditItem =
         tool(QStringLiteral("BtneditItem"), QStringLiteral("修改"), QStringLiteral("修改货品（Enter）"));
-    BtndelItem =
+    m_BtndelItem =
         tool(QStringLiteral("BtndelItem"), QStringLiteral("删除"), QStringLiteral("删除货品（Del）"));
-    SpeedButton4 = tool(QStringLiteral("SpeedButton4"), QStringLiteral("列"), QStringLiteral("设置显示的列"));
-    p2->addWidget(BtnaddItem);
-    p2->addWidget(BtneditItem);
-    p2->addWidget(BtndelItem);
-    p2->addWidget(SpeedButton4);
+    m_SpeedButton4 =
+        tool(QStringLiteral("SpeedButton4"), QStringLiteral("列"), QStringLiteral("设置显示的列"));
+    p2->addWidget(m_BtnaddItem);
+    p2->addWidget(m_BtneditItem);
+    p2->addWidget(m_BtndelItem);
+    p2->addWidget(m_SpeedButton4);
     p2->addStretch();
-    lblTitle = makeTitlePlate(QString(), Panel2);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    p2->addWidget(lblTitle);
+    m_lblTitle = makeTitlePlate(QString(), m_Panel2);
+    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    p2->addWidget(m_lblTitle);
     p2->addStretch();
-    LBLSH = new QLabel(QStringLiteral("未审核"), Panel2);
-    LBLSH->setObjectName(QStringLiteral("LBLSH"));
-    LBLSH->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
-    p2->addWidget(LBLSH);
-    v->addWidget(Panel2);
+    m_LBLSH = new QLabel(QStringLiteral("未审核"), m_Panel2);
+    m_LBLSH->setObjectName(QStringLiteral("LBLSH"));
+    m_LBLSH->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    p2->addWidget(m_LBLSH);
+    v->addWidget(m_Panel2);
 
-    Panel3 = new QFrame(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFrameShape(QFrame::StyledPanel);
-    v->addWidget(Panel3);
+    m_Panel3 = new QFrame(this);
+    m_Panel3->setObjectName(QStringLiteral("Panel3"));
+    m_Panel3->setFrameShape(QFrame::StyledPanel);
+    v->addWidget(m_Panel3);
     buildHeader();
 
-    dbgrd1 = new QTableView(this);
-    dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
-    m_lines = new BillLineModel(dbgrd1);
-    dbgrd1->setModel(m_lines);
-    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrd1->setAlternatingRowColors(true);
-    dbgrd1->verticalHeader()->setVisible(false);
-    dbgrd1->verticalHeader()->setDefaultSectionSize(22);
-    dbgrd1->horizontalHeader()->setStretchLastSection(true);
-    dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
-    dbgrd1->installEventFilter(this);
-    v->addWidget(dbgrd1, 1);
-    grdTotals = new TGridTotals(dbgrd1, this);
+    m_dbgrd1 = new QTableView(this);
+    m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
+    m_lines = new BillLineModel(m_dbgrd1);
+    m_dbgrd1->setModel(m_lines);
+    m_dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dbgrd1->setAlternatingRowColors(true);
+    m_dbgrd1->verticalHeader()->setVisible(false);
+    m_dbgrd1->verticalHeader()->setDefaultSectionSize(22);
+    m_dbgrd1->horizontalHeader()->setStretchLastSection(true);
+    m_dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
+    m_dbgrd1->installEventFilter(this);
+    v->addWidget(m_dbgrd1, 1);
+    grdTotals = new TGridTotals(m_dbgrd1, this);
     v->addWidget(grdTotals);
 
     // Button bar.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* p1 = new QHBoxLayout(Panel1);
+    m_Panel1 = new QFrame(this);
+    m_Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* p1 = new QHBoxLayout(m_Panel1);
     p1->setContentsMargins(0, 0, 0, 0);
     auto button = [this, p1](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, Panel1);
+        auto* b = new QPushButton(text, m_Panel1);
         b->setObjectName(name);
         b->setMinimumSize(80, 26);
         p1->addWidget(b);
         return b;
     };
-    lblLong = new QLabel(Panel1);
-    lblLong->setObjectName(QStringLiteral("lblLong"));
-    lblLong->hide();
-    pbLong = new QProgressBar(Panel1);
-    pbLong->setObjectName(QStringLiteral("pbLong"));
-    pbLong->setTextVisible(false);
-    pbLong->setFixedWidth(160);
-    pbLong->hide();
-    p1->addWidget(lblLong);
-    p1->addWidget(pbLong);
+    m_lblLong = new QLabel(m_Panel1);
+    m_lblLong->setObjectName(QStringLiteral("lblLong"));
+    m_lblLong->hide();
+    m_pbLong = new QProgressBar(m_Panel1);
+    m_pbLong->setObjectName(QStringLiteral("pbLong"));
+    m_pbLong->setTextVisible(false);
+    m_pbLong->setFixedWidth(160);
+    m_pbLong->hide();
+    p1->addWidget(m_lblLong);
+    p1->addWidget(m_pbLong);
     p1->addStretch();
-    btnSave = button(QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
-    btnSH = button(QStringLiteral("btnSH"), QStringLiteral("审核(&C)"));
-    btnDelete = button(QStringLiteral("btnDelete"), QStringLiteral("删除(&D)"));
-    btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("打印(&P)"));
-    btnHelp = button(QStringLiteral("btnHelp"), QStringLiteral("帮助(&H)"));
-    btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("退出(&X)"));
-    v->addWidget(Panel1);
+    m_btnSave = button(QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
+    m_btnSH = button(QStringLiteral("btnSH"), QStringLiteral("审核(&C)"));
+    m_btnDelete = button(QStringLiteral("btnDelete"), QStringLiteral("删除(&D)"));
+    m_btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("打印(&P)"));
+    m_btnHelp = button(QStringLiteral("btnHelp"), QStringLiteral("帮助(&H)"));
+    m_btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("退出(&X)"));
+    v->addWidget(m_Panel1);
 
-    connect(btnSave, &QPushButton::clicked, this, [this] { SaveBill(); });
-    connect(btnSH, &QPushButton::clicked, this, &TfrmBaseBill::ApproveOrUnapprove);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmBaseBill::DeleteBill);
-    connect(btnPrint, &QPushButton::clicked, this, &TfrmBaseBill::PrintBill);
-    connect(btnHelp, &QPushButton::clicked, this, &TfrmBaseBill::ShowHelp);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmBaseBill::reject);
-    connect(BtnaddItem, &QToolButton::clicked, this, &TfrmBaseBill::AddLine);
-    connect(BtneditItem, &QToolButton::clicked, this, [this] { EditLine(true); });
-    connect(BtndelItem, &QToolButton::clicked, this, &TfrmBaseBill::DeleteLine);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmBaseBill::SetupGridColumns);
-    connect(dbgrd1, &QTableView::doubleClicked, this, [this] {
+    connect(m_btnSave, &QPushButton::clicked, this, [this] { SaveBill(); });
+    connect(m_btnSH, &QPushButton::clicked, this, &TfrmBaseBill::ApproveOrUnapprove);
+    connect(m_btnDelete, &QPushButton::clicked, this, &TfrmBaseBill::DeleteBill);
+    connect(m_btnPrint, &QPushButton::clicked, this, &TfrmBaseBill::PrintBill);
+    connect(m_btnHelp, &QPushButton::clicked, this, &TfrmBaseBill::ShowHelp);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmBaseBill::reject);
+    connect(m_BtnaddItem, &QToolButton::clicked, this, &TfrmBaseBill::AddLine);
+    connect(m_BtneditItem, &QToolButton::clicked, this, [this] { EditLine(true); });
+    connect(m_BtndelItem, &QToolButton::clicked, this, &TfrmBaseBill::DeleteLine);
+    connect(m_SpeedButton4, &QToolButton::clicked, this, &TfrmBaseBill::SetupGridColumns);
+    connect(m_dbgrd1, &QTableView::doubleClicked, this, [this] {
         if (Mode != ViewBill) EditLine(true);
     });
     auto* ins = new QShortcut(QKeySequence(Qt::Key_Insert), this);
     connect(ins, &QShortcut::activated, this, [this] {
-        if (BtnaddItem->isEnabled()) AddLine();
+        if (m_BtnaddItem->isEnabled()) AddLine();
     });
 
     // Enter walks the header, the memo, then into the lines.
-    QWidget* previous = pDate;
+    QWidget* previous = m_pDate;
     for (const auto& [f, w] : m_fieldControls) {
         QWidget* target = w->focusProxy() ? w->focusProxy() : w;
         setTabOrder(previous, target);
         previous = target;
     }
-    setTabOrder(previous, mMemo);
+    setTabOrder(previous, m_mMemo);
     if (headerOnly()) {
         // Nothing but the header: the grid and the line tools have no part.
-        dbgrd1->hide();
+        m_dbgrd1->hide();
         grdTotals->hide();
-        BtnaddItem->hide();
-        BtneditItem->hide();
-        BtndelItem->hide();
-        v->insertStretch(v->indexOf(Panel1), 1);
-        setTabOrder(mMemo, btnSave);
+        m_BtnaddItem->hide();
+        m_BtneditItem->hide();
+        m_BtndelItem->hide();
+        v->insertStretch(v->indexOf(m_Panel1), 1);
+        setTabOrder(m_mMemo, m_btnSave);
         resize(640, 300);
         return;
     }
-    setTabOrder(mMemo, dbgrd1);
-    setTabOrder(dbgrd1, btnSave);
+    setTabOrder(m_mMemo, m_dbgrd1);
+    setTabOrder(m_dbgrd1, m_btnSave);
     // Room for the type's own line columns beside the usual ones.
     resize(std::max(820, 740 + 80 * int(type.lineColumns.size())), 560);
 }
@@ -306,27 +307,27 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
 TfrmBaseBill::~TfrmBaseBill() = default;
 
 void TfrmBaseBill::buildHeader() {
-    auto* g = new QGridLayout(Panel3);
+    auto* g = new QGridLayout(m_Panel3);
     g->setContentsMargins(8, 6, 8, 6);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(5);
     int slot = 0;
     auto place = [&](const QString& label, QWidget* w) {
         const int row = slot / 3, col = (slot % 3) * 2;
-        auto* l = new QLabel(label, Panel3);
+        auto* l = new QLabel(label, m_Panel3);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->addWidget(l, row, col);
         g->addWidget(w, row, col + 1);
         ++slot;
     };
-    edtNO = makeShownBox(Panel3, QStringLiteral("edtNO"));
-    place(QStringLiteral("单号："), edtNO);
-    pDate = new QDateEdit(Panel3);
-    pDate->setObjectName(QStringLiteral("pDate"));
-    pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    pDate->setCalendarPopup(true);
-    place(QStringLiteral("日期："), pDate);
-    connect(pDate, &QDateEdit::dateChanged, this, &TfrmBaseBill::dateChanged);
+    m_edtNO = makeShownBox(m_Panel3, QStringLiteral("edtNO"));
+    place(QStringLiteral("单号："), m_edtNO);
+    m_pDate = new QDateEdit(m_Panel3);
+    m_pDate->setObjectName(QStringLiteral("pDate"));
+    m_pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_pDate->setCalendarPopup(true);
+    place(QStringLiteral("日期："), m_pDate);
+    connect(m_pDate, &QDateEdit::dateChanged, this, &TfrmBaseBill::dateChanged);
 
     QHash<QString, int> used;
     for (const HeaderField& f : m_type.fields) {
@@ -334,7 +335,7 @@ void TfrmBaseBill::buildHeader() {
         QWidget* control = nullptr;
         if (isReference(f.kind)) {
             const QString hint = f.label.endsWith(QStringLiteral("：")) ? f.label.chopped(1) : f.label;
-            auto* box = new TLookupBox(Panel3, name, QStringLiteral("btn") + name.mid(3),
+            auto* box = new TLookupBox(m_Panel3, name, QStringLiteral("btn") + name.mid(3),
                                        QStringLiteral("选择") + hint);
             const FieldKind kind = f.kind;
             box->setFinder([this, kind](const QString& text) {
@@ -352,7 +353,7 @@ void TfrmBaseBill::buildHeader() {
             box->setF4Picks(true);
             control = box;
         } else if (f.kind == FieldKind::Text && (f.offered || !f.choices.isEmpty())) {
-            auto* c = new QComboBox(Panel3);
+            auto* c = new QComboBox(m_Panel3);
             c->setObjectName(name);
             // Offered texts are a proposal (any text may be typed); fixed choices are not.
             c->setEditable(f.choices.isEmpty());
@@ -363,7 +364,7 @@ void TfrmBaseBill::buildHeader() {
             c->setCurrentIndex(-1);
             control = c;
         } else {
-            auto* e = new QLineEdit(Panel3);
+            auto* e = new QLineEdit(m_Panel3);
             e->setObjectName(name);
             if (f.kind == FieldKind::Number) {
                 e->setValidator(new QRegularExpressionValidator(
@@ -378,30 +379,30 @@ void TfrmBaseBill::buildHeader() {
     // The cells left free in the last row of fields take what a window adds.
     for (int free = slot; free % 3 != 0; ++free) m_freeSlots << free;
     // The figures the window shows but nobody types.
-    edtOper = makeShownBox(Panel3, QStringLiteral("edtOper"));
-    edtChecker = makeShownBox(Panel3, QStringLiteral("edtChecker"));
-    edtZJE = makeShownBox(Panel3, QStringLiteral("edtZJE"));
-    edtZJE->setAlignment(Qt::AlignRight);
+    m_edtOper = makeShownBox(m_Panel3, QStringLiteral("edtOper"));
+    m_edtChecker = makeShownBox(m_Panel3, QStringLiteral("edtChecker"));
+    m_edtZJE = makeShownBox(m_Panel3, QStringLiteral("edtZJE"));
+    m_edtZJE->setAlignment(Qt::AlignRight);
     slot = (slot + 2) / 3 * 3;  // a row of their own
-    place(QStringLiteral("操作员："), edtOper);
-    place(QStringLiteral("审核人："), edtChecker);
+    place(QStringLiteral("操作员："), m_edtOper);
+    place(QStringLiteral("审核人："), m_edtChecker);
     if (m_type.hasTotal) {
-        place(QStringLiteral("总金额："), edtZJE);
+        place(QStringLiteral("总金额："), m_edtZJE);
     } else {
-        edtZJE->hide();
+        m_edtZJE->hide();
     }
     slot = (slot + 2) / 3 * 3;
-    mMemo = new QLineEdit(Panel3);
-    mMemo->setObjectName(QStringLiteral("mMemo"));
-    auto* memoLabel = new QLabel(QStringLiteral("备注："), Panel3);
+    m_mMemo = new QLineEdit(m_Panel3);
+    m_mMemo->setObjectName(QStringLiteral("mMemo"));
+    auto* memoLabel = new QLabel(QStringLiteral("备注："), m_Panel3);
     memoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->addWidget(memoLabel, slot / 3, 0);
-    g->addWidget(mMemo, slot / 3, 1, 1, 5);
+    g->addWidget(m_mMemo, slot / 3, 1, 1, 5);
     for (int c : {1, 3, 5}) g->setColumnStretch(c, 1);
 }
 
 void TfrmBaseBill::placeInHeader(const QString& label, QWidget* control) {
-    auto* g = static_cast<QGridLayout*>(Panel3->layout());
+    auto* g = static_cast<QGridLayout*>(m_Panel3->layout());
     int row = 0, col = 0;
     if (!m_freeSlots.isEmpty()) {
         const int slot = m_freeSlots.takeFirst();
@@ -410,7 +411,7 @@ void TfrmBaseBill::placeInHeader(const QString& label, QWidget* control) {
     } else {
         row = g->rowCount();
     }
-    auto* l = new QLabel(label, Panel3);
+    auto* l = new QLabel(label, m_Panel3);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->addWidget(l, row, col);
     g->addWidget(control, row, col + 1);
@@ -476,24 +477,24 @@ void TfrmBaseBill::SetMode(int mode) {
     const bool entering = mode != ViewBill;
     if (mode == NewBill) {
         ClearForNew();
-        lblTitle->setText(QStringLiteral("新增") + BillTitle);
+        m_lblTitle->setText(QStringLiteral("新增") + BillTitle);
     } else {
         LoadRecord();
-        lblTitle->setText((mode == EditBill ? QStringLiteral("修改") : QStringLiteral("审核")) + BillTitle);
+        m_lblTitle->setText((mode == EditBill ? QStringLiteral("修改") : QStringLiteral("审核")) + BillTitle);
     }
-    pDate->setEnabled(mode == NewBill || mode == EditBill);
+    m_pDate->setEnabled(mode == NewBill || mode == EditBill);
     // The title strip stays readable; its line tools follow the mode.
-    BtnaddItem->setEnabled(entering);
-    BtneditItem->setEnabled(entering);
-    BtndelItem->setEnabled(entering);
+    m_BtnaddItem->setEnabled(entering);
+    m_BtneditItem->setEnabled(entering);
+    m_BtndelItem->setEnabled(entering);
     for (const auto& [f, w] : m_fieldControls) w->setEnabled(entering);
-    mMemo->setEnabled(entering);
-    btnSave->setEnabled(entering);
-    btnSH->setEnabled(mode == ViewBill);
-    btnPrint->setEnabled(mode != NewBill);
+    m_mMemo->setEnabled(entering);
+    m_btnSave->setEnabled(entering);
+    m_btnSH->setEnabled(mode == ViewBill);
+    m_btnPrint->setEnabled(mode != NewBill);
     const bool approved = m_doc && m_doc->approved;
-    btnSH->setText(approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
-    btnDelete->setEnabled(mode != NewBill && m_doc && m_doc->headerID != 0 && !approved);
+    m_btnSH->setText(approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
+    m_btnDelete->setEnabled(mode != NewBill && m_doc && m_doc->headerID != 0 && !approved);
     markUntouched();
 }
 
@@ -525,29 +526,29 @@ void TfrmBaseBill::LoadRecord() {
     } else {
         m_doc = std::move(loaded);
     }
-    LBLSH->setText(m_doc->approved ? QStringLiteral("已审核") : QStringLiteral("未审核"));
+    m_LBLSH->setText(m_doc->approved ? QStringLiteral("已审核") : QStringLiteral("未审核"));
     showHeader();
     showLines();
 }
 
 void TfrmBaseBill::FocusFirst() {
-    if (pDate->isEnabled()) {
-        pDate->setFocus();
+    if (m_pDate->isEnabled()) {
+        m_pDate->setFocus();
     } else {
-        dbgrd1->setFocus();
+        m_dbgrd1->setFocus();
     }
 }
 
 void TfrmBaseBill::showHeader() {
     const Document& d = *m_doc;
-    edtNO->setText(d.billNo);
+    m_edtNO->setText(d.billNo);
     {
-        const QSignalBlocker block(pDate);
-        pDate->setDate(d.date.isValid() ? d.date : QDate::currentDate());
+        const QSignalBlocker block(m_pDate);
+        m_pDate->setDate(d.date.isValid() ? d.date : QDate::currentDate());
     }
-    edtOper->setText(d.operatorName);
-    edtChecker->setText(d.approver);
-    mMemo->setText(d.memo);
+    m_edtOper->setText(d.operatorName);
+    m_edtChecker->setText(d.approver);
+    m_mMemo->setText(d.memo);
     for (const auto& [f, w] : m_fieldControls) {
         if (auto* box = qobject_cast<TLookupBox*>(w)) {
             const int id = d.id(f->column);
@@ -566,8 +567,8 @@ void TfrmBaseBill::showHeader() {
 
 bool TfrmBaseBill::readHeader() {
     Document& d = *m_doc;
-    d.date = pDate->date();
-    d.memo = mMemo->text();
+    d.date = m_pDate->date();
+    d.memo = m_mMemo->text();
     for (const auto& [f, w] : m_fieldControls) {
         if (auto* box = qobject_cast<TLookupBox*>(w)) {
             if (box->pending() && !box->lookUp()) return false;
@@ -591,7 +592,7 @@ bool TfrmBaseBill::readHeader() {
 }
 
 void TfrmBaseBill::showLines() {
-    const int row = dbgrd1->currentIndex().row();
+    const int row = m_dbgrd1->currentIndex().row();
     m_lines->setDocument(&*m_doc);
     if (!headerOnly() && !m_widthsSaved && !property("widthsApplied").toBool()) {
         setProperty("widthsApplied", true);
@@ -600,26 +601,26 @@ void TfrmBaseBill::showLines() {
             widths = GridWidthStore(m_session.db(), m_type.detailTable).load(m_lines->columnCount());
         });
         if (widths) {
-            for (int i = 0; i < widths->size(); ++i) dbgrd1->setColumnWidth(i, widths->at(i));
+            for (int i = 0; i < widths->size(); ++i) m_dbgrd1->setColumnWidth(i, widths->at(i));
         } else {
             // Wide enough for their contents, narrow enough that a type's own
             // columns (帐面数量, 帐面金额 …) fit beside them.
             const QStringList f = m_lines->fields();
             for (int i = 0; i < f.size(); ++i) {
                 const QString& c = f[i];
-                dbgrd1->setColumnWidth(i, c == QStringLiteral("序号")       ? 40
-                                          : c == QStringLiteral("货品编号") ? 90
-                                          : c == QStringLiteral("货品名称") ? 160
-                                          : c == QStringLiteral("单位")     ? 50
-                                          : c == QStringLiteral("备注")     ? 100
-                                                                            : 80);
+                m_dbgrd1->setColumnWidth(i, c == QStringLiteral("序号")       ? 40
+                                            : c == QStringLiteral("货品编号") ? 90
+                                            : c == QStringLiteral("货品名称") ? 160
+                                            : c == QStringLiteral("单位")     ? 50
+                                            : c == QStringLiteral("备注")     ? 100
+                                                                              : 80);
             }
         }
     }
     // A reset of the lines shows every column again: hide what is hidden once more.
     if (!headerOnly()) applyColumnLayout();
     const int rows = m_lines->rowCount();
-    if (rows > 0) dbgrd1->setCurrentIndex(m_lines->index(std::clamp(row, 0, rows - 1), 0));
+    if (rows > 0) m_dbgrd1->setCurrentIndex(m_lines->index(std::clamp(row, 0, rows - 1), 0));
     RecalcTotal();
 }
 
@@ -627,7 +628,7 @@ void TfrmBaseBill::RecalcTotal() {
     Parameters p;
     runGuarded([&] { p = m_session.parameters(); });
     Total = m_doc ? m_doc->total(p) : 0;
-    edtZJE->setText(figureText(Total));
+    m_edtZJE->setText(figureText(Total));
     if (headerOnly() || !m_doc) return;
     // The 合计 row: quantities and amounts of every line (a price is not added up).
     const QStringList fields = m_lines->fields();
@@ -649,9 +650,9 @@ void TfrmBaseBill::RecalcTotal() {
 void TfrmBaseBill::dateChanged() {
     if (Mode != NewBill || !m_doc) return;
     // The number shown follows the date; saving draws it again.
-    runGuarded([&] { m_doc->billNo = m_service.proposeNumber(m_type, pDate->date()); });
+    runGuarded([&] { m_doc->billNo = m_service.proposeNumber(m_type, m_pDate->date()); });
     BillNo = m_doc->billNo;
-    edtNO->setText(BillNo);
+    m_edtNO->setText(BillNo);
 }
 
 void TfrmBaseBill::runLong(const QString& label, const std::function<void()>& work) {
@@ -663,24 +664,24 @@ void TfrmBaseBill::runLong(const QString& label, const std::function<void()>& wo
     }
     m_longRunning = true;
     // A bar of the window's own: nothing modal comes between the clerk and the window.
-    lblLong->setText(label);
-    pbLong->setRange(0, 0);
-    lblLong->show();
-    pbLong->show();
+    m_lblLong->setText(label);
+    m_pbLong->setRange(0, 0);
+    m_lblLong->show();
+    m_pbLong->show();
     emit longWorkStarted(label);
     // Window and bar are painted before the work holds the event loop.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     work();
-    pbLong->setRange(0, 1);
-    pbLong->setValue(1);
-    pbLong->hide();
-    lblLong->hide();
+    m_pbLong->setRange(0, 1);
+    m_pbLong->setValue(1);
+    m_pbLong->hide();
+    m_lblLong->hide();
     m_longRunning = false;
 }
 
 void TfrmBaseBill::focusForMessage(const QString& message) {
     if (message == QStringLiteral("单据日期不在本期间内，请重新输入日期!")) {
-        pDate->setFocus();
+        m_pDate->setFocus();
         return;
     }
     for (const auto& [f, w] : m_fieldControls) {
@@ -689,7 +690,7 @@ void TfrmBaseBill::focusForMessage(const QString& message) {
             return;
         }
     }
-    if (message == m_type.noLinesMessage || message == QStringLiteral("请输入货品")) dbgrd1->setFocus();
+    if (message == m_type.noLinesMessage || message == QStringLiteral("请输入货品")) m_dbgrd1->setFocus();
 }
 
 bool TfrmBaseBill::SaveBill() {
@@ -706,7 +707,7 @@ bool TfrmBaseBill::SaveBill() {
         return false;
     }
     BillNo = o.billNo;
-    edtNO->setText(BillNo);
+    m_edtNO->setText(BillNo);
     rememberDocumentChoices(m_session.db(), m_session.user().UserID, *m_doc);
     if (!wasNew) {
         m_session.log(windowTitle(), QStringLiteral("修改并保存单据"));
@@ -741,14 +742,14 @@ void TfrmBaseBill::ApproveOrUnapprove() {
         // Another workstation may have changed it: show what holds now.
         LoadRecord();
         SetMode(ViewBill);
-        btnSH->setText(m_doc->approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
-        btnDelete->setEnabled(m_doc->headerID != 0 && !m_doc->approved);
+        m_btnSH->setText(m_doc->approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
+        m_btnDelete->setEnabled(m_doc->headerID != 0 && !m_doc->approved);
         return;
     }
     if (approved) {
         ShowInfo(QStringLiteral("反审核成功！"));
-        LBLSH->setText(QStringLiteral("未审核"));
-        btnSH->setText(QStringLiteral("审核&C"));
+        m_LBLSH->setText(QStringLiteral("未审核"));
+        m_btnSH->setText(QStringLiteral("审核&C"));
         SetMode(EditBill);
         FocusFirst();
         return;
@@ -764,9 +765,9 @@ void TfrmBaseBill::ApproveOrUnapprove() {
         ShowInfo(may.message);
     }
     LoadRecord();
-    LBLSH->setText(QStringLiteral("已审核"));
-    btnSH->setText(QStringLiteral("取消审核&C"));
-    btnDelete->setEnabled(false);
+    m_LBLSH->setText(QStringLiteral("已审核"));
+    m_btnSH->setText(QStringLiteral("取消审核&C"));
+    m_btnDelete->setEnabled(false);
 }
 
 void TfrmBaseBill::DeleteBill() {
@@ -798,34 +799,34 @@ void TfrmBaseBill::AddLine() {
 
 void TfrmBaseBill::EditLine(bool productChangeable) {
     if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
-    const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
+    const int row = m_dbgrd1->currentIndex().isValid() ? m_dbgrd1->currentIndex().row() : 0;
     // The price proposal of a changed product follows the warehouse now chosen.
     if (!readHeader()) return;
     runLineEditor(TfrmBaseEdit::Change, row, productChangeable);
 }
 
 void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
-    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, productChangeable, withBookQty(), [this] {
+    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, LineRules{productChangeable, withBookQty()}, [this] {
         const int rows = int(m_doc->lines.size());
         m_lines->refresh();
         RecalcTotal();
-        if (rows > 0) dbgrd1->setCurrentIndex(m_lines->index(rows - 1, 0));
+        if (rows > 0) m_dbgrd1->setCurrentIndex(m_lines->index(rows - 1, 0));
     });
     m_lineEditor = &dialog;
     dialog.exec();
     m_lineEditor = nullptr;
     if (mode == TfrmBaseEdit::Change && row >= 0 && row < m_lines->rowCount())
-        dbgrd1->setCurrentIndex(m_lines->index(row, 0));
+        m_dbgrd1->setCurrentIndex(m_lines->index(row, 0));
     // The keys come back to this window at once: a window manager may hand
     // the activation to another window when the dialog (or its last
     // question) closes, and the clerk's Alt+S would then go nowhere.
     activateWindow();
-    dbgrd1->setFocus();
+    m_dbgrd1->setFocus();
 }
 
 void TfrmBaseBill::DeleteLine() {
     if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
-    const int row = dbgrd1->currentIndex().isValid() ? dbgrd1->currentIndex().row() : 0;
+    const int row = m_dbgrd1->currentIndex().isValid() ? m_dbgrd1->currentIndex().row() : 0;
     if (!AskYesNo(QStringLiteral("确定要删除货品吗？"))) return;
     m_doc->lines.removeAt(row);
     showLines();
@@ -863,7 +864,7 @@ void TfrmBaseBill::applyColumnLayout(bool reload) {
         for (const ListColumn& c : m_columnLayout.value_or(QList<ListColumn>())) {
             if (c.field == names[i]) visible = visible && c.visible;
         }
-        dbgrd1->setColumnHidden(i, !visible);
+        m_dbgrd1->setColumnHidden(i, !visible);
     }
     m_lines->setCaptions(captions);
 }
@@ -882,7 +883,7 @@ void TfrmBaseBill::saveGridWidths() {
     if (m_widthsSaved || headerOnly()) return;
     m_widthsSaved = true;
     QList<int> widths;
-    for (int i = 0; i < m_lines->columnCount(); ++i) widths << dbgrd1->columnWidth(i);
+    for (int i = 0; i < m_lines->columnCount(); ++i) widths << m_dbgrd1->columnWidth(i);
     runGuarded([&] { GridWidthStore(m_session.db(), m_type.detailTable).save(widths); });
 }
 
@@ -897,7 +898,7 @@ void TfrmBaseBill::reject() {
 }
 
 bool TfrmBaseBill::eventFilter(QObject* o, QEvent* e) {
-    if (o == dbgrd1 && e->type() == QEvent::KeyPress) {
+    if (o == m_dbgrd1 && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->modifiers() != Qt::NoModifier && ke->modifiers() != Qt::KeypadModifier) return false;
         switch (ke->key()) {

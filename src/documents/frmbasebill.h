@@ -108,34 +108,6 @@ signals:
     void longWorkStarted(const QString& label);
 
 public:
-    // Button bar.
-    QFrame* Panel1;
-    QPushButton* btnSave;
-    QPushButton* btnSH;
-    QPushButton* btnDelete;
-    QPushButton* btnPrint;
-    QPushButton* btnHelp;
-    QPushButton* btnCancel;
-    QLabel* LBLSH;
-    // What a long piece of work is doing, and its bar (shown only meanwhile).
-    QLabel* lblLong;
-    QProgressBar* pbLong;
-    // Title strip and line tools.
-    QFrame* Panel2;
-    QLabel* lblTitle;
-    QToolButton* BtnaddItem;
-    QToolButton* BtneditItem;
-    QToolButton* BtndelItem;
-    QToolButton* SpeedButton4;  // column set-up of the line grid
-    // Header.
-    QFrame* Panel3;
-    QLineEdit* edtNO;
-    QDateEdit* pDate;
-    QLineEdit* edtOper;
-    QLineEdit* edtChecker;
-    QLineEdit* edtZJE;
-    QLineEdit* mMemo;
-    QTableView* dbgrd1;
     class TGridTotals* grdTotals;  // the 合计 row under the lines
 
 protected:
@@ -200,6 +172,36 @@ private:
     bool m_widthsSaved = false;
     std::optional<QList<ListColumn>> m_columnLayout;
     QString m_untouchedText;
+
+protected:
+    // Button bar.
+    QFrame* m_Panel1;
+    QPushButton* m_btnSave;
+    QPushButton* m_btnSH;
+    QPushButton* m_btnDelete;
+    QPushButton* m_btnPrint;
+    QPushButton* m_btnHelp;
+    QPushButton* m_btnCancel;
+    QLabel* m_LBLSH;
+    // What a long piece of work is doing, and its bar (shown only meanwhile).
+    QLabel* m_lblLong;
+    QProgressBar* m_pbLong;
+    // Title strip and line tools.
+    QFrame* m_Panel2;
+    QLabel* m_lblTitle;
+    QToolButton* m_BtnaddItem;
+    QToolButton* m_BtneditItem;
+    QToolButton* m_BtndelItem;
+    QToolButton* m_SpeedButton4;  // column set-up of the line grid
+    // Header.
+    QFrame* m_Panel3;
+    QLineEdit* m_edtNO;
+    QDateEdit* m_pDate;
+    QLineEdit* m_edtOper;
+    QLineEdit* m_edtChecker;
+    QLineEdit* m_edtZJE;
+    QLineEdit* m_mMemo;
+    QTableView* m_dbgrd1;
 };
 
 // The registered type of a window (a missing registration is a programming error).

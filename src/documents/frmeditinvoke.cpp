@@ -14,69 +14,70 @@
 namespace lanyi {
 
 TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row,
-                               bool productChangeable_, bool withBookQty_, std::function<void()> changed)
+                               const LineRules& rules, std::function<void()> changed)
     : TfrmBaseEdit(parent, &session, nullptr, -1, row >= 0 && row < doc.lines.size() ? doc.lines[row].id : 0,
-                   QStringLiteral("商品明细"), mode, doc.type().detailTable, doc.type().priceMode,
-                   doc.type().lineWarehouseField.isEmpty() ? 0 : doc.id(doc.type().lineWarehouseField),
-                   productChangeable_, withBookQty_),
+                   QStringLiteral("商品明细"), mode, doc.type().detailTable),
       m_sessionRef(session),
       m_doc(doc),
       m_lineRow(row),
+      m_rules(rules),
+      m_warehouseID(doc.type().lineWarehouseField.isEmpty() ? 0 : doc.id(doc.type().lineWarehouseField)),
       m_changed(std::move(changed)) {
     setObjectName(QStringLiteral("frmEditInvoke"));
     m_draft = std::make_unique<LineDraft>(session.db(), doc, session.parameters());
-    Button1->setText(QStringLiteral("加入(&A)"));
-    disconnect(Button1, &QPushButton::clicked, this, nullptr);
-    connect(Button1, &QPushButton::clicked, this, &TfrmEditInvoke::addLine);
+    m_Button1->setText(QStringLiteral("加入(&A)"));
+    disconnect(m_Button1, &QPushButton::clicked, this, nullptr);
+    connect(m_Button1, &QPushButton::clicked, this, &TfrmEditInvoke::addLine);
 
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(8);
-    edtNumber = TProductBlock::makeProductBox(body(), QStringLiteral("edtNumber"),
-                                              QStringLiteral("btnGetProductType"));
-    btnGetProductType = edtNumber->button;
-    edtName = makeShownBox(body(), QStringLiteral("edtName"));
-    edtUnit = makeShownBox(body(), QStringLiteral("edtUnit"));
-    edtSL = new QLineEdit(body());
-    edtSL->setObjectName(QStringLiteral("edtSL"));
-    edtDJ = new QLineEdit(body());
-    edtDJ->setObjectName(QStringLiteral("edtDJ"));
-    edtJE = makeShownBox(body(), QStringLiteral("edtJE"));
-    edtMemo = new QLineEdit(body());
-    edtMemo->setObjectName(QStringLiteral("edtMemo"));
-    form->addRow(QStringLiteral("货品编号："), edtNumber);
-    form->addRow(QStringLiteral("货品名称："), edtName);
-    form->addRow(QStringLiteral("单位："), edtUnit);
-    form->addRow(QStringLiteral("数量："), edtSL);
-    lblStock = new QLabel(body());
-    lblStock->setObjectName(QStringLiteral("lblStock"));
-    lblLastPrice = new QLabel(body());
-    lblLastPrice->setObjectName(QStringLiteral("lblLastPrice"));
+    m_edtNumber = TProductBlock::makeProductBox(body(), QStringLiteral("edtNumber"),
+                                                QStringLiteral("btnGetProductType"));
+    m_btnGetProductType = m_edtNumber->button;
+    m_edtName = makeShownBox(body(), QStringLiteral("edtName"));
+    m_edtUnit = makeShownBox(body(), QStringLiteral("edtUnit"));
+    m_edtSL = new QLineEdit(body());
+    m_edtSL->setObjectName(QStringLiteral("edtSL"));
+    m_edtDJ = new QLineEdit(body());
+    m_edtDJ->setObjectName(QStringLiteral("edtDJ"));
+    m_edtJE = makeShownBox(body(), QStringLiteral("edtJE"));
+    m_edtMemo = new QLineEdit(body());
+    m_edtMemo->setObjectName(QStringLiteral("edtMemo"));
+    form->addRow(QStringLiteral("货品编号："), m_edtNumber);
+    form->addRow(QStringLiteral("货品名称："), m_edtName);
+    form->addRow(QStringLiteral("单位："), m_edtUnit);
+    form->addRow(QStringLiteral("数量："), m_edtSL);
+    m_lblStock = new QLabel(body());
+    m_lblStock->setObjectName(QStringLiteral("lblStock"));
+    m_lblLastPrice = new QLabel(body());
+    m_lblLastPrice->setObjectName(QStringLiteral("lblLastPrice"));
     // Room for the widest figure from the start: the dialog does not grow as products change.
-    const QFontMetrics fm(lblStock->font());
-    lblStock->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("库存：-999999.99")));
-    lblLastPrice->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("最近进价：999999.99")));
+    const QFontMetrics fm(m_lblStock->font());
+    m_lblStock->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("库存：-999999.99")));
+    m_lblLastPrice->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("最近进价：999999.99")));
     auto* priceRow = new QHBoxLayout;
-    priceRow->addWidget(edtDJ, 1);
+    priceRow->addWidget(m_edtDJ, 1);
     priceRow->addSpacing(8);
-    priceRow->addWidget(lblStock);
+    priceRow->addWidget(m_lblStock);
     priceRow->addSpacing(8);
-    priceRow->addWidget(lblLastPrice);
+    priceRow->addWidget(m_lblLastPrice);
     form->addRow(QStringLiteral("单价："), priceRow);
-    form->addRow(QStringLiteral("金额："), edtJE);
-    form->addRow(QStringLiteral("备注："), edtMemo);
-    for (QLineEdit* e : {edtNumber->edit, edtName, edtUnit, edtSL, edtDJ, edtJE, edtMemo})
+    form->addRow(QStringLiteral("金额："), m_edtJE);
+    form->addRow(QStringLiteral("备注："), m_edtMemo);
+    for (QLineEdit* e : {m_edtNumber->edit, m_edtName, m_edtUnit, m_edtSL, m_edtDJ, m_edtJE, m_edtMemo})
         e->setMinimumWidth(220);
-    edtDJ->setMinimumWidth(100);  // shares its row with the stock and the last price
-    setTabOrder(edtNumber->edit, edtSL);
-    setTabOrder(edtSL, edtDJ);
-    setTabOrder(edtDJ, edtMemo);
-    setTabOrder(edtMemo, Button1);
-    setTabOrder(Button1, Button2);
+    m_edtDJ->setMinimumWidth(100);  // shares its row with the stock and the last price
+    setTabOrder(m_edtNumber->edit, m_edtSL);
+    setTabOrder(m_edtSL, m_edtDJ);
+    setTabOrder(m_edtDJ, m_edtMemo);
+    setTabOrder(m_edtMemo, m_Button1);
+    setTabOrder(m_Button1, m_Button2);
 
     // The draft decides: a text naming the product held keeps its figures,
     // another product brings quantity 1 and the price the bill proposes.
-    m_product = new TProductBlock(this, session, {edtNumber, edtName, edtUnit, nullptr, edtSL, edtDJ, edtJE});
+    m_product = new TProductBlock(this, session,
+                                  {m_edtNumber, m_edtName, m_edtUnit, nullptr, m_edtSL, m_edtDJ, m_edtJE});
     m_product->setFinder([this](const QString& text) -> std::optional<ProductHit> {
         bool found = true;
         runGuarded([&] { found = m_draft->setProductText(text); });
@@ -94,12 +95,12 @@ TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc,
 
     // The price box follows the bill's price mode (issues: only with 允许修改出库价).
     const bool editable = m_draft->priceEditable();
-    edtDJ->setReadOnly(!editable);
-    edtDJ->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
-    if (!editable) edtDJ->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
-    if (!productChangeable) {
-        edtNumber->setEnabled(false);
-        btnGetProductType->setVisible(false);
+    m_edtDJ->setReadOnly(!editable);
+    m_edtDJ->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
+    if (!editable) m_edtDJ->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
+    if (!m_rules.productChangeable) {
+        m_edtNumber->setEnabled(false);
+        m_btnGetProductType->setVisible(false);
     }
     setMinimumWidth(340);
     start();
@@ -110,14 +111,14 @@ TfrmEditInvoke::~TfrmEditInvoke() = default;
 void TfrmEditInvoke::showDraft() {
     const DocumentLine& l = m_draft->line();
     const QString number = m_draft->productText();
-    edtNumber->setChoice(number.isEmpty() ? 0 : l.productID, number);
-    edtName->setText(l.productName);
-    edtUnit->setText(l.unit);
-    edtSL->setText(m_draft->quantityText());
-    edtDJ->setText(m_draft->priceText());
-    edtJE->setText(m_draft->quantityText().isEmpty() && m_draft->priceText().isEmpty()
-                       ? QString()
-                       : figureText(l.amount));
+    m_edtNumber->setChoice(number.isEmpty() ? 0 : l.productID, number);
+    m_edtName->setText(l.productName);
+    m_edtUnit->setText(l.unit);
+    m_edtSL->setText(m_draft->quantityText());
+    m_edtDJ->setText(m_draft->priceText());
+    m_edtJE->setText(m_draft->quantityText().isEmpty() && m_draft->priceText().isEmpty()
+                         ? QString()
+                         : figureText(l.amount));
     showFacts();
 }
 
@@ -131,16 +132,16 @@ void TfrmEditInvoke::showFacts() {
     auto shown = [&](const std::optional<double>& v) {
         return product == 0 ? QString() : v ? figureText(p.round(*v)) : QStringLiteral("无");
     };
-    lblStock->setText(QStringLiteral("库存：") + shown(f.onHand));
-    lblStock->setVisible(documentWarehouse(m_doc) > 0);
+    m_lblStock->setText(QStringLiteral("库存：") + shown(f.onHand));
+    m_lblStock->setVisible(documentWarehouse(m_doc) > 0);
     const QString caption = partnerPriceCaption(f.side);
-    lblLastPrice->setText(caption + QStringLiteral("：") + shown(f.lastPrice));
-    lblLastPrice->setVisible(!caption.isEmpty());
+    m_lblLastPrice->setText(caption + QStringLiteral("：") + shown(f.lastPrice));
+    m_lblLastPrice->setVisible(!caption.isEmpty());
 }
 
 void TfrmEditInvoke::ClearForNew() {
     m_draft->startNew();
-    edtMemo->clear();
+    m_edtMemo->clear();
     showDraft();
 }
 
@@ -148,24 +149,24 @@ void TfrmEditInvoke::LoadRecord() {
     if (m_lineRow < 0 || m_lineRow >= m_doc.lines.size()) return;
     const DocumentLine& l = m_doc.lines[m_lineRow];
     m_draft->startEdit(l);
-    edtMemo->setText(l.memo);
+    m_edtMemo->setText(l.memo);
     showDraft();
 }
 
 void TfrmEditInvoke::FocusFirst() {
-    if (edtNumber->isEnabled()) {
-        edtNumber->edit->setFocus();
-        edtNumber->edit->selectAll();
+    if (m_edtNumber->isEnabled()) {
+        m_edtNumber->edit->setFocus();
+        m_edtNumber->edit->selectAll();
     } else {
-        edtSL->setFocus();
-        edtSL->selectAll();
+        m_edtSL->setFocus();
+        m_edtSL->selectAll();
     }
 }
 
 void TfrmEditInvoke::applyFigures() {
     if (!m_draft) return;  // a box left while the dialog is destroyed
-    m_draft->setQuantityText(edtSL->text());
-    m_draft->setPriceText(edtDJ->text());
+    m_draft->setQuantityText(m_edtSL->text());
+    m_draft->setPriceText(m_edtDJ->text());
     showDraft();
 }
 
@@ -176,9 +177,9 @@ bool TfrmEditInvoke::CheckData() {
     if (!message) return false;
     ShowInfo(*message);
     if (*message == QStringLiteral("请输入货品数量")) {
-        edtSL->setFocus();
+        m_edtSL->setFocus();
     } else if (*message == QStringLiteral("请输入货品单价")) {
-        edtDJ->setFocus();
+        m_edtDJ->setFocus();
     } else {
         FocusFirst();
     }
@@ -188,12 +189,11 @@ bool TfrmEditInvoke::CheckData() {
 void TfrmEditInvoke::addLine() {
     if (CheckData()) return;
     DocumentLine line = m_draft->line();
-    line.memo = edtMemo->text();
+    line.memo = m_edtMemo->text();
     const bool written = runGuarded(
         [&] {
-            if (withBookQty) {
-                const StockFigure book =
-                    StockQueries(m_sessionRef.db()).GetStock(warehouseID, line.productID);
+            if (m_rules.withBookQty) {
+                const StockFigure book = StockQueries(m_sessionRef.db()).GetStock(m_warehouseID, line.productID);
                 line.extra.insert(QStringLiteral("帐面数量"), book.quantity);
                 line.extra.insert(QStringLiteral("帐面金额"), book.amount);
             }

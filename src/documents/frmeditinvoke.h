@@ -18,26 +18,22 @@ namespace lanyi {
 
 class TProductBlock;
 
+// What the line dialog lets the clerk do with a line.
+struct LineRules {
+    // False where the product of a line stays as it is (a stock-taking line).
+    bool productChangeable = true;
+    // The warehouse's book quantity and amount go with every line added.
+    bool withBookQty = false;
+};
+
 class TfrmEditInvoke : public TfrmBaseEdit {
     Q_OBJECT
 public:
     // mode 1 adds lines to doc, mode 2 changes doc.lines[row]. changed runs
     // after every line written, so the bill shows it and its total at once.
-    TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row,
-                   bool productChangeable, bool withBookQty, std::function<void()> changed);
+    TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row, const LineRules& rules,
+                   std::function<void()> changed);
     ~TfrmEditInvoke() override;
-
-    TLookupBox* edtNumber;
-    QToolButton* btnGetProductType;  // edtNumber's picker button
-    QLineEdit* edtName;
-    QLineEdit* edtUnit;
-    QLineEdit* edtSL;
-    QLineEdit* edtDJ;
-    QLineEdit* edtJE;
-    QLineEdit* edtMemo;
-    // Beside the price: stock on hand in the bill's warehouse, the last price with its partner.
-    QLabel* lblStock;
-    QLabel* lblLastPrice;
 
     // "加入(&A)".
     void addLine();
@@ -56,10 +52,24 @@ private:
     Session& m_sessionRef;
     Document& m_doc;
     int m_lineRow;
+    LineRules m_rules;
+    int m_warehouseID;  // the bill's, for the book figures
     std::unique_ptr<LineDraft> m_draft;
     TProductBlock* m_product;
     std::function<void()> m_changed;
     int m_factsFor = -1;  // the product whose figures the labels show
+
+    TLookupBox* m_edtNumber;
+    QToolButton* m_btnGetProductType;  // edtNumber's picker button
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtUnit;
+    QLineEdit* m_edtSL;
+    QLineEdit* m_edtDJ;
+    QLineEdit* m_edtJE;
+    QLineEdit* m_edtMemo;
+    // Beside the price: stock on hand in the bill's warehouse, the last price with its partner.
+    QLabel* m_lblStock;
+    QLabel* m_lblLastPrice;
 };
 
 }  // namespace lanyi

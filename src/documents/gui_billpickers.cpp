@@ -43,12 +43,7 @@ auto choose(Session& session, const PlainList& p, QWidget* parent, Take take)
     list.setNameColumn(p.nameColumn);
     list.SetMinWidth(560);
     list.SetMinHeight(400);
-    list.btnSelect->setVisible(true);
-    for (QWidget* b : {static_cast<QWidget*>(list.btnAddNew), static_cast<QWidget*>(list.btnEdit),
-                       static_cast<QWidget*>(list.btnDelete), static_cast<QWidget*>(list.btnUP),
-                       static_cast<QWidget*>(list.btnDown)}) {
-        b->setVisible(false);
-    }
+    list.showAsPicker();
     if (list.exec() != QDialog::Accepted || list.SelectedID == 0) return std::nullopt;
     return take(list);
 }

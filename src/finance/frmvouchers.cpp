@@ -13,8 +13,8 @@ const QString kAmount = QStringLiteral("金额");
 TfrmBillVoucher::TfrmBillVoucher(Session& session, const QString& typeName, int mode, const QString& billNo,
                                  QWidget* parent)
     : TfrmBaseBill(session, billType(typeName), mode, billNo, parent) {
-    edtAmount = textBox(kAmount);
-    edtAmount->setAlignment(Qt::AlignRight);
+    m_edtAmount = textBox(kAmount);
+    m_edtAmount->setAlignment(Qt::AlignRight);
 }
 
 void TfrmBillVoucher::ClearForNew() {
@@ -22,7 +22,7 @@ void TfrmBillVoucher::ClearForNew() {
     // Everything else stays for the next voucher; the amount does not.
     const bool payment = type().name == kPayment;
     document().set(kAmount, payment ? QVariant(0.0) : QVariant());
-    edtAmount->setText(payment ? QStringLiteral("0") : QString());
+    m_edtAmount->setText(payment ? QStringLiteral("0") : QString());
 }
 
 void registerFinanceActions() {

@@ -19,10 +19,11 @@ class TfrmBillVoucher : public TfrmBaseBill {
 public:
     TfrmBillVoucher(Session& session, const QString& typeName, int mode, const QString& billNo,
                     QWidget* parent = nullptr);
-    QLineEdit* edtAmount;
 
 protected:
     void ClearForNew() override;
+
+    QLineEdit* m_edtAmount;
 };
 
 // Both windows for every opener, and their actions.

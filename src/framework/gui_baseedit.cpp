@@ -12,19 +12,14 @@
 namespace lanyi {
 
 TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
-                           const QString& title, int mode, const QString& tableName, int priceMode_,
-                           int warehouseID_, bool productChangeable_, bool withBookQty_)
+                           const QString& title, int mode, const QString& tableName)
     : TfrmBase(parent),
       m_session(session),
       m_dataSet(dataSet),
       m_row(row),
       m_recordID(recordID),
       m_title(title),
-      m_tableName(tableName),
-      priceMode(priceMode_),
-      warehouseID(warehouseID_),
-      productChangeable(productChangeable_),
-      withBookQty(withBookQty_) {
+      m_tableName(tableName) {
     setWindowTitle(title);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -35,25 +30,25 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet
     v->setContentsMargins(8, 4, 8, 8);
     auto* top = new QHBoxLayout;
     top->addStretch();
-    lblTitle = makeTitlePlate(QString(), this);
-    top->addWidget(lblTitle);
+    m_lblTitle = makeTitlePlate(QString(), this);
+    top->addWidget(m_lblTitle);
     v->addLayout(top);
     m_body = new QWidget(this);
     v->addWidget(m_body, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    KeyNavigator::pressedByEnter(Button1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (auto* b : {Button1, Button2}) {
+    m_Button1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+    KeyNavigator::pressedByEnter(m_Button1);
+    m_Button1->setObjectName(QStringLiteral("Button1"));
+    m_Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    m_Button2->setObjectName(QStringLiteral("Button2"));
+    for (auto* b : {m_Button1, m_Button2}) {
         b->setMinimumSize(75, 25);
         buttons->addWidget(b);
     }
     v->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &TfrmBaseEdit::save);
-    connect(Button2, &QPushButton::clicked, this, &TfrmBaseEdit::reject);
+    connect(m_Button1, &QPushButton::clicked, this, &TfrmBaseEdit::save);
+    connect(m_Button2, &QPushButton::clicked, this, &TfrmBaseEdit::reject);
     m_mode = 0;
     m_pendingMode = mode;
 }
@@ -66,10 +61,10 @@ void TfrmBaseEdit::SetMode(int mode) {
     if (mode == m_mode) return;
     m_mode = mode;
     if (mode == Add) {
-        lblTitle->setText(QStringLiteral("新增") + m_title);
+        m_lblTitle->setText(QStringLiteral("新增") + m_title);
         ClearForNew();
     } else if (mode == Change) {
-        lblTitle->setText(QStringLiteral("修改") + m_title);
+        m_lblTitle->setText(QStringLiteral("修改") + m_title);
         LoadRecord();
     }
     FocusFirst();
@@ -108,7 +103,7 @@ void TfrmBaseEdit::save() {
 
 void TfrmBaseEdit::finishSave() {
     AfterSave();
-    const QString module = lblTitle->text();
+    const QString module = m_lblTitle->text();
     if (m_mode == Change) {
         ShowInfo(QStringLiteral("保存成功！"));
         if (m_session) m_session->log(module, QStringLiteral("修改并保存记录"));

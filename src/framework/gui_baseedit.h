@@ -22,12 +22,10 @@ class TfrmBaseEdit : public TfrmBase {
 public:
     enum Mode { Add = 1, Change = 2, Done = 3 };
 
-    // dataSet/row: the list's rows and the current one (-1 when empty). The
-    // four last values are carried for the document-line dialog only.
+    // dataSet/row: the list's rows and the current one (-1 when empty).
     // session: the account set's, for the log (none for a catalog record).
     TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
-                 const QString& title, int mode, const QString& tableName, int priceMode = 1,
-                 int warehouseID = 0, bool productChangeable = true, bool withBookQty = false);
+                 const QString& title, int mode, const QString& tableName);
 
     // Fills the controls for the mode; called once the subclass is built.
     void start();
@@ -35,10 +33,6 @@ public:
     qint64 recordID() const { return m_recordID; }
     // Runs the save button's work.
     void save();
-
-    QLabel* lblTitle;
-    QPushButton* Button1;  // 保存(&S)
-    QPushButton* Button2;  // 取消(&C)
 
 protected:
     // True when the input must NOT be saved (the subclass told the user why).
@@ -74,14 +68,15 @@ protected:
     QString m_tableName;
     int m_mode = 0;
     int m_pendingMode = 0;
-    int priceMode;
-    int warehouseID;
-    bool productChangeable;
-    bool withBookQty;
 
 private:
     QWidget* m_body;
     QString m_saveRefusal;
+
+protected:
+    QLabel* m_lblTitle;
+    QPushButton* m_Button1;  // 保存(&S)
+    QPushButton* m_Button2;  // 取消(&C)
 };
 
 }  // namespace lanyi

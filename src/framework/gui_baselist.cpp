@@ -66,42 +66,42 @@ TFamSearch::TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* p
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(10, 2, 4, 2);
     h->addWidget(new QLabel(QStringLiteral("查找项目"), this));
-    cbbItem = new QComboBox(this);
-    cbbItem->setObjectName(QStringLiteral("cbbItem"));
-    cbbItem->addItems(fields);
-    cbbItem->setCurrentIndex(-1);
-    cbbItem->setMinimumWidth(140);
-    h->addWidget(cbbItem);
+    m_cbbItem = new QComboBox(this);
+    m_cbbItem->setObjectName(QStringLiteral("cbbItem"));
+    m_cbbItem->addItems(fields);
+    m_cbbItem->setCurrentIndex(-1);
+    m_cbbItem->setMinimumWidth(140);
+    h->addWidget(m_cbbItem);
     h->addSpacing(12);
     h->addWidget(new QLabel(QStringLiteral("查找内容"), this));
-    edtValue = new QLineEdit(this);
-    edtValue->setObjectName(QStringLiteral("edtValue"));
-    edtValue->setMinimumWidth(180);
-    edtValue->setProperty(KeyNavigator::kKeepEnter, true);
-    h->addWidget(edtValue);
-    btnSearch = new QPushButton(QStringLiteral("查找&S"), this);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    h->addWidget(btnSearch);
+    m_edtValue = new QLineEdit(this);
+    m_edtValue->setObjectName(QStringLiteral("edtValue"));
+    m_edtValue->setMinimumWidth(180);
+    m_edtValue->setProperty(KeyNavigator::kKeepEnter, true);
+    h->addWidget(m_edtValue);
+    m_btnSearch = new QPushButton(QStringLiteral("查找&S"), this);
+    m_btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    h->addWidget(m_btnSearch);
     h->addStretch();
-    connect(btnSearch, &QPushButton::clicked, this, &TFamSearch::search);
-    connect(edtValue, &QLineEdit::returnPressed, this, &TFamSearch::search);
-    connect(edtValue, &QLineEdit::textChanged, this, [this](const QString& t) {
+    connect(m_btnSearch, &QPushButton::clicked, this, &TFamSearch::search);
+    connect(m_edtValue, &QLineEdit::returnPressed, this, &TFamSearch::search);
+    connect(m_edtValue, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty() && m_list.model().rowCount() > 0) m_list.setCurrentRow(0);
     });
-    connect(cbbItem, &QComboBox::currentIndexChanged, this, &TFamSearch::fieldChosen);
+    connect(m_cbbItem, &QComboBox::currentIndexChanged, this, &TFamSearch::fieldChosen);
 }
 
 void TFamSearch::fieldChosen() {
     // The searched column is tinted, the others plain.
-    const int col = m_list.model().fieldIndex(cbbItem->currentText());
+    const int col = m_list.model().fieldIndex(m_cbbItem->currentText());
     m_list.grid()->setProperty("searchColumn", col);
     m_list.grid()->viewport()->update();
 }
 
 void TFamSearch::search() {
-    if (m_list.model().rowCount() == 0 || cbbItem->currentIndex() < 0) return;
+    if (m_list.model().rowCount() == 0 || m_cbbItem->currentIndex() < 0) return;
     const auto row =
-        m_list.controller().searchNext(cbbItem->currentText(), edtValue->text(), m_list.currentRow());
+        m_list.controller().searchNext(m_cbbItem->currentText(), m_edtValue->text(), m_list.currentRow());
     if (row) {
         m_list.setCurrentRow(*row);
     } else {
@@ -119,7 +119,7 @@ void TfrmBaseList::setSaveFileChooser(SaveFileChooser chooser) {
 }
 
 QToolButton* TfrmBaseList::pictureButton(BandPicture picture, const QString& text, const QString& hint) {
-    auto* b = new QToolButton(pnl2);
+    auto* b = new QToolButton(m_pnl2);
     // The caption stays as the accessible name; the band shows only the picture.
     b->setText(text);
     b->setAccessibleName(text);
@@ -152,118 +152,110 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    pnl2 = new QFrame(this);
-    pnl2->setObjectName(QStringLiteral("pnl2"));
-    pnl2->setFixedHeight(49);
-    pnl2->setAutoFillBackground(true);
-    pnl2->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(colourCss(kBand)));
-    auto* band = new QHBoxLayout(pnl2);
+    m_pnl2 = new QFrame(this);
+    m_pnl2->setObjectName(QStringLiteral("pnl2"));
+    m_pnl2->setFixedHeight(49);
+    m_pnl2->setAutoFillBackground(true);
+    m_pnl2->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(colourCss(kBand)));
+    auto* band = new QHBoxLayout(m_pnl2);
     band->setContentsMargins(4, 4, 8, 4);
-    lblTitle = makeTitlePlate(QString(), pnl2);
-    band->addWidget(lblTitle);
+    m_lblTitle = makeTitlePlate(QString(), m_pnl2);
+    band->addWidget(m_lblTitle);
     band->addStretch();
-    btnSelect = pictureButton(BandPicture::Select, QStringLiteral("选择"), QStringLiteral("选择"));
-    btnFilter = pictureButton(BandPicture::Filter, QStringLiteral("筛选"), QStringLiteral("筛选"));
-    btnAsSave = pictureButton(BandPicture::SaveAs, QStringLiteral("另存"), QStringLiteral("另存为"));
-    btnUP = pictureButton(BandPicture::Up, QStringLiteral("▲"), QStringLiteral("向上移"));
-    btnDown = pictureButton(BandPicture::Down, QStringLiteral("▼"), QStringLiteral("向下移"));
-    btnColSet = pictureButton(BandPicture::Columns, QStringLiteral("列"), QStringLiteral("列配置"));
-    lblFiltered = new QLabel(QStringLiteral("已筛选"), pnl2);
-    lblFiltered->setObjectName(QStringLiteral("lblFiltered"));
-    lblFiltered->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
-    lblFiltered->hide();
-    band->addWidget(lblFiltered);
-    btnClearFilter = pictureButton(BandPicture::ClearFilter, QStringLiteral("全部"),
-                                   QStringLiteral("清除筛选，显示全部记录（F5）"));
-    btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
-    btnClearFilter->hide();
-    band->addWidget(btnClearFilter);
-    for (auto* b : {btnSelect, btnFilter, btnAsSave, btnUP, btnDown, btnColSet}) band->addWidget(b);
-    btnSelect->setObjectName(QStringLiteral("btnSelect"));
-    btnFilter->setObjectName(QStringLiteral("btnFilter"));
-    btnAsSave->setObjectName(QStringLiteral("btnAsSave"));
-    btnUP->setObjectName(QStringLiteral("btnUP"));
-    btnDown->setObjectName(QStringLiteral("btnDown"));
-    btnColSet->setObjectName(QStringLiteral("btnColSet"));
-    btnSelect->setVisible(mode == SelectMode);
-    btnFilter->hide();
-    v->addWidget(pnl2);
+    m_btnSelect = pictureButton(BandPicture::Select, QStringLiteral("选择"), QStringLiteral("选择"));
+    m_btnFilter = pictureButton(BandPicture::Filter, QStringLiteral("筛选"), QStringLiteral("筛选"));
+    m_btnAsSave = pictureButton(BandPicture::SaveAs, QStringLiteral("另存"), QStringLiteral("另存为"));
+    m_btnUP = pictureButton(BandPicture::Up, QStringLiteral("▲"), QStringLiteral("向上移"));
+    m_btnDown = pictureButton(BandPicture::Down, QStringLiteral("▼"), QStringLiteral("向下移"));
+    m_btnColSet = pictureButton(BandPicture::Columns, QStringLiteral("列"), QStringLiteral("列配置"));
+    m_lblFiltered = new QLabel(QStringLiteral("已筛选"), m_pnl2);
+    m_lblFiltered->setObjectName(QStringLiteral("lblFiltered"));
+    m_lblFiltered->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    m_lblFiltered->hide();
+    band->addWidget(m_lblFiltered);
+    m_btnClearFilter = pictureButton(BandPicture::ClearFilter, QStringLiteral("全部"),
+                                     QStringLiteral("清除筛选，显示全部记录（F5）"));
+    m_btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
+    m_btnClearFilter->hide();
+    band->addWidget(m_btnClearFilter);
+    for (auto* b : {m_btnSelect, m_btnFilter, m_btnAsSave, m_btnUP, m_btnDown, m_btnColSet})
+        band->addWidget(b);
+    m_btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    m_btnFilter->setObjectName(QStringLiteral("btnFilter"));
+    m_btnAsSave->setObjectName(QStringLiteral("btnAsSave"));
+    m_btnUP->setObjectName(QStringLiteral("btnUP"));
+    m_btnDown->setObjectName(QStringLiteral("btnDown"));
+    m_btnColSet->setObjectName(QStringLiteral("btnColSet"));
+    m_btnSelect->setVisible(mode == SelectMode);
+    m_btnFilter->hide();
+    v->addWidget(m_pnl2);
 
-    pnl1 = new QFrame(this);
-    pnl1->setObjectName(QStringLiteral("pnl1"));
-    pnl1->setFixedHeight(33);
-    pnl1->setFrameShape(QFrame::StyledPanel);
-    pnl1->setFrameShadow(QFrame::Sunken);
-    pnl1->setStyleSheet(QStringLiteral("#pnl1 { background: white; }"));
-    new QHBoxLayout(pnl1);
-    pnl1->layout()->setContentsMargins(0, 0, 0, 0);
-    pnl1->hide();
-    v->addWidget(pnl1);
+    m_pnl1 = new QFrame(this);
+    m_pnl1->setObjectName(QStringLiteral("pnl1"));
+    m_pnl1->setFixedHeight(33);
+    m_pnl1->setFrameShape(QFrame::StyledPanel);
+    m_pnl1->setFrameShadow(QFrame::Sunken);
+    m_pnl1->setStyleSheet(QStringLiteral("#pnl1 { background: white; }"));
+    new QHBoxLayout(m_pnl1);
+    m_pnl1->layout()->setContentsMargins(0, 0, 0, 0);
+    m_pnl1->hide();
+    v->addWidget(m_pnl1);
 
-    dbgrd1 = new QTableView(this);
-    dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
-    dbgrd1->setModel(&m_controller->model());
-    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrd1->setAlternatingRowColors(true);
-    QPalette pal = dbgrd1->palette();
+    m_dbgrd1 = new QTableView(this);
+    m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
+    m_dbgrd1->setModel(&m_controller->model());
+    m_dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dbgrd1->setAlternatingRowColors(true);
+    QPalette pal = m_dbgrd1->palette();
     pal.setColor(QPalette::AlternateBase, kOddRow);
-    dbgrd1->setPalette(pal);
-    dbgrd1->verticalHeader()->hide();
-    dbgrd1->verticalHeader()->setDefaultSectionSize(22);
-    dbgrd1->horizontalHeader()->setHighlightSections(false);
-    dbgrd1->setCursor(Qt::PointingHandCursor);
-    dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
-    dbgrd1->setProperty("searchColumn", -1);
-    dbgrd1->setItemDelegate(new SearchTint(dbgrd1));
-    onEnter(dbgrd1, [this] { doubleClicked(); });
-    connect(dbgrd1, &QTableView::doubleClicked, this, &TfrmBaseList::doubleClicked);
-    v->addWidget(dbgrd1, 1);
-    grdTotals = new TGridTotals(dbgrd1, this);
-    grdTotals->hide();
-    v->addWidget(grdTotals);
+    m_dbgrd1->setPalette(pal);
+    m_dbgrd1->verticalHeader()->hide();
+    m_dbgrd1->verticalHeader()->setDefaultSectionSize(22);
+    m_dbgrd1->horizontalHeader()->setHighlightSections(false);
+    m_dbgrd1->setCursor(Qt::PointingHandCursor);
+    m_dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
+    m_dbgrd1->setProperty("searchColumn", -1);
+    m_dbgrd1->setItemDelegate(new SearchTint(m_dbgrd1));
+    onEnter(m_dbgrd1, [this] { doubleClicked(); });
+    connect(m_dbgrd1, &QTableView::doubleClicked, this, &TfrmBaseList::doubleClicked);
+    v->addWidget(m_dbgrd1, 1);
+    m_grdTotals = new TGridTotals(m_dbgrd1, this);
+    m_grdTotals->hide();
+    v->addWidget(m_grdTotals);
     connect(this, &TfrmBaseList::rowsChanged, this, &TfrmBaseList::showTotals);
 
-    pnl3 = new QFrame(this);
-    pnl3->setObjectName(QStringLiteral("pnl3"));
-    pnl3->setFixedHeight(46);
-    pnl3->setStyleSheet(QStringLiteral("#pnl3 { background: %1; }").arg(colourCss(kBand)));
-    auto* row = new QHBoxLayout(pnl3);
-    row->setContentsMargins(8, 8, 8, 8);
+    m_pnl3 = makeButtonBand(this);
     auto button = [&](const QString& caption, const QString& name) {
-        auto* b = new QPushButton(caption, pnl3);
-        b->setObjectName(name);
-        b->setMinimumSize(75, 25);
-        row->addWidget(b);
-        return b;
+        return addBandButton(m_pnl3, caption, name);
     };
-    btnAddNew = button(QStringLiteral("新增&N"), QStringLiteral("btnAddNew"));
-    btnEdit = button(QStringLiteral("修改&E"), QStringLiteral("btnEdit"));
-    btnDelete = button(QStringLiteral("删除&D"), QStringLiteral("btnDelete"));
-    btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
-    btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
-    btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
-    row->addStretch();
-    btnPrint->setVisible(bool(printHandler()));
-    v->addWidget(pnl3);
+    m_btnAddNew = button(QStringLiteral("新增&N"), QStringLiteral("btnAddNew"));
+    m_btnEdit = button(QStringLiteral("修改&E"), QStringLiteral("btnEdit"));
+    m_btnDelete = button(QStringLiteral("删除&D"), QStringLiteral("btnDelete"));
+    m_btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
+    m_btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
+    m_btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
+    static_cast<QHBoxLayout*>(m_pnl3->layout())->addStretch();
+    m_btnPrint->setVisible(bool(printHandler()));
+    v->addWidget(m_pnl3);
 
-    connect(btnAddNew, &QPushButton::clicked, this, [this] { AddNew(); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { Edit(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelp(); });
-    connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
-    connect(btnexit, &QPushButton::clicked, this, [this] { Exit(); });
-    connect(btnSelect, &QToolButton::clicked, this, [this] { Select(); });
-    connect(btnFilter, &QToolButton::clicked, this, [this] { Filter(); });
-    connect(btnClearFilter, &QToolButton::clicked, this, [this] { ClearFilter(); });
+    connect(m_btnAddNew, &QPushButton::clicked, this, [this] { AddNew(); });
+    connect(m_btnEdit, &QPushButton::clicked, this, [this] { Edit(); });
+    connect(m_btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(m_btnHelp, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(m_btnexit, &QPushButton::clicked, this, [this] { Exit(); });
+    connect(m_btnSelect, &QToolButton::clicked, this, [this] { Select(); });
+    connect(m_btnFilter, &QToolButton::clicked, this, [this] { Filter(); });
+    connect(m_btnClearFilter, &QToolButton::clicked, this, [this] { ClearFilter(); });
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { ClearFilter(); });
-    connect(btnAsSave, &QToolButton::clicked, this, [this] { ExportGrid(); });
-    connect(btnUP, &QToolButton::clicked, this, [this] { MoveUp(); });
-    connect(btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
-    connect(btnColSet, &QToolButton::clicked, this, [this] { SetupColumns(); });
+    connect(m_btnAsSave, &QToolButton::clicked, this, [this] { ExportGrid(); });
+    connect(m_btnUP, &QToolButton::clicked, this, [this] { MoveUp(); });
+    connect(m_btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
+    connect(m_btnColSet, &QToolButton::clicked, this, [this] { SetupColumns(); });
 
     if (mode == BrowseMode) {
         setAttribute(Qt::WA_DeleteOnClose);
@@ -279,7 +271,7 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
 }
 
 TfrmBaseList::~TfrmBaseList() {
-    dbgrd1->setModel(nullptr);
+    m_dbgrd1->setModel(nullptr);
 }
 
 void TfrmBaseList::SetMinWidth(int w) {
@@ -294,7 +286,7 @@ void TfrmBaseList::SetMinHeight(int h) {
 
 void TfrmBaseList::SetTitle(const QString& title) {
     m_title = title;
-    lblTitle->setText(title);
+    m_lblTitle->setText(title);
     setWindowTitle(title);
     m_controller->setTitle(title);
 }
@@ -304,7 +296,7 @@ bool TfrmBaseList::guarded(const std::function<void()>& work) {
 }
 
 int TfrmBaseList::currentRow() const {
-    const QModelIndex i = dbgrd1->currentIndex();
+    const QModelIndex i = m_dbgrd1->currentIndex();
     return i.isValid() ? i.row() : (m_controller->model().rowCount() > 0 ? 0 : -1);
 }
 
@@ -313,21 +305,21 @@ void TfrmBaseList::setCurrentRow(int row) {
     if (row < 0 || row >= m.rowCount()) return;
     const QList<int> vis = m.visibleColumns();
     const QModelIndex i = m.index(row, vis.isEmpty() ? 0 : vis.first());
-    dbgrd1->setCurrentIndex(i);
-    dbgrd1->scrollTo(i);
+    m_dbgrd1->setCurrentIndex(i);
+    m_dbgrd1->scrollTo(i);
 }
 
 QList<PrintColumn> TfrmBaseList::printColumns() const {
     QList<PrintColumn> out;
     const ListModel& m = m_controller->model();
     for (int c : m.visibleColumns())
-        out << PrintColumn{m.columns()[c].field, m.columns()[c].caption, dbgrd1->columnWidth(c)};
+        out << PrintColumn{m.columns()[c].field, m.columns()[c].caption, m_dbgrd1->columnWidth(c)};
     return out;
 }
 
 void TfrmBaseList::applyColumnLayout() {
     ListModel& m = m_controller->model();
-    for (int c = 0; c < m.columnCount(); ++c) dbgrd1->setColumnHidden(c, !m.columns()[c].visible);
+    for (int c = 0; c < m.columnCount(); ++c) m_dbgrd1->setColumnHidden(c, !m.columns()[c].visible);
 }
 
 void TfrmBaseList::showTotals() {
@@ -335,10 +327,10 @@ void TfrmBaseList::showTotals() {
     if (m_fittedWidths && m_fittedEmpty && m.rowCount() > 0) {
         m_fittedEmpty = false;
         for (int c = 0; c < m.columnCount(); ++c) {
-            if (!dbgrd1->isColumnHidden(c)) dbgrd1->setColumnWidth(c, firstPageWidth(dbgrd1, c));
+            if (!m_dbgrd1->isColumnHidden(c)) m_dbgrd1->setColumnWidth(c, firstPageWidth(m_dbgrd1, c));
         }
     }
-    grdTotals->showTotals([&m](int c) { return m.totalText(c); }, m.hasTotals());
+    m_grdTotals->showTotals([&m](int c) { return m.totalText(c); }, m.hasTotals());
 }
 
 void TfrmBaseList::OpenData() {
@@ -350,11 +342,11 @@ void TfrmBaseList::OpenData() {
     m_fittedEmpty = m.rowCount() == 0;
     for (int c = 0; c < m.columnCount(); ++c) {
         // Without a stored width a column shows its caption and its first page whole.
-        int w = widths ? widths->at(c) : firstPageWidth(dbgrd1, c);
+        int w = widths ? widths->at(c) : firstPageWidth(m_dbgrd1, c);
         if (w <= 0) w = 90;
-        dbgrd1->setColumnWidth(c, w);
+        m_dbgrd1->setColumnWidth(c, w);
     }
-    if (m.rowCount() > 0 && !dbgrd1->currentIndex().isValid()) setCurrentRow(0);
+    if (m.rowCount() > 0 && !m_dbgrd1->currentIndex().isValid()) setCurrentRow(0);
     emit rowsChanged();
 }
 
@@ -386,6 +378,15 @@ void TfrmBaseList::Filter() {
     showFilterState();
 }
 
+void TfrmBaseList::showAsPicker() {
+    m_btnSelect->setVisible(true);
+    for (QWidget* b : {static_cast<QWidget*>(m_btnAddNew), static_cast<QWidget*>(m_btnEdit),
+                       static_cast<QWidget*>(m_btnDelete), static_cast<QWidget*>(m_btnUP),
+                       static_cast<QWidget*>(m_btnDown)}) {
+        b->setVisible(false);
+    }
+}
+
 void TfrmBaseList::ClearFilter() {
     guarded([&] {
         const int row = m_controller->applyFilter({}, m_controller->model().keyAt(currentRow()));
@@ -398,8 +399,8 @@ void TfrmBaseList::ClearFilter() {
 
 void TfrmBaseList::showFilterState() {
     const bool filtered = !m_controller->model().query().filter.isEmpty();
-    lblFiltered->setVisible(filtered);
-    btnClearFilter->setVisible(filtered);
+    m_lblFiltered->setVisible(filtered);
+    m_btnClearFilter->setVisible(filtered);
 }
 
 void TfrmBaseList::Delete() {
@@ -458,10 +459,10 @@ void TfrmBaseList::ShowEditForm(int mode) {
 
 void TfrmBaseList::Search(const QString& name) {
     Q_UNUSED(name);  // the search runs on the list's own query
-    delete searchBar;
-    searchBar = new TFamSearch(*this, m_controller->searchFields(), pnl1);
-    pnl1->layout()->addWidget(searchBar);
-    pnl1->show();
+    delete m_searchBar;
+    m_searchBar = new TFamSearch(*this, m_controller->searchFields(), m_pnl1);
+    m_pnl1->layout()->addWidget(m_searchBar);
+    m_pnl1->show();
 }
 
 void TfrmBaseList::ExportGrid() {
@@ -511,8 +512,8 @@ void TfrmBaseList::MoveDown() {
 
 void TfrmBaseList::enableWriting() {
     const bool write = mayWrite();
-    for (QAbstractButton* b :
-         std::initializer_list<QAbstractButton*>{btnAddNew, btnEdit, btnDelete, btnUP, btnDown, btnColSet}) {
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_btnAddNew, m_btnEdit, m_btnDelete,
+                                                                      m_btnUP, m_btnDown, m_btnColSet}) {
         b->setEnabled(write);
     }
 }
@@ -545,7 +546,7 @@ void TfrmBaseList::saveLayout() {
     ListModel& m = m_controller->model();
     QList<int> widths;
     for (int c = 0; c < m.columnCount(); ++c) {
-        const int w = dbgrd1->isColumnHidden(c) ? 0 : dbgrd1->columnWidth(c);
+        const int w = m_dbgrd1->isColumnHidden(c) ? 0 : m_dbgrd1->columnWidth(c);
         widths << (w > 0 ? w : 90);
     }
     if (!widths.isEmpty()) m_controller->widthStore().save(widths);
@@ -563,7 +564,7 @@ void TfrmBaseList::showEvent(QShowEvent* e) {
         FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
         m_placementKnown = true;
     }
-    dbgrd1->setFocus();
+    m_dbgrd1->setFocus();
 }
 
 void TfrmBaseList::closeEvent(QCloseEvent* e) {

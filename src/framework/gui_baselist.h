@@ -32,14 +32,15 @@ class TFamSearch : public QFrame {
     Q_OBJECT
 public:
     TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* parent);
-    QComboBox* cbbItem;
-    QLineEdit* edtValue;
-    QPushButton* btnSearch;
     void search();
 
 private:
     void fieldChosen();
     TfrmBaseList& m_list;
+
+    QComboBox* m_cbbItem;
+    QLineEdit* m_edtValue;
+    QPushButton* m_btnSearch;
 };
 
 struct PrintColumn {
@@ -90,7 +91,7 @@ public:
     // The account set's session; nullptr for a catalog list opened before any set.
     Session* session() const { return m_session; }
     ListController& controller() { return *m_controller; }
-    QTableView* grid() { return dbgrd1; }
+    QTableView* grid() { return m_dbgrd1; }
     int currentRow() const;
     void setCurrentRow(int row);
     const QString& tableName() const { return m_table; }
@@ -120,31 +121,8 @@ public:
     void RefreshAndKeep();
     // Shows every row again (the 清除筛选 button and F5), keeping the current row.
     void ClearFilter();
-
-    // Components, named as the windows of the system name them.
-    QFrame* pnl2;
-    QLabel* lblTitle;
-    QFrame* pnl1;
-    QTableView* dbgrd1;
-    // The 合计 row under the grid: shown when the list has figures.
-    TGridTotals* grdTotals;
-    QFrame* pnl3;
-    QPushButton* btnAddNew;
-    QPushButton* btnEdit;
-    QPushButton* btnDelete;
-    QPushButton* btnHelp;
-    QPushButton* btnPrint;
-    QPushButton* btnexit;
-    QToolButton* btnSelect;
-    QToolButton* btnFilter;
-    // Shown only while a filter hides rows.
-    QLabel* lblFiltered;
-    QToolButton* btnClearFilter;
-    QToolButton* btnAsSave;
-    QToolButton* btnUP;
-    QToolButton* btnDown;
-    QToolButton* btnColSet;
-    TFamSearch* searchBar = nullptr;
+    // A picker: 选择 shows; adding, changing, deleting and moving rows are hidden.
+    void showAsPicker();
 
 signals:
     void rowsChanged();
@@ -192,6 +170,32 @@ private:
     bool m_fittedWidths = false;
     bool m_fittedEmpty = false;
     bool m_placementKnown = false;
+
+protected:
+    // Components, named as the windows of the system name them.
+    QFrame* m_pnl2;
+    QLabel* m_lblTitle;
+    QFrame* m_pnl1;
+    QTableView* m_dbgrd1;
+    // The 合计 row under the grid: shown when the list has figures.
+    TGridTotals* m_grdTotals;
+    QFrame* m_pnl3;
+    QPushButton* m_btnAddNew;
+    QPushButton* m_btnEdit;
+    QPushButton* m_btnDelete;
+    QPushButton* m_btnHelp;
+    QPushButton* m_btnPrint;
+    QPushButton* m_btnexit;
+    QToolButton* m_btnSelect;
+    QToolButton* m_btnFilter;
+    // Shown only while a filter hides rows.
+    QLabel* m_lblFiltered;
+    QToolButton* m_btnClearFilter;
+    QToolButton* m_btnAsSave;
+    QToolButton* m_btnUP;
+    QToolButton* m_btnDown;
+    QToolButton* m_btnColSet;
+    TFamSearch* m_searchBar = nullptr;
 };
 
 }  // namespace lanyi

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -39,6 +40,28 @@ QLabel* makeTitlePlate(const QString& text, QWidget* parent) {
         QStringLiteral("QLabel { background: #64c6f4; border: 1px solid black; border-radius: 8px;"
                        " font-weight: bold; padding: 0 12px; }"));
     return plate;
+}
+
+QFrame* makeButtonBand(QWidget* parent) {
+    auto* band = new QFrame(parent);
+    band->setObjectName(QStringLiteral("pnl3"));
+    band->setFixedHeight(46);
+    band->setStyleSheet(QStringLiteral("#pnl3 { background: #eaeaea; }"));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(8, 8, 8, 8);
+    return band;
+}
+
+QPushButton* addBandButton(QFrame* band, const QString& caption, const QString& name, QWidget* before) {
+    auto* b = new QPushButton(caption, band);
+    b->setObjectName(name);
+    b->setMinimumSize(75, 25);
+    auto* row = static_cast<QHBoxLayout*>(band->layout());
+    if (before)
+        row->insertWidget(row->indexOf(before), b);
+    else
+        row->addWidget(b);
+    return b;
 }
 
 QSize sizeOnScreen(const QWidget* window, const QSize& wanted) {

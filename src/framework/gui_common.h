@@ -1,8 +1,11 @@
 #pragma once
-// Small pieces every window shares: the guarded run of a user's unit of work
-// and the rounded title plate over a list or dialog.
+// Small pieces every window shares: the guarded run of a user's unit of work,
+// the rounded title plate over a list or dialog and the band of buttons under
+// a list's or a report's grid.
 
+#include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -27,5 +30,10 @@ QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
 // The light-blue rounded plate that carries a window's title.
 QLabel* makeTitlePlate(const QString& text, QWidget* parent);
+// The band of buttons under the grid of a list or a report ("pnl3"). Its
+// buttons come in the order added; the caller closes it with a stretch.
+QFrame* makeButtonBand(QWidget* parent);
+// A button of a band: at its end, or in front of `before`.
+QPushButton* addBandButton(QFrame* band, const QString& caption, const QString& name, QWidget* before = nullptr);
 
 }  // namespace lanyi

@@ -22,89 +22,91 @@ TfamConditon::TfamConditon(const QList<FilterField>& fields, bool notFirst, QWid
     auto* rgl = new QVBoxLayout(rg1);
     rgl->setContentsMargins(0, 0, 0, 0);
     rgl->setSpacing(0);
-    rbAnd = new QRadioButton(QStringLiteral("并且"), rg1);
-    rbOr = new QRadioButton(QStringLiteral("或者"), rg1);
-    rbAnd->setChecked(true);
+    m_rbAnd = new QRadioButton(QStringLiteral("并且"), rg1);
+    m_rbAnd->setObjectName(QStringLiteral("rbAnd"));
+    m_rbOr = new QRadioButton(QStringLiteral("或者"), rg1);
+    m_rbOr->setObjectName(QStringLiteral("rbOr"));
+    m_rbAnd->setChecked(true);
     auto* group = new QButtonGroup(this);
-    group->addButton(rbAnd);
-    group->addButton(rbOr);
-    rgl->addWidget(rbAnd);
-    rgl->addWidget(rbOr);
+    group->addButton(m_rbAnd);
+    group->addButton(m_rbOr);
+    rgl->addWidget(m_rbAnd);
+    rgl->addWidget(m_rbOr);
     rg1->setFixedWidth(64);
     h->addWidget(rg1);
     // The first row keeps the room of its and/or choice, so the rows line up.
     if (!notFirst) {
-        rbAnd->hide();
-        rbOr->hide();
+        m_rbAnd->hide();
+        m_rbOr->hide();
     }
     h->addWidget(new QLabel(QStringLiteral("请设置筛选的条件："), this));
-    cbbItem = new QComboBox(this);
-    cbbItem->setObjectName(QStringLiteral("cbbItem"));
-    cbbItem->setMinimumWidth(120);
-    for (const FilterField& f : fields) cbbItem->addItem(f.name);
-    cbbItem->setCurrentIndex(-1);
-    h->addWidget(cbbItem);
-    cbbOper = new QComboBox(this);
-    cbbOper->setObjectName(QStringLiteral("cbbOper"));
-    cbbOper->setMinimumWidth(96);
-    h->addWidget(cbbOper);
-    edtValue = new QLineEdit(this);
-    edtValue->setObjectName(QStringLiteral("edtValue"));
-    dtpValue = new QDateEdit(QDate::currentDate(), this);
-    dtpValue->setObjectName(QStringLiteral("dtpValue"));
-    dtpValue->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtpValue->setCalendarPopup(true);
-    cbbValue = new QComboBox(this);
-    cbbValue->setObjectName(QStringLiteral("cbbValue"));
-    cbbValue->addItems({QStringLiteral("是"), QStringLiteral("否")});
-    edtNumber = new QLineEdit(this);
-    edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    m_cbbItem = new QComboBox(this);
+    m_cbbItem->setObjectName(QStringLiteral("cbbItem"));
+    m_cbbItem->setMinimumWidth(120);
+    for (const FilterField& f : fields) m_cbbItem->addItem(f.name);
+    m_cbbItem->setCurrentIndex(-1);
+    h->addWidget(m_cbbItem);
+    m_cbbOper = new QComboBox(this);
+    m_cbbOper->setObjectName(QStringLiteral("cbbOper"));
+    m_cbbOper->setMinimumWidth(96);
+    h->addWidget(m_cbbOper);
+    m_edtValue = new QLineEdit(this);
+    m_edtValue->setObjectName(QStringLiteral("edtValue"));
+    m_dtpValue = new QDateEdit(QDate::currentDate(), this);
+    m_dtpValue->setObjectName(QStringLiteral("dtpValue"));
+    m_dtpValue->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dtpValue->setCalendarPopup(true);
+    m_cbbValue = new QComboBox(this);
+    m_cbbValue->setObjectName(QStringLiteral("cbbValue"));
+    m_cbbValue->addItems({QStringLiteral("是"), QStringLiteral("否")});
+    m_edtNumber = new QLineEdit(this);
+    m_edtNumber->setObjectName(QStringLiteral("edtNumber"));
     // Amounts need a sign and decimals; anything else is dropped.
-    edtNumber->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), edtNumber));
-    for (QWidget* w : {static_cast<QWidget*>(edtValue), static_cast<QWidget*>(dtpValue),
-                       static_cast<QWidget*>(cbbValue), static_cast<QWidget*>(edtNumber)}) {
+    m_edtNumber->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), m_edtNumber));
+    for (QWidget* w : {static_cast<QWidget*>(m_edtValue), static_cast<QWidget*>(m_dtpValue),
+                       static_cast<QWidget*>(m_cbbValue), static_cast<QWidget*>(m_edtNumber)}) {
         w->setMinimumWidth(150);
         h->addWidget(w);
-        w->setVisible(w == edtValue);
+        w->setVisible(w == m_edtValue);
     }
-    connect(cbbItem, &QComboBox::currentIndexChanged, this, &TfamConditon::fieldChosen);
+    connect(m_cbbItem, &QComboBox::currentIndexChanged, this, &TfamConditon::fieldChosen);
 }
 
 ColumnKind TfamConditon::kind() const {
-    const int i = cbbItem->currentIndex();
+    const int i = m_cbbItem->currentIndex();
     return i >= 0 && i < m_fields.size() ? m_fields[i].kind : ColumnKind::Text;
 }
 
 void TfamConditon::fieldChosen() {
     const ColumnKind k = kind();
-    cbbOper->clear();
-    cbbOper->addItems(comparisonsFor(k));
-    cbbOper->setCurrentIndex(-1);
-    edtValue->setVisible(k == ColumnKind::Text);
-    dtpValue->setVisible(k == ColumnKind::Date);
-    cbbValue->setVisible(k == ColumnKind::YesNo);
-    edtNumber->setVisible(k == ColumnKind::Number);
+    m_cbbOper->clear();
+    m_cbbOper->addItems(comparisonsFor(k));
+    m_cbbOper->setCurrentIndex(-1);
+    m_edtValue->setVisible(k == ColumnKind::Text);
+    m_dtpValue->setVisible(k == ColumnKind::Date);
+    m_cbbValue->setVisible(k == ColumnKind::YesNo);
+    m_edtNumber->setVisible(k == ColumnKind::Number);
 }
 
 FilterRow TfamConditon::row() const {
     FilterRow r;
-    r.orWithPrevious = rbOr->isChecked();
-    r.field = cbbItem->currentIndex() >= 0 ? cbbItem->currentText() : QString();
+    r.orWithPrevious = m_rbOr->isChecked();
+    r.field = m_cbbItem->currentIndex() >= 0 ? m_cbbItem->currentText() : QString();
     r.kind = kind();
-    r.comparison = cbbOper->currentIndex() >= 0 ? cbbOper->currentText() : QString();
+    r.comparison = m_cbbOper->currentIndex() >= 0 ? m_cbbOper->currentText() : QString();
     switch (r.kind) {
         case ColumnKind::Text:
-            r.value = edtValue->text();
+            r.value = m_edtValue->text();
             break;
         case ColumnKind::Date:
-            r.value = dtpValue->date().toString(Qt::ISODate);
+            r.value = m_dtpValue->date().toString(Qt::ISODate);
             break;
         case ColumnKind::YesNo:
-            r.value = cbbValue->currentText();
+            r.value = m_cbbValue->currentText();
             break;
         case ColumnKind::Number:
-            r.value = edtNumber->text();
+            r.value = m_edtNumber->text();
             break;
     }
     return r;
@@ -125,21 +127,33 @@ TfrmFilter::TfrmFilter(const QList<FilterField>& fields, Database& db, QWidget* 
     scroll->setWidget(m_box);
     v->addWidget(scroll, 1);
     auto* h = new QHBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("增加条件&A"), this);
-    btnDelete = new QPushButton(QStringLiteral("删除条件&D"), this);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消&C"), this);
-    h->addWidget(btnAdd);
-    h->addWidget(btnDelete);
+    m_btnAdd = new QPushButton(QStringLiteral("增加条件&A"), this);
+    m_btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    m_btnDelete = new QPushButton(QStringLiteral("删除条件&D"), this);
+    m_btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    m_btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnCancel = new QPushButton(QStringLiteral("取消&C"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    h->addWidget(m_btnAdd);
+    h->addWidget(m_btnDelete);
     h->addStretch();
-    h->addWidget(btnOK);
-    h->addWidget(btnCancel);
+    h->addWidget(m_btnOK);
+    h->addWidget(m_btnCancel);
     v->addLayout(h);
-    connect(btnAdd, &QPushButton::clicked, this, &TfrmFilter::addRow);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmFilter::removeRow);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmFilter::confirm);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmFilter::reject);
+    connect(m_btnAdd, &QPushButton::clicked, this, &TfrmFilter::addRow);
+    connect(m_btnDelete, &QPushButton::clicked, this, &TfrmFilter::removeRow);
+    connect(m_btnOK, &QPushButton::clicked, this, &TfrmFilter::confirm);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmFilter::reject);
     addRow();
+}
+
+void TfamConditon::focusField() {
+    m_cbbItem->setFocus();
+}
+
+void TfamConditon::focusOperator() {
+    m_cbbOper->setFocus();
 }
 
 void TfrmFilter::addRow() {
@@ -148,7 +162,7 @@ void TfrmFilter::addRow() {
     auto* l = static_cast<QVBoxLayout*>(m_box->layout());
     l->insertWidget(int(m_rows.size()), r);
     m_rows << r;
-    r->cbbItem->setFocus();
+    r->focusField();
 }
 
 void TfrmFilter::removeRow() {
@@ -164,7 +178,7 @@ void TfrmFilter::confirm() {
         ShowInfo(res.error);
         if (res.errorRow >= 0) {
             TfamConditon* r = m_rows[res.errorRow];
-            (res.errorOnField ? r->cbbItem : r->cbbOper)->setFocus();
+            res.errorOnField ? r->focusField() : r->focusOperator();
         }
         return;
     }

@@ -27,20 +27,24 @@ class TfamConditon : public QFrame {
     Q_OBJECT
 public:
     TfamConditon(const QList<FilterField>& fields, bool notFirst, QWidget* parent);
-    QRadioButton* rbAnd;
-    QRadioButton* rbOr;
-    QComboBox* cbbItem;
-    QComboBox* cbbOper;
-    QLineEdit* edtValue;
-    QDateEdit* dtpValue;
-    QComboBox* cbbValue;
-    QLineEdit* edtNumber;
     FilterRow row() const;
     ColumnKind kind() const;
+    // Puts the cursor on the field or on the comparison (where a refusal points).
+    void focusField();
+    void focusOperator();
 
 private:
     void fieldChosen();
     QList<FilterField> m_fields;
+
+    QRadioButton* m_rbAnd;
+    QRadioButton* m_rbOr;
+    QComboBox* m_cbbItem;
+    QComboBox* m_cbbOper;
+    QLineEdit* m_edtValue;
+    QDateEdit* m_dtpValue;
+    QComboBox* m_cbbValue;
+    QLineEdit* m_edtNumber;
 };
 
 class TfrmFilter : public TfrmBase {
@@ -48,10 +52,6 @@ class TfrmFilter : public TfrmBase {
 public:
     // db: the list's connection, whose dialect the conditions are written in.
     TfrmFilter(const QList<FilterField>& fields, Database& db, QWidget* parent = nullptr);
-    QPushButton* btnAdd;
-    QPushButton* btnDelete;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
     QList<TfamConditon*> rows() const { return m_rows; }
     void addRow();
     void removeRow();
@@ -66,6 +66,11 @@ private:
     Database& m_db;
     QList<TfamConditon*> m_rows;
     std::optional<SqlCondition> m_result;
+
+    QPushButton* m_btnAdd;
+    QPushButton* m_btnDelete;
+    QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
 };
 
 // The fields a list offers to the filter: visible, not ID, with their kinds.

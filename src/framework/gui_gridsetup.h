@@ -16,20 +16,22 @@ class TfrmEditCol : public TfrmBase {
     Q_OBJECT
 public:
     TfrmEditCol(const QString& caption, bool visible, QWidget* parent = nullptr);
-    QLineEdit* edtDisplayLabel;
-    QCheckBox* chk1;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
     void confirm();
+    // The caption typed and whether the column shows.
+    QString caption() const;
+    bool shown() const;
+
+private:
+    QLineEdit* m_edtDisplayLabel;
+    QCheckBox* m_chk1;
+    QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
 };
 
 class TfrmGridSetup : public TfrmBase {
     Q_OBJECT
 public:
     TfrmGridSetup(GridColumnStore& store, QWidget* parent = nullptr);
-    QTableWidget* grid;
-    QPushButton* btnEdit;
-    QPushButton* btnExit;
     // "修改显示" on the current row; the row dialog is made by the factory
     // (tests drive it without a modal loop).
     void editCurrent();
@@ -38,6 +40,10 @@ public:
 private:
     GridColumnStore& m_store;
     QList<StoredColumn> m_rows;
+
+    QTableWidget* m_grid;
+    QPushButton* m_btnEdit;
+    QPushButton* m_btnExit;
 };
 
 }  // namespace lanyi

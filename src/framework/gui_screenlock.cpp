@@ -33,23 +33,23 @@ TfrmSysLock::TfrmSysLock(const Session& session, QWidget* parent)
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(20, 14, 20, 16);
     v->setSpacing(8);
-    Label2 = new QLabel(m_lock.lockText(), panel);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    QFont big = Label2->font();
+    m_Label2 = new QLabel(m_lock.lockText(), panel);
+    m_Label2->setObjectName(QStringLiteral("Label2"));
+    QFont big = m_Label2->font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
     big.setBold(true);
-    Label2->setFont(big);
-    Label1 = new QLabel(QStringLiteral("解除锁定需要输入登录密码"), panel);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(panel);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setProperty(KeyNavigator::kKeepEnter, true);
-    v->addWidget(Label2);
-    v->addWidget(Label1);
-    v->addWidget(Edit1);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TfrmSysLock::tryUnlock);
-    Edit1->setFocus();
+    m_Label2->setFont(big);
+    m_Label1 = new QLabel(QStringLiteral("解除锁定需要输入登录密码"), panel);
+    m_Label1->setObjectName(QStringLiteral("Label1"));
+    m_Edit1 = new QLineEdit(panel);
+    m_Edit1->setObjectName(QStringLiteral("Edit1"));
+    m_Edit1->setEchoMode(QLineEdit::Password);
+    m_Edit1->setProperty(KeyNavigator::kKeepEnter, true);
+    v->addWidget(m_Label2);
+    v->addWidget(m_Label1);
+    v->addWidget(m_Edit1);
+    connect(m_Edit1, &QLineEdit::returnPressed, this, &TfrmSysLock::tryUnlock);
+    m_Edit1->setFocus();
 }
 
 void TfrmSysLock::setTag(int tag) {
@@ -57,14 +57,14 @@ void TfrmSysLock::setTag(int tag) {
 }
 
 void TfrmSysLock::tryUnlock() {
-    if (m_lock.unlock(Edit1->text())) {
+    if (m_lock.unlock(m_Edit1->text())) {
         setTag(0);
         accept();
         return;
     }
     ShowInfo(QStringLiteral("密码不正确！"));
-    Edit1->selectAll();
-    Edit1->setFocus();
+    m_Edit1->selectAll();
+    m_Edit1->setFocus();
 }
 
 void TfrmSysLock::closeEvent(QCloseEvent* e) {

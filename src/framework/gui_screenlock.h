@@ -24,10 +24,6 @@ public:
     // What Enter in the password box does.
     void tryUnlock();
 
-    QLabel* Label2;  // the lock text
-    QLabel* Label1;  // "解除锁定需要输入登录密码"
-    QLineEdit* Edit1;
-
     // Closing in any way does nothing while locked.
     void reject() override;
     void done(int r) override;
@@ -39,6 +35,10 @@ private:
     // 9999 while locked, 0 once opened.
     void setTag(int tag);
     ScreenLock m_lock;
+
+    QLabel* m_Label2;  // the lock text
+    QLabel* m_Label1;  // "解除锁定需要输入登录密码"
+    QLineEdit* m_Edit1;
 };
 
 // Hides the program's windows (not its dialogs, which would end), shows the

@@ -18,17 +18,18 @@ const QString kAssembly = QStringLiteral("组装拆卸单");
 
 TfrmBillZZCXD::TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent)
     : TfrmBaseBill(session, billType(kAssembly), mode, billNo, parent) {
-    edtNumber = lookup(QStringLiteral("货品ID"));
-    edtSL = textBox(QStringLiteral("数量"));
-    edtDJ = textBox(QStringLiteral("单价"));
-    edtJE = textBox(QStringLiteral("金额"));
-    edtName = makeShownBox(Panel3, QStringLiteral("edtName"));
-    edtUnit = makeShownBox(Panel3, QStringLiteral("edtUnit"));
-    placeInHeader(QStringLiteral("货品名称："), edtName);
-    placeInHeader(QStringLiteral("单位："), edtUnit);
-    m_product = new TProductBlock(this, session, {edtNumber, edtName, edtUnit, nullptr, edtSL, edtDJ, edtJE});
-    acceptFiguresOnly(edtJE);
-    for (QLineEdit* e : {edtSL, edtDJ, edtJE}) e->setAlignment(Qt::AlignRight);
+    m_edtNumber = lookup(QStringLiteral("货品ID"));
+    m_edtSL = textBox(QStringLiteral("数量"));
+    m_edtDJ = textBox(QStringLiteral("单价"));
+    m_edtJE = textBox(QStringLiteral("金额"));
+    m_edtName = makeShownBox(m_Panel3, QStringLiteral("edtName"));
+    m_edtUnit = makeShownBox(m_Panel3, QStringLiteral("edtUnit"));
+    placeInHeader(QStringLiteral("货品名称："), m_edtName);
+    placeInHeader(QStringLiteral("单位："), m_edtUnit);
+    m_product = new TProductBlock(this, session,
+                                  {m_edtNumber, m_edtName, m_edtUnit, nullptr, m_edtSL, m_edtDJ, m_edtJE});
+    acceptFiguresOnly(m_edtJE);
+    for (QLineEdit* e : {m_edtSL, m_edtDJ, m_edtJE}) e->setAlignment(Qt::AlignRight);
     m_product->setRefusal([this] { return productRefusal(); });
     connect(m_product, &TProductBlock::productTaken, this, &TfrmBillZZCXD::productChosen);
 }
@@ -48,8 +49,8 @@ void TfrmBillZZCXD::productChosen(const ProductHit& p) {
     const int w = int(lookup(QStringLiteral("仓库ID"))->id());
     double cost = 0;
     runGuarded([&] { cost = stockUnitCost(session().db(), session().parameters(), w, p.id); });
-    edtDJ->setText(figureText(cost));
-    if (edtSL->text().trimmed().toDouble() == 0.0) edtSL->setText(QStringLiteral("1"));
+    m_edtDJ->setText(figureText(cost));
+    if (m_edtSL->text().trimmed().toDouble() == 0.0) m_edtSL->setText(QStringLiteral("1"));
     RecalcProduct();
 }
 
@@ -75,7 +76,7 @@ void TfrmBillZZCXD::ClearForNew() {
     Document& d = document();
     for (const char* c : {"货品ID", "数量", "单价", "金额"}) d.set(QString::fromUtf8(c), QVariant());
     m_product->showProduct(std::nullopt);
-    for (QLineEdit* e : {edtSL, edtDJ, edtJE}) e->clear();
+    for (QLineEdit* e : {m_edtSL, m_edtDJ, m_edtJE}) e->clear();
 }
 
 void TfrmBillZZCXD::LoadRecord() {

@@ -22,14 +22,6 @@ class TfrmBillZZCXD : public TfrmBaseBill {
 public:
     TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
 
-    // The header product's boxes (the declaration's) and the shown name and unit.
-    TLookupBox* edtNumber;
-    QLineEdit* edtSL;
-    QLineEdit* edtDJ;
-    QLineEdit* edtJE;
-    QLineEdit* edtName;
-    QLineEdit* edtUnit;
-
     void AddLine() override;
     // Quantity and price rounded, amount = quantity × price (RecalcProduct).
     void RecalcProduct();
@@ -44,6 +36,14 @@ private:
     void productChosen(const ProductHit& p);
 
     TProductBlock* m_product;
+
+    // The header product's boxes (the declaration's) and the shown name and unit.
+    TLookupBox* m_edtNumber;
+    QLineEdit* m_edtSL;
+    QLineEdit* m_edtDJ;
+    QLineEdit* m_edtJE;
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtUnit;
 };
 
 // The slip's window for every opener.

@@ -78,21 +78,21 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     band->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(kBand.name()));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(4, 4, 8, 4);
-    lblTitle = makeTitlePlate(kHomeRight, band);
-    bandRow->addWidget(lblTitle);
-    lblDate = new QLabel(band);
-    lblDate->setObjectName(QStringLiteral("lblDate"));
+    m_lblTitle = makeTitlePlate(kHomeRight, band);
+    bandRow->addWidget(m_lblTitle);
+    m_lblDate = new QLabel(band);
+    m_lblDate->setObjectName(QStringLiteral("lblDate"));
     bandRow->addSpacing(12);
-    bandRow->addWidget(lblDate);
+    bandRow->addWidget(m_lblDate);
     bandRow->addStretch();
-    btnRefresh = new QPushButton(QStringLiteral("刷新(F5)"), band);
-    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnRefresh->setMinimumSize(75, 25);
-    bandRow->addWidget(btnRefresh);
-    btnHelp = new QPushButton(QStringLiteral("帮助&H"), band);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setMinimumSize(75, 25);
-    bandRow->addWidget(btnHelp);
+    m_btnRefresh = new QPushButton(QStringLiteral("刷新(F5)"), band);
+    m_btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    m_btnRefresh->setMinimumSize(75, 25);
+    bandRow->addWidget(m_btnRefresh);
+    m_btnHelp = new QPushButton(QStringLiteral("帮助&H"), band);
+    m_btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    m_btnHelp->setMinimumSize(75, 25);
+    bandRow->addWidget(m_btnHelp);
     v->addWidget(band);
 
     auto* body = new QWidget(this);
@@ -103,15 +103,15 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     v->addWidget(body, 1);
 
     // Sales: a figure under each caption, today's above this month's.
-    grpSales = group(QStringLiteral("销售"), QStringLiteral("grpSales"), body);
-    auto* sales = new QGridLayout(grpSales);
+    m_grpSales = group(QStringLiteral("销售"), QStringLiteral("grpSales"), body);
+    auto* sales = new QGridLayout(m_grpSales);
     sales->setHorizontalSpacing(24);
     QFont big = font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
     auto figure = [&](int row, int col, const QString& caption, const QString& name) {
-        auto* c = new QLabel(caption, grpSales);
-        auto* f = new QLabel(QStringLiteral("0"), grpSales);
+        auto* c = new QLabel(caption, m_grpSales);
+        auto* f = new QLabel(QStringLiteral("0"), m_grpSales);
         f->setObjectName(name);
         f->setFont(big);
         f->setMinimumWidth(110);
@@ -119,70 +119,71 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
         sales->addWidget(f, row, col * 2 + 1);
         return std::make_pair(c, f);
     };
-    lblTodaySales = figure(0, 0, QStringLiteral("今日销售额："), QStringLiteral("lblTodaySales")).second;
+    m_lblTodaySales = figure(0, 0, QStringLiteral("今日销售额："), QStringLiteral("lblTodaySales")).second;
     auto todayProfit = figure(0, 1, QStringLiteral("今日毛利："), QStringLiteral("lblTodayProfit"));
-    lblTodayProfit = todayProfit.second;
-    lblTodayTickets = figure(0, 2, QStringLiteral("今日单数："), QStringLiteral("lblTodayTickets")).second;
-    lblMonthSales = figure(1, 0, QStringLiteral("本月销售额："), QStringLiteral("lblMonthSales")).second;
+    m_lblTodayProfit = todayProfit.second;
+    m_lblTodayTickets = figure(0, 2, QStringLiteral("今日单数："), QStringLiteral("lblTodayTickets")).second;
+    m_lblMonthSales = figure(1, 0, QStringLiteral("本月销售额："), QStringLiteral("lblMonthSales")).second;
     auto monthProfit = figure(1, 1, QStringLiteral("本月毛利："), QStringLiteral("lblMonthProfit"));
-    lblMonthProfit = monthProfit.second;
-    lblMonthTickets = figure(1, 2, QStringLiteral("本月单数："), QStringLiteral("lblMonthTickets")).second;
+    m_lblMonthProfit = monthProfit.second;
+    m_lblMonthTickets = figure(1, 2, QStringLiteral("本月单数："), QStringLiteral("lblMonthTickets")).second;
     sales->setColumnStretch(6, 1);
     m_profitCells[0] = todayProfit.first;
     m_profitCells[1] = monthProfit.first;
-    g->addWidget(grpSales, 0, 0, 1, 3);
+    g->addWidget(m_grpSales, 0, 0, 1, 3);
 
-    grpShortage = group(QStringLiteral("库存短缺（前10种）"), QStringLiteral("grpShortage"), body);
-    gridShortage = makeGrid({QStringLiteral("仓库"), QStringLiteral("货品编号"), QStringLiteral("货品名称"),
-                             QStringLiteral("数量"), QStringLiteral("库存下限"), QStringLiteral("短缺数量")},
-                            grpShortage);
-    gridShortage->setObjectName(QStringLiteral("gridShortage"));
-    (new QVBoxLayout(grpShortage))->addWidget(gridShortage);
-    g->addWidget(grpShortage, 1, 0, 1, 2);
+    m_grpShortage = group(QStringLiteral("库存短缺（前10种）"), QStringLiteral("grpShortage"), body);
+    m_gridShortage =
+        makeGrid({QStringLiteral("仓库"), QStringLiteral("货品编号"), QStringLiteral("货品名称"),
+                  QStringLiteral("数量"), QStringLiteral("库存下限"), QStringLiteral("短缺数量")},
+                 m_grpShortage);
+    m_gridShortage->setObjectName(QStringLiteral("gridShortage"));
+    (new QVBoxLayout(m_grpShortage))->addWidget(m_gridShortage);
+    g->addWidget(m_grpShortage, 1, 0, 1, 2);
 
-    grpChart = group(QStringLiteral("近30天销售额"), QStringLiteral("grpChart"), body);
+    m_grpChart = group(QStringLiteral("近30天销售额"), QStringLiteral("grpChart"), body);
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setMargins(QMargins(2, 2, 2, 2));
-    chartSeries = new QLineSeries;
-    chart->addSeries(chartSeries);
+    m_chartSeries = new QLineSeries;
+    chart->addSeries(m_chartSeries);
     auto* x = new QDateTimeAxis;
     x->setFormat(QStringLiteral("MM-dd"));
     x->setTickCount(6);
     x->setLabelsFont(font());
     chart->addAxis(x, Qt::AlignBottom);
-    chartSeries->attachAxis(x);
+    m_chartSeries->attachAxis(x);
     auto* y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->setLabelsFont(font());
     chart->addAxis(y, Qt::AlignLeft);
-    chartSeries->attachAxis(y);
-    chartView = new QChartView(chart, grpChart);
-    chartView->setObjectName(QStringLiteral("chartView"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setMinimumHeight(200);
-    (new QVBoxLayout(grpChart))->addWidget(chartView);
-    g->addWidget(grpChart, 1, 2);
+    m_chartSeries->attachAxis(y);
+    m_chartView = new QChartView(chart, m_grpChart);
+    m_chartView->setObjectName(QStringLiteral("chartView"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumHeight(200);
+    (new QVBoxLayout(m_grpChart))->addWidget(m_chartView);
+    g->addWidget(m_grpChart, 1, 2);
 
-    grpReceivables = group(QStringLiteral("应收款（前5名）"), QStringLiteral("grpReceivables"), body);
-    gridReceivables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应收款")}, grpReceivables);
-    gridReceivables->setObjectName(QStringLiteral("gridReceivables"));
-    (new QVBoxLayout(grpReceivables))->addWidget(gridReceivables);
-    g->addWidget(grpReceivables, 2, 0);
+    m_grpReceivables = group(QStringLiteral("应收款（前5名）"), QStringLiteral("grpReceivables"), body);
+    m_gridReceivables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应收款")}, m_grpReceivables);
+    m_gridReceivables->setObjectName(QStringLiteral("gridReceivables"));
+    (new QVBoxLayout(m_grpReceivables))->addWidget(m_gridReceivables);
+    g->addWidget(m_grpReceivables, 2, 0);
 
-    grpPayables = group(QStringLiteral("应付款（前5名）"), QStringLiteral("grpPayables"), body);
-    gridPayables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应付款")}, grpPayables);
-    gridPayables->setObjectName(QStringLiteral("gridPayables"));
-    (new QVBoxLayout(grpPayables))->addWidget(gridPayables);
-    g->addWidget(grpPayables, 2, 1);
+    m_grpPayables = group(QStringLiteral("应付款（前5名）"), QStringLiteral("grpPayables"), body);
+    m_gridPayables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应付款")}, m_grpPayables);
+    m_gridPayables->setObjectName(QStringLiteral("gridPayables"));
+    (new QVBoxLayout(m_grpPayables))->addWidget(m_gridPayables);
+    g->addWidget(m_grpPayables, 2, 1);
 
-    grpWaiting = group(QStringLiteral("待审核单据"), QStringLiteral("grpWaiting"), body);
-    m_waitingRows = new QVBoxLayout(grpWaiting);
-    m_noneWaiting = new QLabel(QStringLiteral("没有待审核的单据"), grpWaiting);
+    m_grpWaiting = group(QStringLiteral("待审核单据"), QStringLiteral("grpWaiting"), body);
+    m_waitingRows = new QVBoxLayout(m_grpWaiting);
+    m_noneWaiting = new QLabel(QStringLiteral("没有待审核的单据"), m_grpWaiting);
     m_waitingRows->addWidget(m_noneWaiting);
     m_waitingRows->addStretch();
-    g->addWidget(grpWaiting, 2, 2);
+    g->addWidget(m_grpWaiting, 2, 2);
 
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);
@@ -190,19 +191,19 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     g->setRowStretch(1, 3);
     g->setRowStretch(2, 2);
 
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
-    connect(btnHelp, &QPushButton::clicked, this, [] {
+    connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
+    connect(m_btnHelp, &QPushButton::clicked, this, [] {
         if (!showHelpTopic(kHomeHelpTopic)) ShowInfo(QStringLiteral("帮助文件不可用！"));
     });
 }
 
 QList<QPushButton*> TfrmHome::waitingButtons() const {
-    return grpWaiting->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return m_grpWaiting->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TfrmHome::Refresh() {
     const HomePage page(m_session, m_today);
-    lblDate->setText(m_today.toString(QStringLiteral("yyyy年M月d日")));
+    m_lblDate->setText(m_today.toString(QStringLiteral("yyyy年M月d日")));
     int decimals = 2;
     runGuarded([&] { decimals = m_session.parameters().decimals; });
     const auto money = [decimals](double v) { return QString::number(v, 'f', decimals); };
@@ -212,24 +213,24 @@ void TfrmHome::Refresh() {
         return on;
     };
 
-    grpSales->setVisible(shows(HomeBlock::Sales));
-    if (grpSales->isVisibleTo(this)) {
+    m_grpSales->setVisible(shows(HomeBlock::Sales));
+    if (m_grpSales->isVisibleTo(this)) {
         HomeSales s;
         runGuarded([&] { s = page.sales(); });
-        lblTodaySales->setText(money(s.todaySales));
-        lblMonthSales->setText(money(s.monthSales));
-        lblTodayTickets->setText(QString::number(s.todayTickets));
-        lblMonthTickets->setText(QString::number(s.monthTickets));
+        m_lblTodaySales->setText(money(s.todaySales));
+        m_lblMonthSales->setText(money(s.monthSales));
+        m_lblTodayTickets->setText(QString::number(s.todayTickets));
+        m_lblMonthTickets->setText(QString::number(s.monthTickets));
         const bool profit = s.todayProfit.has_value();
-        for (QWidget* w : {m_profitCells[0], m_profitCells[1], static_cast<QWidget*>(lblTodayProfit),
-                           static_cast<QWidget*>(lblMonthProfit)})
+        for (QWidget* w : {m_profitCells[0], m_profitCells[1], static_cast<QWidget*>(m_lblTodayProfit),
+                           static_cast<QWidget*>(m_lblMonthProfit)})
             w->setVisible(profit);
-        lblTodayProfit->setText(profit ? money(*s.todayProfit) : QString());
-        lblMonthProfit->setText(profit ? money(*s.monthProfit) : QString());
+        m_lblTodayProfit->setText(profit ? money(*s.todayProfit) : QString());
+        m_lblMonthProfit->setText(profit ? money(*s.monthProfit) : QString());
     }
 
-    grpShortage->setVisible(shows(HomeBlock::Shortage));
-    if (grpShortage->isVisibleTo(this)) {
+    m_grpShortage->setVisible(shows(HomeBlock::Shortage));
+    if (m_grpShortage->isVisibleTo(this)) {
         QList<QStringList> rows;
         runGuarded([&] {
             for (const HomeShortage& r : page.shortages())
@@ -237,7 +238,7 @@ void TfrmHome::Refresh() {
                     r.warehouse,           r.number, r.name, figureText(r.quantity), figureText(r.lowerLimit),
                     figureText(r.shortage)};
         });
-        fillGrid(gridShortage, rows, 3);
+        fillGrid(m_gridShortage, rows, 3);
     }
 
     const auto balances = [&](HomeBlock b, QGroupBox* box, QTableWidget* grid, bool receivable) {
@@ -250,18 +251,18 @@ void TfrmHome::Refresh() {
         });
         fillGrid(grid, rows, 1);
     };
-    balances(HomeBlock::Receivables, grpReceivables, gridReceivables, true);
-    balances(HomeBlock::Payables, grpPayables, gridPayables, false);
+    balances(HomeBlock::Receivables, m_grpReceivables, m_gridReceivables, true);
+    balances(HomeBlock::Payables, m_grpPayables, m_gridPayables, false);
 
-    grpWaiting->setVisible(shows(HomeBlock::Waiting));
+    m_grpWaiting->setVisible(shows(HomeBlock::Waiting));
     qDeleteAll(waitingButtons());
-    if (grpWaiting->isVisibleTo(this)) {
+    if (m_grpWaiting->isVisibleTo(this)) {
         QList<HomeWaiting> waiting;
         runGuarded([&] { waiting = page.waiting(); });
         m_noneWaiting->setVisible(waiting.isEmpty());
         int at = 0;
         for (const HomeWaiting& w : waiting) {
-            auto* b = new QPushButton(QStringLiteral("%1：%2 张").arg(w.typeName).arg(w.count), grpWaiting);
+            auto* b = new QPushButton(QStringLiteral("%1：%2 张").arg(w.typeName).arg(w.count), m_grpWaiting);
             b->setObjectName(QStringLiteral("btnWaiting"));
             b->setProperty("typeName", w.typeName);
             b->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 8px;"));
@@ -270,8 +271,8 @@ void TfrmHome::Refresh() {
         }
     }
 
-    grpChart->setVisible(shows(HomeBlock::Chart));
-    if (grpChart->isVisibleTo(this)) {
+    m_grpChart->setVisible(shows(HomeBlock::Chart));
+    if (m_grpChart->isVisibleTo(this)) {
         QList<HomeDay> days;
         runGuarded([&] { days = page.salesByDay(); });
         QList<QPointF> points;
@@ -280,8 +281,8 @@ void TfrmHome::Refresh() {
             points << QPointF(double(QDateTime(d.day, QTime(0, 0)).toMSecsSinceEpoch()), d.sales);
             top = std::max(top, d.sales);
         }
-        chartSeries->replace(points);
-        const auto axes = chartView->chart()->axes();
+        m_chartSeries->replace(points);
+        const auto axes = m_chartView->chart()->axes();
         for (QAbstractAxis* a : axes) {
             if (auto* x = qobject_cast<QDateTimeAxis*>(a); x && !days.isEmpty()) {
                 x->setRange(QDateTime(days.first().day, QTime(0, 0)),
@@ -318,12 +319,12 @@ void TfrmHome::OpenWaiting(const QString& typeName) {
                           [&]() -> QWidget* { return new TfrmDocumentList(m_session, *def); }));
     if (!list) return;
     // The waiting ones, whatever the boxes held before.
-    list->pdate1->setDate(found.earliest.isValid() ? found.earliest : m_today);
-    list->pdate2->setDate(found.latest.isValid() && found.latest > m_today ? found.latest : m_today);
-    for (QComboBox* b : list->boxes) b->setEditText(QString());
-    list->cbbSHR->setEditText(QString());
-    list->chkSH->setChecked(false);
-    list->Query();
+    list->showWaiting(found.earliest.isValid() ? found.earliest : m_today,
+                      found.latest.isValid() && found.latest > m_today ? found.latest : m_today);
+}
+
+QList<QPointF> TfrmHome::chartPoints() const {
+    return m_chartSeries->points();
 }
 
 void TfrmHome::showEvent(QShowEvent* e) {

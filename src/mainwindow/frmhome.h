@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QList>
+#include <QPointF>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -35,29 +37,10 @@ public:
     // Inside the main window: read again whenever its tab comes to the front.
     void hookActivation();
 
-    QLabel* lblTitle;
-    QLabel* lblDate;
-    QPushButton* btnRefresh;
-    QPushButton* btnHelp;
-    QGroupBox* grpSales;
-    QLabel* lblTodaySales;
-    QLabel* lblTodayProfit;
-    QLabel* lblTodayTickets;
-    QLabel* lblMonthSales;
-    QLabel* lblMonthProfit;
-    QLabel* lblMonthTickets;
-    QGroupBox* grpShortage;
-    QTableWidget* gridShortage;
-    QGroupBox* grpReceivables;
-    QTableWidget* gridReceivables;
-    QGroupBox* grpPayables;
-    QTableWidget* gridPayables;
-    QGroupBox* grpWaiting;
-    QGroupBox* grpChart;
-    QChartView* chartView;
-    QLineSeries* chartSeries;
     // The buttons of the waiting block, one per type with documents waiting.
     QList<QPushButton*> waitingButtons() const;
+    // The points the sales chart shows (one a day).
+    QList<QPointF> chartPoints() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -70,6 +53,28 @@ private:
     QWidget* m_profitCells[2] = {nullptr, nullptr};
     QVBoxLayout* m_waitingRows = nullptr;
     QLabel* m_noneWaiting = nullptr;
+
+    QLabel* m_lblTitle;
+    QLabel* m_lblDate;
+    QPushButton* m_btnRefresh;
+    QPushButton* m_btnHelp;
+    QGroupBox* m_grpSales;
+    QLabel* m_lblTodaySales;
+    QLabel* m_lblTodayProfit;
+    QLabel* m_lblTodayTickets;
+    QLabel* m_lblMonthSales;
+    QLabel* m_lblMonthProfit;
+    QLabel* m_lblMonthTickets;
+    QGroupBox* m_grpShortage;
+    QTableWidget* m_gridShortage;
+    QGroupBox* m_grpReceivables;
+    QTableWidget* m_gridReceivables;
+    QGroupBox* m_grpPayables;
+    QTableWidget* m_gridPayables;
+    QGroupBox* m_grpWaiting;
+    QGroupBox* m_grpChart;
+    QChartView* m_chartView;
+    QLineSeries* m_chartSeries;
 };
 
 // Opens the home page (or brings it to the front).

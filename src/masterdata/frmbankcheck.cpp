@@ -43,15 +43,17 @@ TfrmBankCheck::TfrmBankCheck(Session& session, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto* top = new QHBoxLayout;
     auto* lbl = new QLabel(QStringLiteral("帐户(&A)："), this);
-    cbbAccount = new QComboBox(this);
-    cbbAccount->setMinimumWidth(180);
-    lbl->setBuddy(cbbAccount);
-    chkOpenOnly = new QCheckBox(QStringLiteral("只显示未勾对(&O)"), this);
-    chkOpenOnly->setChecked(true);
+    m_cbbAccount = new QComboBox(this);
+    m_cbbAccount->setObjectName(QStringLiteral("cbbAccount"));
+    m_cbbAccount->setMinimumWidth(180);
+    lbl->setBuddy(m_cbbAccount);
+    m_chkOpenOnly = new QCheckBox(QStringLiteral("只显示未勾对(&O)"), this);
+    m_chkOpenOnly->setObjectName(QStringLiteral("chkOpenOnly"));
+    m_chkOpenOnly->setChecked(true);
     top->addWidget(lbl);
-    top->addWidget(cbbAccount);
+    top->addWidget(m_cbbAccount);
     top->addSpacing(16);
-    top->addWidget(chkOpenOnly);
+    top->addWidget(m_chkOpenOnly);
     top->addStretch();
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -63,16 +65,24 @@ TfrmBankCheck::TfrmBankCheck(Session& session, QWidget* parent)
         v->addWidget(grid);
         v->addWidget(sum);
     };
-    side(QStringLiteral("银行日记帐"), grdJournal, lblJournalSum);
-    side(QStringLiteral("银行对帐单"), grdStatement, lblStatementSum);
+    side(QStringLiteral("银行日记帐"), m_grdJournal, m_lblJournalSum);
+    side(QStringLiteral("银行对帐单"), m_grdStatement, m_lblStatementSum);
+    m_grdJournal->setObjectName(QStringLiteral("grdJournal"));
+    m_lblJournalSum->setObjectName(QStringLiteral("lblJournalSum"));
+    m_grdStatement->setObjectName(QStringLiteral("grdStatement"));
+    m_lblStatementSum->setObjectName(QStringLiteral("lblStatementSum"));
 
     auto* buttons = new QHBoxLayout;
-    btnCheck = new QPushButton(QStringLiteral("勾对(&G)"), this);
-    btnUndo = new QPushButton(QStringLiteral("取消勾对(&U)"), this);
-    btnRefresh = new QPushButton(QStringLiteral("刷新(&R)"), this);
-    btnExit = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    m_btnCheck = new QPushButton(QStringLiteral("勾对(&G)"), this);
+    m_btnCheck->setObjectName(QStringLiteral("btnCheck"));
+    m_btnUndo = new QPushButton(QStringLiteral("取消勾对(&U)"), this);
+    m_btnUndo->setObjectName(QStringLiteral("btnUndo"));
+    m_btnRefresh = new QPushButton(QStringLiteral("刷新(&R)"), this);
+    m_btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    m_btnExit = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    m_btnExit->setObjectName(QStringLiteral("btnExit"));
     buttons->addStretch();
-    for (QPushButton* b : {btnCheck, btnUndo, btnRefresh, btnExit}) buttons->addWidget(b);
+    for (QPushButton* b : {m_btnCheck, m_btnUndo, m_btnRefresh, m_btnExit}) buttons->addWidget(b);
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(top);
@@ -80,15 +90,15 @@ TfrmBankCheck::TfrmBankCheck(Session& session, QWidget* parent)
     root->addLayout(buttons);
     resize(1160, 540);
 
-    for (const auto& [id, name] : m_logic.accounts()) cbbAccount->addItem(name, id);
-    connect(cbbAccount, &QComboBox::currentIndexChanged, this, &TfrmBankCheck::Refresh);
-    connect(chkOpenOnly, &QCheckBox::toggled, this, &TfrmBankCheck::Refresh);
-    connect(grdJournal, &QTableWidget::itemSelectionChanged, this, &TfrmBankCheck::showSums);
-    connect(grdStatement, &QTableWidget::itemSelectionChanged, this, &TfrmBankCheck::showSums);
-    connect(btnCheck, &QPushButton::clicked, this, &TfrmBankCheck::Reconcile);
-    connect(btnUndo, &QPushButton::clicked, this, &TfrmBankCheck::Undo);
-    connect(btnRefresh, &QPushButton::clicked, this, &TfrmBankCheck::Refresh);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    for (const auto& [id, name] : m_logic.accounts()) m_cbbAccount->addItem(name, id);
+    connect(m_cbbAccount, &QComboBox::currentIndexChanged, this, &TfrmBankCheck::Refresh);
+    connect(m_chkOpenOnly, &QCheckBox::toggled, this, &TfrmBankCheck::Refresh);
+    connect(m_grdJournal, &QTableWidget::itemSelectionChanged, this, &TfrmBankCheck::showSums);
+    connect(m_grdStatement, &QTableWidget::itemSelectionChanged, this, &TfrmBankCheck::showSums);
+    connect(m_btnCheck, &QPushButton::clicked, this, &TfrmBankCheck::Reconcile);
+    connect(m_btnUndo, &QPushButton::clicked, this, &TfrmBankCheck::Undo);
+    connect(m_btnRefresh, &QPushButton::clicked, this, &TfrmBankCheck::Refresh);
+    connect(m_btnExit, &QPushButton::clicked, this, &QWidget::close);
     Refresh();
 }
 
@@ -115,7 +125,7 @@ void TfrmBankCheck::fill(QTableWidget* grid, const QList<BankLine>& lines) {
 }
 
 QList<BankLine> TfrmBankCheck::chosen(QTableWidget* grid) const {
-    const QList<BankLine>& lines = grid == grdJournal ? m_journal : m_statement;
+    const QList<BankLine>& lines = grid == m_grdJournal ? m_journal : m_statement;
     std::set<int> rows;
     for (const QModelIndex& i : grid->selectionModel()->selectedRows()) rows.insert(i.row());
     QList<BankLine> out;
@@ -130,20 +140,21 @@ QList<qint64> TfrmBankCheck::idsOf(const QList<BankLine>& lines) {
 }
 
 void TfrmBankCheck::showSums() {
-    lblJournalSum->setText(QStringLiteral("选中净额：%1")
-                               .arg(BankReconciliation::netOf(chosen(grdJournal)), 0, 'f', m_decimals));
-    lblStatementSum->setText(QStringLiteral("选中净额：%1")
-                                 .arg(BankReconciliation::netOf(chosen(grdStatement)), 0, 'f', m_decimals));
+    m_lblJournalSum->setText(QStringLiteral("选中净额：%1")
+                                 .arg(BankReconciliation::netOf(chosen(m_grdJournal)), 0, 'f', m_decimals));
+    m_lblStatementSum->setText(
+        QStringLiteral("选中净额：%1")
+            .arg(BankReconciliation::netOf(chosen(m_grdStatement)), 0, 'f', m_decimals));
 }
 
 void TfrmBankCheck::Refresh() {
-    const int account = cbbAccount->currentData().toInt();
+    const int account = m_cbbAccount->currentData().toInt();
     try {
         m_decimals = m_session.parameters().decimals;
-        m_journal = m_logic.journal(account, chkOpenOnly->isChecked());
-        m_statement = m_logic.statement(account, chkOpenOnly->isChecked());
-        fill(grdJournal, m_journal);
-        fill(grdStatement, m_statement);
+        m_journal = m_logic.journal(account, m_chkOpenOnly->isChecked());
+        m_statement = m_logic.statement(account, m_chkOpenOnly->isChecked());
+        fill(m_grdJournal, m_journal);
+        fill(m_grdStatement, m_statement);
     } catch (const DbError& e) {
         ShowInfo(QStringLiteral("读取对帐数据出现错误：") + e.message());
     }
@@ -153,7 +164,7 @@ void TfrmBankCheck::Refresh() {
 void TfrmBankCheck::Reconcile() {
     const bool done = runGuarded(
         [&] {
-            m_logic.reconcile(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)), m_decimals);
+            m_logic.reconcile(idsOf(chosen(m_grdJournal)), idsOf(chosen(m_grdStatement)), m_decimals);
             m_session.log(windowTitle(), QStringLiteral("勾对"));
         },
         QStringLiteral("勾对失败："));
@@ -163,7 +174,7 @@ void TfrmBankCheck::Reconcile() {
 void TfrmBankCheck::Undo() {
     const bool done = runGuarded(
         [&] {
-            m_logic.undo(idsOf(chosen(grdJournal)), idsOf(chosen(grdStatement)));
+            m_logic.undo(idsOf(chosen(m_grdJournal)), idsOf(chosen(m_grdStatement)));
             m_session.log(windowTitle(), QStringLiteral("取消勾对"));
         },
         QStringLiteral("取消勾对失败："));

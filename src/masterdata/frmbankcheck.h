@@ -24,17 +24,6 @@ public:
     void Reconcile();
     void Undo();
 
-    QComboBox* cbbAccount;
-    QCheckBox* chkOpenOnly;
-    QTableWidget* grdJournal;
-    QTableWidget* grdStatement;
-    QLabel* lblJournalSum;
-    QLabel* lblStatementSum;
-    QPushButton* btnCheck;
-    QPushButton* btnUndo;
-    QPushButton* btnRefresh;
-    QPushButton* btnExit;
-
 private:
     void fill(QTableWidget* grid, const QList<BankLine>& lines);
     // The lines behind the selected rows of a grid.
@@ -46,6 +35,17 @@ private:
     QList<BankLine> m_journal;
     QList<BankLine> m_statement;
     int m_decimals = 2;
+
+    QComboBox* m_cbbAccount;
+    QCheckBox* m_chkOpenOnly;
+    QTableWidget* m_grdJournal;
+    QTableWidget* m_grdStatement;
+    QLabel* m_lblJournalSum;
+    QLabel* m_lblStatementSum;
+    QPushButton* m_btnCheck;
+    QPushButton* m_btnUndo;
+    QPushButton* m_btnRefresh;
+    QPushButton* m_btnExit;
 };
 
 // The main window's action "银行对帐".

@@ -68,10 +68,10 @@ TfrmXJQCYE::TfrmXJQCYE(QWidget* parent, Session& session, qint64 accountID)
     m_tableName = QStringLiteral("当前帐户表");
     auto* f = new QFormLayout(body());
     f->setContentsMargins(16, 8, 16, 8);
-    edtName = nameBox(body());
-    edtNumber = amountBox(QStringLiteral("edtNumber"));
-    f->addRow(QStringLiteral("帐户："), edtName);
-    f->addRow(QStringLiteral("余额："), edtNumber);
+    m_edtName = nameBox(body());
+    m_edtNumber = amountBox(QStringLiteral("edtNumber"));
+    f->addRow(QStringLiteral("帐户："), m_edtName);
+    f->addRow(QStringLiteral("余额："), m_edtNumber);
 }
 
 void TfrmXJQCYE::LoadRecord() {
@@ -82,8 +82,8 @@ void TfrmXJQCYE::LoadRecord() {
         auto r =
             db.row(QStringLiteral("SELECT 帐户, 金额 FROM view当前帐户表 WHERE 帐户ID = ?"), {m_recordID});
         if (r) {
-            edtName->setText(fieldText(*r, "帐户"));
-            edtNumber->setText(amountText(fieldDouble(*r, "金额")));
+            m_edtName->setText(fieldText(*r, "帐户"));
+            m_edtNumber->setText(amountText(fieldDouble(*r, "金额")));
         }
     } catch (const DbError& e) {
         m_rowReady = false;
@@ -93,14 +93,14 @@ void TfrmXJQCYE::LoadRecord() {
 
 bool TfrmXJQCYE::CheckData() {
     if (!m_rowReady || ReadOnly) return true;
-    if (edtNumber->text().trimmed().isEmpty()) edtNumber->setText(QStringLiteral("0"));
+    if (m_edtNumber->text().trimmed().isEmpty()) m_edtNumber->setText(QStringLiteral("0"));
     return false;
 }
 
 bool TfrmXJQCYE::SaveData() {
     Database& db = m_session->db();
     try {
-        return saveAccountBalance(db, m_recordID, amountOf(edtNumber), Parameters::read(db));
+        return saveAccountBalance(db, m_recordID, amountOf(m_edtNumber), Parameters::read(db));
     } catch (const Refusal& r) {
         refuseSave(r.message());
         if (booksWentLive(db)) SetReadOnly(true);
@@ -112,8 +112,8 @@ bool TfrmXJQCYE::SaveData() {
 
 void TfrmXJQCYE::SetReadOnly(bool flag) {
     TfrmEditRJZ::SetReadOnly(flag);
-    Button1->setEnabled(!flag);
-    edtNumber->setEnabled(!flag);
+    m_Button1->setEnabled(!flag);
+    m_edtNumber->setEnabled(!flag);
 }
 
 // ---- Receivable and payable ----
@@ -124,12 +124,12 @@ TfrmEditYSYFYE::TfrmEditYSYFYE(QWidget* parent, Session& session, qint64 partner
     m_tableName = QStringLiteral("当前应收应付表");
     auto* f = new QFormLayout(body());
     f->setContentsMargins(16, 8, 16, 8);
-    edtName = nameBox(body());
-    edtYS = amountBox(QStringLiteral("edtYS"));
-    edtYF = amountBox(QStringLiteral("edtYF"));
-    f->addRow(QStringLiteral("往来单位："), edtName);
-    f->addRow(QStringLiteral("应收款："), edtYS);
-    f->addRow(QStringLiteral("应付款："), edtYF);
+    m_edtName = nameBox(body());
+    m_edtYS = amountBox(QStringLiteral("edtYS"));
+    m_edtYF = amountBox(QStringLiteral("edtYF"));
+    f->addRow(QStringLiteral("往来单位："), m_edtName);
+    f->addRow(QStringLiteral("应收款："), m_edtYS);
+    f->addRow(QStringLiteral("应付款："), m_edtYF);
 }
 
 void TfrmEditYSYFYE::LoadRecord() {
@@ -141,9 +141,9 @@ void TfrmEditYSYFYE::LoadRecord() {
             db.row(QStringLiteral("SELECT 往来单位, 应收款, 应付款 FROM view当前应收应付表 WHERE 单位ID = ?"),
                    {m_recordID});
         if (r) {
-            edtName->setText(fieldText(*r, "往来单位"));
-            edtYS->setText(amountText(fieldDouble(*r, "应收款")));
-            edtYF->setText(amountText(fieldDouble(*r, "应付款")));
+            m_edtName->setText(fieldText(*r, "往来单位"));
+            m_edtYS->setText(amountText(fieldDouble(*r, "应收款")));
+            m_edtYF->setText(amountText(fieldDouble(*r, "应付款")));
         }
     } catch (const DbError& e) {
         m_rowReady = false;
@@ -153,7 +153,7 @@ void TfrmEditYSYFYE::LoadRecord() {
 
 bool TfrmEditYSYFYE::CheckData() {
     if (!m_rowReady || ReadOnly) return true;
-    for (QLineEdit* e : {edtYS, edtYF}) {
+    for (QLineEdit* e : {m_edtYS, m_edtYF}) {
         if (e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
     }
     return false;
@@ -162,7 +162,7 @@ bool TfrmEditYSYFYE::CheckData() {
 bool TfrmEditYSYFYE::SaveData() {
     Database& db = m_session->db();
     try {
-        return savePartnerBalance(db, m_recordID, amountOf(edtYS), amountOf(edtYF), Parameters::read(db));
+        return savePartnerBalance(db, m_recordID, amountOf(m_edtYS), amountOf(m_edtYF), Parameters::read(db));
     } catch (const Refusal& r) {
         refuseSave(r.message());
         if (booksWentLive(db)) SetReadOnly(true);
@@ -174,9 +174,9 @@ bool TfrmEditYSYFYE::SaveData() {
 
 void TfrmEditYSYFYE::SetReadOnly(bool flag) {
     TfrmEditRJZ::SetReadOnly(flag);
-    Button1->setEnabled(!flag);
-    edtYS->setEnabled(!flag);
-    edtYF->setEnabled(!flag);
+    m_Button1->setEnabled(!flag);
+    m_edtYS->setEnabled(!flag);
+    m_edtYF->setEnabled(!flag);
 }
 
 }  // namespace lanyi

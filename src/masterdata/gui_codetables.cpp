@@ -32,9 +32,9 @@ TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode
     const QSize min = mode == SelectMode && decl.pickerMinSize.isValid() ? decl.pickerMinSize : decl.minSize;
     SetMinWidth(min.width());
     SetMinHeight(min.height());
-    btnSelect->setVisible(mode != BrowseMode && decl.hasSelect);
-    btnAsSave->setVisible(decl.hasExport);
-    btnFilter->setVisible(decl.hasSearch);
+    m_btnSelect->setVisible(mode != BrowseMode && decl.hasSelect);
+    m_btnAsSave->setVisible(decl.hasExport);
+    m_btnFilter->setVisible(decl.hasSearch);
     if (decl.hasSearch) Search(decl.source);
     SetEditClass(
         [this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_decl, list, m); });
@@ -90,7 +90,7 @@ TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mo
             case CodeFieldKind::Department: {
                 m_depart = new TLookupBox(body(), f.control, QStringLiteral("btnGetDepart"),
                                           QStringLiteral("选择部门"));
-                btnGetDepart = m_depart->button;
+                m_btnGetDepart = m_depart->button;
                 m_depart->setNotFoundMessage(QStringLiteral("无此部门请检查输入！"));
                 m_depart->setFinder([this](const QString& t) -> std::optional<Found> {
                     if (!m_session) return std::nullopt;

@@ -36,7 +36,6 @@ public:
     TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mode);
     QLineEdit* box(const QString& control) const;
     QRadioButton* choice(const QString& word) const;
-    QToolButton* btnGetDepart = nullptr;
     int departmentID() const { return m_depart ? int(m_depart->id()) : 0; }
     // The employee's department box.
     TLookupBox* departmentBox() const { return m_depart; }
@@ -53,6 +52,8 @@ private:
     const CodeTableDecl& m_decl;
     QList<QPair<CodeField, QWidget*>> m_controls;
     TLookupBox* m_depart = nullptr;
+
+    QToolButton* m_btnGetDepart = nullptr;
 };
 
 // Opens (or brings to the front) the browse list of a code table.

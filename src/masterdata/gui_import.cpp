@@ -36,21 +36,21 @@ TfrmImport::TfrmImport(Session& session, const MasterTableDecl& decl, QWidget* p
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel(QStringLiteral("文件："), this));
-    edtFile = new QLineEdit(this);
-    edtFile->setObjectName(QStringLiteral("edtFile"));
-    edtFile->setReadOnly(true);
-    fileRow->addWidget(edtFile, 1);
-    btnBrowse = new QPushButton(QStringLiteral("浏览(&B)…"), this);
-    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
-    fileRow->addWidget(btnBrowse);
+    m_edtFile = new QLineEdit(this);
+    m_edtFile->setObjectName(QStringLiteral("edtFile"));
+    m_edtFile->setReadOnly(true);
+    fileRow->addWidget(m_edtFile, 1);
+    m_btnBrowse = new QPushButton(QStringLiteral("浏览(&B)…"), this);
+    m_btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    fileRow->addWidget(m_btnBrowse);
     fileRow->addSpacing(12);
     fileRow->addWidget(new QLabel(QStringLiteral("编码："), this));
-    cbbEncoding = new QComboBox(this);
-    cbbEncoding->setObjectName(QStringLiteral("cbbEncoding"));
-    cbbEncoding->addItem(QStringLiteral("自动识别"), int(TextEncoding::Auto));
-    cbbEncoding->addItem(QStringLiteral("UTF-8"), int(TextEncoding::Utf8));
-    cbbEncoding->addItem(QStringLiteral("GB18030"), int(TextEncoding::Gb18030));
-    fileRow->addWidget(cbbEncoding);
+    m_cbbEncoding = new QComboBox(this);
+    m_cbbEncoding->setObjectName(QStringLiteral("cbbEncoding"));
+    m_cbbEncoding->addItem(QStringLiteral("自动识别"), int(TextEncoding::Auto));
+    m_cbbEncoding->addItem(QStringLiteral("UTF-8"), int(TextEncoding::Utf8));
+    m_cbbEncoding->addItem(QStringLiteral("GB18030"), int(TextEncoding::Gb18030));
+    fileRow->addWidget(m_cbbEncoding);
     v->addLayout(fileRow);
 
     auto* hint = new QLabel(QStringLiteral("第一行为列名（与%1表的列名相同）；CSV 或 Excel (.xlsx) 文件。"
@@ -60,44 +60,44 @@ TfrmImport::TfrmImport(Session& session, const MasterTableDecl& decl, QWidget* p
     hint->setWordWrap(true);
     v->addWidget(hint);
 
-    grdPreview = new QTableWidget(this);
-    grdPreview->setObjectName(QStringLiteral("grdPreview"));
-    grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdPreview->verticalHeader()->setDefaultSectionSize(22);
-    v->addWidget(grdPreview, 1);
+    m_grdPreview = new QTableWidget(this);
+    m_grdPreview->setObjectName(QStringLiteral("grdPreview"));
+    m_grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grdPreview->verticalHeader()->setDefaultSectionSize(22);
+    v->addWidget(m_grdPreview, 1);
 
-    lblInfo = new QLabel(this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    v->addWidget(lblInfo);
-    pbImport = new QProgressBar(this);
-    pbImport->setObjectName(QStringLiteral("pbImport"));
-    pbImport->setValue(0);
-    v->addWidget(pbImport);
-    memProblems = new QPlainTextEdit(this);
-    memProblems->setObjectName(QStringLiteral("memProblems"));
-    memProblems->setReadOnly(true);
-    memProblems->setMaximumHeight(110);
-    memProblems->setPlaceholderText(QStringLiteral("有错误的行列在这里。"));
-    v->addWidget(memProblems);
+    m_lblInfo = new QLabel(this);
+    m_lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    v->addWidget(m_lblInfo);
+    m_pbImport = new QProgressBar(this);
+    m_pbImport->setObjectName(QStringLiteral("pbImport"));
+    m_pbImport->setValue(0);
+    v->addWidget(m_pbImport);
+    m_memProblems = new QPlainTextEdit(this);
+    m_memProblems->setObjectName(QStringLiteral("memProblems"));
+    m_memProblems->setReadOnly(true);
+    m_memProblems->setMaximumHeight(110);
+    m_memProblems->setPlaceholderText(QStringLiteral("有错误的行列在这里。"));
+    v->addWidget(m_memProblems);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnImport = new QPushButton(QStringLiteral("导入(&I)"), this);
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    btnImport->setEnabled(false);
-    btnClose = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (auto* b : {btnImport, btnClose}) {
+    m_btnImport = new QPushButton(QStringLiteral("导入(&I)"), this);
+    m_btnImport->setObjectName(QStringLiteral("btnImport"));
+    m_btnImport->setEnabled(false);
+    m_btnClose = new QPushButton(QStringLiteral("关闭(&X)"), this);
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    for (auto* b : {m_btnImport, m_btnClose}) {
         b->setMinimumSize(75, 25);
         buttons->addWidget(b);
     }
     v->addLayout(buttons);
 
-    connect(btnBrowse, &QPushButton::clicked, this, &TfrmImport::browse);
-    connect(btnImport, &QPushButton::clicked, this, [this] { runImport(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cbbEncoding, &QComboBox::currentIndexChanged, this, [this] {
-        if (!edtFile->text().isEmpty()) openFile(edtFile->text());
+    connect(m_btnBrowse, &QPushButton::clicked, this, &TfrmImport::browse);
+    connect(m_btnImport, &QPushButton::clicked, this, [this] { runImport(); });
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cbbEncoding, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_edtFile->text().isEmpty()) openFile(m_edtFile->text());
     });
     resize(760, 520);
 }
@@ -116,11 +116,11 @@ void TfrmImport::browse() {
 }
 
 bool TfrmImport::openFile(const QString& path) {
-    edtFile->setText(path);
-    memProblems->clear();
-    pbImport->setValue(0);
+    m_edtFile->setText(path);
+    m_memProblems->clear();
+    m_pbImport->setValue(0);
     try {
-        m_table = readImportFile(path, TextEncoding(cbbEncoding->currentData().toInt()));
+        m_table = readImportFile(path, TextEncoding(m_cbbEncoding->currentData().toInt()));
     } catch (const ImportFileError& e) {
         m_table.reset();
         showPreview();
@@ -132,53 +132,53 @@ bool TfrmImport::openFile(const QString& path) {
 }
 
 void TfrmImport::showPreview() {
-    grdPreview->clear();
-    btnImport->setEnabled(bool(m_table));
+    m_grdPreview->clear();
+    m_btnImport->setEnabled(bool(m_table));
     if (!m_table) {
-        grdPreview->setRowCount(0);
-        grdPreview->setColumnCount(0);
-        lblInfo->clear();
+        m_grdPreview->setRowCount(0);
+        m_grdPreview->setColumnCount(0);
+        m_lblInfo->clear();
         return;
     }
     const ImportTable& t = *m_table;
     const int rows = std::min(int(t.rows.size()), kPreviewRows);
-    grdPreview->setColumnCount(int(t.header.size()));
-    grdPreview->setHorizontalHeaderLabels(t.header);
-    grdPreview->setRowCount(rows);
+    m_grdPreview->setColumnCount(int(t.header.size()));
+    m_grdPreview->setHorizontalHeaderLabels(t.header);
+    m_grdPreview->setRowCount(rows);
     QStringList lineLabels;
     for (int r = 0; r < rows; ++r) {
         lineLabels << QString::number(t.lines.value(r));
         for (int c = 0; c < t.header.size(); ++c)
-            grdPreview->setItem(r, c, new QTableWidgetItem(t.rows[r].value(c)));
+            m_grdPreview->setItem(r, c, new QTableWidgetItem(t.rows[r].value(c)));
     }
-    grdPreview->setVerticalHeaderLabels(lineLabels);
-    grdPreview->resizeColumnsToContents();
-    lblInfo->setText(
+    m_grdPreview->setVerticalHeaderLabels(lineLabels);
+    m_grdPreview->resizeColumnsToContents();
+    m_lblInfo->setText(
         QStringLiteral("共 %1 行（%2），下面是前 %3 行。").arg(t.rows.size()).arg(t.encoding).arg(rows));
 }
 
 bool TfrmImport::runImport() {
     if (!m_table) return false;
-    memProblems->clear();
-    btnImport->setEnabled(false);
+    m_memProblems->clear();
+    m_btnImport->setEnabled(false);
     ImportOutcome out;
     try {
         out = importMasterData(m_session, m_decl, *m_table, [this](int done, int total) {
-            pbImport->setMaximum(total);
-            pbImport->setValue(done);
+            m_pbImport->setMaximum(total);
+            m_pbImport->setValue(done);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     } catch (const DbError& e) {
-        btnImport->setEnabled(true);
+        m_btnImport->setEnabled(true);
         ShowInfo(QStringLiteral("导入失败，没有导入任何记录：%1").arg(e.message()));
         return false;
     }
-    btnImport->setEnabled(true);
+    m_btnImport->setEnabled(true);
     if (!out.ok()) {
         QStringList lines;
         for (const ImportProblem& p : out.problems) lines << describeProblem(p);
-        memProblems->setPlainText(lines.join('\n'));
-        pbImport->setValue(0);
+        m_memProblems->setPlainText(lines.join('\n'));
+        m_pbImport->setValue(0);
         ShowInfo(QStringLiteral("导入失败，没有导入任何记录：共有%1处错误，请改正后再导入。")
                      .arg(out.problems.size()));
         return false;

@@ -7,6 +7,7 @@
 #include "data/bookstate.h"
 #include "data/messages.h"
 #include "data/session.h"
+#include "framework/gui_common.h"
 #include "framework/gui_host.h"
 #include "masterdata/gui_codetables.h"
 #include "masterdata/productlabels.h"
@@ -23,14 +24,6 @@ ListQuery queryOf(const MasterTableDecl& decl, const SqlCondition& base = {}) {
     return masterTableQuery(decl, base);
 }
 
-QPushButton* rowButton(QFrame* row, const QString& caption, const QString& name, QPushButton* before) {
-    auto* b = new QPushButton(caption, row);
-    b->setObjectName(name);
-    b->setMinimumSize(75, 25);
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
-    layout->insertWidget(layout->indexOf(before), b);
-    return b;
-}
 
 }  // namespace
 
@@ -42,13 +35,13 @@ TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, in
     SetTitle(decl.title);
     setNameColumn(decl.nameColumn);
     setHelpTopic(kBasicHelp);
-    btnSelect->setVisible(mode != BrowseMode);
-    btnFilter->setVisible(true);
+    m_btnSelect->setVisible(mode != BrowseMode);
+    m_btnFilter->setVisible(true);
     Search(decl.source);
     controller().setCanDelete([this](qint64 id) { return !isInUse(m_db, m_decl.kind, id); });
     if (mode == BrowseMode && decl.kind != MasterKind::Account) {
-        btnImport = rowButton(pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), btnHelp);
-        connect(btnImport, &QPushButton::clicked, this, [this] { Import(); });
+        m_btnImport = addBandButton(m_pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), m_btnHelp);
+        connect(m_btnImport, &QPushButton::clicked, this, [this] { Import(); });
     }
     enableWriting();
 }
@@ -80,15 +73,15 @@ TfrmListProduct::TfrmListProduct(Session& session, int mode, QWidget* parent)
     if (mode == BrowseMode) {
         // Labels for several products at once: Shift and Ctrl add rows.
         grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        btnLabels = rowButton(pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), btnHelp);
-        btnLabels->setMinimumWidth(90);
-        connect(btnLabels, &QPushButton::clicked, this, [this] { PrintLabels(); });
+        m_btnLabels = addBandButton(m_pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), m_btnHelp);
+        m_btnLabels->setMinimumWidth(90);
+        connect(m_btnLabels, &QPushButton::clicked, this, [this] { PrintLabels(); });
     }
 }
 
 QList<qint64> TfrmListProduct::selectedProducts() {
     QList<int> rows;
-    for (const QModelIndex& i : dbgrd1->selectionModel()->selectedRows()) rows << i.row();
+    for (const QModelIndex& i : m_dbgrd1->selectionModel()->selectedRows()) rows << i.row();
     if (rows.isEmpty() && currentRow() >= 0) rows << currentRow();
     std::sort(rows.begin(), rows.end());  // in the list's order, however they were picked
     QList<qint64> ids;
@@ -137,8 +130,8 @@ TfrmListCompany::TfrmListCompany(Session& session, int mode, QWidget* parent)
         }
         return !isInUse(m_db, MasterKind::Partner, id);
     });
-    Button1 = rowButton(pnl3, QStringLiteral("应收应付&Y"), QStringLiteral("Button1"), btnHelp);
-    connect(Button1, &QPushButton::clicked, this, [this] { ShowBalance(); });
+    m_Button1 = addBandButton(m_pnl3, QStringLiteral("应收应付&Y"), QStringLiteral("Button1"), m_btnHelp);
+    connect(m_Button1, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
 
 void TfrmListCompany::ShowEditForm(int mode) {
@@ -170,8 +163,8 @@ TfrmListAccount::TfrmListAccount(Session& session, int mode, QWidget* parent)
     SetMinWidth(635);
     SetMinHeight(400);
     SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditAccount(list, m); });
-    btnQCYE = rowButton(pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), btnHelp);
-    connect(btnQCYE, &QPushButton::clicked, this, [this] { ShowBalance(); });
+    m_btnQCYE = addBandButton(m_pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), m_btnHelp);
+    connect(m_btnQCYE, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
 
 void TfrmListAccount::ShowBalance() {

@@ -33,12 +33,13 @@ public:
     TfrmListMaster(Session& session, const MasterTableDecl& decl, int mode, const ListQuery& query,
                    const QString& formName, QWidget* parent);
     const MasterTableDecl& decl() const { return m_decl; }
-    QPushButton* btnImport = nullptr;  // "导入": products and partners, browse mode
     void Import();
 
 protected:
     bool mayWrite() const override;
     const MasterTableDecl& m_decl;
+
+    QPushButton* m_btnImport = nullptr;  // "导入": products and partners, browse mode
 };
 
 class TfrmListProduct : public TfrmListMaster {
@@ -50,7 +51,9 @@ public:
     void PrintLabels();
     QList<qint64> selectedProducts();
     QString ProductNumber, ProductName, ProductType, ProductUnit;
-    QPushButton* btnLabels = nullptr;
+
+private:
+    QPushButton* m_btnLabels = nullptr;
 };
 
 class TfrmListCompany : public TfrmListMaster {
@@ -60,7 +63,9 @@ public:
     void ShowEditForm(int mode) override;
     // "应收应付&Y": the current partner's receivable and payable.
     void ShowBalance();
-    QPushButton* Button1;
+
+private:
+    QPushButton* m_Button1;
 };
 
 class TfrmListAccount : public TfrmListMaster {
@@ -69,7 +74,9 @@ public:
     TfrmListAccount(Session& session, int mode, QWidget* parent = nullptr);
     // "余额": the current account's balance.
     void ShowBalance();
-    QPushButton* btnQCYE;
+
+private:
+    QPushButton* m_btnQCYE;
 };
 
 // ---- Edit dialogs ----
@@ -109,11 +116,13 @@ class TfrmEditProduct : public TfrmEditMaster {
     Q_OBJECT
 public:
     TfrmEditProduct(TfrmBaseList& list, int mode);
-    TLookupBox* edtProductType;
-    QCheckBox* chkStop;
 
 protected:
     void ClearForNew() override;
+
+private:
+    TLookupBox* m_edtProductType;
+    QCheckBox* m_chkStop;
 };
 
 class TfrmEditCompany : public TfrmEditMaster {
@@ -129,7 +138,6 @@ class TfrmEditAccount : public TfrmEditMaster {
     Q_OBJECT
 public:
     TfrmEditAccount(TfrmBaseList& list, int mode);
-    TLookupBox* edtMoneyType;
 
 protected:
     void ClearForNew() override;
@@ -137,6 +145,8 @@ protected:
 
 private:
     void typeChanged();
+
+    TLookupBox* m_edtMoneyType;
 };
 
 // ---- Opening balances ----
@@ -161,13 +171,15 @@ class TfrmXJQCYE : public TfrmEditRJZ {
 public:
     TfrmXJQCYE(QWidget* parent, Session& session, qint64 accountID);
     void SetReadOnly(bool flag) override;
-    QLineEdit* edtName;
-    QLineEdit* edtNumber;
 
 protected:
     void LoadRecord() override;
     bool CheckData() override;
     bool SaveData() override;
+
+private:
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtNumber;
 };
 
 class TfrmEditYSYFYE : public TfrmEditRJZ {
@@ -175,14 +187,16 @@ class TfrmEditYSYFYE : public TfrmEditRJZ {
 public:
     TfrmEditYSYFYE(QWidget* parent, Session& session, qint64 partnerID);
     void SetReadOnly(bool flag) override;
-    QLineEdit* edtName;
-    QLineEdit* edtYS;
-    QLineEdit* edtYF;
 
 protected:
     void LoadRecord() override;
     bool CheckData() override;
     bool SaveData() override;
+
+private:
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtYS;
+    QLineEdit* m_edtYF;
 };
 
 // ---- Import ----
@@ -199,16 +213,6 @@ public:
     // Imports the file read; true when every row went in.
     bool runImport();
 
-    QLineEdit* edtFile;
-    QPushButton* btnBrowse;
-    QComboBox* cbbEncoding;
-    QTableWidget* grdPreview;
-    QLabel* lblInfo;
-    QProgressBar* pbImport;
-    QPlainTextEdit* memProblems;
-    QPushButton* btnImport;
-    QPushButton* btnClose;
-
     static constexpr int kPreviewRows = 20;
 
 private:
@@ -217,6 +221,16 @@ private:
     Session& m_session;
     const MasterTableDecl& m_decl;
     std::optional<ImportTable> m_table;
+
+    QLineEdit* m_edtFile;
+    QPushButton* m_btnBrowse;
+    QComboBox* m_cbbEncoding;
+    QTableWidget* m_grdPreview;
+    QLabel* m_lblInfo;
+    QProgressBar* m_pbImport;
+    QPlainTextEdit* m_memProblems;
+    QPushButton* m_btnImport;
+    QPushButton* m_btnClose;
 };
 
 // ---- Openers, pickers, actions ----

@@ -190,22 +190,22 @@ TfrmEditProduct::TfrmEditProduct(TfrmBaseList& list, int mode)
     TwoColumns g(body());
     g.add(0, QStringLiteral("货品编号："), textBox("货品编号", "edtNumber"));
     g.add(0, QStringLiteral("货品名称："), textBox("货品名称", "edtName"));
-    edtProductType = new TLookupBox(body(), QStringLiteral("edtProductType"),
-                                    QStringLiteral("btnGetProductType"), QStringLiteral("选择货品类别"));
-    edtProductType->setNotFoundMessage(QStringLiteral("无此货品类别请检查输入！"));
-    edtProductType->setClearWhenNotFound(true);
-    edtProductType->setFinder([this](const QString& t) -> std::optional<Found> {
+    m_edtProductType = new TLookupBox(body(), QStringLiteral("edtProductType"),
+                                      QStringLiteral("btnGetProductType"), QStringLiteral("选择货品类别"));
+    m_edtProductType->setNotFoundMessage(QStringLiteral("无此货品类别请检查输入！"));
+    m_edtProductType->setClearWhenNotFound(true);
+    m_edtProductType->setFinder([this](const QString& t) -> std::optional<Found> {
         if (!m_session) return std::nullopt;
         return Lookups(m_session->db()).FindProductCategory(t);
     });
-    edtProductType->setPicker([this]() -> std::optional<Found> {
+    m_edtProductType->setPicker([this]() -> std::optional<Found> {
         int id = 0;
         QString name;
         if (m_session && SelectProductType(*m_session, this, id, name)) return Found{id, name};
         return std::nullopt;
     });
-    bind("类别ID", edtProductType);
-    g.add(0, QStringLiteral("货品类别："), edtProductType);
+    bind("类别ID", m_edtProductType);
+    g.add(0, QStringLiteral("货品类别："), m_edtProductType);
     g.add(0, QStringLiteral("条形码："), textBox("条形码", "edtBarCode"));
     g.add(0, QStringLiteral("规格："), textBox("规格", "edtGG"));
     g.add(0, QStringLiteral("型号："), textBox("型号", "edtMode"));
@@ -222,8 +222,8 @@ TfrmEditProduct::TfrmEditProduct(TfrmBaseList& list, int mode)
     g.add(1, QStringLiteral("批发价："), numberBox("批发价", "edtPFJ"));
     g.add(1, QStringLiteral("采购价："), numberBox("采购价", "edtCGJ"));
     g.add(1, QStringLiteral("备注："), textBox("备注", "edtMemo"));
-    chkStop = flagBox("停用", "chkStop", QStringLiteral("停用"));
-    g.add(1, QString(), chkStop);
+    m_chkStop = flagBox("停用", "chkStop", QStringLiteral("停用"));
+    g.add(1, QString(), m_chkStop);
     g.stretch();
     setMinimumSize(530, 348);
 }
@@ -233,7 +233,7 @@ void TfrmEditProduct::ClearForNew() {
     box("edtName")->clear();
     box("edtNumber")->clear();
     box("edtBarCode")->clear();  // a bar code belongs to one product only
-    chkStop->setChecked(false);
+    m_chkStop->setChecked(false);
 }
 
 // ---- Trading partner ----
@@ -292,22 +292,22 @@ TfrmEditAccount::TfrmEditAccount(TfrmBaseList& list, int mode)
     TwoColumns b(bottom);
     b.add(0, QStringLiteral("开户银行："), textBox("开户银行", "edtBank"));
     b.add(0, QStringLiteral("银行帐号："), textBox("银行帐号", "edtAccount"));
-    edtMoneyType = new TLookupBox(bottom, QStringLiteral("edtMoneyType"), QStringLiteral("btnGetMoneyType"),
-                                  QStringLiteral("选择币种"));
-    edtMoneyType->setNotFoundMessage(QStringLiteral("无此货币类型,请重新输入!"));
-    edtMoneyType->setFinder([this](const QString& t) -> std::optional<Found> {
+    m_edtMoneyType = new TLookupBox(bottom, QStringLiteral("edtMoneyType"), QStringLiteral("btnGetMoneyType"),
+                                    QStringLiteral("选择币种"));
+    m_edtMoneyType->setNotFoundMessage(QStringLiteral("无此货币类型,请重新输入!"));
+    m_edtMoneyType->setFinder([this](const QString& t) -> std::optional<Found> {
         if (!m_session) return std::nullopt;
         return Lookups(m_session->db()).FindCurrency(t);
     });
-    edtMoneyType->setPicker([this]() -> std::optional<Found> {
+    m_edtMoneyType->setPicker([this]() -> std::optional<Found> {
         int id = 0;
         QString name;
         if (m_session && SelectCodeTable(*m_session, QStringLiteral("MoneyType"), this, id, name))
             return Found{id, name};
         return std::nullopt;
     });
-    bind("币种ID", edtMoneyType);
-    b.add(0, QStringLiteral("币种："), edtMoneyType);
+    bind("币种ID", m_edtMoneyType);
+    b.add(0, QStringLiteral("币种："), m_edtMoneyType);
     v->addWidget(bottom);
     v->addStretch();
     connect(rbCash, &QRadioButton::toggled, this, &TfrmEditAccount::typeChanged);

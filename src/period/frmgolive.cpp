@@ -42,39 +42,39 @@ TfrmQCOver::TfrmQCOver(Session& session, QWidget* parent)
     v->addWidget(new QLabel(QStringLiteral("已录入完毕，请点击确定！"), this));
     auto* g = new QGridLayout;
     const QDate today = QDate::currentDate();
-    edtYear = new QSpinBox(this);
-    edtYear->setObjectName(QStringLiteral("edtYear"));
-    edtYear->setRange(1900, 3000);
-    edtYear->setValue(today.year());
-    edtMonth = new QSpinBox(this);
-    edtMonth->setObjectName(QStringLiteral("edtMonth"));
-    edtMonth->setRange(1, 100);
-    edtMonth->setValue(today.month());
-    Pdate = new QDateEdit(today, this);
-    Pdate->setObjectName(QStringLiteral("Pdate"));
-    Pdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Pdate->setCalendarPopup(true);
+    m_edtYear = new QSpinBox(this);
+    m_edtYear->setObjectName(QStringLiteral("edtYear"));
+    m_edtYear->setRange(1900, 3000);
+    m_edtYear->setValue(today.year());
+    m_edtMonth = new QSpinBox(this);
+    m_edtMonth->setObjectName(QStringLiteral("edtMonth"));
+    m_edtMonth->setRange(1, 100);
+    m_edtMonth->setValue(today.month());
+    m_Pdate = new QDateEdit(today, this);
+    m_Pdate->setObjectName(QStringLiteral("Pdate"));
+    m_Pdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_Pdate->setCalendarPopup(true);
     g->addWidget(new QLabel(QStringLiteral("开帐年度："), this), 0, 0);
-    g->addWidget(edtYear, 0, 1);
+    g->addWidget(m_edtYear, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("开帐期数："), this), 1, 0);
-    g->addWidget(edtMonth, 1, 1);
+    g->addWidget(m_edtMonth, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("开帐日期："), this), 2, 0);
-    g->addWidget(Pdate, 2, 1);
+    g->addWidget(m_Pdate, 2, 1);
     g->setColumnStretch(2, 1);
     v->addLayout(g);
     addStepRows();
     bool live = false;
     runGuarded([&] { live = BookState(session.db()).IsQcOver(); });
-    Button1->setEnabled(!live);
-    if (live) lblHit->setText(QStringLiteral("期初设置已经完成！"));
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    m_Button1->setEnabled(!live);
+    if (live) m_lblHit->setText(QStringLiteral("期初设置已经完成！"));
+    connect(m_Button1, &QPushButton::clicked, this, [this] {
         if (CompleteOpening()) accept();
     });
 }
 
 bool TfrmQCOver::CompleteOpening() {
     const Outcome o = runSteps(kAborted, [&](const Progress& p) {
-        return GoLive(m_session).complete(edtYear->value(), edtMonth->value(), Pdate->date(), p);
+        return GoLive(m_session).complete(m_edtYear->value(), m_edtMonth->value(), m_Pdate->date(), p);
     });
     return said(o, QStringLiteral("期初已完成！可以开始录入日常单据了"), true);
 }
@@ -90,18 +90,18 @@ TfrmCancelQcOver::TfrmCancelQcOver(Session& session, QWidget* parent)
                              "请点击[确定]，退出请点[取消]。"}) {
         v->addWidget(new QLabel(QString::fromUtf8(line), this));
     }
-    RadioButton1 = new QRadioButton(QStringLiteral("保留单据资料"), this);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("清除单据资料"), this);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    m_RadioButton1 = new QRadioButton(QStringLiteral("保留单据资料"), this);
+    m_RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    m_RadioButton1->setChecked(true);
+    m_RadioButton2 = new QRadioButton(QStringLiteral("清除单据资料"), this);
+    m_RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     auto* choice = new QHBoxLayout;
-    choice->addWidget(RadioButton1);
-    choice->addWidget(RadioButton2);
+    choice->addWidget(m_RadioButton1);
+    choice->addWidget(m_RadioButton2);
     choice->addStretch();
     v->addLayout(choice);
     addStepRows();
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(m_Button1, &QPushButton::clicked, this, [this] {
         if (CancelOpening()) {
             accept();
         } else {
@@ -111,8 +111,9 @@ TfrmCancelQcOver::TfrmCancelQcOver(Session& session, QWidget* parent)
 }
 
 bool TfrmCancelQcOver::CancelOpening() {
-    const Outcome o = runSteps(
-        kAborted, [&](const Progress& p) { return GoLive(m_session).cancel(RadioButton1->isChecked(), p); });
+    const Outcome o = runSteps(kAborted, [&](const Progress& p) {
+        return GoLive(m_session).cancel(m_RadioButton1->isChecked(), p);
+    });
     return said(o, QStringLiteral("取消期初设置已完成！系统已回滚到初始状态"), false);
 }
 
@@ -126,7 +127,7 @@ TfrmSysInit::TfrmSysInit(Session& session, QWidget* parent)
     v->addWidget(
         new QLabel(QStringLiteral("确认要继续执行系统初始化，请点击[确定]，退出请点[取消]。"), this));
     addStepRows();
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(m_Button1, &QPushButton::clicked, this, [this] {
         if (InitializeSystem()) accept();
     });
 }

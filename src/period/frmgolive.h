@@ -17,19 +17,23 @@ class TfrmQCOver : public TfrmStepDialog {
     Q_OBJECT
 public:
     explicit TfrmQCOver(Session& session, QWidget* parent = nullptr);
-    QSpinBox* edtYear;
-    QSpinBox* edtMonth;
-    QDateEdit* Pdate;
     bool CompleteOpening();
+
+private:
+    QSpinBox* m_edtYear;
+    QSpinBox* m_edtMonth;
+    QDateEdit* m_Pdate;
 };
 
 class TfrmCancelQcOver : public TfrmStepDialog {
     Q_OBJECT
 public:
     explicit TfrmCancelQcOver(Session& session, QWidget* parent = nullptr);
-    QRadioButton* RadioButton1;  // 保留单据资料
-    QRadioButton* RadioButton2;  // 清除单据资料
     bool CancelOpening();
+
+private:
+    QRadioButton* m_RadioButton1;  // 保留单据资料
+    QRadioButton* m_RadioButton2;  // 清除单据资料
 };
 
 class TfrmSysInit : public TfrmStepDialog {

@@ -60,7 +60,7 @@ TfrmMonthEndBase::TfrmMonthEndBase(Session& session, QWidget* parent, const QStr
 std::optional<OpenPeriodInfo> TfrmMonthEndBase::addStepRowsAndReadPeriod(QLabel* hint) {
     body()->addWidget(hint);
     addStepRows();
-    KeyNavigator::pressedByEnter(Button1);
+    KeyNavigator::pressedByEnter(m_Button1);
     std::optional<OpenPeriodInfo> info;
     runGuarded([&] { info = MonthEnd(m_session).openPeriod(); });
     if (info) {
@@ -75,42 +75,42 @@ std::optional<OpenPeriodInfo> TfrmMonthEndBase::addStepRowsAndReadPeriod(QLabel*
 TfrmMonthEndProc::TfrmMonthEndProc(Session& session, QWidget* parent)
     : TfrmMonthEndBase(session, parent, QStringLiteral("frmMonthEndProc"), QStringLiteral("月终结存")) {
     QVBoxLayout* v = body();
-    edtDate1 = shownText(this, "edtDate1", 96);
-    edtDate2 = shownText(this, "edtDate2", 96);
-    edtMonth = shownText(this, "edtMonth", 40);
-    addSentence(v, {text(this, "将要对"), edtDate1, text(this, "至"), edtDate2, text(this, "第"), edtMonth,
-                    text(this, "期间内的数据进行")});
+    m_edtDate1 = shownText(this, "edtDate1", 96);
+    m_edtDate2 = shownText(this, "edtDate2", 96);
+    m_edtMonth = shownText(this, "edtMonth", 40);
+    addSentence(v, {text(this, "将要对"), m_edtDate1, text(this, "至"), m_edtDate2, text(this, "第"),
+                    m_edtMonth, text(this, "期间内的数据进行")});
     v->addWidget(text(this, "结存,点击确定执行结存，点击取消退出。"));
-    edtYear = new QSpinBox(this);
-    edtYear->setObjectName(QStringLiteral("edtYear"));
-    edtYear->setRange(1900, 3000);
-    edtYear->setMinimumWidth(80);
-    Edit1 = new QSpinBox(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setRange(1, 100);
-    Edit1->setMinimumWidth(60);
-    addSentence(v, {text(this, "结存之后的年度为"), edtYear, text(this, "期间为"), Edit1});
+    m_edtYear = new QSpinBox(this);
+    m_edtYear->setObjectName(QStringLiteral("edtYear"));
+    m_edtYear->setRange(1900, 3000);
+    m_edtYear->setMinimumWidth(80);
+    m_Edit1 = new QSpinBox(this);
+    m_Edit1->setObjectName(QStringLiteral("Edit1"));
+    m_Edit1->setRange(1, 100);
+    m_Edit1->setMinimumWidth(60);
+    addSentence(v, {text(this, "结存之后的年度为"), m_edtYear, text(this, "期间为"), m_Edit1});
     auto* hint = text(this, "提示：结存之后，不能再修改或删除已结存期间内的单据！");
     hint->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
     if (const auto info = addStepRowsAndReadPeriod(hint)) {
-        edtDate1->setText(info->start.isValid() ? info->start.toString(QStringLiteral("yyyy-MM-dd"))
-                                                : QString());
-        edtMonth->setText(QString::number(info->period));
-        edtYear->setValue(std::max(1900, info->year));
-        Edit1->setValue(std::min(100, info->period + 1));
+        m_edtDate1->setText(info->start.isValid() ? info->start.toString(QStringLiteral("yyyy-MM-dd"))
+                                                  : QString());
+        m_edtMonth->setText(QString::number(info->period));
+        m_edtYear->setValue(std::max(1900, info->year));
+        m_Edit1->setValue(std::min(100, info->period + 1));
     }
-    edtDate2->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    setTabOrder(edtYear, Edit1);
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, Button2);
-    edtYear->setFocus();
+    m_edtDate2->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    connect(m_Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    setTabOrder(m_edtYear, m_Edit1);
+    setTabOrder(m_Edit1, m_Button1);
+    setTabOrder(m_Button1, m_Button2);
+    m_edtYear->setFocus();
 }
 
 void TfrmMonthEndProc::Button1Click() {
-    const QDate closing = QDate::fromString(edtDate2->text(), QStringLiteral("yyyy-MM-dd"));
+    const QDate closing = QDate::fromString(m_edtDate2->text(), QStringLiteral("yyyy-MM-dd"));
     conclude(this, runSteps(QStringLiteral("月终结存未完成！"), [&](const Progress& p) {
-                 return MonthEnd(m_session).CloseMonth(edtYear->value(), Edit1->value(), closing,
+                 return MonthEnd(m_session).CloseMonth(m_edtYear->value(), m_Edit1->value(), closing,
                                                        PeriodKey{m_year, m_period}, p);
              }));
 }
@@ -126,9 +126,9 @@ TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent
     : TfrmMonthEndBase(session, parent, QStringLiteral("frmCancelMonthEndProc"),
                        QStringLiteral("取消月终结存")) {
     QVBoxLayout* v = body();
-    edtYear = shownText(this, "edtYear", 60);
-    edtMonth = shownText(this, "edtMonth", 40);
-    addSentence(v, {text(this, "确认要对"), edtYear, text(this, "年度   "), edtMonth,
+    m_edtYear = shownText(this, "edtYear", 60);
+    m_edtMonth = shownText(this, "edtMonth", 40);
+    addSentence(v, {text(this, "确认要对"), m_edtYear, text(this, "年度   "), m_edtMonth,
                     text(this, "期间的数据进行反结账吗？")});
     v->addWidget(text(this, "点击确定执行反结帐，点击取消退出！"));
     auto* hint = text(this, "提示：反结帐之后，会清除当前期间的所有单据资料！");
@@ -136,11 +136,11 @@ TfrmCancelMonthEndProc::TfrmCancelMonthEndProc(Session& session, QWidget* parent
     bold.setBold(true);
     hint->setFont(bold);
     if (const auto info = addStepRowsAndReadPeriod(hint)) {
-        edtYear->setText(QString::number(info->year));
-        edtMonth->setText(QString::number(info->period));
+        m_edtYear->setText(QString::number(info->year));
+        m_edtMonth->setText(QString::number(info->period));
     }
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    Button1->setFocus();
+    connect(m_Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    m_Button1->setFocus();
 }
 
 void TfrmCancelMonthEndProc::Button1Click() {

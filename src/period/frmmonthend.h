@@ -32,22 +32,26 @@ class TfrmMonthEndProc : public TfrmMonthEndBase {
     Q_OBJECT
 public:
     explicit TfrmMonthEndProc(Session& session, QWidget* parent = nullptr);
-    QLineEdit* edtDate1;  // the open period's first day
-    QLineEdit* edtDate2;  // the closing day (today)
-    QLineEdit* edtMonth;  // the open period
-    QSpinBox* edtYear;    // the year after the close
-    QSpinBox* Edit1;      // the period after the close
     // 确定: the dialog is accepted once the period is closed.
     void Button1Click();
+
+private:
+    QLineEdit* m_edtDate1;  // the open period's first day
+    QLineEdit* m_edtDate2;  // the closing day (today)
+    QLineEdit* m_edtMonth;  // the open period
+    QSpinBox* m_edtYear;    // the year after the close
+    QSpinBox* m_Edit1;      // the period after the close
 };
 
 class TfrmCancelMonthEndProc : public TfrmMonthEndBase {
     Q_OBJECT
 public:
     explicit TfrmCancelMonthEndProc(Session& session, QWidget* parent = nullptr);
-    QLineEdit* edtYear;
-    QLineEdit* edtMonth;
     void Button1Click();
+
+private:
+    QLineEdit* m_edtYear;
+    QLineEdit* m_edtMonth;
 };
 
 // Show the dialog modally; true when it closed with the OK result.

@@ -59,9 +59,9 @@ void TfrmListQCKC::Delete() {
 void TfrmListQCKC::showEvent(QShowEvent* e) {
     TfrmBaseList::showEvent(e);
     const bool open = CanDelete();
-    for (QWidget* b :
-         {static_cast<QWidget*>(btnAddNew), static_cast<QWidget*>(btnEdit), static_cast<QWidget*>(btnDelete),
-          static_cast<QWidget*>(btnUP), static_cast<QWidget*>(btnDown)}) {
+    for (QWidget* b : {static_cast<QWidget*>(m_btnAddNew), static_cast<QWidget*>(m_btnEdit),
+                       static_cast<QWidget*>(m_btnDelete), static_cast<QWidget*>(m_btnUP),
+                       static_cast<QWidget*>(m_btnDown)}) {
         b->setEnabled(open);
     }
 }
@@ -76,65 +76,66 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
     form->setVerticalSpacing(8);
-    edtCK = new TLookupBox(body(), QStringLiteral("edtCK"), QStringLiteral("btnGetDepart"),
-                           QStringLiteral("选择仓库"));
+    m_edtCK = new TLookupBox(body(), QStringLiteral("edtCK"), QStringLiteral("btnGetDepart"),
+                             QStringLiteral("选择仓库"));
     Session* s = m_session;
-    edtCK->setFinder([s](const QString& text) {
+    m_edtCK->setFinder([s](const QString& text) {
         std::optional<Found> hit;
         runGuarded([&] { hit = Lookups(s->db()).FindWarehouse(text); });
         return hit;
     });
-    edtCK->setPicker([this, s] {
+    m_edtCK->setPicker([this, s] {
         std::optional<Found> hit;
         runGuarded([&] { hit = pickReference(*s, FieldKind::Warehouse, this); });
         return hit;
     });
-    edtCK->setNotFoundMessage(QStringLiteral("无此仓库请检查输入！"));
-    edtCK->setClearWhenNotFound(true);
-    edtCK->setF4Picks(true);
+    m_edtCK->setNotFoundMessage(QStringLiteral("无此仓库请检查输入！"));
+    m_edtCK->setClearWhenNotFound(true);
+    m_edtCK->setF4Picks(true);
 
-    edtNumber =
+    m_edtNumber =
         TProductBlock::makeProductBox(body(), QStringLiteral("edtNumber"), QStringLiteral("SpeedButton1"));
-    SpeedButton1 = edtNumber->button;
-    edtProductName = makeShownBox(body(), QStringLiteral("edtProductName"));
-    edtProductType = makeShownBox(body(), QStringLiteral("edtProductType"));
-    edtProductUnit = makeShownBox(body(), QStringLiteral("edtProductUnit"));
-    edtSL = new QLineEdit(body());
-    edtSL->setObjectName(QStringLiteral("edtSL"));
-    edtDJ = new QLineEdit(body());
-    edtDJ->setObjectName(QStringLiteral("edtDJ"));
-    edtJE = makeShownBox(body(), QStringLiteral("edtJE"));
+    m_SpeedButton1 = m_edtNumber->button;
+    m_edtProductName = makeShownBox(body(), QStringLiteral("edtProductName"));
+    m_edtProductType = makeShownBox(body(), QStringLiteral("edtProductType"));
+    m_edtProductUnit = makeShownBox(body(), QStringLiteral("edtProductUnit"));
+    m_edtSL = new QLineEdit(body());
+    m_edtSL->setObjectName(QStringLiteral("edtSL"));
+    m_edtDJ = new QLineEdit(body());
+    m_edtDJ->setObjectName(QStringLiteral("edtDJ"));
+    m_edtJE = makeShownBox(body(), QStringLiteral("edtJE"));
     m_product = new TProductBlock(
-        this, *s, {edtNumber, edtProductName, edtProductUnit, edtProductType, edtSL, edtDJ, edtJE});
-    form->addRow(QStringLiteral("仓库名称："), edtCK);
-    form->addRow(QStringLiteral("货品编号："), edtNumber);
-    form->addRow(QStringLiteral("货品名称："), edtProductName);
-    form->addRow(QStringLiteral("货品类别："), edtProductType);
-    form->addRow(QStringLiteral("单位："), edtProductUnit);
-    form->addRow(QStringLiteral("数量："), edtSL);
-    form->addRow(QStringLiteral("成本价："), edtDJ);
-    form->addRow(QStringLiteral("金额："), edtJE);
-    for (QWidget* w : {static_cast<QWidget*>(edtCK), static_cast<QWidget*>(edtNumber),
-                       static_cast<QWidget*>(edtSL), static_cast<QWidget*>(edtDJ)}) {
+        this, *s,
+        {m_edtNumber, m_edtProductName, m_edtProductUnit, m_edtProductType, m_edtSL, m_edtDJ, m_edtJE});
+    form->addRow(QStringLiteral("仓库名称："), m_edtCK);
+    form->addRow(QStringLiteral("货品编号："), m_edtNumber);
+    form->addRow(QStringLiteral("货品名称："), m_edtProductName);
+    form->addRow(QStringLiteral("货品类别："), m_edtProductType);
+    form->addRow(QStringLiteral("单位："), m_edtProductUnit);
+    form->addRow(QStringLiteral("数量："), m_edtSL);
+    form->addRow(QStringLiteral("成本价："), m_edtDJ);
+    form->addRow(QStringLiteral("金额："), m_edtJE);
+    for (QWidget* w : {static_cast<QWidget*>(m_edtCK), static_cast<QWidget*>(m_edtNumber),
+                       static_cast<QWidget*>(m_edtSL), static_cast<QWidget*>(m_edtDJ)}) {
         w->setMinimumWidth(220);
     }
-    setTabOrder(edtCK->edit, edtNumber->edit);
-    setTabOrder(edtNumber->edit, edtSL);
-    setTabOrder(edtSL, edtDJ);
-    setTabOrder(edtDJ, Button1);
+    setTabOrder(m_edtCK->edit, m_edtNumber->edit);
+    setTabOrder(m_edtNumber->edit, m_edtSL);
+    setTabOrder(m_edtSL, m_edtDJ);
+    setTabOrder(m_edtDJ, m_Button1);
 
     // A product taken proposes its 采购价 as the cost; quantity and a typed cost stay as they are.
     connect(m_product, &TProductBlock::productTaken, this, [this](const ProductHit& p) {
         double cost = 0;
         if (!runGuarded([&] { cost = proposedOpeningCost(m_session->db(), m_session->parameters(), p.id); }))
             return;
-        edtDJ->setText(figureText(cost));
+        m_edtDJ->setText(figureText(cost));
         m_product->recalc();
     });
 
     // The uniqueness check and the write are the logic's; its refusals keep the dialog open.
-    disconnect(Button1, &QPushButton::clicked, this, nullptr);
-    connect(Button1, &QPushButton::clicked, this, &TfrmEditQCKC::saveEntry);
+    disconnect(m_Button1, &QPushButton::clicked, this, nullptr);
+    connect(m_Button1, &QPushButton::clicked, this, &TfrmEditQCKC::saveEntry);
     setMinimumWidth(360);
 }
 
@@ -143,16 +144,16 @@ void TfrmEditQCKC::RecalcAmount() {
 }
 
 bool TfrmEditQCKC::CheckData() {
-    if (edtCK->pending() && !edtCK->lookUp()) return true;
+    if (m_edtCK->pending() && !m_edtCK->lookUp()) return true;
     if (!m_product->takeTyped()) return true;
-    if (edtCK->text().trimmed().isEmpty() || edtCK->id() == 0) {
+    if (m_edtCK->text().trimmed().isEmpty() || m_edtCK->id() == 0) {
         ShowInfo(QStringLiteral("请输入仓库"));
-        edtCK->setFocus();
+        m_edtCK->setFocus();
         return true;
     }
-    if (edtNumber->text().trimmed().isEmpty() || m_product->productID() == 0) {
+    if (m_edtNumber->text().trimmed().isEmpty() || m_product->productID() == 0) {
         ShowInfo(QStringLiteral("请输入货品"));
-        edtNumber->setFocus();
+        m_edtNumber->setFocus();
         return true;
     }
     return false;
@@ -163,7 +164,7 @@ void TfrmEditQCKC::saveEntry() {
     const LineFigures f = m_product->figures();
     m_product->showFigures(f);
     OpeningEntry e;
-    e.warehouseID = int(edtCK->id());
+    e.warehouseID = int(m_edtCK->id());
     e.productID = m_product->productID();
     e.quantity = f.quantity;
     e.cost = f.price;
@@ -184,8 +185,8 @@ void TfrmEditQCKC::ClearForNew() {
 }
 
 void TfrmEditQCKC::LoadRecord() {
-    edtCK->setChoice(fieldValue(QStringLiteral("仓库ID")).toInt(),
-                     fieldValue(QStringLiteral("仓库名称")).toString());
+    m_edtCK->setChoice(fieldValue(QStringLiteral("仓库ID")).toInt(),
+                       fieldValue(QStringLiteral("仓库名称")).toString());
     m_product->showProduct(ProductHit{
         fieldValue(QStringLiteral("货品ID")).toInt(), fieldValue(QStringLiteral("货品编号")).toString(),
         fieldValue(QStringLiteral("货品名称")).toString(), fieldValue(QStringLiteral("类别")).toString(),
@@ -196,10 +197,10 @@ void TfrmEditQCKC::LoadRecord() {
 }
 
 void TfrmEditQCKC::FocusFirst() {
-    if (edtCK->text().isEmpty()) {
-        edtCK->setFocus();
+    if (m_edtCK->text().isEmpty()) {
+        m_edtCK->setFocus();
     } else {
-        edtNumber->edit->setFocus();
+        m_edtNumber->edit->setFocus();
     }
 }
 

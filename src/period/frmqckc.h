@@ -32,16 +32,6 @@ class TfrmEditQCKC : public TfrmBaseEdit {
 public:
     TfrmEditQCKC(TfrmBaseList& list, int mode);
 
-    TLookupBox* edtCK;
-    TLookupBox* edtNumber;
-    QToolButton* SpeedButton1;  // edtNumber's picker button
-    QLineEdit* edtProductName;
-    QLineEdit* edtProductType;
-    QLineEdit* edtProductUnit;
-    QLineEdit* edtSL;
-    QLineEdit* edtDJ;
-    QLineEdit* edtJE;
-
     // Quantity and cost rounded, amount = quantity × cost.
     void RecalcAmount();
     void saveEntry();
@@ -54,6 +44,16 @@ protected:
 
 private:
     TProductBlock* m_product;
+
+    TLookupBox* m_edtCK;
+    TLookupBox* m_edtNumber;
+    QToolButton* m_SpeedButton1;  // edtNumber's picker button
+    QLineEdit* m_edtProductName;
+    QLineEdit* m_edtProductType;
+    QLineEdit* m_edtProductUnit;
+    QLineEdit* m_edtSL;
+    QLineEdit* m_edtDJ;
+    QLineEdit* m_edtJE;
 };
 
 void ShowListQCKC(Session& session);

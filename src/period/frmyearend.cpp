@@ -32,56 +32,56 @@ TfrmYearEnd::TfrmYearEnd(Session& session, ServerAdmin& admin, Database& catalog
         g->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0, Qt::AlignRight);
         g->addWidget(edit, row, 1);
     };
-    field(0, "结存后帐套编号：", "edtNo", edtNo);
-    field(1, "结存后帐套名称：", "edtName", edtName);
-    field(2, "结存后数据库名：", "edtDbName", edtDbName);
-    edtNo->setMaxLength(20);
-    edtName->setMaxLength(30);
+    field(0, "结存后帐套编号：", "edtNo", m_edtNo);
+    field(1, "结存后帐套名称：", "edtName", m_edtName);
+    field(2, "结存后数据库名：", "edtDbName", m_edtDbName);
+    m_edtNo->setMaxLength(20);
+    m_edtName->setMaxLength(30);
     auto* hint = new QLabel(QStringLiteral("(数据库名请使用字母或数字而不要使用汉字)"), this);
     hint->setStyleSheet(QStringLiteral("QLabel { color: #808080; }"));
     g->addWidget(hint, 3, 1);
     v->addLayout(g);
-    lblHit = newStepLabel(this);
-    v->addWidget(lblHit);
-    addButtonPair(v, this, btnOK, QStringLiteral("确定(&S)"), QStringLiteral("btnOK"), BtnCancel,
+    m_lblHit = newStepLabel(this);
+    v->addWidget(m_lblHit);
+    addButtonPair(v, this, m_btnOK, QStringLiteral("确定(&S)"), QStringLiteral("btnOK"), m_BtnCancel,
                   QStringLiteral("取消(&C)"), QStringLiteral("BtnCancel"));
-    KeyNavigator::pressedByEnter(btnOK);
-    ProgressBar1 = newStepBar(this);
+    KeyNavigator::pressedByEnter(m_btnOK);
+    m_ProgressBar1 = newStepBar(this);
     // Keeps its place while hidden, so the dialog does not jump when it shows.
-    QSizePolicy keep = ProgressBar1->sizePolicy();
+    QSizePolicy keep = m_ProgressBar1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
-    ProgressBar1->setSizePolicy(keep);
-    ProgressBar1->hide();
-    v->addWidget(ProgressBar1);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    edtNo->setFocus();
+    m_ProgressBar1->setSizePolicy(keep);
+    m_ProgressBar1->hide();
+    v->addWidget(m_ProgressBar1);
+    connect(m_btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(m_BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_edtNo->setFocus();
 }
 
 void TfrmYearEnd::btnOKClick() {
     // The empty fields first, each sending the user back to its box.
     for (auto [edit, message] :
-         {std::pair{edtNo, "帐套编号不能为空！"}, std::pair{edtName, "帐套名称不能为空！"},
-          std::pair{edtDbName, "数据库名称不能为空！"}}) {
+         {std::pair{m_edtNo, "帐套编号不能为空！"}, std::pair{m_edtName, "帐套名称不能为空！"},
+          std::pair{m_edtDbName, "数据库名称不能为空！"}}) {
         if (edit->text().trimmed().isEmpty()) {
             ShowInfo(QString::fromUtf8(message));
             edit->setFocus();
             return;
         }
     }
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
+    m_ProgressBar1->setValue(0);
+    m_ProgressBar1->show();
     const Outcome o =
-        runShowingSteps(lblHit, ProgressBar1, QStringLiteral("年终结存失败！"), [&](const Progress& p) {
+        runShowingSteps(m_lblHit, m_ProgressBar1, QStringLiteral("年终结存失败！"), [&](const Progress& p) {
             return YearEnd(m_session, m_admin, m_catalog, m_check)
-                .CarryForward(edtNo->text(), edtName->text(), edtDbName->text(), p);
+                .CarryForward(m_edtNo->text(), m_edtName->text(), m_edtDbName->text(), p);
         });
     if (o.ok) {
         accept();
         return;
     }
-    ProgressBar1->hide();
-    lblHit->clear();
+    m_ProgressBar1->hide();
+    m_lblHit->clear();
     if (!o.precondition) {
         reject();  // the caller says "年终结存失败！"; nothing was left behind
         return;
@@ -89,12 +89,12 @@ void TfrmYearEnd::btnOKClick() {
     ShowInfo(o.message);
     // Back to the box the refusal is about.
     if (o.message.contains(QStringLiteral("编号"))) {
-        edtNo->setFocus();
+        m_edtNo->setFocus();
     } else if (o.message.contains(QStringLiteral("名称")) && !o.message.contains(QStringLiteral("数据库"))) {
-        edtName->setFocus();
+        m_edtName->setFocus();
     } else if (o.message.contains(QStringLiteral("数据库"))) {
-        edtDbName->setFocus();
-        edtDbName->selectAll();
+        m_edtDbName->setFocus();
+        m_edtDbName->selectAll();
     }
 }
 

@@ -20,13 +20,6 @@ class TfrmYearEnd : public TfrmBase {
 public:
     TfrmYearEnd(Session& session, ServerAdmin& admin, Database& catalog, NewSetCheck check,
                 QWidget* parent = nullptr);
-    QLineEdit* edtNo;
-    QLineEdit* edtName;
-    QLineEdit* edtDbName;
-    QLabel* lblHit;
-    QProgressBar* ProgressBar1;
-    QPushButton* btnOK;
-    QPushButton* BtnCancel;
     // 确定: accepted when the new set is made; a refusal keeps the dialog open.
     void btnOKClick();
 
@@ -35,6 +28,14 @@ private:
     ServerAdmin& m_admin;
     Database& m_catalog;
     NewSetCheck m_check;
+
+    QLineEdit* m_edtNo;
+    QLineEdit* m_edtName;
+    QLineEdit* m_edtDbName;
+    QLabel* m_lblHit;
+    QProgressBar* m_ProgressBar1;
+    QPushButton* m_btnOK;
+    QPushButton* m_BtnCancel;
 };
 
 // Shows the dialog on the open set's server; true when the new set was made.

@@ -79,13 +79,13 @@ TfrmStepDialog::TfrmStepDialog(Session& session, QWidget* parent, const QString&
 }
 
 void TfrmStepDialog::addStepRows() {
-    lblHit = newStepLabel(this);
-    ProgressBar1 = newStepBar(this);
-    m_body->addWidget(lblHit);
-    m_body->addWidget(ProgressBar1);
-    addButtonPair(m_body, this, Button1, QStringLiteral("确定&O"), QStringLiteral("Button1"), Button2,
+    m_lblHit = newStepLabel(this);
+    m_ProgressBar1 = newStepBar(this);
+    m_body->addWidget(m_lblHit);
+    m_body->addWidget(m_ProgressBar1);
+    addButtonPair(m_body, this, m_Button1, QStringLiteral("确定&O"), QStringLiteral("Button1"), m_Button2,
                   QStringLiteral("取消&C"), QStringLiteral("Button2"));
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 }  // namespace lanyi

@@ -39,24 +39,25 @@ Outcome runShowingSteps(QLabel* hit, QProgressBar* bar, const QString& failure,
 class TfrmStepDialog : public TfrmBase {
     Q_OBJECT
 public:
-    QLabel* lblHit = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-
 protected:
     TfrmStepDialog(Session& session, QWidget* parent, const QString& name, const QString& caption);
     QVBoxLayout* body() { return m_body; }
     // Adds the step line, the bar and the button row under the texts.
     void addStepRows();
     Outcome runSteps(const QString& failure, const std::function<Outcome(const Progress&)>& work) {
-        return runShowingSteps(lblHit, ProgressBar1, failure, work);
+        return runShowingSteps(m_lblHit, m_ProgressBar1, failure, work);
     }
 
     Session& m_session;
 
 private:
     QVBoxLayout* m_body;
+
+protected:
+    QLabel* m_lblHit = nullptr;
+    QProgressBar* m_ProgressBar1 = nullptr;
+    QPushButton* m_Button1 = nullptr;
+    QPushButton* m_Button2 = nullptr;
 };
 
 }  // namespace lanyi

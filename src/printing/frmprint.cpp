@@ -112,37 +112,39 @@ TfrmPrint::TfrmPrint(Database& connection, PrintRequest request, QWidget* parent
         l->addWidget(b);
         return b;
     };
-    btnPrint = button(QStringLiteral("开始打印&P"), "btnPrint");
-    btnPrintview = button(QStringLiteral("打印预览&V"), "btnPrintview");
-    btnExport = button(QStringLiteral("编辑样式&S"), "btnExport");
-    btnDesigen = button(QStringLiteral("设计报表&D"), "btnDesigen");
-    btnGrid = button(QStringLiteral("按表格打印&G"), "btnGrid");
-    btnGrid->setToolTip(QStringLiteral("按列表当前显示的列、标题和宽度打印"));
-    btnGrid->setVisible(bool(m_session->request().printGrid));
-    btnExit = button(QStringLiteral("退出打印&E"), "btnExit");
+    m_btnPrint = button(QStringLiteral("开始打印&P"), "btnPrint");
+    m_btnPrintview = button(QStringLiteral("打印预览&V"), "btnPrintview");
+    m_btnExport = button(QStringLiteral("编辑样式&S"), "btnExport");
+    m_btnDesigen = button(QStringLiteral("设计报表&D"), "btnDesigen");
+    m_btnGrid = button(QStringLiteral("按表格打印&G"), "btnGrid");
+    m_btnGrid->setToolTip(QStringLiteral("按列表当前显示的列、标题和宽度打印"));
+    m_btnGrid->setVisible(bool(m_session->request().printGrid));
+    m_btnExit = button(QStringLiteral("退出打印&E"), "btnExit");
     l->addSpacing(2);
     l->addWidget(new QLabel(QStringLiteral("切换样式："), pnl1));
-    cbbStyle = new QComboBox(pnl1);
-    cbbStyle->setObjectName(QStringLiteral("cbbStyle"));
-    l->addWidget(cbbStyle);
-    rb1 = new QRadioButton(QStringLiteral("全部打印"), pnl1);
-    rb2 = new QRadioButton(QStringLiteral("仅打印一笔"), pnl1);
-    rb1->setChecked(true);
+    m_cbbStyle = new QComboBox(pnl1);
+    m_cbbStyle->setObjectName(QStringLiteral("cbbStyle"));
+    l->addWidget(m_cbbStyle);
+    m_rb1 = new QRadioButton(QStringLiteral("全部打印"), pnl1);
+    m_rb1->setObjectName(QStringLiteral("rb1"));
+    m_rb2 = new QRadioButton(QStringLiteral("仅打印一笔"), pnl1);
+    m_rb2->setObjectName(QStringLiteral("rb2"));
+    m_rb1->setChecked(true);
     auto* radios = new QHBoxLayout;
     radios->setSpacing(4);
-    radios->addWidget(rb1);
-    radios->addWidget(rb2);
+    radios->addWidget(m_rb1);
+    radios->addWidget(m_rb2);
     l->addLayout(radios);
     l->addStretch();
     root->addWidget(pnl1, 1);
-    connect(btnPrint, &QPushButton::clicked, this, [this] { Run(1); });
-    connect(btnPrintview, &QPushButton::clicked, this, [this] { Run(2); });
-    connect(btnDesigen, &QPushButton::clicked, this, [this] { Run(3); });
-    connect(btnExport, &QPushButton::clicked, this, [this] { EditStyles(); });
-    connect(btnGrid, &QPushButton::clicked, this, [this] {
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { Run(1); });
+    connect(m_btnPrintview, &QPushButton::clicked, this, [this] { Run(2); });
+    connect(m_btnDesigen, &QPushButton::clicked, this, [this] { Run(3); });
+    connect(m_btnExport, &QPushButton::clicked, this, [this] { EditStyles(); });
+    connect(m_btnGrid, &QPushButton::clicked, this, [this] {
         if (m_session->request().printGrid) m_session->request().printGrid(this);
     });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_btnExit, &QPushButton::clicked, this, &QDialog::close);
     if (QWidget* w = window()) {
         const QRect screen = w->screen() ? w->screen()->availableGeometry() : QRect();
         if (screen.isValid()) move(screen.center() - rect().center());
@@ -157,18 +159,18 @@ void TfrmPrint::LoadStyles() {
     } catch (const DbError&) {
         // An unreadable table leaves the box empty; every command then says so.
     }
-    cbbStyle->clear();
-    cbbStyle->addItems(m_session->styleNames());
-    cbbStyle->setCurrentIndex(m_session->selected());
+    m_cbbStyle->clear();
+    m_cbbStyle->addItems(m_session->styleNames());
+    m_cbbStyle->setCurrentIndex(m_session->selected());
 }
 
 bool TfrmPrint::Run(int kind) {
-    m_session->selectByName(cbbStyle->currentText());
+    m_session->selectByName(m_cbbStyle->currentText());
     if (!m_session->loadTemplate()) {
         ShowInfo(QStringLiteral("获取报表出现错误！"));
         return false;
     }
-    const bool onlyOne = rb2->isChecked();
+    const bool onlyOne = m_rb2->isChecked();
     FontMeasurer fonts;
     const QString title = m_session->currentTemplate().title.isEmpty() ? m_session->request().category
                                                                        : m_session->currentTemplate().title;

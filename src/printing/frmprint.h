@@ -38,22 +38,22 @@ public:
     void EditStyles();
     PrintSession& session() { return *m_session; }
 
-    QComboBox* cbbStyle;
-    QRadioButton* rb1;
-    QRadioButton* rb2;
-    QPushButton* btnPrint;
-    QPushButton* btnPrintview;
-    QPushButton* btnExport;
-    QPushButton* btnDesigen;
-    QPushButton* btnExit;
-    QPushButton* btnGrid;  // "按表格打印": only when the caller offers its grid
-
     // The windows this one opens modally, so that tests can drive them.
     static void setDialogHook(std::function<void(QDialog*)> hook);
 
 private:
     Database& m_db;
     std::unique_ptr<PrintSession> m_session;
+
+    QComboBox* m_cbbStyle;
+    QRadioButton* m_rb1;
+    QRadioButton* m_rb2;
+    QPushButton* m_btnPrint;
+    QPushButton* m_btnPrintview;
+    QPushButton* m_btnExport;
+    QPushButton* m_btnDesigen;
+    QPushButton* m_btnExit;
+    QPushButton* m_btnGrid;  // "按表格打印": only when the caller offers its grid
 };
 
 // Prints the master (and detail) data through the category's styles.

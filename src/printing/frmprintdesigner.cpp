@@ -315,27 +315,36 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    actSave = action(QStringLiteral("保存(&S)"), QKeySequence::Save, [this] { save(); });
-    actUndo = action(QStringLiteral("撤销(&Z)"), QKeySequence::Undo, [this] {
+    m_actSave = action(QStringLiteral("保存(&S)"), QKeySequence::Save, [this] { save(); });
+    m_actSave->setObjectName(QStringLiteral("actSave"));
+    m_actUndo = action(QStringLiteral("撤销(&Z)"), QKeySequence::Undo, [this] {
         m_editor.undo();
         rebuild();
     });
-    actRedo = action(QStringLiteral("重做(&Y)"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] {
+    m_actUndo->setObjectName(QStringLiteral("actUndo"));
+    m_actRedo = action(QStringLiteral("重做(&Y)"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] {
         m_editor.redo();
         rebuild();
     });
-    actDelete = action(QStringLiteral("删除(&D)"), QKeySequence::Delete, [this] {
+    m_actRedo->setObjectName(QStringLiteral("actRedo"));
+    m_actDelete = action(QStringLiteral("删除(&D)"), QKeySequence::Delete, [this] {
         if (m_editor.removeObjects(m_selection)) {
             m_selection.clear();
             rebuild();
         }
     });
+    m_actDelete->setObjectName(QStringLiteral("actDelete"));
     bar->addSeparator();
-    actText = action(QStringLiteral("文本(&T)"), {}, [this] { addObject(ObjectKind::Text); });
-    actLine = action(QStringLiteral("线条(&L)"), {}, [this] { addObject(ObjectKind::Line); });
-    actRect = action(QStringLiteral("矩形(&R)"), {}, [this] { addObject(ObjectKind::Rect); });
-    actImage = action(QStringLiteral("图片(&I)"), {}, [this] { addObject(ObjectKind::Image); });
-    actBarcode = action(QStringLiteral("条码(&C)"), {}, [this] { addObject(ObjectKind::Barcode); });
+    m_actText = action(QStringLiteral("文本(&T)"), {}, [this] { addObject(ObjectKind::Text); });
+    m_actText->setObjectName(QStringLiteral("actText"));
+    m_actLine = action(QStringLiteral("线条(&L)"), {}, [this] { addObject(ObjectKind::Line); });
+    m_actLine->setObjectName(QStringLiteral("actLine"));
+    m_actRect = action(QStringLiteral("矩形(&R)"), {}, [this] { addObject(ObjectKind::Rect); });
+    m_actRect->setObjectName(QStringLiteral("actRect"));
+    m_actImage = action(QStringLiteral("图片(&I)"), {}, [this] { addObject(ObjectKind::Image); });
+    m_actImage->setObjectName(QStringLiteral("actImage"));
+    m_actBarcode = action(QStringLiteral("条码(&C)"), {}, [this] { addObject(ObjectKind::Barcode); });
+    m_actBarcode->setObjectName(QStringLiteral("actBarcode"));
     bar->addSeparator();
     auto* bands = new QMenu(this);
     for (BandType t : allBandTypes()) {
@@ -356,56 +365,62 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     connect(bandAction, &QAction::triggered, this, [bands, bar, bandAction] {
         bands->popup(bar->mapToGlobal(bar->actionGeometry(bandAction).bottomLeft()));
     });
-    actPage = action(QStringLiteral("页面设置(&G)"), {}, [this] { pageSetup(); });
-    actPreview = action(QStringLiteral("预览(&V)"), {}, [this] { preview(); });
+    m_actPage = action(QStringLiteral("页面设置(&G)"), {}, [this] { pageSetup(); });
+    m_actPage->setObjectName(QStringLiteral("actPage"));
+    m_actPreview = action(QStringLiteral("预览(&V)"), {}, [this] { preview(); });
+    m_actPreview->setObjectName(QStringLiteral("actPreview"));
     bar->addSeparator();
     auto* zoomLabel = new QLabel(QStringLiteral("缩放(&M)"), bar);
-    cbbZoom = new QComboBox(bar);
-    cbbZoom->setObjectName(QStringLiteral("zoom"));
-    for (int z : kZoomSteps) cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
-    cbbZoom->setCurrentIndex(
+    m_cbbZoom = new QComboBox(bar);
+    m_cbbZoom->setObjectName(QStringLiteral("cbbZoom"));
+    m_cbbZoom->setObjectName(QStringLiteral("zoom"));
+    for (int z : kZoomSteps) m_cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
+    m_cbbZoom->setCurrentIndex(
         int(std::find(std::begin(kZoomSteps), std::end(kZoomSteps), 100) - std::begin(kZoomSteps)));
-    cbbZoom->setToolTip(QStringLiteral("Ctrl+滚轮也可缩放"));
-    zoomLabel->setBuddy(cbbZoom);
+    m_cbbZoom->setToolTip(QStringLiteral("Ctrl+滚轮也可缩放"));
+    zoomLabel->setBuddy(m_cbbZoom);
     bar->addWidget(zoomLabel);
-    bar->addWidget(cbbZoom);
-    connect(cbbZoom, &QComboBox::currentIndexChanged, this,
-            [this] { setZoom(cbbZoom->currentData().toInt()); });
+    bar->addWidget(m_cbbZoom);
+    connect(m_cbbZoom, &QComboBox::currentIndexChanged, this,
+            [this] { setZoom(m_cbbZoom->currentData().toInt()); });
     bar->addSeparator();
-    actExit = action(QStringLiteral("退出(&X)"), {}, [this] { reject(); });
+    m_actExit = action(QStringLiteral("退出(&X)"), {}, [this] { reject(); });
+    m_actExit->setObjectName(QStringLiteral("actExit"));
     root->addWidget(bar);
 
     auto* split = new QSplitter(this);
     // Left: fields and variables to drop.
     auto* tabs = new QTabWidget(split);
-    lstFields = new ExprList(tabs);
-    lstVariables = new ExprList(tabs);
-    for (QListWidget* l : {lstFields, lstVariables}) {
+    m_lstFields = new ExprList(tabs);
+    m_lstVariables = new ExprList(tabs);
+    m_lstFields->setObjectName(QStringLiteral("lstFields"));
+    m_lstVariables->setObjectName(QStringLiteral("lstVariables"));
+    for (QListWidget* l : {m_lstFields, m_lstVariables}) {
         l->setDragEnabled(true);
         l->setDragDropMode(QAbstractItemView::DragOnly);
         connect(l, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) {
             dropText(m_band, QPointF(0, 0), i->data(Qt::UserRole).toString());
-            view->setFocus();
+            m_view->setFocus();
         });
     }
-    tabs->addTab(lstFields, QStringLiteral("字段"));
-    tabs->addTab(lstVariables, QStringLiteral("变量"));
+    tabs->addTab(m_lstFields, QStringLiteral("字段"));
+    tabs->addTab(m_lstVariables, QStringLiteral("变量"));
     // The list shows the names; the template keeps the codes the printing reads.
     for (const Placeholder& p : placeholderCatalogue()) {
-        auto* it = new QListWidgetItem(p.caption, lstVariables);
+        auto* it = new QListWidgetItem(p.caption, m_lstVariables);
         it->setData(Qt::UserRole, QStringLiteral("[%1]").arg(p.code));
         it->setToolTip(QStringLiteral("[%1]").arg(p.code));
     }
-    auto* pageNo = new QListWidgetItem(QStringLiteral("第 [页码] 页 共 [总页数] 页"), lstVariables);
+    auto* pageNo = new QListWidgetItem(QStringLiteral("第 [页码] 页 共 [总页数] 页"), m_lstVariables);
     pageNo->setData(Qt::UserRole, QStringLiteral("第 [PAGE] 页 共 [PAGES] 页"));
     tabs->setMinimumWidth(170);
 
     // Centre: the canvas.
     m_scene = new DesignScene(this);
-    view = new DesignView(m_scene, this);
-    view->setObjectName(QStringLiteral("canvas"));
-    view->setBackgroundBrush(QColor(0xe8, 0xe8, 0xee));
-    view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_view = new DesignView(m_scene, this);
+    m_view->setObjectName(QStringLiteral("canvas"));
+    m_view->setBackgroundBrush(QColor(0xe8, 0xe8, 0xee));
+    m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
         if (m_loading) return;
         m_selection.clear();
@@ -424,75 +439,98 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     pl->setContentsMargins(2, 2, 2, 2);
     m_objectBox = new QGroupBox(QStringLiteral("对象"), props);
     auto* f = new QFormLayout(m_objectBox);
-    edtText = new QLineEdit(m_objectBox);
-    edtX = mmBox(m_objectBox);
-    edtY = mmBox(m_objectBox);
-    edtW = mmBox(m_objectBox);
-    edtH = mmBox(m_objectBox);
-    cbbFamily = new QComboBox(m_objectBox);
-    cbbFamily->setEditable(true);
-    cbbFamily->addItems({"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei Mono"});
-    edtSize = new QDoubleSpinBox(m_objectBox);
-    edtSize->setRange(4, 72);
-    edtSize->setDecimals(1);
-    chkBold = new QCheckBox(QStringLiteral("粗体"), m_objectBox);
-    chkItalic = new QCheckBox(QStringLiteral("斜体"), m_objectBox);
-    chkUnderline = new QCheckBox(QStringLiteral("下划线"), m_objectBox);
+    m_edtText = new QLineEdit(m_objectBox);
+    m_edtText->setObjectName(QStringLiteral("edtText"));
+    m_edtX = mmBox(m_objectBox);
+    m_edtX->setObjectName(QStringLiteral("edtX"));
+    m_edtY = mmBox(m_objectBox);
+    m_edtY->setObjectName(QStringLiteral("edtY"));
+    m_edtW = mmBox(m_objectBox);
+    m_edtW->setObjectName(QStringLiteral("edtW"));
+    m_edtH = mmBox(m_objectBox);
+    m_edtH->setObjectName(QStringLiteral("edtH"));
+    m_cbbFamily = new QComboBox(m_objectBox);
+    m_cbbFamily->setObjectName(QStringLiteral("cbbFamily"));
+    m_cbbFamily->setEditable(true);
+    m_cbbFamily->addItems({"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei Mono"});
+    m_edtSize = new QDoubleSpinBox(m_objectBox);
+    m_edtSize->setObjectName(QStringLiteral("edtSize"));
+    m_edtSize->setRange(4, 72);
+    m_edtSize->setDecimals(1);
+    m_chkBold = new QCheckBox(QStringLiteral("粗体"), m_objectBox);
+    m_chkBold->setObjectName(QStringLiteral("chkBold"));
+    m_chkItalic = new QCheckBox(QStringLiteral("斜体"), m_objectBox);
+    m_chkItalic->setObjectName(QStringLiteral("chkItalic"));
+    m_chkUnderline = new QCheckBox(QStringLiteral("下划线"), m_objectBox);
+    m_chkUnderline->setObjectName(QStringLiteral("chkUnderline"));
     auto* style = new QHBoxLayout;
-    style->addWidget(chkBold);
-    style->addWidget(chkItalic);
-    style->addWidget(chkUnderline);
-    cbbAlign = new QComboBox(m_objectBox);
-    cbbAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
-    cbbVAlign = new QComboBox(m_objectBox);
-    cbbVAlign->addItems({QStringLiteral("顶端"), QStringLiteral("居中"), QStringLiteral("底端")});
-    chkWrap = new QCheckBox(QStringLiteral("自动换行"), m_objectBox);
-    chkLeft = new QCheckBox(QStringLiteral("左"), m_objectBox);
-    chkTop = new QCheckBox(QStringLiteral("上"), m_objectBox);
-    chkRight = new QCheckBox(QStringLiteral("右"), m_objectBox);
-    chkBottom = new QCheckBox(QStringLiteral("下"), m_objectBox);
+    style->addWidget(m_chkBold);
+    style->addWidget(m_chkItalic);
+    style->addWidget(m_chkUnderline);
+    m_cbbAlign = new QComboBox(m_objectBox);
+    m_cbbAlign->setObjectName(QStringLiteral("cbbAlign"));
+    m_cbbAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
+    m_cbbVAlign = new QComboBox(m_objectBox);
+    m_cbbVAlign->setObjectName(QStringLiteral("cbbVAlign"));
+    m_cbbVAlign->addItems({QStringLiteral("顶端"), QStringLiteral("居中"), QStringLiteral("底端")});
+    m_chkWrap = new QCheckBox(QStringLiteral("自动换行"), m_objectBox);
+    m_chkWrap->setObjectName(QStringLiteral("chkWrap"));
+    m_chkLeft = new QCheckBox(QStringLiteral("左"), m_objectBox);
+    m_chkLeft->setObjectName(QStringLiteral("chkLeft"));
+    m_chkTop = new QCheckBox(QStringLiteral("上"), m_objectBox);
+    m_chkTop->setObjectName(QStringLiteral("chkTop"));
+    m_chkRight = new QCheckBox(QStringLiteral("右"), m_objectBox);
+    m_chkRight->setObjectName(QStringLiteral("chkRight"));
+    m_chkBottom = new QCheckBox(QStringLiteral("下"), m_objectBox);
+    m_chkBottom->setObjectName(QStringLiteral("chkBottom"));
     auto* borders = new QHBoxLayout;
-    for (QCheckBox* c : {chkLeft, chkTop, chkRight, chkBottom}) borders->addWidget(c);
-    edtBorderWidth = mmBox(m_objectBox, 5);
-    edtBorderWidth->setDecimals(2);
-    edtBorderWidth->setSingleStep(0.1);
-    edtFormat = new QLineEdit(m_objectBox);
-    edtFormat->setPlaceholderText(QStringLiteral("0.00 / #,##0.00 / n / yyyy-MM-dd"));
-    edtFill = new QLineEdit(m_objectBox);
-    edtFill->setPlaceholderText(QStringLiteral("#eeeeee"));
+    for (QCheckBox* c : {m_chkLeft, m_chkTop, m_chkRight, m_chkBottom}) borders->addWidget(c);
+    m_edtBorderWidth = mmBox(m_objectBox, 5);
+    m_edtBorderWidth->setObjectName(QStringLiteral("edtBorderWidth"));
+    m_edtBorderWidth->setDecimals(2);
+    m_edtBorderWidth->setSingleStep(0.1);
+    m_edtFormat = new QLineEdit(m_objectBox);
+    m_edtFormat->setObjectName(QStringLiteral("edtFormat"));
+    m_edtFormat->setPlaceholderText(QStringLiteral("0.00 / #,##0.00 / n / yyyy-MM-dd"));
+    m_edtFill = new QLineEdit(m_objectBox);
+    m_edtFill->setObjectName(QStringLiteral("edtFill"));
+    m_edtFill->setPlaceholderText(QStringLiteral("#eeeeee"));
     auto* imageButton = new QPushButton(QStringLiteral("选择图片…"), m_objectBox);
     // Enter in the text boxes or the lists must never open the picture chooser.
     imageButton->setAutoDefault(false);
-    f->addRow(QStringLiteral("内容"), edtText);
-    f->addRow(QStringLiteral("左"), edtX);
-    f->addRow(QStringLiteral("上"), edtY);
-    f->addRow(QStringLiteral("宽"), edtW);
-    f->addRow(QStringLiteral("高"), edtH);
-    f->addRow(QStringLiteral("字体"), cbbFamily);
-    f->addRow(QStringLiteral("字号"), edtSize);
+    f->addRow(QStringLiteral("内容"), m_edtText);
+    f->addRow(QStringLiteral("左"), m_edtX);
+    f->addRow(QStringLiteral("上"), m_edtY);
+    f->addRow(QStringLiteral("宽"), m_edtW);
+    f->addRow(QStringLiteral("高"), m_edtH);
+    f->addRow(QStringLiteral("字体"), m_cbbFamily);
+    f->addRow(QStringLiteral("字号"), m_edtSize);
     f->addRow(QString(), style);
-    f->addRow(QStringLiteral("水平"), cbbAlign);
-    f->addRow(QStringLiteral("垂直"), cbbVAlign);
-    f->addRow(QString(), chkWrap);
+    f->addRow(QStringLiteral("水平"), m_cbbAlign);
+    f->addRow(QStringLiteral("垂直"), m_cbbVAlign);
+    f->addRow(QString(), m_chkWrap);
     f->addRow(QStringLiteral("边框"), borders);
-    f->addRow(QStringLiteral("线宽"), edtBorderWidth);
-    f->addRow(QStringLiteral("格式"), edtFormat);
-    f->addRow(QStringLiteral("底色"), edtFill);
+    f->addRow(QStringLiteral("线宽"), m_edtBorderWidth);
+    f->addRow(QStringLiteral("格式"), m_edtFormat);
+    f->addRow(QStringLiteral("底色"), m_edtFill);
     f->addRow(QStringLiteral("图片"), imageButton);
     pl->addWidget(m_objectBox);
     m_bandBox = new QGroupBox(QStringLiteral("区域"), props);
     auto* bf = new QFormLayout(m_bandBox);
-    edtBandHeight = mmBox(m_bandBox);
-    chkRepeat = new QCheckBox(QStringLiteral("每页重复"), m_bandBox);
-    chkGrow = new QCheckBox(QStringLiteral("随内容增高"), m_bandBox);
-    bf->addRow(QStringLiteral("高度"), edtBandHeight);
-    bf->addRow(QString(), chkRepeat);
-    bf->addRow(QString(), chkGrow);
+    m_edtBandHeight = mmBox(m_bandBox);
+    m_edtBandHeight->setObjectName(QStringLiteral("edtBandHeight"));
+    m_chkRepeat = new QCheckBox(QStringLiteral("每页重复"), m_bandBox);
+    m_chkRepeat->setObjectName(QStringLiteral("chkRepeat"));
+    m_chkGrow = new QCheckBox(QStringLiteral("随内容增高"), m_bandBox);
+    m_chkGrow->setObjectName(QStringLiteral("chkGrow"));
+    bf->addRow(QStringLiteral("高度"), m_edtBandHeight);
+    bf->addRow(QString(), m_chkRepeat);
+    bf->addRow(QString(), m_chkGrow);
     pl->addWidget(m_bandBox);
     pl->addStretch();
     props->setMinimumWidth(250);
     split->addWidget(tabs);
-    split->addWidget(view);
+    split->addWidget(m_view);
     split->addWidget(props);
     split->setStretchFactor(1, 1);
     split->setSizes({180, 800, 260});  // the canvas takes what the side panels leave
@@ -500,20 +538,21 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     m_status = new QLabel(this);
     root->addWidget(m_status);
 
-    for (QLineEdit* e : {edtText, edtFormat, edtFill})
+    for (QLineEdit* e : {m_edtText, m_edtFormat, m_edtFill})
         connect(e, &QLineEdit::editingFinished, this, &TfrmPrintDesigner::applyPanel);
-    for (QDoubleSpinBox* b : {edtX, edtY, edtW, edtH, edtSize, edtBorderWidth}) {
+    for (QDoubleSpinBox* b : {m_edtX, m_edtY, m_edtW, m_edtH, m_edtSize, m_edtBorderWidth}) {
         connect(b, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyPanel);
     }
-    for (QCheckBox* c : {chkBold, chkItalic, chkUnderline, chkWrap, chkLeft, chkTop, chkRight, chkBottom}) {
+    for (QCheckBox* c :
+         {m_chkBold, m_chkItalic, m_chkUnderline, m_chkWrap, m_chkLeft, m_chkTop, m_chkRight, m_chkBottom}) {
         connect(c, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyPanel);
     }
-    for (QComboBox* c : {cbbAlign, cbbVAlign})
+    for (QComboBox* c : {m_cbbAlign, m_cbbVAlign})
         connect(c, &QComboBox::activated, this, &TfrmPrintDesigner::applyPanel);
-    connect(cbbFamily, &QComboBox::currentTextChanged, this, &TfrmPrintDesigner::applyPanel);
-    connect(edtBandHeight, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyBand);
-    connect(chkRepeat, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
-    connect(chkGrow, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
+    connect(m_cbbFamily, &QComboBox::currentTextChanged, this, &TfrmPrintDesigner::applyPanel);
+    connect(m_edtBandHeight, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyBand);
+    connect(m_chkRepeat, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
+    connect(m_chkGrow, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
     connect(imageButton, &QPushButton::clicked, this, [this] {
         if (m_selection.size() != 1) return;
         const QString path =
@@ -543,15 +582,15 @@ TfrmPrintDesigner::~TfrmPrintDesigner() {
 }
 
 void TfrmPrintDesigner::setFields(const QStringList& master, const QStringList& detail) {
-    lstFields->clear();
+    m_lstFields->clear();
     auto add = [this](const QString& set, const QString& caption, const QString& field) {
-        auto* it = new QListWidgetItem(QStringLiteral("%1.%2").arg(caption, field), lstFields);
+        auto* it = new QListWidgetItem(QStringLiteral("%1.%2").arg(caption, field), m_lstFields);
         it->setData(Qt::UserRole, QStringLiteral("[%1.%2]").arg(set, field));
     };
     for (const QString& f : master) add("master", QStringLiteral("主表"), f);
     for (const QString& f : detail) add("detail", QStringLiteral("明细"), f);
     for (const QString& f : detail) {
-        auto* it = new QListWidgetItem(QStringLiteral("合计.%1").arg(f), lstFields);
+        auto* it = new QListWidgetItem(QStringLiteral("合计.%1").arg(f), m_lstFields);
         it->setData(Qt::UserRole, QStringLiteral("[SUM(detail.%1)]").arg(f));
     }
 }
@@ -636,9 +675,9 @@ void TfrmPrintDesigner::rebuild() {
 }
 
 void TfrmPrintDesigner::updateActions() {
-    actUndo->setEnabled(m_editor.canUndo());
-    actRedo->setEnabled(m_editor.canRedo());
-    actDelete->setEnabled(!m_selection.isEmpty());
+    m_actUndo->setEnabled(m_editor.canUndo());
+    m_actRedo->setEnabled(m_editor.canRedo());
+    m_actDelete->setEnabled(!m_selection.isEmpty());
     const PageSetup& p = m_editor.tpl().page;
     m_status->setText(QStringLiteral("%1  %2 × %3 mm  %4    当前区域：%5%6")
                           .arg(p.paper)
@@ -673,36 +712,36 @@ void TfrmPrintDesigner::loadPanel() {
     m_objectBox->setEnabled(o != nullptr);
     if (o) {
         // The box speaks the canvas's language: names, not the stored codes.
-        edtText->setText(displayText(o->text));
-        edtText->setCursorPosition(0);  // a long text shows its start
-        edtText->setEnabled(o->kind == ObjectKind::Text || o->kind == ObjectKind::Barcode);
-        edtX->setValue(o->x);
-        edtY->setValue(o->y);
-        edtW->setValue(o->w);
-        edtH->setValue(o->h);
-        cbbFamily->setCurrentText(o->font.family);
-        edtSize->setValue(o->font.size);
-        chkBold->setChecked(o->font.bold);
-        chkItalic->setChecked(o->font.italic);
-        chkUnderline->setChecked(o->font.underline);
-        cbbAlign->setCurrentIndex(int(o->align));
-        cbbVAlign->setCurrentIndex(int(o->valign));
-        chkWrap->setChecked(o->wrap);
-        chkLeft->setChecked(o->borders.left);
-        chkTop->setChecked(o->borders.top);
-        chkRight->setChecked(o->borders.right);
-        chkBottom->setChecked(o->borders.bottom);
-        edtBorderWidth->setValue(o->borderWidth);
-        edtFormat->setText(o->format);
-        edtFill->setText(o->fill);
+        m_edtText->setText(displayText(o->text));
+        m_edtText->setCursorPosition(0);  // a long text shows its start
+        m_edtText->setEnabled(o->kind == ObjectKind::Text || o->kind == ObjectKind::Barcode);
+        m_edtX->setValue(o->x);
+        m_edtY->setValue(o->y);
+        m_edtW->setValue(o->w);
+        m_edtH->setValue(o->h);
+        m_cbbFamily->setCurrentText(o->font.family);
+        m_edtSize->setValue(o->font.size);
+        m_chkBold->setChecked(o->font.bold);
+        m_chkItalic->setChecked(o->font.italic);
+        m_chkUnderline->setChecked(o->font.underline);
+        m_cbbAlign->setCurrentIndex(int(o->align));
+        m_cbbVAlign->setCurrentIndex(int(o->valign));
+        m_chkWrap->setChecked(o->wrap);
+        m_chkLeft->setChecked(o->borders.left);
+        m_chkTop->setChecked(o->borders.top);
+        m_chkRight->setChecked(o->borders.right);
+        m_chkBottom->setChecked(o->borders.bottom);
+        m_edtBorderWidth->setValue(o->borderWidth);
+        m_edtFormat->setText(o->format);
+        m_edtFill->setText(o->fill);
     }
     const Band* b = m_editor.tpl().band(m_band);
     m_bandBox->setEnabled(b != nullptr);
     m_bandBox->setTitle(QStringLiteral("区域：%1").arg(bandTypeCaption(m_band)));
     if (b) {
-        edtBandHeight->setValue(b->height);
-        chkRepeat->setChecked(b->repeat);
-        chkGrow->setChecked(b->canGrow);
+        m_edtBandHeight->setValue(b->height);
+        m_chkRepeat->setChecked(b->repeat);
+        m_chkGrow->setChecked(b->canGrow);
     }
     m_loading = false;
 }
@@ -713,31 +752,33 @@ void TfrmPrintDesigner::applyPanel() {
     if (!cur) return;
     PrintObject o = *cur;
     if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
-        o.text = storedText(edtText->text(), cur->text);
-    o.x = edtX->value();
-    o.y = edtY->value();
-    o.w = edtW->value();
-    o.h = edtH->value();
-    o.font.family = cbbFamily->currentText().trimmed().isEmpty() ? FontStyle().family
-                                                                 : cbbFamily->currentText().trimmed();
-    o.font.size = edtSize->value();
-    o.font.bold = chkBold->isChecked();
-    o.font.italic = chkItalic->isChecked();
-    o.font.underline = chkUnderline->isChecked();
-    o.align = HAlign(cbbAlign->currentIndex());
-    o.valign = VAlign(cbbVAlign->currentIndex());
-    o.wrap = chkWrap->isChecked();
-    o.borders = {chkLeft->isChecked(), chkTop->isChecked(), chkRight->isChecked(), chkBottom->isChecked()};
-    o.borderWidth = edtBorderWidth->value();
-    o.format = edtFormat->text().trimmed();
-    const QString fill = edtFill->text().trimmed();
+        o.text = storedText(m_edtText->text(), cur->text);
+    o.x = m_edtX->value();
+    o.y = m_edtY->value();
+    o.w = m_edtW->value();
+    o.h = m_edtH->value();
+    o.font.family = m_cbbFamily->currentText().trimmed().isEmpty() ? FontStyle().family
+                                                                   : m_cbbFamily->currentText().trimmed();
+    o.font.size = m_edtSize->value();
+    o.font.bold = m_chkBold->isChecked();
+    o.font.italic = m_chkItalic->isChecked();
+    o.font.underline = m_chkUnderline->isChecked();
+    o.align = HAlign(m_cbbAlign->currentIndex());
+    o.valign = VAlign(m_cbbVAlign->currentIndex());
+    o.wrap = m_chkWrap->isChecked();
+    o.borders = {m_chkLeft->isChecked(), m_chkTop->isChecked(), m_chkRight->isChecked(),
+                 m_chkBottom->isChecked()};
+    o.borderWidth = m_edtBorderWidth->value();
+    o.format = m_edtFormat->text().trimmed();
+    const QString fill = m_edtFill->text().trimmed();
     o.fill = fill.isEmpty() || QColor::isValidColorName(fill) ? fill : cur->fill;
     if (m_editor.updateObject(o)) rebuild();
 }
 
 void TfrmPrintDesigner::applyBand() {
     if (m_loading) return;
-    if (m_editor.updateBand(m_band, edtBandHeight->value(), chkRepeat->isChecked(), chkGrow->isChecked()))
+    if (m_editor.updateBand(m_band, m_edtBandHeight->value(), m_chkRepeat->isChecked(),
+                            m_chkGrow->isChecked()))
         rebuild();
 }
 
@@ -762,7 +803,7 @@ void TfrmPrintDesigner::addObject(ObjectKind kind) {
     const int id = m_editor.placeObject(m_band, kind);
     m_selection = {id};
     rebuild();
-    if (kind == ObjectKind::Text || kind == ObjectKind::Barcode) edtText->setFocus();
+    if (kind == ObjectKind::Text || kind == ObjectKind::Barcode) m_edtText->setFocus();
 }
 
 void TfrmPrintDesigner::pageSetup() {
@@ -917,7 +958,7 @@ bool TfrmPrintDesigner::arrowKey(QKeyEvent* e) {
 }
 
 void TfrmPrintDesigner::keyPressEvent(QKeyEvent* e) {
-    if (view->hasFocus() && arrowKey(e)) return;
+    if (m_view->hasFocus() && arrowKey(e)) return;
     QDialog::keyPressEvent(e);
 }
 
@@ -930,14 +971,14 @@ void TfrmPrintDesigner::objectResized(int id, Handle handle, QPointF deltaPx) {
 }
 
 int TfrmPrintDesigner::zoom() const {
-    return cbbZoom->currentData().toInt();
+    return m_cbbZoom->currentData().toInt();
 }
 
 void TfrmPrintDesigner::setZoom(int percent) {
     percent = std::clamp(percent, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
-    const int index = cbbZoom->findData(percent);
-    if (index >= 0 && index != cbbZoom->currentIndex()) {
-        cbbZoom->setCurrentIndex(index);  // comes back here through the box's signal
+    const int index = m_cbbZoom->findData(percent);
+    if (index >= 0 && index != m_cbbZoom->currentIndex()) {
+        m_cbbZoom->setCurrentIndex(index);  // comes back here through the box's signal
         return;
     }
     const double k = kMmToPx * percent / 100.0;
@@ -947,7 +988,7 @@ void TfrmPrintDesigner::setZoom(int percent) {
 }
 
 void TfrmPrintDesigner::zoomStep(int steps) {
-    cbbZoom->setCurrentIndex(std::clamp(cbbZoom->currentIndex() + steps, 0, cbbZoom->count() - 1));
+    m_cbbZoom->setCurrentIndex(std::clamp(m_cbbZoom->currentIndex() + steps, 0, m_cbbZoom->count() - 1));
 }
 
 void TfrmPrintDesigner::updateHandles() {

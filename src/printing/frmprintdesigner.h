@@ -60,18 +60,6 @@ public:
     // Adds a text object (a field, a variable or plain text) into a band.
     int dropText(BandType band, QPointF mm, const QString& text);
 
-    QGraphicsView* view;
-    QAction *actSave, *actUndo, *actRedo, *actDelete, *actPreview, *actPage;
-    QAction *actText, *actLine, *actRect, *actImage, *actBarcode, *actExit;
-    QListWidget* lstFields;
-    QListWidget* lstVariables;
-    // Property panel
-    QDoubleSpinBox *edtX, *edtY, *edtW, *edtH, *edtSize, *edtBorderWidth, *edtBandHeight;
-    QLineEdit *edtText, *edtFormat, *edtFill;
-    QComboBox *cbbFamily, *cbbAlign, *cbbVAlign, *cbbZoom;
-    QCheckBox *chkBold, *chkItalic, *chkUnderline, *chkWrap, *chkLeft, *chkTop, *chkRight, *chkBottom;
-    QCheckBox *chkRepeat, *chkGrow;
-
     // Called by the canvas when the mouse released moved objects.
     void objectsDragged(const QList<int>& ids, QPointF deltaPx);
     // Called by a grip when the mouse released it.
@@ -106,6 +94,48 @@ private:
     double m_k = 3.78;  // pixels per mm on the canvas
     bool m_loading = false;
     bool m_savedOnce = false;
+
+    QGraphicsView* m_view;
+    QListWidget* m_lstFields;
+    QListWidget* m_lstVariables;
+
+    // The toolbar and the property panel.
+    QAction* m_actSave;
+    QAction* m_actUndo;
+    QAction* m_actRedo;
+    QAction* m_actDelete;
+    QAction* m_actPreview;
+    QAction* m_actPage;
+    QAction* m_actText;
+    QAction* m_actLine;
+    QAction* m_actRect;
+    QAction* m_actImage;
+    QAction* m_actBarcode;
+    QAction* m_actExit;
+    QDoubleSpinBox* m_edtX;
+    QDoubleSpinBox* m_edtY;
+    QDoubleSpinBox* m_edtW;
+    QDoubleSpinBox* m_edtH;
+    QDoubleSpinBox* m_edtSize;
+    QDoubleSpinBox* m_edtBorderWidth;
+    QDoubleSpinBox* m_edtBandHeight;
+    QLineEdit* m_edtText;
+    QLineEdit* m_edtFormat;
+    QLineEdit* m_edtFill;
+    QComboBox* m_cbbFamily;
+    QComboBox* m_cbbAlign;
+    QComboBox* m_cbbVAlign;
+    QComboBox* m_cbbZoom;
+    QCheckBox* m_chkBold;
+    QCheckBox* m_chkItalic;
+    QCheckBox* m_chkUnderline;
+    QCheckBox* m_chkWrap;
+    QCheckBox* m_chkLeft;
+    QCheckBox* m_chkTop;
+    QCheckBox* m_chkRight;
+    QCheckBox* m_chkBottom;
+    QCheckBox* m_chkRepeat;
+    QCheckBox* m_chkGrow;
 };
 
 }  // namespace lanyi

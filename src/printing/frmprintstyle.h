@@ -20,13 +20,6 @@ public:
     TfrmPrintStyle(Database& db, const QString& category, QWidget* parent = nullptr);
     PrintStyleEditor& editor() { return m_editor; }
 
-    QTableWidget* grid;
-    QWidget* pnl2;
-    QLineEdit* edtName;
-    QCheckBox* chkFixed;
-    QSpinBox* edtRows;
-    QPushButton *btnSave, *btnCancel, *btnAdd, *btnEdit, *btnDel, *btnExit;
-
 protected:
     void reject() override;
 
@@ -34,6 +27,18 @@ private:
     void refresh();
     void readBuffer();
     PrintStyleEditor m_editor;
+
+    QTableWidget* m_grid;
+    QWidget* m_pnl2;
+    QLineEdit* m_edtName;
+    QCheckBox* m_chkFixed;
+    QSpinBox* m_edtRows;
+    QPushButton* m_btnAdd;
+    QPushButton* m_btnEdit;
+    QPushButton* m_btnDel;
+    QPushButton* m_btnSave;
+    QPushButton* m_btnCancel;
+    QPushButton* m_btnExit;
 };
 
 }  // namespace lanyi

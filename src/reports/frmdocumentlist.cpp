@@ -22,10 +22,10 @@ TfrmDocumentList::TfrmDocumentList(Session& session, const DocumentListDef& def,
     SetMinHeight(400);
     resize(960, 560);
     setHelpTopic(QStringLiteral("库房管理\\单据操作.html"));
-    btnUP->hide();
-    btnDown->hide();
+    m_btnUP->hide();
+    m_btnDown->hide();
 
-    auto* body = new QWidget(pnl1);
+    auto* body = new QWidget(m_pnl1);
     auto* g = new QGridLayout(body);
     g->setContentsMargins(8, 4, 8, 4);
     g->setHorizontalSpacing(6);
@@ -39,16 +39,16 @@ TfrmDocumentList::TfrmDocumentList(Session& session, const DocumentListDef& def,
         g->addWidget(new QLabel(caption, body), line, col++);
         g->addWidget(w, line, col++);
     };
-    pdate1 = new QDateEdit(QDate::currentDate(), body);
-    pdate1->setObjectName(QStringLiteral("pdate1"));
-    pdate2 = new QDateEdit(QDate::currentDate(), body);
-    pdate2->setObjectName(QStringLiteral("pdate2"));
-    for (QDateEdit* d : {pdate1, pdate2}) {
+    m_pdate1 = new QDateEdit(QDate::currentDate(), body);
+    m_pdate1->setObjectName(QStringLiteral("pdate1"));
+    m_pdate2 = new QDateEdit(QDate::currentDate(), body);
+    m_pdate2->setObjectName(QStringLiteral("pdate2"));
+    for (QDateEdit* d : {m_pdate1, m_pdate2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    place(QStringLiteral("起始日期："), pdate1);
-    place(QStringLiteral("终止日期："), pdate2);
+    place(QStringLiteral("起始日期："), m_pdate1);
+    place(QStringLiteral("终止日期："), m_pdate2);
     auto combo = [&](const QStringList& items) {
         auto* c = new QComboBox(body);
         c->setEditable(true);
@@ -71,44 +71,53 @@ TfrmDocumentList::TfrmDocumentList(Session& session, const DocumentListDef& def,
         for (const QSqlRecord& r : session.db().rows(QStringLiteral("SELECT 用户名 FROM 用户表 ORDER BY ID")))
             users << r.value(0).toString();
     });
-    cbbSHR = combo(users);
-    cbbSHR->setObjectName(QStringLiteral("cbbSHR"));
-    place(QStringLiteral("审核人："), cbbSHR);
-    chkSH = new QCheckBox(QStringLiteral("已审核"), body);
-    chkSH->setObjectName(QStringLiteral("chkSH"));
-    SpeedButton1 = new QPushButton(QStringLiteral("查询"), body);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setMinimumSize(75, 25);
-    KeyNavigator::pressedByEnter(SpeedButton1);
+    m_cbbSHR = combo(users);
+    m_cbbSHR->setObjectName(QStringLiteral("cbbSHR"));
+    place(QStringLiteral("审核人："), m_cbbSHR);
+    m_chkSH = new QCheckBox(QStringLiteral("已审核"), body);
+    m_chkSH->setObjectName(QStringLiteral("chkSH"));
+    m_SpeedButton1 = new QPushButton(QStringLiteral("查询"), body);
+    m_SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_SpeedButton1->setMinimumSize(75, 25);
+    KeyNavigator::pressedByEnter(m_SpeedButton1);
     if (col >= 8) {
         col = 0;
         ++line;
     }
-    g->addWidget(chkSH, line, col++);
-    g->addWidget(SpeedButton1, line, col++);
+    g->addWidget(m_chkSH, line, col++);
+    g->addWidget(m_SpeedButton1, line, col++);
     g->setColumnStretch(9, 1);
-    pnl1->layout()->addWidget(body);
-    pnl1->setFixedHeight(body->sizeHint().height() + 4);
-    pnl1->show();
+    m_pnl1->layout()->addWidget(body);
+    m_pnl1->setFixedHeight(body->sizeHint().height() + 4);
+    m_pnl1->show();
 
-    Button1 = new QPushButton(QStringLiteral("审核&C"), pnl3);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setMinimumSize(75, 25);
-    static_cast<QHBoxLayout*>(pnl3->layout())->insertWidget(0, Button1);
-    btnPrint->show();
+    m_Button1 = new QPushButton(QStringLiteral("审核&C"), m_pnl3);
+    m_Button1->setObjectName(QStringLiteral("Button1"));
+    m_Button1->setMinimumSize(75, 25);
+    static_cast<QHBoxLayout*>(m_pnl3->layout())->insertWidget(0, m_Button1);
+    m_btnPrint->show();
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Approve(); });
+    connect(m_SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
+    connect(m_Button1, &QPushButton::clicked, this, [this] { Approve(); });
 }
 
 DocListParams TfrmDocumentList::currentParams() const {
     DocListParams p;
-    p.from = pdate1->date();
-    p.to = pdate2->date();
+    p.from = m_pdate1->date();
+    p.to = m_pdate2->date();
     for (int i = 0; i < m_def.boxes.size(); ++i) p.boxes.insert(m_def.boxes[i].key, boxes[i]->currentText());
-    p.approved = chkSH->isChecked();
-    p.approver = cbbSHR->currentText();
+    p.approved = m_chkSH->isChecked();
+    p.approver = m_cbbSHR->currentText();
     return p;
+}
+
+void TfrmDocumentList::showWaiting(const QDate& from, const QDate& to) {
+    m_pdate1->setDate(from);
+    m_pdate2->setDate(to);
+    for (QComboBox* b : boxes) b->setEditText(QString());
+    m_cbbSHR->setEditText(QString());
+    m_chkSH->setChecked(false);
+    Query();
 }
 
 void TfrmDocumentList::Query() {
@@ -170,8 +179,8 @@ void TfrmDocumentList::Delete() {
 void TfrmDocumentList::Print() {
     if (model().rowCount() == 0) return;
     const ModelDataSet rows(&model(), currentRow(), model().fieldNames());
-    PrintDataSets(*m_session, m_def.title, rows, nullptr, pdate1->date().toString(Qt::ISODate),
-                  pdate2->date().toString(Qt::ISODate), {}, {}, {}, this);
+    PrintDataSets(*m_session, m_def.title, rows, nullptr, m_pdate1->date().toString(Qt::ISODate),
+                  m_pdate2->date().toString(Qt::ISODate), {}, {}, {}, this);
     m_session->log(m_def.title, QStringLiteral("打印"));
 }
 

@@ -24,18 +24,21 @@ public:
     void Delete() override;
     void Print() override;
     void ShowEditForm(int mode) override;
+    // The documents dated from..to that wait for approval, whatever the boxes held before.
+    void showWaiting(const QDate& from, const QDate& to);
 
-    QDateEdit* pdate1;
-    QDateEdit* pdate2;
     QList<QComboBox*> boxes;  // in the declaration's order
-    QComboBox* cbbSHR;
-    QCheckBox* chkSH;
-    QPushButton* SpeedButton1;
-    QPushButton* Button1;  // "审核&C"
 
 private:
     QString currentNumber() const;
     const DocumentListDef& m_def;
+
+    QDateEdit* m_pdate1;
+    QDateEdit* m_pdate2;
+    QComboBox* m_cbbSHR;
+    QCheckBox* m_chkSH;
+    QPushButton* m_SpeedButton1;
+    QPushButton* m_Button1;  // "审核&C"
 };
 
 void openDocumentList(Session& session, const DocumentListDef& def);

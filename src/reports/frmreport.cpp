@@ -74,29 +74,29 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     pnl2->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(kBand.name()));
     auto* band = new QHBoxLayout(pnl2);
     band->setContentsMargins(4, 4, 8, 4);
-    lblTitle = makeTitlePlate(def.title, pnl2);
-    band->addWidget(lblTitle);
+    m_lblTitle = makeTitlePlate(def.title, pnl2);
+    band->addWidget(m_lblTitle);
     band->addStretch();
     v->addWidget(pnl2);
 
-    pnl1 = new QFrame(this);
-    pnl1->setObjectName(QStringLiteral("pnl1"));
-    pnl1->setFrameShape(QFrame::StyledPanel);
-    auto* lines = new QVBoxLayout(pnl1);
+    m_pnl1 = new QFrame(this);
+    m_pnl1->setObjectName(QStringLiteral("pnl1"));
+    m_pnl1->setFrameShape(QFrame::StyledPanel);
+    auto* lines = new QVBoxLayout(m_pnl1);
     lines->setContentsMargins(8, 6, 8, 6);
     lines->setSpacing(4);
     auto* g = new QHBoxLayout;
     g->setSpacing(6);
     lines->addLayout(g);
     auto label = [&](const QString& t) {
-        auto* l = new QLabel(t, pnl1);
+        auto* l = new QLabel(t, m_pnl1);
         g->addWidget(l);
         return l;
     };
     const ReportParams preset = defaultParams(session.db(), def);
     for (const ReportBox& b : def.boxes) {
         label(b.label);
-        auto* c = new QComboBox(pnl1);
+        auto* c = new QComboBox(m_pnl1);
         c->setEditable(true);
         c->setObjectName(b.subject == BoxSubject::Warehouse ? QStringLiteral("cbbCK")
                                                             : QStringLiteral("cbbDepart"));
@@ -133,110 +133,101 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     }
     if (def.time == ReportTime::Period) {
         label(QStringLiteral("年度："));
-        edtYear = new QSpinBox(pnl1);
-        edtYear->setObjectName(QStringLiteral("edtYear"));
-        edtYear->setRange(2000, 3000);
-        edtYear->setValue(preset.year ? preset.year : QDate::currentDate().year());
-        g->addWidget(edtYear);
+        m_edtYear = new QSpinBox(m_pnl1);
+        m_edtYear->setObjectName(QStringLiteral("edtYear"));
+        m_edtYear->setRange(2000, 3000);
+        m_edtYear->setValue(preset.year ? preset.year : QDate::currentDate().year());
+        g->addWidget(m_edtYear);
         label(QStringLiteral("期间："));
-        edtMonth = new QSpinBox(pnl1);
-        edtMonth->setObjectName(QStringLiteral("edtMonth"));
-        edtMonth->setRange(1, 100);  // as month-end allows
-        edtMonth->setValue(preset.period ? preset.period : 1);
-        g->addWidget(edtMonth);
+        m_edtMonth = new QSpinBox(m_pnl1);
+        m_edtMonth->setObjectName(QStringLiteral("edtMonth"));
+        m_edtMonth->setRange(1, 100);  // as month-end allows
+        m_edtMonth->setValue(preset.period ? preset.period : 1);
+        g->addWidget(m_edtMonth);
     } else if (def.time == ReportTime::DateRange) {
         label(QStringLiteral("查询日期"));
-        pdate1 = new QDateEdit(preset.from, pnl1);
-        pdate1->setObjectName(QStringLiteral("pdate1"));
-        pdate1->setCalendarPopup(true);
-        pdate1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        g->addWidget(pdate1);
+        m_pdate1 = new QDateEdit(preset.from, m_pnl1);
+        m_pdate1->setObjectName(QStringLiteral("pdate1"));
+        m_pdate1->setCalendarPopup(true);
+        m_pdate1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        g->addWidget(m_pdate1);
         label(QStringLiteral("至"));
-        pdate2 = new QDateEdit(preset.to, pnl1);
-        pdate2->setObjectName(QStringLiteral("pdate2"));
-        pdate2->setCalendarPopup(true);
-        pdate2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        g->addWidget(pdate2);
+        m_pdate2 = new QDateEdit(preset.to, m_pnl1);
+        m_pdate2->setObjectName(QStringLiteral("pdate2"));
+        m_pdate2->setCalendarPopup(true);
+        m_pdate2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        g->addWidget(m_pdate2);
     }
-    SpeedButton1 = new QPushButton(QStringLiteral("查询"), pnl1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setMinimumSize(75, 25);
-    KeyNavigator::pressedByEnter(SpeedButton1);
-    g->addWidget(SpeedButton1);
+    m_SpeedButton1 = new QPushButton(QStringLiteral("查询"), m_pnl1);
+    m_SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_SpeedButton1->setMinimumSize(75, 25);
+    KeyNavigator::pressedByEnter(m_SpeedButton1);
+    g->addWidget(m_SpeedButton1);
     g->addStretch();
-    v->addWidget(pnl1);
+    v->addWidget(m_pnl1);
 
-    dbgrd1 = new QTableView(this);
-    dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
-    dbgrd1->setModel(m_model.get());
-    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrd1->verticalHeader()->hide();
-    dbgrd1->verticalHeader()->setDefaultSectionSize(22);
-    dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
-    dbgrd1->setItemDelegate(new RowTint(*m_model, dbgrd1));
-    onEnter(dbgrd1, [this] { DrillDown(); });
-    connect(dbgrd1, &QTableView::doubleClicked, this, [this] { DrillDown(); });
-    v->addWidget(dbgrd1, 1);
-    grdTotals = new TGridTotals(dbgrd1, this);
-    grdTotals->hide();
-    v->addWidget(grdTotals);
+    m_dbgrd1 = new QTableView(this);
+    m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
+    m_dbgrd1->setModel(m_model.get());
+    m_dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dbgrd1->verticalHeader()->hide();
+    m_dbgrd1->verticalHeader()->setDefaultSectionSize(22);
+    m_dbgrd1->setProperty(KeyNavigator::kKeepEnter, true);
+    m_dbgrd1->setItemDelegate(new RowTint(*m_model, m_dbgrd1));
+    onEnter(m_dbgrd1, [this] { DrillDown(); });
+    connect(m_dbgrd1, &QTableView::doubleClicked, this, [this] { DrillDown(); });
+    v->addWidget(m_dbgrd1, 1);
+    m_grdTotals = new TGridTotals(m_dbgrd1, this);
+    m_grdTotals->hide();
+    v->addWidget(m_grdTotals);
 
-    auto* pnl3 = new QFrame(this);
-    pnl3->setObjectName(QStringLiteral("pnl3"));
-    pnl3->setFixedHeight(46);
-    pnl3->setStyleSheet(QStringLiteral("#pnl3 { background: %1; }").arg(kBand.name()));
-    auto* row = new QHBoxLayout(pnl3);
-    row->setContentsMargins(8, 8, 8, 8);
-    auto button = [&](const QString& caption, const QString& name) {
-        auto* b = new QPushButton(caption, pnl3);
-        b->setObjectName(name);
-        b->setMinimumSize(75, 25);
-        row->addWidget(b);
-        return b;
-    };
-    if (!def.drillTo.isEmpty()) Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
-    if (def.documents) Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
-    if (reportHasChart(*m_model)) btnChart = button(QStringLiteral("图表&T"), QStringLiteral("btnChart"));
+    QFrame* pnl3 = makeButtonBand(this);
+    auto* row = static_cast<QHBoxLayout*>(pnl3->layout());
+    auto button = [&](const QString& caption, const QString& name) { return addBandButton(pnl3, caption, name); };
+    if (!def.drillTo.isEmpty()) m_Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
+    if (def.documents) m_Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
+    if (reportHasChart(*m_model)) m_btnChart = button(QStringLiteral("图表&T"), QStringLiteral("btnChart"));
     if (def.action == QLatin1String("actListLowStore")) {
-        btnReorder = addReorderButton(*this, pnl3, row);
-        connect(btnReorder, &QPushButton::clicked, this, [this] { makePurchaseReceipts(m_session, *this); });
+        m_btnReorder = addReorderButton(*this, pnl3, row);
+        connect(m_btnReorder, &QPushButton::clicked, this,
+                [this] { makePurchaseReceipts(m_session, *this); });
     }
-    btnAsSave = button(QStringLiteral("导出&O"), QStringLiteral("btnAsSave"));
-    btnColSet = button(QStringLiteral("列设置&L"), QStringLiteral("btnColSet"));
-    btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
-    btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
-    btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
+    m_btnAsSave = button(QStringLiteral("导出&O"), QStringLiteral("btnAsSave"));
+    m_btnColSet = button(QStringLiteral("列设置&L"), QStringLiteral("btnColSet"));
+    m_btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
+    m_btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
+    m_btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
     row->addStretch();
     v->addWidget(pnl3);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
-    if (Button1) connect(Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
-    if (btnChart) connect(btnChart, &QPushButton::clicked, this, [this] { ShowChart(); });
-    connect(btnAsSave, &QPushButton::clicked, this, [this] { Export(); });
-    connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
-    connect(btnColSet, &QPushButton::clicked, this, [this] { SetupColumns(); });
-    connect(btnHelp, &QPushButton::clicked, this, [] {
+    connect(m_SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
+    if (m_Button1) connect(m_Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
+    if (m_btnChart) connect(m_btnChart, &QPushButton::clicked, this, [this] { ShowChart(); });
+    connect(m_btnAsSave, &QPushButton::clicked, this, [this] { Export(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(m_btnColSet, &QPushButton::clicked, this, [this] { SetupColumns(); });
+    connect(m_btnHelp, &QPushButton::clicked, this, [] {
         if (!showHelpTopic(QStringLiteral("报表\\报表与帐簿.html")))
             ShowInfo(QStringLiteral("帮助文件不可用！"));
     });
-    connect(btnexit, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_btnexit, &QPushButton::clicked, this, [this] { close(); });
 
     runGuarded([this] { m_model->openEmpty(); });
     fitColumns();
 }
 
 TfrmReport::~TfrmReport() {
-    dbgrd1->setModel(nullptr);
+    m_dbgrd1->setModel(nullptr);
 }
 
 ReportParams TfrmReport::currentParams() const {
     ReportParams p = defaultParams(m_session.db(), m_def);
-    if (edtYear) p.year = edtYear->value();
-    if (edtMonth) p.period = edtMonth->value();
-    if (pdate1) p.from = pdate1->date();
-    if (pdate2) p.to = pdate2->date();
+    if (m_edtYear) p.year = m_edtYear->value();
+    if (m_edtMonth) p.period = m_edtMonth->value();
+    if (m_pdate1) p.from = m_pdate1->date();
+    if (m_pdate2) p.to = m_pdate2->date();
     for (int i = 0; i < m_def.boxes.size(); ++i) {
         const QString key = m_def.boxes[i].key;
         const QString text = boxes[i]->currentText();
@@ -248,10 +239,10 @@ ReportParams TfrmReport::currentParams() const {
 }
 
 void TfrmReport::retarget(const ReportParams& params) {
-    if (edtYear && params.year) edtYear->setValue(params.year);
-    if (edtMonth && params.period) edtMonth->setValue(params.period);
-    if (pdate1 && params.from.isValid()) pdate1->setDate(params.from);
-    if (pdate2 && params.to.isValid()) pdate2->setDate(params.to);
+    if (m_edtYear && params.year) m_edtYear->setValue(params.year);
+    if (m_edtMonth && params.period) m_edtMonth->setValue(params.period);
+    if (m_pdate1 && params.from.isValid()) m_pdate1->setDate(params.from);
+    if (m_pdate2 && params.to.isValid()) m_pdate2->setDate(params.to);
     m_carried.clear();
     for (int i = 0; i < m_def.boxes.size(); ++i) {
         const BoxValue v = params.boxes.value(m_def.boxes[i].key);
@@ -272,12 +263,23 @@ void TfrmReport::Query() {
     }
     if (runGuarded([&] { m_model->open(p); })) {
         fitColumns();
-        if (m_model->rowCount() > 0) dbgrd1->setCurrentIndex(m_model->index(0, 0));
+        if (m_model->rowCount() > 0) m_dbgrd1->setCurrentIndex(m_model->index(0, 0));
     }
 }
 
+void TfrmReport::allowManyRows() {
+    m_dbgrd1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+QSet<int> TfrmReport::selectedRows() const {
+    QSet<int> rows;
+    for (const QModelIndex& i : m_dbgrd1->selectionModel()->selectedIndexes()) rows.insert(i.row());
+    if (rows.isEmpty() && currentRow() >= 0) rows.insert(currentRow());
+    return rows;
+}
+
 int TfrmReport::currentRow() const {
-    const QModelIndex i = dbgrd1->currentIndex();
+    const QModelIndex i = m_dbgrd1->currentIndex();
     return i.isValid() ? i.row() : (m_model->rowCount() > 0 ? 0 : -1);
 }
 
@@ -303,7 +305,7 @@ void TfrmReport::DrillDown() {
     // Approval or un-approval there changes the journal: read it again.
     if (runGuarded([&] { m_model->open(m_model->params()); })) {
         showTotals();
-        if (row < m_model->rowCount()) dbgrd1->setCurrentIndex(m_model->index(row, 0));
+        if (row < m_model->rowCount()) m_dbgrd1->setCurrentIndex(m_model->index(row, 0));
     }
 }
 
@@ -339,9 +341,9 @@ void TfrmReport::Print() {
         // The grid as it stands, one column per warehouse.
         QList<GridColumn> cols;
         for (int c = 0; c < m_model->columnCount(); ++c) {
-            if (!dbgrd1->isColumnHidden(c))
+            if (!m_dbgrd1->isColumnHidden(c))
                 cols << GridColumn{m_model->columns()[c].field, m_model->columns()[c].caption,
-                                   dbgrd1->columnWidth(c)};
+                                   m_dbgrd1->columnWidth(c)};
         }
         PrintGrid(PrintIdentity::of(&m_session), m_def.layoutKey(), cols, m_model.get(), this);
     } else {
@@ -372,15 +374,15 @@ void TfrmReport::SetupColumns() {
 void TfrmReport::fitColumns() {
     // Each column as wide as its caption and the widest value on the first page.
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        dbgrd1->setColumnHidden(c, !m_model->columns()[c].visible);
-        dbgrd1->setColumnWidth(c, std::max(firstPageWidth(dbgrd1, c), c == 0 ? 40 : 60));
+        m_dbgrd1->setColumnHidden(c, !m_model->columns()[c].visible);
+        m_dbgrd1->setColumnWidth(c, std::max(firstPageWidth(m_dbgrd1, c), c == 0 ? 40 : 60));
     }
     showTotals();
 }
 
 void TfrmReport::showTotals() {
     const ReportModel& m = *m_model;
-    grdTotals->showTotals([&m](int c) { return m.totalText(c); }, m.isQueried() && m.hasTotals());
+    m_grdTotals->showTotals([&m](int c) { return m.totalText(c); }, m.isQueried() && m.hasTotals());
 }
 
 TfrmReport* openReport(Session& session, const ReportDef& def, const ReportParams* params) {

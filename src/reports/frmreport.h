@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
@@ -50,26 +51,11 @@ public:
     // "图表": the summary's figures as a chart in a window of its own.
     TfrmReportChart* ShowChart();
     int currentRow() const;
+    // Lets the user select several rows; the rows selected (or the current one).
+    void allowManyRows();
+    QSet<int> selectedRows() const;
 
-    QLabel* lblTitle;
-    QFrame* pnl1;
-    QSpinBox* edtYear = nullptr;
-    QSpinBox* edtMonth = nullptr;
-    QDateEdit* pdate1 = nullptr;
-    QDateEdit* pdate2 = nullptr;
     QList<QComboBox*> boxes;  // in the declaration's order
-    QPushButton* SpeedButton1;
-    QTableView* dbgrd1;
-    TGridTotals* grdTotals;           // the 合计 row
-    QPushButton* Button1 = nullptr;   // "明细&M" or "单据&B"
-    QPushButton* btnChart = nullptr;  // summaries and the distribution
-    // 物资短缺表: "生成采购单".
-    QPushButton* btnReorder = nullptr;
-    QPushButton* btnAsSave;
-    QPushButton* btnColSet;
-    QPushButton* btnPrint;
-    QPushButton* btnHelp;
-    QPushButton* btnexit;
 
 private:
     void fitColumns();
@@ -80,6 +66,26 @@ private:
     std::unique_ptr<ReportModel> m_model;
     // A drill-down's records: kept while the box still shows their name.
     QMap<QString, BoxValue> m_carried;
+
+protected:
+    QLabel* m_lblTitle;
+    QFrame* m_pnl1;
+    QSpinBox* m_edtYear = nullptr;
+    QSpinBox* m_edtMonth = nullptr;
+    QDateEdit* m_pdate1 = nullptr;
+    QDateEdit* m_pdate2 = nullptr;
+    QPushButton* m_SpeedButton1;
+    QTableView* m_dbgrd1;
+    TGridTotals* m_grdTotals;           // the 合计 row
+    QPushButton* m_Button1 = nullptr;   // "明细&M" or "单据&B"
+    QPushButton* m_btnChart = nullptr;  // summaries and the distribution
+    // 物资短缺表: "生成采购单".
+    QPushButton* m_btnReorder = nullptr;
+    QPushButton* m_btnAsSave;
+    QPushButton* m_btnColSet;
+    QPushButton* m_btnPrint;
+    QPushButton* m_btnHelp;
+    QPushButton* m_btnexit;
 };
 
 // Opens the report's single window (or brings it to the front, re-targeted

@@ -19,16 +19,13 @@ QPushButton* addReorderButton(TfrmReport& report, QWidget* bar, QBoxLayout* row)
     b->setObjectName(QStringLiteral("btnReorder"));
     b->setMinimumSize(90, 25);
     row->addWidget(b);
-    report.dbgrd1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    report.allowManyRows();
     return b;
 }
 
 void makePurchaseReceipts(Session& session, TfrmReport& report) {
     QList<ShortageKey> keys;
-    QSet<int> rows;
-    for (const QModelIndex& i : report.dbgrd1->selectionModel()->selectedIndexes()) rows.insert(i.row());
-    if (rows.isEmpty() && report.currentRow() >= 0) rows.insert(report.currentRow());
-    for (int r : rows) {
+    for (int r : report.selectedRows()) {
         keys << ShortageKey{report.model().value(r, QStringLiteral("货品ID")).toInt(),
                             report.model().value(r, QStringLiteral("仓库ID")).toInt()};
     }

@@ -109,33 +109,33 @@ TfrmReportChart::TfrmReportChart(ReportChart chart, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    charts = new QWidget(scroll);
-    charts->setObjectName(QStringLiteral("charts"));
-    charts->setAutoFillBackground(true);
-    charts->setPalette(QPalette(Qt::white));
-    auto* cv = new QVBoxLayout(charts);
-    auto* title = new QLabel(m_chart.title, charts);
+    m_charts = new QWidget(scroll);
+    m_charts->setObjectName(QStringLiteral("charts"));
+    m_charts->setAutoFillBackground(true);
+    m_charts->setPalette(QPalette(Qt::white));
+    auto* cv = new QVBoxLayout(m_charts);
+    auto* title = new QLabel(m_chart.title, m_charts);
     QFont big = font();
     big.setPointSizeF(font().pointSizeF() * 1.5);
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
     cv->addWidget(title);
-    auto* sub = new QLabel(m_chart.subtitle, charts);
+    auto* sub = new QLabel(m_chart.subtitle, m_charts);
     sub->setAlignment(Qt::AlignCenter);
     cv->addWidget(sub);
     if (m_chart.panels.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("没有可以绘制的数据"), charts);
+        auto* none = new QLabel(QStringLiteral("没有可以绘制的数据"), m_charts);
         none->setAlignment(Qt::AlignCenter);
         cv->addWidget(none, 1);
     }
     for (const ChartPanel& p : m_chart.panels) {
-        auto* view = new QChartView(makeChart(p, font()), charts);
+        auto* view = new QChartView(makeChart(p, font()), m_charts);
         view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumHeight(240);
         cv->addWidget(view, 1);
     }
-    scroll->setWidget(charts);
+    scroll->setWidget(m_charts);
     v->addWidget(scroll, 1);
 
     auto* row = new QHBoxLayout;
@@ -146,14 +146,14 @@ TfrmReportChart::TfrmReportChart(ReportChart chart, QWidget* parent)
         row->addWidget(b);
         return b;
     };
-    btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
-    btnSave = button(QStringLiteral("保存&S"), QStringLiteral("btnSave"));
-    btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
+    m_btnPrint = button(QStringLiteral("打印&P"), QStringLiteral("btnPrint"));
+    m_btnSave = button(QStringLiteral("保存&S"), QStringLiteral("btnSave"));
+    m_btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
     row->addStretch();
     v->addLayout(row);
-    connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
-    connect(btnexit, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(m_btnSave, &QPushButton::clicked, this, [this] { Save(); });
+    connect(m_btnexit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 bool TfrmReportChart::saveTo(const QString& path) {
@@ -165,12 +165,12 @@ bool TfrmReportChart::saveTo(const QString& path) {
         if (!p.begin(&pdf)) return false;
         const QRect page = p.viewport();
         const double scale =
-            std::min(double(page.width()) / charts->width(), double(page.height()) / charts->height());
+            std::min(double(page.width()) / m_charts->width(), double(page.height()) / m_charts->height());
         p.scale(scale, scale);
-        charts->render(&p);
+        m_charts->render(&p);
         return p.end();
     }
-    return charts->grab().save(path, "PNG");
+    return m_charts->grab().save(path, "PNG");
 }
 
 void TfrmReportChart::Save() {
@@ -194,9 +194,9 @@ void TfrmReportChart::Print() {
     }
     const QRect page = p.viewport();
     const double scale =
-        std::min(double(page.width()) / charts->width(), double(page.height()) / charts->height());
+        std::min(double(page.width()) / m_charts->width(), double(page.height()) / m_charts->height());
     p.scale(scale, scale);
-    charts->render(&p);
+    m_charts->render(&p);
     p.end();
 }
 

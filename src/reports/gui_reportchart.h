@@ -22,13 +22,13 @@ public:
     void Save();
     void Print();
 
-    QWidget* charts;
-    QPushButton* btnSave;
-    QPushButton* btnPrint;
-    QPushButton* btnexit;
-
 private:
     ReportChart m_chart;
+
+    QWidget* m_charts;
+    QPushButton* m_btnSave;
+    QPushButton* m_btnPrint;
+    QPushButton* m_btnexit;
 };
 
 // Shows the chart of the report's current rows.

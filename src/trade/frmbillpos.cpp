@@ -101,13 +101,13 @@ TfrmBillPOS::TfrmBillPOS(Session& session, QWidget* parent)
     showTicket();
     switch (recovered) {
         case PosCounter::Recovery::Recovered:
-            LabHit->setText(QStringLiteral("已恢复上次未完成的交易，请继续收款或挂单"));
+            m_LabHit->setText(QStringLiteral("已恢复上次未完成的交易，请继续收款或挂单"));
             break;
         case PosCounter::Recovery::AlreadyPaid:
-            LabHit->setText(QStringLiteral("上次交易已收款，不再恢复"));
+            m_LabHit->setText(QStringLiteral("上次交易已收款，不再恢复"));
             break;
         case PosCounter::Recovery::HandledElsewhere:
-            LabHit->setText(QStringLiteral("上次取出的挂单已被其他收银台处理，不再恢复"));
+            m_LabHit->setText(QStringLiteral("上次取出的挂单已被其他收银台处理，不再恢复"));
             break;
         case PosCounter::Recovery::None:
             break;
@@ -124,14 +124,16 @@ void TfrmBillPOS::buildUi() {
     QFont larger = font();
     larger.setPointSize(font().pointSize() + 3);
 
-    Panel2 = new QFrame(this);
-    Panel2->setAutoFillBackground(true);
-    auto* title = new QHBoxLayout(Panel2);
-    lbl2 = new QLabel(QStringLiteral("前台零售"), Panel2);
+    m_Panel2 = new QFrame(this);
+    m_Panel2->setObjectName(QStringLiteral("Panel2"));
+    m_Panel2->setAutoFillBackground(true);
+    auto* title = new QHBoxLayout(m_Panel2);
+    m_lbl2 = new QLabel(QStringLiteral("前台零售"), m_Panel2);
+    m_lbl2->setObjectName(QStringLiteral("lbl2"));
     QFont titleFont = big;
     titleFont.setPointSize(font().pointSize() + 10);
-    lbl2->setFont(titleFont);
-    title->addWidget(lbl2);
+    m_lbl2->setFont(titleFont);
+    title->addWidget(m_lbl2);
     title->addStretch();
 
     auto readOnly = [this](int width) {
@@ -141,33 +143,42 @@ void TfrmBillPOS::buildUi() {
         if (width) e->setMinimumWidth(width);
         return e;
     };
-    edtNO = readOnly(200);
-    pDate = new QDateEdit(this);
-    pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    pDate->setEnabled(false);
-    edtOper = readOnly(100);
-    edtCK = new QLineEdit(this);
-    edtCK->setMinimumWidth(120);
-    SpeedButton3 = new QToolButton(this);
-    SpeedButton3->setText(QStringLiteral("…"));
-    SpeedButton3->setFocusPolicy(Qt::NoFocus);
-    edtZH = new QLineEdit(this);
-    edtZH->setMinimumWidth(120);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setText(QStringLiteral("…"));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    rbSale = new QRadioButton(QStringLiteral("销货"), this);
-    rbReturn = new QRadioButton(QStringLiteral("退货"), this);
-    rbSale->setChecked(true);
+    m_edtNO = readOnly(200);
+    m_edtNO->setObjectName(QStringLiteral("edtNO"));
+    m_pDate = new QDateEdit(this);
+    m_pDate->setObjectName(QStringLiteral("pDate"));
+    m_pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_pDate->setEnabled(false);
+    m_edtOper = readOnly(100);
+    m_edtOper->setObjectName(QStringLiteral("edtOper"));
+    m_edtCK = new QLineEdit(this);
+    m_edtCK->setObjectName(QStringLiteral("edtCK"));
+    m_edtCK->setMinimumWidth(120);
+    m_SpeedButton3 = new QToolButton(this);
+    m_SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    m_SpeedButton3->setText(QStringLiteral("…"));
+    m_SpeedButton3->setFocusPolicy(Qt::NoFocus);
+    m_edtZH = new QLineEdit(this);
+    m_edtZH->setObjectName(QStringLiteral("edtZH"));
+    m_edtZH->setMinimumWidth(120);
+    m_SpeedButton1 = new QToolButton(this);
+    m_SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_SpeedButton1->setText(QStringLiteral("…"));
+    m_SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    m_rbSale = new QRadioButton(QStringLiteral("销货"), this);
+    m_rbSale->setObjectName(QStringLiteral("rbSale"));
+    m_rbReturn = new QRadioButton(QStringLiteral("退货"), this);
+    m_rbReturn->setObjectName(QStringLiteral("rbReturn"));
+    m_rbSale->setChecked(true);
 
     auto label = [this](const QString& text) { return new QLabel(text, this); };
     auto* header = new QGridLayout;
     header->addWidget(label(QStringLiteral("单号：")), 0, 0);
-    header->addWidget(edtNO, 0, 1);
+    header->addWidget(m_edtNO, 0, 1);
     header->addWidget(label(QStringLiteral("日期：")), 0, 2);
-    header->addWidget(pDate, 0, 3);
+    header->addWidget(m_pDate, 0, 3);
     header->addWidget(label(QStringLiteral("收银员：")), 0, 4);
-    header->addWidget(edtOper, 0, 5);
+    header->addWidget(m_edtOper, 0, 5);
     auto box = [this](QLineEdit* edit, QToolButton* pick) {
         auto* row = new QHBoxLayout;
         row->setSpacing(2);
@@ -176,37 +187,39 @@ void TfrmBillPOS::buildUi() {
         return row;
     };
     header->addWidget(label(QStringLiteral("销售仓库：")), 1, 0);
-    header->addLayout(box(edtCK, SpeedButton3), 1, 1);
+    header->addLayout(box(m_edtCK, m_SpeedButton3), 1, 1);
     header->addWidget(label(QStringLiteral("收款帐户：")), 1, 2);
-    header->addLayout(box(edtZH, SpeedButton1), 1, 3);
+    header->addLayout(box(m_edtZH, m_SpeedButton1), 1, 3);
     auto* type = new QFrame(this);
     type->setFrameShape(QFrame::StyledPanel);
     auto* typeRow = new QHBoxLayout(type);
     typeRow->setContentsMargins(6, 2, 6, 2);
-    typeRow->addWidget(rbSale);
-    typeRow->addWidget(rbReturn);
+    typeRow->addWidget(m_rbSale);
+    typeRow->addWidget(m_rbReturn);
     header->addWidget(type, 1, 4, 1, 2, Qt::AlignLeft);
     header->setColumnStretch(6, 1);
 
-    dbgrd1 = new QTableView(this);
-    dbgrd1->setModel(m_lines);
-    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrd1->setFocusPolicy(Qt::NoFocus);
-    dbgrd1->verticalHeader()->hide();
+    m_dbgrd1 = new QTableView(this);
+    m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
+    m_dbgrd1->setModel(m_lines);
+    m_dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dbgrd1->setFocusPolicy(Qt::NoFocus);
+    m_dbgrd1->verticalHeader()->hide();
     QFont gridFont = font();
     gridFont.setPointSize(font().pointSize() + 2);
-    dbgrd1->setFont(gridFont);
-    dbgrd1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    dbgrd1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_dbgrd1->setFont(gridFont);
+    m_dbgrd1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_dbgrd1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     const int widths[] = {36, 92, 0, 40, 52, 66, 48, 66, 78};
     for (int c = 0; c < 9; ++c) {
-        if (widths[c]) dbgrd1->setColumnWidth(c, widths[c]);
+        if (widths[c]) m_dbgrd1->setColumnWidth(c, widths[c]);
     }
-    lblSum = new QLabel(this);
-    lblSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblSum->setFont(larger);
+    m_lblSum = new QLabel(this);
+    m_lblSum->setObjectName(QStringLiteral("lblSum"));
+    m_lblSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lblSum->setFont(larger);
 
     // The function keys, in two columns beside the lines.
     const QList<QPair<QString, int>> keys{
@@ -254,53 +267,60 @@ void TfrmBillPOS::buildUi() {
         amounts->addWidget(e, 1);
         return e;
     };
-    edtZJE = amount(QStringLiteral("总金额："));
-    edtZKJE = amount(QStringLiteral("折扣金额："));
-    edtMLJE = amount(QStringLiteral("抹零金额："));
-    edtYSJE = amount(QStringLiteral("应收："));
-    edtYSJE->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_edtZJE = amount(QStringLiteral("总金额："));
+    m_edtZJE->setObjectName(QStringLiteral("edtZJE"));
+    m_edtZKJE = amount(QStringLiteral("折扣金额："));
+    m_edtZKJE->setObjectName(QStringLiteral("edtZKJE"));
+    m_edtMLJE = amount(QStringLiteral("抹零金额："));
+    m_edtMLJE->setObjectName(QStringLiteral("edtMLJE"));
+    m_edtYSJE = amount(QStringLiteral("应收："));
+    m_edtYSJE->setObjectName(QStringLiteral("edtYSJE"));
+    m_edtYSJE->setStyleSheet(QStringLiteral("color: #c00000;"));
 
-    LabCaption = new QLabel(this);
-    LabCaption->setFont(big);
-    LabCaption->setMinimumWidth(140);
-    edtCodeBar = new QLineEdit(this);
+    m_LabCaption = new QLabel(this);
+    m_LabCaption->setObjectName(QStringLiteral("LabCaption"));
+    m_LabCaption->setFont(big);
+    m_LabCaption->setMinimumWidth(140);
+    m_edtCodeBar = new QLineEdit(this);
+    m_edtCodeBar->setObjectName(QStringLiteral("edtCodeBar"));
     QFont input = big;
     input.setPointSize(font().pointSize() + 12);
-    edtCodeBar->setFont(input);
-    edtCodeBar->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), edtCodeBar));
-    LabHit = new QLabel(this);
-    LabHit->setFont(larger);
+    m_edtCodeBar->setFont(input);
+    m_edtCodeBar->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), m_edtCodeBar));
+    m_LabHit = new QLabel(this);
+    m_LabHit->setObjectName(QStringLiteral("LabHit"));
+    m_LabHit->setFont(larger);
     auto* inputRow = new QGridLayout;
-    inputRow->addWidget(LabCaption, 0, 0);
-    inputRow->addWidget(edtCodeBar, 0, 1);
-    inputRow->addWidget(LabHit, 1, 1);
+    inputRow->addWidget(m_LabCaption, 0, 0);
+    inputRow->addWidget(m_edtCodeBar, 0, 1);
+    inputRow->addWidget(m_LabHit, 1, 1);
     inputRow->setColumnStretch(1, 1);
 
     auto* middle = new QHBoxLayout;
     auto* linesColumn = new QVBoxLayout;
-    linesColumn->addWidget(dbgrd1, 1);
-    linesColumn->addWidget(lblSum);
+    linesColumn->addWidget(m_dbgrd1, 1);
+    linesColumn->addWidget(m_lblSum);
     middle->addLayout(linesColumn, 1);
     middle->addLayout(keyGrid);
 
     auto* v = new QVBoxLayout(this);
-    v->addWidget(Panel2);
+    v->addWidget(m_Panel2);
     v->addLayout(header);
     v->addLayout(middle, 1);
     v->addLayout(amounts);
     v->addLayout(inputRow);
 
-    setTabOrder(edtCodeBar, edtCK);
-    setTabOrder(edtCK, edtZH);
-    setTabOrder(edtZH, rbSale);
-    setTabOrder(rbSale, rbReturn);
+    setTabOrder(m_edtCodeBar, m_edtCK);
+    setTabOrder(m_edtCK, m_edtZH);
+    setTabOrder(m_edtZH, m_rbSale);
+    setTabOrder(m_rbSale, m_rbReturn);
 
-    connect(edtCK, &QLineEdit::editingFinished, this, &TfrmBillPOS::warehouseEntered);
-    connect(edtZH, &QLineEdit::editingFinished, this, &TfrmBillPOS::accountEntered);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmBillPOS::pickWarehouse);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmBillPOS::pickAccount);
-    connect(rbReturn, &QRadioButton::toggled, this, [this](bool on) {
+    connect(m_edtCK, &QLineEdit::editingFinished, this, &TfrmBillPOS::warehouseEntered);
+    connect(m_edtZH, &QLineEdit::editingFinished, this, &TfrmBillPOS::accountEntered);
+    connect(m_SpeedButton3, &QToolButton::clicked, this, &TfrmBillPOS::pickWarehouse);
+    connect(m_SpeedButton1, &QToolButton::clicked, this, &TfrmBillPOS::pickAccount);
+    connect(m_rbReturn, &QRadioButton::toggled, this, [this](bool on) {
         m_counter->setKind(on ? TicketKind::Return : TicketKind::Sale);
         showTitleColour();
     });
@@ -308,62 +328,62 @@ void TfrmBillPOS::buildUi() {
 }
 
 void TfrmBillPOS::showTitleColour() {
-    QPalette p = Panel2->palette();
+    QPalette p = m_Panel2->palette();
     p.setColor(QPalette::Window,
                m_counter->ticket().kind == TicketKind::Return ? kReturnColour : kTitleColour);
-    Panel2->setPalette(p);
+    m_Panel2->setPalette(p);
 }
 
 void TfrmBillPOS::SetInputMode(InputMode mode) {
     m_counter->setMode(mode);
-    LabCaption->setText(inputCaption(mode));
-    LabHit->setText(inputHint(mode));
+    m_LabCaption->setText(inputCaption(mode));
+    m_LabHit->setText(inputHint(mode));
 }
 
 void TfrmBillPOS::showTicket() {
     const PosTicket& t = m_counter->ticket();
     const int d = m_counter->decimals();
-    edtNO->setText(t.billNo);
-    pDate->setDate(t.date);
-    edtOper->setText(t.cashierName);
-    if (!edtCK->hasFocus()) edtCK->setText(t.warehouseName);
-    if (!edtZH->hasFocus()) edtZH->setText(t.accountName);
+    m_edtNO->setText(t.billNo);
+    m_pDate->setDate(t.date);
+    m_edtOper->setText(t.cashierName);
+    if (!m_edtCK->hasFocus()) m_edtCK->setText(t.warehouseName);
+    if (!m_edtZH->hasFocus()) m_edtZH->setText(t.accountName);
     {
-        const QSignalBlocker b1(rbSale), b2(rbReturn);
-        (t.kind == TicketKind::Return ? rbReturn : rbSale)->setChecked(true);
+        const QSignalBlocker b1(m_rbSale), b2(m_rbReturn);
+        (t.kind == TicketKind::Return ? m_rbReturn : m_rbSale)->setChecked(true);
     }
     showTitleColour();
-    edtZJE->setText(posFigure(t.total, d));
-    edtZKJE->setText(posFigure(t.discount, d));
-    edtMLJE->setText(posFigure(t.roundOff, d));
-    edtYSJE->setText(posFigure(t.due, d));
+    m_edtZJE->setText(posFigure(t.total, d));
+    m_edtZKJE->setText(posFigure(t.discount, d));
+    m_edtMLJE->setText(posFigure(t.roundOff, d));
+    m_edtYSJE->setText(posFigure(t.due, d));
     m_lines->refresh();
     double qty = 0, amount = 0;
     for (const PosLine& l : t.lines) {
         qty += l.quantity;
         amount += l.amount;
     }
-    lblSum->setText(
+    m_lblSum->setText(
         QStringLiteral("合计  数量：%1    金额：%2").arg(quantityText(qty), posFigure(amount, d)));
-    if (m_counter->currentLine() >= 0) dbgrd1->selectRow(m_counter->currentLine());
+    if (m_counter->currentLine() >= 0) m_dbgrd1->selectRow(m_counter->currentLine());
     SetInputMode(m_counter->mode());
 }
 
 void TfrmBillPOS::FocusFirst() {
-    edtCodeBar->setFocus();
+    m_edtCodeBar->setFocus();
 }
 
 bool TfrmBillPOS::headerMissing() {
-    if (edtZH->text().trimmed().isEmpty() || m_counter->ticket().accountID == 0) {
+    if (m_edtZH->text().trimmed().isEmpty() || m_counter->ticket().accountID == 0) {
         ShowInfo(QStringLiteral("请先设置收款帐户!"));
-        edtCodeBar->clear();
-        edtZH->setFocus();
+        m_edtCodeBar->clear();
+        m_edtZH->setFocus();
         return true;
     }
-    if (edtCK->text().trimmed().isEmpty() || m_counter->ticket().warehouseID == 0) {
+    if (m_edtCK->text().trimmed().isEmpty() || m_counter->ticket().warehouseID == 0) {
         ShowInfo(QStringLiteral("请先设置出货的仓库!"));
-        edtCodeBar->clear();
-        edtCK->setFocus();
+        m_edtCodeBar->clear();
+        m_edtCK->setFocus();
         return true;
     }
     return false;
@@ -372,15 +392,15 @@ bool TfrmBillPOS::headerMissing() {
 void TfrmBillPOS::afterRefusal(const PosResult& r, bool clear) {
     if (!r.message.isEmpty()) ShowInfo(r.message);
     if (clear) {
-        edtCodeBar->clear();
+        m_edtCodeBar->clear();
     } else {
-        edtCodeBar->selectAll();
+        m_edtCodeBar->selectAll();
     }
     FocusFirst();
 }
 
 void TfrmBillPOS::runEnter() {
-    const QString text = edtCodeBar->text().trimmed();
+    const QString text = m_edtCodeBar->text().trimmed();
     if (text.isEmpty()) return;
     if (headerMissing()) return;
     const InputMode mode = m_counter->mode();
@@ -396,7 +416,7 @@ void TfrmBillPOS::runEnter() {
         afterRefusal(r, mode == InputMode::Code);
         return;
     }
-    edtCodeBar->clear();
+    m_edtCodeBar->clear();
     showTicket();
     if (mode == InputMode::Payment) {
         const PosTicket paid = m_counter->lastPaid();
@@ -501,7 +521,7 @@ void TfrmBillPOS::ShowHelp() {
 }
 
 void TfrmBillPOS::warehouseEntered() {
-    const QString text = edtCK->text().trimmed();
+    const QString text = m_edtCK->text().trimmed();
     if (text == m_counter->ticket().warehouseName && m_counter->ticket().warehouseID != 0) return;
     if (text.isEmpty()) {
         m_counter->setWarehouse(0, QString());
@@ -510,17 +530,17 @@ void TfrmBillPOS::warehouseEntered() {
     const PosResult r = m_counter->setWarehouse(text);
     if (!r.ok) {
         // Emptied first: the message box takes the focus, and the box is checked again then.
-        edtCK->clear();
+        m_edtCK->clear();
         ShowInfo(r.message);
-        edtCK->setFocus();
+        m_edtCK->setFocus();
         return;
     }
-    edtCK->setText(m_counter->ticket().warehouseName);
+    m_edtCK->setText(m_counter->ticket().warehouseName);
     FocusFirst();
 }
 
 void TfrmBillPOS::accountEntered() {
-    const QString text = edtZH->text().trimmed();
+    const QString text = m_edtZH->text().trimmed();
     if (text == m_counter->ticket().accountName && m_counter->ticket().accountID != 0) return;
     if (text.isEmpty()) {
         m_counter->setAccount(0, QString());
@@ -529,19 +549,19 @@ void TfrmBillPOS::accountEntered() {
     const PosResult r = m_counter->setAccount(text);
     if (!r.ok) {
         // Emptied first: the message box takes the focus, and the box is checked again then.
-        edtZH->clear();
+        m_edtZH->clear();
         ShowInfo(r.message);
-        edtZH->setFocus();
+        m_edtZH->setFocus();
         return;
     }
-    edtZH->setText(m_counter->ticket().accountName);
+    m_edtZH->setText(m_counter->ticket().accountName);
     FocusFirst();
 }
 
 void TfrmBillPOS::pickWarehouse() {
     if (const auto f = pickReference(m_session, FieldKind::Warehouse, this)) {
         m_counter->setWarehouse(f->id, f->name);
-        edtCK->setText(f->name);
+        m_edtCK->setText(f->name);
     }
     FocusFirst();
 }
@@ -549,7 +569,7 @@ void TfrmBillPOS::pickWarehouse() {
 void TfrmBillPOS::pickAccount() {
     if (const auto f = pickReference(m_session, FieldKind::Account, this)) {
         m_counter->setAccount(f->id, f->name);
-        edtZH->setText(f->name);
+        m_edtZH->setText(f->name);
     }
     FocusFirst();
 }
@@ -602,7 +622,7 @@ bool TfrmBillPOS::handleKey(int key) {
         case Qt::Key_Down:
             if (!m_counter->ticket().lines.isEmpty()) {
                 m_counter->setCurrentLine(m_counter->currentLine() + (key == Qt::Key_Up ? -1 : 1));
-                dbgrd1->selectRow(m_counter->currentLine());
+                m_dbgrd1->selectRow(m_counter->currentLine());
             }
             return true;
         case Qt::Key_End:
@@ -623,7 +643,7 @@ bool TfrmBillPOS::handleKey(int key) {
         default:
             return false;
     }
-    edtCodeBar->clear();
+    m_edtCodeBar->clear();
     FocusFirst();
     return true;
 }
@@ -634,14 +654,14 @@ bool TfrmBillPOS::eventFilter(QObject* o, QEvent* e) {
     if (w && w->window() != this) return false;  // the change window, a picker, the lock
     auto* ke = static_cast<QKeyEvent*>(e);
     const int key = ke->key();
-    const bool inHeaderBox = o == edtCK || o == edtZH || o == rbSale || o == rbReturn;
+    const bool inHeaderBox = o == m_edtCK || o == m_edtZH || o == m_rbSale || o == m_rbReturn;
     // The arrows move the cursor in the header boxes and choose the ticket
     // type on its buttons; everywhere else they are the counter's.
     const bool arrow =
         key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
     const bool home = key == Qt::Key_Home || key == Qt::Key_End;
     if (!(inHeaderBox && (arrow || home)) && handleKey(key)) return true;
-    if (o == edtCodeBar) {
+    if (o == m_edtCodeBar) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             runEnter();
             return true;
@@ -650,9 +670,9 @@ bool TfrmBillPOS::eventFilter(QObject* o, QEvent* e) {
     }
     if (inHeaderBox && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         // editingFinished checks the box; Enter then goes back to the input box.
-        if (o == edtCK) warehouseEntered();
-        if (o == edtZH) accountEntered();
-        if (o == rbSale || o == rbReturn) FocusFirst();
+        if (o == m_edtCK) warehouseEntered();
+        if (o == m_edtZH) accountEntered();
+        if (o == m_rbSale || o == m_rbReturn) FocusFirst();
         if (m_counter->ticket().warehouseID != 0 && m_counter->ticket().accountID != 0) FocusFirst();
         return true;
     }

@@ -59,26 +59,6 @@ public:
     void OpenDrawer();  // "开钱箱"
     void ShowHelp();
 
-    QFrame* Panel2;
-    QLabel* lbl2;
-    QLineEdit* edtNO;
-    QDateEdit* pDate;
-    QLineEdit* edtOper;
-    QLineEdit* edtCK;
-    QToolButton* SpeedButton3;
-    QLineEdit* edtZH;
-    QToolButton* SpeedButton1;
-    QRadioButton* rbSale;
-    QRadioButton* rbReturn;
-    QTableView* dbgrd1;
-    QLabel* lblSum;
-    QLineEdit* edtZJE;
-    QLineEdit* edtZKJE;
-    QLineEdit* edtMLJE;
-    QLineEdit* edtYSJE;
-    QLabel* LabCaption;
-    QLabel* LabHit;
-    QLineEdit* edtCodeBar;
     QList<QPushButton*> functionButtons;
 
 protected:
@@ -102,6 +82,27 @@ private:
     Session& m_session;
     std::unique_ptr<PosCounter> m_counter;
     PosLineModel* m_lines;
+
+    QFrame* m_Panel2;
+    QLabel* m_lbl2;
+    QLineEdit* m_edtNO;
+    QDateEdit* m_pDate;
+    QLineEdit* m_edtOper;
+    QLineEdit* m_edtCK;
+    QToolButton* m_SpeedButton3;
+    QLineEdit* m_edtZH;
+    QToolButton* m_SpeedButton1;
+    QRadioButton* m_rbSale;
+    QRadioButton* m_rbReturn;
+    QTableView* m_dbgrd1;
+    QLabel* m_lblSum;
+    QLineEdit* m_edtZJE;
+    QLineEdit* m_edtZKJE;
+    QLineEdit* m_edtMLJE;
+    QLineEdit* m_edtYSJE;
+    QLabel* m_LabCaption;
+    QLabel* m_LabHit;
+    QLineEdit* m_edtCodeBar;
 };
 
 // Opens the counter modally, maximised; mode 1 and no number is all the

@@ -17,16 +17,16 @@ public:
     TfrmListPOS(const QList<ParkedTicket>& tickets, int decimals, QWidget* parent = nullptr);
     QString chosen() const { return m_chosen; }
 
-    QTableWidget* dbgrd1;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void choose();
     QString m_chosen;
+
+    QTableWidget* m_dbgrd1;
+    QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
 };
 
 // The chosen number, or empty.

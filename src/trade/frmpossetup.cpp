@@ -15,46 +15,52 @@ TfrmPosSetup::TfrmPosSetup(Session& session, QWidget* parent) : TfrmBase(parent)
     setObjectName(QStringLiteral("frmPosSetup"));
     setWindowTitle(QStringLiteral("小票设置"));
     const TicketPrinter p = ticketPrinter();
-    edtPrinter = new QLineEdit(p.target, this);
-    edtPrinter->setPlaceholderText(QStringLiteral("/dev/usb/lp0、文件路径或打印队列名称；空：不打印"));
-    cbbEncoding = new QComboBox(this);
-    cbbEncoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("GB18030")});
-    cbbEncoding->setCurrentText(p.encoding.toUpper());
-    chkDrawer = new QCheckBox(QStringLiteral("打印机上接有钱箱（现金收款后及按“开钱箱”时打开）"), this);
-    chkDrawer->setChecked(p.drawer);
-    mmoTemplate = new QPlainTextEdit(this);
+    m_edtPrinter = new QLineEdit(p.target, this);
+    m_edtPrinter->setObjectName(QStringLiteral("edtPrinter"));
+    m_edtPrinter->setPlaceholderText(QStringLiteral("/dev/usb/lp0、文件路径或打印队列名称；空：不打印"));
+    m_cbbEncoding = new QComboBox(this);
+    m_cbbEncoding->setObjectName(QStringLiteral("cbbEncoding"));
+    m_cbbEncoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("GB18030")});
+    m_cbbEncoding->setCurrentText(p.encoding.toUpper());
+    m_chkDrawer = new QCheckBox(QStringLiteral("打印机上接有钱箱（现金收款后及按“开钱箱”时打开）"), this);
+    m_chkDrawer->setObjectName(QStringLiteral("chkDrawer"));
+    m_chkDrawer->setChecked(p.drawer);
+    m_mmoTemplate = new QPlainTextEdit(this);
+    m_mmoTemplate->setObjectName(QStringLiteral("mmoTemplate"));
     QFont mono(QStringLiteral("WenQuanYi Zen Hei Mono"));
     mono.setStyleHint(QFont::Monospace);
-    mmoTemplate->setFont(mono);
-    mmoTemplate->setPlainText(ticketTemplate(session.db()));
+    m_mmoTemplate->setFont(mono);
+    m_mmoTemplate->setPlainText(ticketTemplate(session.db()));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("小票打印机："), edtPrinter);
-    form->addRow(QStringLiteral("编码："), cbbEncoding);
-    form->addRow(QStringLiteral("钱箱："), chkDrawer);
+    form->addRow(QStringLiteral("小票打印机："), m_edtPrinter);
+    form->addRow(QStringLiteral("编码："), m_cbbEncoding);
+    form->addRow(QStringLiteral("钱箱："), m_chkDrawer);
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(
         new QLabel(QStringLiteral("小票模板（[BillNo] 单号，[Opername] 收银员，[YSJE] 应收，[SSJE] 实收，"
                                   "[ZLJE] 找零，[Band]…[EndBand] 之间为每行货品）："),
                    this));
-    v->addWidget(mmoTemplate, 1);
-    addOkCancelRow(v, this, btnOK, btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmPosSetup::save);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    v->addWidget(m_mmoTemplate, 1);
+    addOkCancelRow(v, this, m_btnOK, m_btnCancel);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(m_btnOK, &QPushButton::clicked, this, &TfrmPosSetup::save);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(640, 520);
-    edtPrinter->setFocus();
+    m_edtPrinter->setFocus();
 }
 
 void TfrmPosSetup::save() {
     const QString problem = setTicketPrinter(
-        TicketPrinter{edtPrinter->text(), cbbEncoding->currentText(), chkDrawer->isChecked()});
+        TicketPrinter{m_edtPrinter->text(), m_cbbEncoding->currentText(), m_chkDrawer->isChecked()});
     if (!problem.isEmpty()) {
         ShowInfo(problem);
-        edtPrinter->setFocus();
+        m_edtPrinter->setFocus();
         return;
     }
     try {
-        saveTicketTemplate(m_session.db(), mmoTemplate->toPlainText());
+        saveTicketTemplate(m_session.db(), m_mmoTemplate->toPlainText());
     } catch (const DbError&) {
         ShowInfo(QStringLiteral("保存出现错误!"));
         return;

@@ -19,16 +19,16 @@ class TfrmPosSetup : public TfrmBase {
 public:
     explicit TfrmPosSetup(Session& session, QWidget* parent = nullptr);
 
-    QLineEdit* edtPrinter;
-    QComboBox* cbbEncoding;
-    QCheckBox* chkDrawer;
-    QPlainTextEdit* mmoTemplate;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
 private:
     void save();
     Session& m_session;
+
+    QLineEdit* m_edtPrinter;
+    QComboBox* m_cbbEncoding;
+    QCheckBox* m_chkDrawer;
+    QPlainTextEdit* m_mmoTemplate;
+    QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
 };
 
 }  // namespace lanyi

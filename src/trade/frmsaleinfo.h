@@ -16,17 +16,17 @@ public:
     TfrmSaleInfo(double due, double paid, int decimals, std::function<void()> reprint,
                  QWidget* parent = nullptr);
 
-    QLabel* lblDue;
-    QLabel* lblPaid;
-    QLabel* lblChange;
-    QLabel* lblHint;
-
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     std::function<void()> m_reprint;
+
+    QLabel* m_lblDue;
+    QLabel* m_lblPaid;
+    QLabel* m_lblChange;
+    QLabel* m_lblHint;
 };
 
 }  // namespace lanyi

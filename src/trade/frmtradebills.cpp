@@ -29,11 +29,11 @@ bool TfrmBillCGXSBase::mayShowLineField(const QString& field) const {
 
 TfrmBillXSCHD::TfrmBillXSCHD(Session& session, int mode, const QString& billNo, QWidget* parent)
     : TfrmBillCGXSBase(session, kShipment, mode, billNo, parent) {
-    lblGrossProfit = new QLabel(Panel1);
-    lblGrossProfit->setObjectName(QStringLiteral("lblGrossProfit"));
-    lblGrossProfit->setStyleSheet(QStringLiteral("QLabel { color: #004080; }"));
-    lblGrossProfit->hide();
-    static_cast<QHBoxLayout*>(Panel1->layout())->insertWidget(0, lblGrossProfit);
+    m_lblGrossProfit = new QLabel(m_Panel1);
+    m_lblGrossProfit->setObjectName(QStringLiteral("lblGrossProfit"));
+    m_lblGrossProfit->setStyleSheet(QStringLiteral("QLabel { color: #004080; }"));
+    m_lblGrossProfit->hide();
+    static_cast<QHBoxLayout*>(m_Panel1->layout())->insertWidget(0, m_lblGrossProfit);
 }
 
 void TfrmBillXSCHD::LoadRecord() {
@@ -49,12 +49,12 @@ void TfrmBillXSCHD::ClearForNew() {
 void TfrmBillXSCHD::showGrossProfit() {
     std::optional<GrossProfit> g;
     runGuarded([&] { g = grossProfit(session(), document()); });
-    lblGrossProfit->setVisible(g.has_value());
+    m_lblGrossProfit->setVisible(g.has_value());
     if (!g) {
-        lblGrossProfit->clear();
+        m_lblGrossProfit->clear();
         return;
     }
-    lblGrossProfit->setText(
+    m_lblGrossProfit->setText(
         QStringLiteral("成本：%1    毛利：%2").arg(figureText(g->cost), figureText(g->profit)));
 }
 

@@ -32,8 +32,6 @@ class TfrmBillXSCHD : public TfrmBillCGXSBase {
     Q_OBJECT
 public:
     TfrmBillXSCHD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
-    // "成本：… 毛利：…" for a holder of 毛利查看 once approved; hidden otherwise.
-    QLabel* lblGrossProfit;
 
 protected:
     void LoadRecord() override;
@@ -41,6 +39,9 @@ protected:
 
 private:
     void showGrossProfit();
+
+    // "成本：… 毛利：…" for a holder of 毛利查看 once approved; hidden otherwise.
+    QLabel* m_lblGrossProfit;
 };
 
 // The four windows for every opener, and their actions.

@@ -22,6 +22,7 @@
 #include "support/clichild.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -373,21 +374,21 @@ TEST_P(BackupFormat, ARestoreWithoutThePasswordAsksForIt) {
         TfrmEditHF d(*service, hooks, r);
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::keyClicks(d.edtPWD, "pw");
-        ASSERT_TRUE(d.Button1->isEnabled());
-        d.edtPWD->selectAll();
-        QTest::keyClick(d.edtPWD, Qt::Key_Backspace);
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(d, "edtPWD"), "pw");
+        ASSERT_TRUE(child<QPushButton>(d, "Button1")->isEnabled());
+        child<QLineEdit>(d, "edtPWD")->selectAll();
+        QTest::keyClick(child<QLineEdit>(d, "edtPWD"), Qt::Key_Backspace);
+        QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
         EXPECT_EQ(msgs.infos, QStringList{"请输入还原密码"});
-        EXPECT_TRUE(d.edtPWD->hasFocus());
+        EXPECT_TRUE(child<QLineEdit>(d, "edtPWD")->hasFocus());
     }
     // The row's password cleared in the catalog: the entry still asks.
     catalog->exec("UPDATE 数据备份表 SET 还原密码 = NULL WHERE ID = ?", {r.id});
     TfrmEditHF d(*service, hooks, *service->record(r.id));
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    ASSERT_TRUE(d.Button1->isEnabled());
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    ASSERT_TRUE(child<QPushButton>(d, "Button1")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos.last(), "请输入还原密码");
     EXPECT_EQ(company(), "乙");
 }

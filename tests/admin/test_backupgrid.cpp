@@ -13,6 +13,7 @@
 #include "backupfixture.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -36,12 +37,12 @@ TEST_P(BackupGrid, PathsShowWholeAndPasswordsAsYesOrNo) {
     ASSERT_EQ(list.model().rowCount(), 2);
     const int path = list.model().fieldIndex("路径");
     const int pw = list.model().fieldIndex("还原密码");
-    const QFontMetrics fm(list.dbgrd1->font());
-    const QString whole = list.dbgrd1->model()->index(0, path).data().toString();
+    const QFontMetrics fm(child<QTableView>(list, "dbgrd1")->font());
+    const QString whole = child<QTableView>(list, "dbgrd1")->model()->index(0, path).data().toString();
     EXPECT_TRUE(whole.endsWith("月末.QZB")) << qPrintable(whole);
-    EXPECT_GT(list.dbgrd1->columnWidth(path), fm.horizontalAdvance(whole));
-    EXPECT_EQ(list.dbgrd1->model()->index(0, pw).data().toString(), "有");
-    EXPECT_EQ(list.dbgrd1->model()->index(1, pw).data().toString(), "无");
+    EXPECT_GT(child<QTableView>(list, "dbgrd1")->columnWidth(path), fm.horizontalAdvance(whole));
+    EXPECT_EQ(child<QTableView>(list, "dbgrd1")->model()->index(0, pw).data().toString(), "有");
+    EXPECT_EQ(child<QTableView>(list, "dbgrd1")->model()->index(1, pw).data().toString(), "无");
     shot(&list, "backup-grid");
 }
 

@@ -9,6 +9,7 @@
 #include "admin/backupfixture.h"
 #include "admin/frmlistbfhf.h"
 #include "support/scriptedmessages.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -31,14 +32,14 @@ TEST_P(BackupProposal, ANewBackupProposesAFileNamedAfterTheSetAndTheDayInTheDocu
     ScriptedMessages msgs;
     TfrmEditBF d(*service, nullptr, database, std::nullopt);
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed = d.edtNumber->text();
+    const QString proposed = child<QLineEdit>(d, "edtNumber")->text();
     EXPECT_EQ(QFileInfo(proposed).fileName(), "岚驿_A_B_" + today + ".QZB");
     EXPECT_EQ(QFileInfo(proposed).absolutePath(),
               QDir(docs.isEmpty() ? QDir::homePath() : docs).absolutePath());
     // A recorded backup shows its own path, not a proposal.
     const BackupRecord r = service->backup(database, dir.filePath("kept"), "旧的备份", "");
     TfrmEditBF change(*service, nullptr, database, r);
-    EXPECT_EQ(change.edtNumber->text(), r.path);
+    EXPECT_EQ(child<QLineEdit>(change, "edtNumber")->text(), r.path);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -39,7 +40,7 @@ void whenDialogOpens(const std::function<void(TfrmEditBF&)>& drive) {
 }
 // The text the grid shows in a cell.
 QString cell(TfrmListBFHF& list, int row, int col) {
-    return list.dbgrd1->model()->index(row, col).data().toString();
+    return child<QTableView>(list, "dbgrd1")->model()->index(row, col).data().toString();
 }
 }  // namespace
 
@@ -64,21 +65,21 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
     TfrmEditBF d(*service, nullptr, database, std::nullopt);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_TRUE(d.edtName->text().endsWith("[备份]"));
-    d.edtNumber->clear();  // the proposed file put aside
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    EXPECT_TRUE(child<QLineEdit>(d, "edtName")->text().endsWith("[备份]"));
+    child<QLineEdit>(d, "edtNumber")->clear();  // the proposed file put aside
+    QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos, QStringList{"请输入备份路径"});
-    EXPECT_TRUE(d.edtNumber->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(d, "edtNumber")->hasFocus());
 
-    QTest::keyClicks(d.edtNumber, dir.filePath("bak"));
-    QTest::keyClick(d.edtNumber, Qt::Key_Return);
-    EXPECT_TRUE(d.edtName->hasFocus());
-    QTest::keyClick(d.edtName, Qt::Key_Return);
-    EXPECT_TRUE(d.edtPWD->hasFocus());
-    QTest::keyClicks(d.edtPWD, "pw");
+    QTest::keyClicks(child<QLineEdit>(d, "edtNumber"), dir.filePath("bak"));
+    QTest::keyClick(child<QLineEdit>(d, "edtNumber"), Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(d, "edtName")->hasFocus());
+    QTest::keyClick(child<QLineEdit>(d, "edtName"), Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(d, "edtPWD")->hasFocus());
+    QTest::keyClicks(child<QLineEdit>(d, "edtPWD"), "pw");
     shot(&d, "backup-dialog");
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
-    EXPECT_EQ(d.edtNumber->text(), dir.filePath("bak.QZB"));
+    QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(d, "edtNumber")->text(), dir.filePath("bak.QZB"));
     // The backup says what it did and closes; nothing asks to "continue adding".
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(msgs.infos.last(), "备份成功！");
@@ -86,8 +87,8 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
     // A second backup into the same file is a second dialog.
     setCompany("乙");
     TfrmEditBF again(*service, nullptr, database, std::nullopt);
-    again.edtNumber->setText(dir.filePath("bak"));
-    QTest::mouseClick(again.Button1, Qt::LeftButton);
+    child<QLineEdit>(again, "edtNumber")->setText(dir.filePath("bak"));
+    QTest::mouseClick(child<QPushButton>(again, "Button1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos.last(), "备份成功！");
     EXPECT_EQ(d.saved + again.saved, 2);
     EXPECT_EQ(readBackupEntries(dir.filePath("bak.QZB")).size(), 2);
@@ -98,8 +99,8 @@ TEST_P(BackupWindows, TwoBackupsIntoOneFileFromTheDialog) {
 
     // A path the backup cannot be written to: nothing is recorded.
     TfrmEditBF bad(*service, nullptr, database, std::nullopt);
-    bad.edtNumber->setText(dir.filePath("no/such/dir/x"));
-    QTest::mouseClick(bad.Button1, Qt::LeftButton);
+    child<QLineEdit>(bad, "edtNumber")->setText(dir.filePath("no/such/dir/x"));
+    QTest::mouseClick(child<QPushButton>(bad, "Button1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos.last(),
               "备份出现错误!\n不能写入备份文件“" + dir.filePath("no/such/dir/x.QZB") + "”：文件夹不存在");
     EXPECT_EQ(service->list(database).size(), 2);
@@ -112,23 +113,23 @@ TEST_P(BackupWindows, RestoreNeedsThePasswordAndEndsTheProgram) {
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     shot(&d, "restore-dialog");
-    EXPECT_FALSE(d.Button1->isEnabled());
-    EXPECT_EQ(d.Edit2->text(), r.path);
-    EXPECT_TRUE(d.Edit1->isReadOnly());
-    d.edtPWD->setFocus();
-    QTest::keyClicks(d.edtPWD, "pw");
-    EXPECT_TRUE(d.Button1->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(d, "Button1")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(d, "Edit2")->text(), r.path);
+    EXPECT_TRUE(child<QLineEdit>(d, "Edit1")->isReadOnly());
+    child<QLineEdit>(d, "edtPWD")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(d, "edtPWD"), "pw");
+    EXPECT_TRUE(child<QPushButton>(d, "Button1")->isEnabled());
     // Changed after the right one: stays enabled, but the button checks again.
-    QTest::keyClick(d.edtPWD, Qt::Key_Backspace);
-    EXPECT_TRUE(d.Button1->isEnabled());
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::keyClick(child<QLineEdit>(d, "edtPWD"), Qt::Key_Backspace);
+    EXPECT_TRUE(child<QPushButton>(d, "Button1")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos, QStringList{"还原密码不正确！"});
-    EXPECT_EQ(d.edtPWD->selectedText(), "p");
+    EXPECT_EQ(child<QLineEdit>(d, "edtPWD")->selectedText(), "p");
     EXPECT_EQ(company(), "乙");
     EXPECT_EQ(terminated, 0);
 
-    QTest::keyClicks(d.edtPWD, "pw");
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(d, "edtPWD"), "pw");
+    QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos.last(), "数据恢复完成,请重新启动系统！");
     EXPECT_EQ(company(), "岚驿公司");
     EXPECT_EQ(terminated, 1);
@@ -142,8 +143,8 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     shot(&list, "backup-list");
-    EXPECT_FALSE(list.btnAddNew->isVisible());
-    EXPECT_TRUE(list.btnEdit->isVisible());
+    EXPECT_FALSE(child<QPushButton>(list, "btnAddNew")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(list, "btnEdit")->isVisible());
     ASSERT_EQ(list.model().rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(cell(list, row, 0), QString::number(row + 1));
@@ -151,21 +152,21 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
         EXPECT_EQ(cell(list, row, 5), row == 0 ? "有" : "无");
     }
     list.setKind(0);
-    EXPECT_TRUE(list.btnAddNew->isVisible());
-    EXPECT_FALSE(list.btnEdit->isVisible());
+    EXPECT_TRUE(child<QPushButton>(list, "btnAddNew")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(list, "btnEdit")->isVisible());
 
     // A row whose file is gone stays, silently.
     QFile::remove(b.path);
     list.setCurrentRow(1);
     msgs.answers << true;
-    QTest::mouseClick(list.btnDelete, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(list, "btnDelete"), Qt::LeftButton);
     EXPECT_EQ(msgs.questions, QStringList{"确定要删除吗"});
     EXPECT_EQ(list.model().rowCount(), 2);
     EXPECT_TRUE(msgs.infos.isEmpty());
 
     list.setCurrentRow(0);
     msgs.answers << true;
-    QTest::mouseClick(list.btnDelete, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(list, "btnDelete"), Qt::LeftButton);
     ASSERT_EQ(list.model().rowCount(), 1);
     EXPECT_EQ(cell(list, 0, 3), "二");
     EXPECT_FALSE(QFile::exists(a.path));
@@ -186,8 +187,8 @@ TEST_P(BackupWindows, EnterInTheRestoreListOpensTheRestoreNotTheRemark) {
         EXPECT_TRUE(restoreAsked) << (d ? d->metaObject()->className() : "no dialog");
         if (d) d->close();
     });
-    list->dbgrd1->setFocus();
-    QTest::keyClick(list->dbgrd1, Qt::Key_Return);
+    child<QTableView>(list, "dbgrd1")->setFocus();
+    QTest::keyClick(child<QTableView>(list, "dbgrd1"), Qt::Key_Return);
     EXPECT_TRUE(restoreAsked);
     EXPECT_EQ(terminated, 0);
     EXPECT_EQ(service->record(r.id).value_or(BackupRecord{}).remark, QStringLiteral("恢复用"));
@@ -203,16 +204,16 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
     EXPECT_EQ(list->windowTitle(), "数据备份与恢复");
-    EXPECT_EQ(list->lblTitle->text(), "数据备份表");
+    EXPECT_EQ(child<QLabel>(list, "lblTitle")->text(), "数据备份表");
     EXPECT_EQ(list->model().rowCount(), 0);
 
     whenDialogOpens([&](TfrmEditBF& d) {
-        EXPECT_EQ(d.lblTitle->text(), "新增数据备份");
-        d.edtNumber->setText(dir.filePath("list"));
-        d.edtPWD->setText("pw");
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        EXPECT_EQ(child<QLabel>(d, "lblTitle")->text(), "新增数据备份");
+        child<QLineEdit>(d, "edtNumber")->setText(dir.filePath("list"));
+        child<QLineEdit>(d, "edtPWD")->setText("pw");
+        QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
     });
-    QTest::mouseClick(list->btnAddNew, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(list, "btnAddNew"), Qt::LeftButton);
     ASSERT_EQ(list->model().rowCount(), 1);
     EXPECT_EQ(list->currentRow(), 0);
     const QString path = dir.filePath("list.QZB");
@@ -221,15 +222,15 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
 
     // Enter on a row opens it for change: only the remark is written, no second backup.
     whenDialogOpens([&](TfrmEditBF& d) {
-        EXPECT_EQ(d.lblTitle->text(), "修改数据备份");
-        EXPECT_FALSE(d.edtNumber->isEnabled());
-        EXPECT_FALSE(d.btnPath->isEnabled());
-        EXPECT_EQ(d.edtNumber->text(), path);
-        d.edtName->setText("月底");
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        EXPECT_EQ(child<QLabel>(d, "lblTitle")->text(), "修改数据备份");
+        EXPECT_FALSE(child<QLineEdit>(d, "edtNumber")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(d, "btnPath")->isEnabled());
+        EXPECT_EQ(child<QLineEdit>(d, "edtNumber")->text(), path);
+        child<QLineEdit>(d, "edtName")->setText("月底");
+        QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
     });
-    list->dbgrd1->setFocus();
-    QTest::keyClick(list->dbgrd1, Qt::Key_Return);
+    child<QTableView>(list, "dbgrd1")->setFocus();
+    QTest::keyClick(child<QTableView>(list, "dbgrd1"), Qt::Key_Return);
     EXPECT_EQ(msgs.infos, (QStringList{"备份成功！", "保存成功！"}));
     EXPECT_EQ(cell(*list, 0, 3), "月底");
     EXPECT_EQ(cell(*list, 0, 2), path);
@@ -249,8 +250,8 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
     // "数据恢复" on the open list turns the same window into the restore list.
     ShowBackupList(database, server->admin(), *catalog, 1, 1, hooks());
     EXPECT_EQ(openList(), list);
-    EXPECT_FALSE(list->btnAddNew->isVisible());
-    EXPECT_TRUE(list->btnEdit->isVisible());
+    EXPECT_FALSE(child<QPushButton>(list, "btnAddNew")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(list, "btnEdit")->isVisible());
     list->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openList(), nullptr);
@@ -263,11 +264,11 @@ TEST_P(BackupWindows, TheModalListKeepsLayoutAndPlaceInTheCatalog) {
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         // In the modal list Enter only marks the row; the list stays open.
-        list.dbgrd1->setFocus();
-        QTest::keyClick(list.dbgrd1, Qt::Key_Return);
+        child<QTableView>(list, "dbgrd1")->setFocus();
+        QTest::keyClick(child<QTableView>(list, "dbgrd1"), Qt::Key_Return);
         EXPECT_TRUE(list.isVisible());
         EXPECT_EQ(list.SelectedID, list.model().keyAt(0));
-        QTest::mouseClick(list.btnexit, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(list, "btnexit"), Qt::LeftButton);
         EXPECT_FALSE(list.isVisible());
     }
     // Column set-up, widths and the window's place are the catalog's own.
@@ -288,13 +289,14 @@ TEST_P(BackupWindows, TheModalListKeepsLayoutAndPlaceInTheCatalog) {
     shot(&list, "backup-list-stored");
     EXPECT_EQ(list.size(), QSize(700, 450));
     EXPECT_EQ(list.model().headerData(3, Qt::Horizontal).toString(), "说明");
-    EXPECT_TRUE(list.dbgrd1->isColumnHidden(4));
+    EXPECT_TRUE(child<QTableView>(list, "dbgrd1")->isColumnHidden(4));
     // The stored proportions, spread over the whole grid.
-    EXPECT_GT(list.dbgrd1->columnWidth(3), 3 * list.dbgrd1->columnWidth(2));
+    EXPECT_GT(child<QTableView>(list, "dbgrd1")->columnWidth(3),
+              3 * child<QTableView>(list, "dbgrd1")->columnWidth(2));
     int used = 0;
-    for (int c : list.model().visibleColumns()) used += list.dbgrd1->columnWidth(c);
-    EXPECT_EQ(used, list.dbgrd1->viewport()->width());
-    QTest::mouseClick(list.btnexit, Qt::LeftButton);
+    for (int c : list.model().visibleColumns()) used += child<QTableView>(list, "dbgrd1")->columnWidth(c);
+    EXPECT_EQ(used, child<QTableView>(list, "dbgrd1")->viewport()->width());
+    QTest::mouseClick(child<QPushButton>(list, "btnexit"), Qt::LeftButton);
 }
 
 LANYI_INSTANTIATE_ENGINES(BackupWindows);

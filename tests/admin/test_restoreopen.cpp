@@ -20,6 +20,7 @@
 #include "support/clichild.h"
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -131,9 +132,9 @@ TEST_P(RestoreOpenSet, TheOpenSetIsRestoredWholeThroughTheWindow) {
     whenModal([](QDialog* d) {
         auto* hf = qobject_cast<TfrmEditHF*>(d);
         ASSERT_NE(hf, nullptr);
-        QTest::mouseClick(hf->Button1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(hf, "Button1"), Qt::LeftButton);
     });
-    QTest::mouseClick(list->btnEdit, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(list, "btnEdit"), Qt::LeftButton);
     setFaultHook({});
     ASSERT_EQ(msgs.infos, QStringList{"数据恢复完成,请重新启动系统！"});
     EXPECT_EQ(terminated, 1);
@@ -177,7 +178,7 @@ TEST_P(RestoreOpenSet, AFailedRestoreOfTheOpenSetSaysWhyAndTheProgramWorksOn) {
     hooks.session = &dm->session();
     TfrmEditHF d(*service, hooks, *service->record(r.id));
     qputenv("LANYI_FAULT_AT", "restore-swap:ENOSPC");
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
     qunsetenv("LANYI_FAULT_AT");
     ASSERT_EQ(msgs.infos.size(), 1);
     EXPECT_TRUE(msgs.infos[0].startsWith("数据恢复失败！")) << msgs.infos[0].toStdString();
@@ -304,7 +305,7 @@ TEST_P(RestoreOverDamage, AFailedRestoreSaysWhyInTheWindowAndTheCommand) {
         int terminated = 0;
         TfrmEditHF d(*service, BackupHooks{nullptr, {}, {}, [&] { ++terminated; }}, backup);
         qputenv("LANYI_FAULT_AT", QByteArray(f.step) + ":ENOSPC");
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
         qunsetenv("LANYI_FAULT_AT");
         ASSERT_EQ(msgs.infos.size(), 1);
         EXPECT_TRUE(msgs.infos[0].startsWith("数据恢复失败！")) << msgs.infos[0].toStdString();

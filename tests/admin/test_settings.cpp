@@ -10,6 +10,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -34,19 +35,19 @@ TEST_P(Settings, ParametersAreSavedAsTypedAndTheNextOperationOnAnotherConnection
     const QString head = "岚驿 \"门市\"; 欢迎光临\n电话: 'O''Neil'";
     TfrmSystemEdit dlg(session());
     dlg.start();
-    EXPECT_EQ(dlg.lblTitle->text(), "修改参数");
-    EXPECT_TRUE(dlg.chk1->isChecked()) << "the seeded account set allows negative stock";
-    dlg.chk1->setChecked(false);
-    dlg.Edit1->setValue(4);
-    dlg.edtCHCK->setText("门市");
+    EXPECT_EQ(child<QLabel>(dlg, "lblTitle")->text(), "修改参数");
+    EXPECT_TRUE(child<QCheckBox>(dlg, "chk1")->isChecked()) << "the seeded account set allows negative stock";
+    child<QCheckBox>(dlg, "chk1")->setChecked(false);
+    child<QSpinBox>(dlg, "Edit1")->setValue(4);
+    child<QLineEdit>(dlg, "edtCHCK")->setText("门市");
     dlg.lookUpWarehouse();
-    dlg.edtSKZH->setText("101");
+    child<QLineEdit>(dlg, "edtSKZH")->setText("101");
     dlg.lookUpAccount();
-    dlg.edtMLXE->setText("0.5");
-    dlg.mmoPosHead->setPlainText(head);
-    dlg.mmoPosFoot->setPlainText("谢谢;再见");
-    dlg.edtLock->setValue(10);
-    dlg.Button1->click();
+    child<QLineEdit>(dlg, "edtMLXE")->setText("0.5");
+    child<QPlainTextEdit>(dlg, "mmoPosHead")->setPlainText(head);
+    child<QPlainTextEdit>(dlg, "mmoPosFoot")->setPlainText("谢谢;再见");
+    child<QSpinBox>(dlg, "edtLock")->setValue(10);
+    child<QPushButton>(dlg, "Button1")->click();
     EXPECT_EQ(msgs.infos, QStringList{"保存成功！"});
 
     // What a posting reads at its start, on a connection of its own.
@@ -77,14 +78,14 @@ TEST_P(Settings, ALookUpThatFindsNothingClearsItsID) {
     dlg.start();
     ASSERT_NE(dlg.warehouseID(), 0);
     ASSERT_NE(dlg.accountID(), 0);
-    dlg.edtCHCK->setText("不存在");
+    child<QLineEdit>(dlg, "edtCHCK")->setText("不存在");
     dlg.lookUpWarehouse();
-    dlg.edtSKZH->setText("999");
+    child<QLineEdit>(dlg, "edtSKZH")->setText("999");
     dlg.lookUpAccount();
     EXPECT_EQ(msgs.infos, QStringList({"无此仓库请检查输入！", "无此帐户请检查输入！"}));
-    EXPECT_TRUE(dlg.edtCHCK->text().isEmpty());
-    EXPECT_TRUE(dlg.edtSKZH->text().isEmpty());
-    dlg.Button1->click();
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edtCHCK")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edtSKZH")->text().isEmpty());
+    child<QPushButton>(dlg, "Button1")->click();
     const ParameterRecord saved = ParameterRecord::read(db());
     EXPECT_EQ(saved.warehouseID, 0) << "no stale warehouse is saved";
     EXPECT_EQ(saved.accountID, 0);
@@ -95,7 +96,7 @@ TEST_P(Settings, TheDecimalsAreFixedOnceTheBooksAreLive) {
     bool checked = false;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmSystemEdit*>(d);
-        EXPECT_FALSE(e->Edit1->isEnabled());
+        EXPECT_FALSE(child<QWidget>(e, "Edit1")->isEnabled());
         checked = true;
         e->done(0);
     });
@@ -122,15 +123,15 @@ TEST_P(Settings, TheDecimalsAreFixedOnceTheBooksAreLive) {
 TEST_P(Settings, CompanyParticularsAreSavedAsTypedAndTheBookStateIsShownOnly) {
     TfrmCompanyInfo dlg(session());
     dlg.start();
-    EXPECT_TRUE(dlg.edtYear->text().isEmpty()) << "year 0 shows empty";
-    EXPECT_TRUE(dlg.edtMonth->text().isEmpty());
-    EXPECT_FALSE(dlg.chkQC->isEnabled());
-    dlg.edtName->setText("  ");
-    dlg.Button1->click();
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edtYear")->text().isEmpty()) << "year 0 shows empty";
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edtMonth")->text().isEmpty());
+    EXPECT_FALSE(child<QCheckBox>(dlg, "chkQC")->isEnabled());
+    child<QLineEdit>(dlg, "edtName")->setText("  ");
+    child<QPushButton>(dlg, "Button1")->click();
     EXPECT_EQ(msgs.infos, QStringList{"请输入公司名称"});
-    dlg.edtName->setText("O'Neil; 贸易\n公司");
-    dlg.edtAddr->setText("路'1'号;");
-    dlg.Button1->click();
+    child<QLineEdit>(dlg, "edtName")->setText("O'Neil; 贸易\n公司");
+    child<QLineEdit>(dlg, "edtAddr")->setText("路'1'号;");
+    child<QPushButton>(dlg, "Button1")->click();
     EXPECT_EQ(msgs.infos.last(), "保存成功！");
     const CompanyRecord c = CompanyRecord::read(db());
     EXPECT_EQ(c.name, "O'Neil; 贸易\n公司");
@@ -139,9 +140,9 @@ TEST_P(Settings, CompanyParticularsAreSavedAsTypedAndTheBookStateIsShownOnly) {
     db().exec("UPDATE 企业信息表 SET 当前年度 = 2009, 当前期间 = 3, 期初 = 1");
     TfrmCompanyInfo again(session());
     again.start();
-    EXPECT_EQ(again.edtYear->text(), "2009");
-    EXPECT_EQ(again.edtMonth->text(), "3");
-    EXPECT_TRUE(again.chkQC->isChecked());
+    EXPECT_EQ(child<QLineEdit>(again, "edtYear")->text(), "2009");
+    EXPECT_EQ(child<QLineEdit>(again, "edtMonth")->text(), "3");
+    EXPECT_TRUE(child<QCheckBox>(again, "chkQC")->isChecked());
 }
 
 TEST_P(Settings, SettingsByNameCheckTheirValues) {

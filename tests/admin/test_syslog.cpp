@@ -5,6 +5,7 @@
 #include "data/session.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -27,10 +28,10 @@ TEST_P(SysLog, TheListShowsItsOwnEntryAndClearingRemovesEveryRowWhateverTheFilte
     session().log("系统", "进入");
     TfrmListSysLog list(session());
     list.show();
-    EXPECT_EQ(list.lblTitle->text(), "系统日志");
-    EXPECT_EQ(list.btnDelete->text(), "清除&D");
-    EXPECT_FALSE(list.btnAddNew->isVisible());
-    EXPECT_FALSE(list.pnl1->isVisible());
+    EXPECT_EQ(child<QLabel>(list, "lblTitle")->text(), "系统日志");
+    EXPECT_EQ(child<QPushButton>(list, "btnDelete")->text(), "清除&D");
+    EXPECT_FALSE(child<QPushButton>(list, "btnAddNew")->isVisible());
+    EXPECT_FALSE(child<QFrame>(list, "pnl1")->isVisible());
     ASSERT_EQ(list.model().rowCount(), 3);
     EXPECT_EQ(list.model().value(2, "模块").toString(), "系统日志");
     EXPECT_EQ(list.model().value(2, "操作").toString(), "进入");
@@ -39,12 +40,12 @@ TEST_P(SysLog, TheListShowsItsOwnEntryAndClearingRemovesEveryRowWhateverTheFilte
     ASSERT_EQ(list.model().rowCount(), 1);
 
     msgs.answers << false;
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.questions, QStringList{"确定要清除所有系统日志吗？"});
     EXPECT_EQ(entries().size(), 3);
 
     msgs.answers << true;
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.infos, QStringList{"系统日志已清除完毕!"});
     EXPECT_EQ(entries(), QStringList{"系统日志/清除/管理员"});
     EXPECT_EQ(list.model().rowCount(), 0) << "the filter still holds";

@@ -11,6 +11,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -72,18 +73,22 @@ TEST_P(Users, TheBuiltInRoleCannotBeChangedByAnyPathNorDeletedNorGivenRights) {
         std::function<void()> act;
         const char* message;
     } cases[] = {
-        {"button", [&] { list.btnEdit->click(); }, "系统内置角色，不能修改！"},
+        {"button", [&] { child<QPushButton>(list, "btnEdit")->click(); }, "系统内置角色，不能修改！"},
         {"double click",
          [&] {
-             const QPoint at = list.dbgrd1->visualRect(list.dbgrd1->currentIndex()).center();
+             const QPoint at = child<QTableView>(list, "dbgrd1")
+                                   ->visualRect(child<QTableView>(list, "dbgrd1")->currentIndex())
+                                   .center();
              // A double click is a press followed by a double-click press.
-             QTest::mousePress(list.dbgrd1->viewport(), Qt::LeftButton, {}, at);
-             QTest::mouseDClick(list.dbgrd1->viewport(), Qt::LeftButton, {}, at);
+             QTest::mousePress(child<QTableView>(list, "dbgrd1")->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(child<QTableView>(list, "dbgrd1")->viewport(), Qt::LeftButton, {}, at);
          },
          "系统内置角色，不能修改！"},
-        {"enter", [&] { QTest::keyClick(list.dbgrd1, Qt::Key_Return); }, "系统内置角色，不能修改！"},
-        {"delete", [&] { list.btnDelete->click(); }, "系统内置角色，不能删除！"},
-        {"rights", [&] { list.btnSetRight->click(); }, "系统管理员角色，拥有所有权限！"},
+        {"enter", [&] { QTest::keyClick(child<QTableView>(list, "dbgrd1"), Qt::Key_Return); },
+         "系统内置角色，不能修改！"},
+        {"delete", [&] { child<QPushButton>(list, "btnDelete")->click(); }, "系统内置角色，不能删除！"},
+        {"rights", [&] { child<QPushButton>(list, "btnSetRight")->click(); },
+         "系统管理员角色，拥有所有权限！"},
     };
     for (const auto& c : cases) {
         msgs.infos.clear();
@@ -97,7 +102,8 @@ TEST_P(Users, TheBuiltInRoleCannotBeChangedByAnyPathNorDeletedNorGivenRights) {
 
     // Another role still opens by double click.
     goTo(list, other);
-    EXPECT_TRUE(opensADialog([&] { QTest::keyClick(list.dbgrd1, Qt::Key_Return); }, &list));
+    EXPECT_TRUE(
+        opensADialog([&] { QTest::keyClick(child<QTableView>(list, "dbgrd1"), Qt::Key_Return); }, &list));
 }
 
 TEST_P(Users, ARoleIsDeletedWithItsRightsOnlyWhenNobodyHoldsItAndTheAnswerIsYes) {
@@ -110,19 +116,19 @@ TEST_P(Users, ARoleIsDeletedWithItsRightsOnlyWhenNobodyHoldsItAndTheAnswerIsYes)
     TfrmListActor list(session(), TfrmBaseList::BrowseMode);
 
     goTo(list, held);
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.infos, QStringList{"记录已被引用,不能被删除!"});
     EXPECT_TRUE(msgs.questions.isEmpty());
 
     goTo(list, free);
     msgs.answers << false;
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.questions, QStringList{"确定要删除吗"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM 角色表 WHERE ID = ?", {free}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 权限表 WHERE 角色ID = ?", {free}), rows);
 
     msgs.answers << true;
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM 角色表 WHERE ID = ?", {free}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 权限表 WHERE 角色ID = ?", {free}), 0);
     EXPECT_EQ(column("SELECT 操作 FROM 系统日志 WHERE 模块 = '用户角色'"), QStringList{"删除记录"});
@@ -151,13 +157,13 @@ TEST_P(Users, AUserIsNotDeletedWhileBuiltInLoggedInOrNamedByDocumentsOrJournals)
     // The list says the same and deletes only after "确定要删除吗".
     TfrmListUser list(session());
     goTo(list, kAdminUserID);
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     goTo(list, me);
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.infos, QStringList({"管理员是系统内置帐号，不能删除！", "当前登录用户，不能删除！"}));
     goTo(list, unused);
     msgs.answers << true;
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.questions, QStringList{"确定要删除吗"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM 用户表 WHERE ID = ?", {unused}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 用户表 WHERE ID IN (1, ?)", {me}), 2);
@@ -172,20 +178,20 @@ TEST_P(Users, TheUserDialogSetsAPasswordTypedTwiceAndNeverLoadsTheStoredOne) {
     msgs.answers << false;  // no "继续新增"
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditUser*>(d);
-        EXPECT_FALSE(e->chkPW->isVisible());
-        e->edtName->setText("赵六");
-        e->edtActor->setText("仓");
+        EXPECT_FALSE(child<QCheckBox>(e, "chkPW")->isVisible());
+        child<QLineEdit>(e, "edtName")->setText("赵六");
+        child<QLineEdit>(e, "edtActor")->setText("仓");
         e->lookUpRole();
         EXPECT_EQ(e->RoleID, role);
-        EXPECT_EQ(e->edtActor->text(), "仓管");
-        e->edtPW->setText("Secret1");
-        e->edtPW2->setText("secret1");
-        e->Button1->click();
+        EXPECT_EQ(child<QLineEdit>(e, "edtActor")->text(), "仓管");
+        child<QLineEdit>(e, "edtPW")->setText("Secret1");
+        child<QLineEdit>(e, "edtPW2")->setText("secret1");
+        child<QPushButton>(e, "Button1")->click();
         EXPECT_TRUE(d->isVisible());
-        e->edtPW2->setText("Secret1");
-        e->Button1->click();
+        child<QLineEdit>(e, "edtPW2")->setText("Secret1");
+        child<QPushButton>(e, "Button1")->click();
     });
-    list.btnAddNew->click();
+    child<QPushButton>(list, "btnAddNew")->click();
     EXPECT_EQ(msgs.infos.first(), "新密码不一致，请重新输入");
     const auto row = db().row("SELECT ID, 密码, 排序, 角色ID FROM 用户表 WHERE 用户名 = '赵六'");
     ASSERT_TRUE(row);
@@ -199,20 +205,20 @@ TEST_P(Users, TheUserDialogSetsAPasswordTypedTwiceAndNeverLoadsTheStoredOne) {
     goTo(list, id);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditUser*>(d);
-        EXPECT_TRUE(e->edtPW->text().isEmpty());
-        EXPECT_FALSE(e->edtPW->isEnabled());
-        e->edtName->setText("赵六六");
-        e->Button1->click();
+        EXPECT_TRUE(child<QLineEdit>(e, "edtPW")->text().isEmpty());
+        EXPECT_FALSE(child<QLineEdit>(e, "edtPW")->isEnabled());
+        child<QLineEdit>(e, "edtName")->setText("赵六六");
+        child<QPushButton>(e, "Button1")->click();
     });
-    list.btnEdit->click();
+    child<QPushButton>(list, "btnEdit")->click();
     EXPECT_TRUE(checkUserPassword(db(), id, "Secret1"));
     // Ticking "设置新密码" sets the new one, here an empty one.
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditUser*>(d);
-        e->chkPW->setChecked(true);
-        e->Button1->click();
+        child<QCheckBox>(e, "chkPW")->setChecked(true);
+        child<QPushButton>(e, "Button1")->click();
     });
-    list.btnEdit->click();
+    child<QPushButton>(list, "btnEdit")->click();
     EXPECT_TRUE(checkUserPassword(db(), id, ""));
     EXPECT_FALSE(checkUserPassword(db(), id, "Secret1"));
     EXPECT_EQ(column("SELECT 用户名 FROM 用户表 WHERE ID = ?", {id}), QStringList{"赵六六"});
@@ -221,18 +227,18 @@ TEST_P(Users, TheUserDialogSetsAPasswordTypedTwiceAndNeverLoadsTheStoredOne) {
     msgs.infos.clear();
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditUser*>(d);
-        e->edtActor->setText("不存在");
+        child<QLineEdit>(e, "edtActor")->setText("不存在");
         e->lookUpRole();
         EXPECT_EQ(e->RoleID, 0);
-        e->edtName->setText("管理员");
-        e->edtActor->setText("仓管");
+        child<QLineEdit>(e, "edtName")->setText("管理员");
+        child<QLineEdit>(e, "edtActor")->setText("仓管");
         e->lookUpRole();
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         EXPECT_TRUE(d->isVisible());
         msgs.answers << true;
         d->reject();
     });
-    list.btnEdit->click();
+    child<QPushButton>(list, "btnEdit")->click();
     EXPECT_EQ(msgs.infos, QStringList({"无此角色代码或名称！", "用户名已存在！"}));
 }
 
@@ -279,56 +285,56 @@ TEST_P(Users, TheRightsDialogFlipsSavesAndAsksAboutUnsavedChanges) {
     };
     TfrmSetRight dlg(session(), role, "仓管");
     dlg.show();
-    EXPECT_EQ(dlg.lblActName->text(), "仓管 权限设置");
-    QTreeWidgetItem* root = dlg.tvRightType->topLevelItem(0);
+    EXPECT_EQ(child<QLabel>(dlg, "lblActName")->text(), "仓管 权限设置");
+    QTreeWidgetItem* root = child<QTreeWidget>(dlg, "tvRightType")->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), "所有权限");
     QStringList categories;
     for (int i = 0; i < root->childCount(); ++i) categories << root->child(i)->text(0);
     EXPECT_EQ(categories, rightCategories()) << "the categories show at the first opening";
-    EXPECT_EQ(dlg.dbgrdRight->rowCount(), rightModules().size());
+    EXPECT_EQ(child<QTableWidget>(dlg, "dbgrdRight")->rowCount(), rightModules().size());
 
     // Category 库房管理: double click flips without saving; moving away asks.
     QTreeWidgetItem* stock = root->child(int(categories.indexOf("库房管理")));
-    dlg.tvRightType->setCurrentItem(stock);
-    ASSERT_EQ(dlg.dbgrdRight->item(0, 0)->text(), "入库单");
-    dlg.dbgrdRight->setCurrentCell(0, 0);
+    child<QTreeWidget>(dlg, "tvRightType")->setCurrentItem(stock);
+    ASSERT_EQ(child<QTableWidget>(dlg, "dbgrdRight")->item(0, 0)->text(), "入库单");
+    child<QTableWidget>(dlg, "dbgrdRight")->setCurrentCell(0, 0);
     dlg.flipCurrent();
-    EXPECT_EQ(dlg.dbgrdRight->item(0, 1)->text(), "√");
+    EXPECT_EQ(child<QTableWidget>(dlg, "dbgrdRight")->item(0, 1)->text(), "√");
     EXPECT_TRUE(granted().isEmpty());
     msgs.answers << false;
-    dlg.tvRightType->setCurrentItem(root);
+    child<QTreeWidget>(dlg, "tvRightType")->setCurrentItem(root);
     EXPECT_EQ(msgs.questions, QStringList{"数据已修改，是否保存?"});
     EXPECT_TRUE(granted().isEmpty()) << "no drops the flip";
 
-    dlg.tvRightType->setCurrentItem(stock);
-    EXPECT_EQ(dlg.dbgrdRight->item(0, 1)->text(), "×");
-    dlg.dbgrdRight->setCurrentCell(0, 0);
+    child<QTreeWidget>(dlg, "tvRightType")->setCurrentItem(stock);
+    EXPECT_EQ(child<QTableWidget>(dlg, "dbgrdRight")->item(0, 1)->text(), "×");
+    child<QTableWidget>(dlg, "dbgrdRight")->setCurrentCell(0, 0);
     dlg.flipCurrent();
     msgs.answers << true;
-    dlg.tvRightType->setCurrentItem(root);
+    child<QTreeWidget>(dlg, "tvRightType")->setCurrentItem(root);
     EXPECT_EQ(granted(), QStringList{"入库单"}) << "yes saves it";
 
     // "修改权限" flips and saves at once; "选择全部"/"取消全部" the shown rows only.
-    dlg.tvRightType->setCurrentItem(stock);
-    dlg.dbgrdRight->setCurrentCell(1, 0);
-    dlg.btnSelect->click();
+    child<QTreeWidget>(dlg, "tvRightType")->setCurrentItem(stock);
+    child<QTableWidget>(dlg, "dbgrdRight")->setCurrentCell(1, 0);
+    child<QAbstractButton>(dlg, "btnSelect")->click();
     EXPECT_EQ(granted(), QStringList({"入库单", "出库单"}));
-    dlg.btnUnSelectALL->click();
+    child<QPushButton>(dlg, "btnUnSelectALL")->click();
     EXPECT_TRUE(granted().isEmpty());
-    dlg.btnSelectAll->click();
+    child<QPushButton>(dlg, "btnSelectAll")->click();
     EXPECT_EQ(granted().size(), 8);
     EXPECT_FALSE(granted().contains("系统参数"));
 
     // Leaving with an unsaved flip: no stays, yes saves and closes.
     msgs.questions.clear();
-    dlg.dbgrdRight->setCurrentCell(0, 0);
-    QTest::keyClick(dlg.dbgrdRight, Qt::Key_Space);
+    child<QTableWidget>(dlg, "dbgrdRight")->setCurrentCell(0, 0);
+    QTest::keyClick(child<QTableWidget>(dlg, "dbgrdRight"), Qt::Key_Space);
     msgs.answers << false;
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_TRUE(dlg.isVisible());
     msgs.answers << true;
-    dlg.btnCancel->click();
+    child<QPushButton>(dlg, "btnCancel")->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(msgs.questions, QStringList({"数据未保存，确定要退出吗？", "数据未保存，确定要退出吗？"}));
     EXPECT_EQ(granted().size(), 7);
@@ -354,10 +360,10 @@ TEST_P(Users, ThePasswordChangeChecksTheOldOneExactlyAndStoresOnlyAHash) {
         TfrmChangePWD dlg(session());
         dlg.show();
         msgs.infos.clear();
-        dlg.edtOldPWD->setText(c.old);
-        dlg.edtNewPWD1->setText(c.new1);
-        dlg.edtNewPWD2->setText(c.new2);
-        dlg.Button1->click();
+        child<QLineEdit>(dlg, "edtOldPWD")->setText(c.old);
+        child<QLineEdit>(dlg, "edtNewPWD1")->setText(c.new1);
+        child<QLineEdit>(dlg, "edtNewPWD2")->setText(c.new2);
+        child<QPushButton>(dlg, "Button1")->click();
         EXPECT_EQ(msgs.infos, QStringList{QString::fromUtf8(c.message)});
         if (c.focus) {
             EXPECT_TRUE(dlg.isVisible());

@@ -12,6 +12,7 @@
 #include "mainwindow/fixture.h"
 #include "support/modal.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -47,13 +48,13 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
     msgs.answers << false;  // no "继续新增"
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditActor*>(d);
-        QTest::keyClicks(e->edtNumber, "02");
-        QTest::keyClick(e->edtNumber, Qt::Key_Return);  // Enter moves on
-        e->edtName->insert("仓管");  // typed text; QTest types ASCII only
+        QTest::keyClicks(lanyi::test::child<QLineEdit>(e, "edtNumber"), "02");
+        QTest::keyClick(lanyi::test::child<QLineEdit>(e, "edtNumber"), Qt::Key_Return);  // Enter moves on
+        lanyi::test::child<QLineEdit>(e, "edtName")->insert("仓管");  // typed text; QTest types ASCII only
         shot(d, "role_dialog");
-        e->Button1->click();
+        lanyi::test::child<QPushButton>(e, "Button1")->click();
     });
-    roles->btnAddNew->click();
+    lanyi::test::child<QPushButton>(roles, "btnAddNew")->click();
     selectRow(*roles, "角色名称", "仓管");
     const int role = int(roles->model().keyAt(roles->currentRow()));
     ASSERT_GT(role, 1);
@@ -61,15 +62,16 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
 
     whenModal([&](QDialog* d) {
         auto* r = static_cast<TfrmSetRight*>(d);
-        QTreeWidgetItem* root = r->tvRightType->topLevelItem(0);
+        QTreeWidgetItem* root = lanyi::test::child<QTreeWidget>(r, "tvRightType")->topLevelItem(0);
         for (int i = 0; i < root->childCount(); ++i) {
-            if (root->child(i)->text(0) == "库房管理") r->tvRightType->setCurrentItem(root->child(i));
+            if (root->child(i)->text(0) == "库房管理")
+                lanyi::test::child<QTreeWidget>(r, "tvRightType")->setCurrentItem(root->child(i));
         }
-        r->btnSelectAll->click();
+        lanyi::test::child<QPushButton>(r, "btnSelectAll")->click();
         shot(d, "rights_dialog");
-        r->btnCancel->click();
+        lanyi::test::child<QPushButton>(r, "btnCancel")->click();
     });
-    roles->btnSetRight->click();
+    lanyi::test::child<QPushButton>(roles, "btnSetRight")->click();
 
     main->runAction("actUser");
     auto* users = child<TfrmListUser>("TfrmListUser");
@@ -77,15 +79,15 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
     msgs.answers << false;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditUser*>(d);
-        e->edtName->insert("小王");
-        QTest::keyClicks(e->edtPW, "wang");
-        QTest::keyClicks(e->edtPW2, "wang");
-        e->edtActor->insert("仓管");
+        lanyi::test::child<QLineEdit>(e, "edtName")->insert("小王");
+        QTest::keyClicks(lanyi::test::child<QLineEdit>(e, "edtPW"), "wang");
+        QTest::keyClicks(lanyi::test::child<QLineEdit>(e, "edtPW2"), "wang");
+        lanyi::test::child<QLineEdit>(e, "edtActor")->insert("仓管");
         e->lookUpRole();
         shot(d, "user_dialog");
-        e->Button1->click();
+        lanyi::test::child<QPushButton>(e, "Button1")->click();
     });
-    users->btnAddNew->click();
+    lanyi::test::child<QPushButton>(users, "btnAddNew")->click();
     shot(users, "user_list");
     ASSERT_EQ(msgs.infos.count("无此项目操作权限！"), 0);
 
@@ -124,17 +126,17 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
     msgs.infos.clear();
     whenModal([&](QDialog* d) {
         auto* lock = static_cast<TfrmSysLock*>(d);
-        EXPECT_EQ(lock->Label2->text(), "系统被小王锁定");
+        EXPECT_EQ(lanyi::test::child<QLabel>(lock, "Label2")->text(), "系统被小王锁定");
         shot(d, "lock");
-        QTest::keyClick(lock->Edit1, Qt::Key_Escape);
-        QTest::keyClicks(lock->Edit1, "Pw-admin");
-        QTest::keyClick(lock->Edit1, Qt::Key_Return);
+        QTest::keyClick(lanyi::test::child<QWidget>(lock, "Edit1"), Qt::Key_Escape);
+        QTest::keyClicks(lanyi::test::child<QWidget>(lock, "Edit1"), "Pw-admin");
+        QTest::keyClick(lanyi::test::child<QWidget>(lock, "Edit1"), Qt::Key_Return);
         EXPECT_TRUE(lock->locked());
-        QTest::keyClicks(lock->Edit1, "wang");
-        QTest::keyClick(lock->Edit1, Qt::Key_Return);
+        QTest::keyClicks(lanyi::test::child<QWidget>(lock, "Edit1"), "wang");
+        QTest::keyClick(lanyi::test::child<QWidget>(lock, "Edit1"), Qt::Key_Return);
         if (lock->locked()) {  // never hang on a failed check
             ADD_FAILURE() << "still locked";
-            lock->Edit1->setText("wang");
+            lanyi::test::child<QLineEdit>(lock, "Edit1")->setText("wang");
             lock->tryUnlock();
         }
     });
@@ -145,11 +147,11 @@ TEST_P(AdminFlow, ARoleWithStockRightsOnlyAndItsUserFromStartToLock) {
     loginAs(TUser{1, "管理员", 1});
     whenModal([&](QDialog* d) {
         auto* p = static_cast<TfrmSystemEdit*>(d);
-        EXPECT_TRUE(p->Edit1->isEnabled());
-        p->chk1->setChecked(false);
-        p->Edit1->setValue(4);
+        EXPECT_TRUE(lanyi::test::child<QWidget>(p, "Edit1")->isEnabled());
+        lanyi::test::child<QCheckBox>(p, "chk1")->setChecked(false);
+        lanyi::test::child<QSpinBox>(p, "Edit1")->setValue(4);
         shot(d, "parameters");
-        p->Button1->click();
+        lanyi::test::child<QPushButton>(p, "Button1")->click();
     });
     main->runAction("actSystem");
     const Parameters params = Parameters::read(*other);

@@ -30,6 +30,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 #include "trade/frmtradebills.h"
 
 using namespace lanyi;
@@ -126,11 +127,11 @@ protected:
     // quantity, the proposed price and the memo by Enter, Enter on 加入(&A),
     // no further line. The focus is in the grid of the document again.
     void lineByEnter(TfrmBaseBill* bill, const QString& product, const QString& qty) {
-        ASSERT_EQ(focus(), bill->dbgrd1);
+        ASSERT_EQ(focus(), child<QTableView>(bill, "dbgrd1"));
         bool added = false;
         whenOpen<TfrmEditInvoke>(
             [&](TfrmEditInvoke* line) {
-                ASSERT_EQ(focus(), line->edtNumber->edit)
+                ASSERT_EQ(focus(), child<QLineEdit>(line, "edtNumber"))
                     << (focus()
                             ? focus()->metaObject()->className() + (" " + focus()->objectName()).toStdString()
                             : std::string("none"))
@@ -138,14 +139,14 @@ protected:
                     << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
                                                      : "none");
                 typeEnter(product);
-                EXPECT_EQ(focus(), line->edtSL);
+                EXPECT_EQ(focus(), child<QLineEdit>(line, "edtSL"));
                 press(Qt::Key_A, Qt::ControlModifier);
                 typeEnter(qty);
-                EXPECT_EQ(focus(), line->edtDJ);
+                EXPECT_EQ(focus(), child<QLineEdit>(line, "edtDJ"));
                 press(Qt::Key_Return);
-                EXPECT_EQ(focus(), line->edtMemo);
+                EXPECT_EQ(focus(), child<QLineEdit>(line, "edtMemo"));
                 press(Qt::Key_Return);
-                EXPECT_EQ(focus(), line->Button1);
+                EXPECT_EQ(focus(), child<QPushButton>(line, "Button1"));
                 msgs.answers.enqueue(false);  // 添加成功是否继续添加！
                 press(Qt::Key_Return);
                 added = true;
@@ -155,7 +156,7 @@ protected:
         EXPECT_TRUE(added);
         // Back from the dialog: the document has the keyboard, in its lines.
         EXPECT_TRUE(hasKeyboard(bill));
-        EXPECT_EQ(focus(), bill->dbgrd1);
+        EXPECT_EQ(focus(), child<QTableView>(bill, "dbgrd1"));
     }
 
     ScopedActions actions;
@@ -179,20 +180,21 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
         ASSERT_EQ(bill->Mode, TfrmBaseBill::ViewBill) << msgs.infos.join('|').toStdString();
         msgs.answers.enqueue(false);
         alt(bill, Qt::Key_C);  // 审核&C
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核")) << msgs.infos.join('|').toStdString();
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"))
+            << msgs.infos.join('|').toStdString();
         press(Qt::Key_Escape);
     };
 
     QString in;
     whenOpen<TfrmBaseBill>([&](TfrmBaseBill* bill) {
-        EXPECT_EQ(focus(), bill->pDate);
+        EXPECT_EQ(focus(), child<QDateEdit>(bill, "pDate"));
         press(Qt::Key_Return);
         EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
         typeEnter("总仓");
         typeEnter("其他入库");
         press(Qt::Key_Return);  // 部门: none
         press(Qt::Key_Return);  // 往来单位: none
-        EXPECT_EQ(focus(), bill->mMemo);
+        EXPECT_EQ(focus(), child<QLineEdit>(bill, "mMemo"));
         press(Qt::Key_Return);
         lineByEnter(bill, "A01", "4");
         shot(bill, "clerk-stock-in");
@@ -212,7 +214,7 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
         typeEnter("客户乙");
         press(Qt::Key_Return);  // 部门: none
         press(Qt::Key_Return);  // 业务员: none
-        EXPECT_EQ(focus(), bill->mMemo);
+        EXPECT_EQ(focus(), child<QLineEdit>(bill, "mMemo"));
         press(Qt::Key_Return);
         lineByEnter(bill, "A01", "3");
         saveApproveLeave(bill);
@@ -231,19 +233,19 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
         typeEnter("货款");
         press(Qt::Key_Return);  // 部门: none
         typeEnter("客户乙");
-        EXPECT_EQ(focus(), bill->edtAmount);
+        EXPECT_EQ(focus(), child<QLineEdit>(bill, "edtJE"));
         press(Qt::Key_A, Qt::ControlModifier);
         typeEnter("15");
-        EXPECT_EQ(focus(), bill->mMemo);
+        EXPECT_EQ(focus(), child<QLineEdit>(bill, "mMemo"));
         press(Qt::Key_Return);
         // The walk ends on 保存, and Enter there saves.
-        EXPECT_EQ(focus(), bill->btnSave);
+        EXPECT_EQ(focus(), child<QPushButton>(bill, "btnSave"));
         msgs.answers.enqueue(false);  // 保存成功是否继续新增！
         press(Qt::Key_Return);
         ASSERT_EQ(bill->Mode, TfrmBaseBill::ViewBill) << msgs.infos.join('|').toStdString();
         msgs.answers.enqueue(false);
         alt(bill, Qt::Key_C);
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核"));
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"));
         receipt = bill->BillNo;
         press(Qt::Key_Escape);
     });
@@ -296,7 +298,7 @@ TEST_P(ClerkKeys, PickerButtonsAreOutOfTheEnterAndTabWalk) {
                 << "stopped on a picker button: " << focus()->objectName().toStdString();
             path << focus()->objectName();
         }
-        EXPECT_EQ(focus(), e->Button1) << path.join(' ').toStdString();
+        EXPECT_EQ(focus(), child<QPushButton>(e, "Button1")) << path.join(' ').toStdString();
         start->setFocus();
     };
     const struct {
@@ -306,10 +308,10 @@ TEST_P(ClerkKeys, PickerButtonsAreOutOfTheEnterAndTabWalk) {
     } cases[] = {
         {"货品",
          [&] { return static_cast<TfrmBaseList*>(new TfrmListProduct(session(), TfrmBaseList::BrowseMode)); },
-         [](TfrmBaseEdit* e) { return static_cast<TfrmEditProduct*>(e)->edtProductType; }},
+         [](TfrmBaseEdit* e) { return lookupBox(e, "edtProductType"); }},
         {"帐户",
          [&] { return static_cast<TfrmBaseList*>(new TfrmListAccount(session(), TfrmBaseList::BrowseMode)); },
-         [](TfrmBaseEdit* e) { return static_cast<TfrmEditAccount*>(e)->edtMoneyType; }},
+         [](TfrmBaseEdit* e) { return lookupBox(e, "edtMoneyType"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +361,7 @@ TEST_P(ClerkKeys, EscWithAHalfTypedCodeAsksOnceAndShowsNothingElse) {
         boxes.answerWith({true});
         whenOpen<TfrmEditQCKC>([&](TfrmEditQCKC* e) {
             typeEnter("总仓");
-            EXPECT_EQ(focus(), e->edtNumber->edit);
+            EXPECT_EQ(focus(), child<QLineEdit>(e, "edtNumber"));
             type("ZZ");  // names no product
             press(Qt::Key_Escape);
         });

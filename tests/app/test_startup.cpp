@@ -15,6 +15,7 @@
 #include "mainwindow/frmmain.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 #include "temphome.h"
 
 using namespace lanyi;
@@ -72,24 +73,25 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
         handled << w;
         seen << w->metaObject()->className();
         if (auto* d = qobject_cast<TfrmDBServerInfo*>(w)) {
-            QMetaObject::invokeMethod(d->Button1, "click", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(child<QPushButton>(d, "Button1"), "click", Qt::QueuedConnection);
         } else if (auto* d = qobject_cast<TfrmSelectAccount*>(w)) {
             // An empty list: make the set; once it is there the manager is
             // active again and the set is chosen.
-            if (d->DBGrid1->rowCount() == 0) {
+            if (child<QTableWidget>(d, "DBGrid1")->rowCount() == 0) {
                 handled.removeAll(w);
-                QMetaObject::invokeMethod(d->btnNew, "click", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(child<QPushButton>(d, "btnNew"), "click", Qt::QueuedConnection);
             } else {
-                QMetaObject::invokeMethod(d->Button4, "click", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(child<QPushButton>(d, "Button4"), "click", Qt::QueuedConnection);
             }
         } else if (auto* d = qobject_cast<TfrmAccountDetail*>(w)) {
-            d->edtNo->setText("01");
-            d->edtName->setText("岚驿公司");
-            d->edtDbName->setText(books);
-            QMetaObject::invokeMethod(d->btnOK, "click", Qt::QueuedConnection);
+            child<QLineEdit>(d, "edtNo")->setText("01");
+            child<QLineEdit>(d, "edtName")->setText("岚驿公司");
+            child<QLineEdit>(d, "edtDbName")->setText(books);
+            QMetaObject::invokeMethod(child<QPushButton>(d, "btnOK"), "click", Qt::QueuedConnection);
         } else if (auto* d = qobject_cast<TfrmLogin*>(w)) {
-            d->cboUserList->setCurrentIndex(d->cboUserList->findText("管理员"));
-            QMetaObject::invokeMethod(d->btnOK, "click", Qt::QueuedConnection);
+            child<QComboBox>(d, "cboUserList")
+                ->setCurrentIndex(child<QComboBox>(d, "cboUserList")->findText("管理员"));
+            QMetaObject::invokeMethod(child<QPushButton>(d, "btnOK"), "click", Qt::QueuedConnection);
         } else {
             handled.removeAll(w);  // a progress window: wait for it
         }

@@ -19,6 +19,7 @@
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 #include "temphome.h"
 
 using namespace lanyi;
@@ -59,22 +60,24 @@ TEST(ServerDialog, ANewcomerOnlyConfirmsTheEmbeddedDefault) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     shot(&dlg, "server-dialog-first-start");
-    EXPECT_EQ(dlg.cboEngine->currentIndex(), 0);
-    EXPECT_EQ(dlg.ComboBox1->currentText(), home.dataDir());
-    EXPECT_FALSE(dlg.edtUser->isEnabled());
-    EXPECT_FALSE(dlg.CheckBox2->isVisible());
+    EXPECT_EQ(child<QComboBox>(dlg, "cboEngine")->currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(dlg, "ComboBox1")->currentText(), home.dataDir());
+    EXPECT_FALSE(child<QLineEdit>(dlg, "edtUser")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(dlg, "CheckBox2")->isVisible());
     // Enter walks the enabled fields to the button; Space presses it.
-    dlg.cboEngine->setFocus();
+    child<QComboBox>(dlg, "cboEngine")->setFocus();
     press(&dlg);
-    EXPECT_TRUE(dlg.ComboBox1->hasFocus() || dlg.ComboBox1->lineEdit()->hasFocus());
+    EXPECT_TRUE(child<QComboBox>(dlg, "ComboBox1")->hasFocus() ||
+                child<QComboBox>(dlg, "ComboBox1")->lineEdit()->hasFocus());
     QStringList path;
-    for (int i = 0; i < 12 && QApplication::focusWidget() != dlg.Button1; ++i) {
+    for (int i = 0; i < 12 && QApplication::focusWidget() != child<QPushButton>(dlg, "Button1"); ++i) {
         press(&dlg);
         path << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                              : "none");
     }
-    ASSERT_EQ(QApplication::focusWidget(), dlg.Button1) << path.join(' ').toStdString();
-    QTest::keyClick(dlg.Button1, Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), child<QPushButton>(dlg, "Button1"))
+        << path.join(' ').toStdString();
+    QTest::keyClick(child<QPushButton>(dlg, "Button1"), Qt::Key_Space);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
     ServerConnection c = dlg.takeConnection();
@@ -88,14 +91,15 @@ TEST(ServerDialog, SwitchingEnginesPutsEachEnginesOwnServerBack) {
     ScriptedMessages msgs;
     TfrmDBServerInfo dlg;
     EXPECT_EQ(clashingAccelerators(&dlg), QStringList());
-    EXPECT_EQ(dlg.ComboBox1->currentText(), home.dataDir());
-    dlg.cboEngine->setCurrentIndex(1);
-    EXPECT_EQ(dlg.ComboBox1->currentText(), "127.0.0.1");
-    dlg.ComboBox1->setCurrentText("db.example.org");
-    dlg.cboEngine->setCurrentIndex(0);
-    EXPECT_EQ(dlg.ComboBox1->currentText(), home.dataDir()) << "not the host as a folder";
-    dlg.cboEngine->setCurrentIndex(1);
-    EXPECT_EQ(dlg.ComboBox1->currentText(), "db.example.org");
+    EXPECT_EQ(child<QComboBox>(dlg, "ComboBox1")->currentText(), home.dataDir());
+    child<QComboBox>(dlg, "cboEngine")->setCurrentIndex(1);
+    EXPECT_EQ(child<QComboBox>(dlg, "ComboBox1")->currentText(), "127.0.0.1");
+    child<QComboBox>(dlg, "ComboBox1")->setCurrentText("db.example.org");
+    child<QComboBox>(dlg, "cboEngine")->setCurrentIndex(0);
+    EXPECT_EQ(child<QComboBox>(dlg, "ComboBox1")->currentText(), home.dataDir())
+        << "not the host as a folder";
+    child<QComboBox>(dlg, "cboEngine")->setCurrentIndex(1);
+    EXPECT_EQ(child<QComboBox>(dlg, "ComboBox1")->currentText(), "db.example.org");
     // A relative folder is kept absolute.
     ServerChoice relative;
     relative.name = "books";
@@ -115,29 +119,29 @@ TEST(ServerDialog, PostgresLoginByKeyboardAndItsRefusals) {
     dlg.chooseServer = [&](QWidget*) {
         return std::optional<ServerEntry>(ServerEntry{Dialect::PostgreSQL, target.name, target.port, {}});
     };
-    QTest::mouseClick(dlg.SpeedButton1, Qt::LeftButton);
-    EXPECT_EQ(dlg.cboEngine->currentIndex(), 1);
-    EXPECT_EQ(dlg.spnPort->value(), target.port);
-    EXPECT_TRUE(dlg.edtUser->isEnabled());
-    EXPECT_TRUE(dlg.CheckBox2->isVisible());
+    QTest::mouseClick(child<QAbstractButton>(dlg, "SpeedButton1"), Qt::LeftButton);
+    EXPECT_EQ(child<QComboBox>(dlg, "cboEngine")->currentIndex(), 1);
+    EXPECT_EQ(child<QSpinBox>(dlg, "spnPort")->value(), target.port);
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edtUser")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(dlg, "CheckBox2")->isVisible());
 
-    QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "Button1"), Qt::LeftButton);
     ASSERT_EQ(msgs.infos, QStringList{"用户名不能为空！"});
-    EXPECT_TRUE(dlg.edtUser->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edtUser")->hasFocus());
     EXPECT_TRUE(dlg.isVisible());
 
     typeAndEnter(target.user);
-    EXPECT_TRUE(dlg.edtPWD->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edtPWD")->hasFocus());
     typeAndEnter("wrong");
-    EXPECT_TRUE(dlg.CheckBox2->hasFocus());
-    QTest::keyClick(dlg.CheckBox2, Qt::Key_Space);
-    QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    EXPECT_TRUE(child<QCheckBox>(dlg, "CheckBox2")->hasFocus());
+    QTest::keyClick(child<QCheckBox>(dlg, "CheckBox2"), Qt::Key_Space);
+    QTest::mouseClick(child<QPushButton>(dlg, "Button1"), Qt::LeftButton);
     ASSERT_EQ(msgs.infos.size(), 2);
     EXPECT_EQ(msgs.infos[1], "未能连接到" + target.name + "！");
     EXPECT_FALSE(QFile::exists(home.settingsFile()));
 
-    dlg.edtPWD->clear();
-    QTest::keyClicks(dlg.edtPWD, target.password);
+    child<QLineEdit>(dlg, "edtPWD")->clear();
+    QTest::keyClicks(child<QLineEdit>(dlg, "edtPWD"), target.password);
     // ~/.pgpass should hold the right catalog's entry, but the dialog reads its
     // catalog from the settings; this test's catalog is its own.
     shot(&dlg, "server-dialog-postgres");
@@ -154,9 +158,9 @@ TEST(ServerList, ChoosingAnEntry) {
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     shot(&list, "server-list");
-    list.ListBox1->setFocus();
-    QTest::keyClick(list.ListBox1, Qt::Key_Down);
-    QTest::mouseClick(list.Button1, Qt::LeftButton);
+    child<QListWidget>(list, "ListBox1")->setFocus();
+    QTest::keyClick(child<QListWidget>(list, "ListBox1"), Qt::Key_Down);
+    QTest::mouseClick(child<QPushButton>(list, "Button1"), Qt::LeftButton);
     ASSERT_TRUE(list.ChosenServer);
     EXPECT_EQ(list.ChosenServer->port, 5433);
 }
@@ -178,7 +182,7 @@ TEST_P(AccountManager, CreateMakeDefaultDeleteAndChooseFromTheKeyboard) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_EQ(clashingAccelerators(&dlg), QStringList());
-    QTest::mouseClick(dlg.Button4, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "Button4"), Qt::LeftButton);
     ASSERT_EQ(msgs.infos, QStringList{"没有选择帐套！"});
     msgs.infos.clear();
 
@@ -190,48 +194,53 @@ TEST_P(AccountManager, CreateMakeDefaultDeleteAndChooseFromTheKeyboard) {
         EXPECT_EQ(d.windowTitle(), "新建帐套");
         EXPECT_EQ(clashingAccelerators(&d), QStringList());
         const QStringList f = pending.takeFirst().split('|');
-        d.edtNo->setFocus();
+        child<QLineEdit>(d, "edtNo")->setFocus();
         typeAndEnter(f[0]);
-        EXPECT_TRUE(d.edtName->hasFocus());
+        EXPECT_TRUE(child<QLineEdit>(d, "edtName")->hasFocus());
         typeAndEnter(f[1]);
-        EXPECT_TRUE(d.edtDbName->hasFocus());
+        EXPECT_TRUE(child<QLineEdit>(d, "edtDbName")->hasFocus());
         typeAndEnter(f[2]);
-        EXPECT_TRUE(d.btnOK->hasFocus());
+        EXPECT_TRUE(child<QPushButton>(d, "btnOK")->hasFocus());
         shot(&d, "account-detail");
-        QTest::keyClick(d.btnOK, Qt::Key_Space);
+        QTest::keyClick(child<QPushButton>(d, "btnOK"), Qt::Key_Space);
         if (d.isVisible()) d.reject();  // refused: the dialog stayed open
         return d.result();
     };
-    QTest::mouseClick(dlg.btnNew, Qt::LeftButton);
-    QTest::mouseClick(dlg.btnNew, Qt::LeftButton);  // code 01 taken: refused in the dialog
-    QTest::mouseClick(dlg.btnNew, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "btnNew"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "btnNew"),
+                      Qt::LeftButton);  // code 01 taken: refused in the dialog
+    QTest::mouseClick(child<QPushButton>(dlg, "btnNew"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos, (QStringList{a + "保存成功!", "帐套编号“01”已经存在！", b + "保存成功!"}));
-    ASSERT_EQ(dlg.DBGrid1->rowCount(), 2);
-    EXPECT_EQ(dlg.DBGrid1->item(dlg.DBGrid1->currentRow(), 2)->text(), b);  // the new set is selected
+    ASSERT_EQ(child<QTableWidget>(dlg, "DBGrid1")->rowCount(), 2);
+    EXPECT_EQ(child<QTableWidget>(dlg, "DBGrid1")
+                  ->item(child<QTableWidget>(dlg, "DBGrid1")->currentRow(), 2)
+                  ->text(),
+              b);  // the new set is selected
     shot(&dlg, "account-manager");
 
     msgs.infos.clear();
-    QTest::mouseClick(dlg.Button5, Qt::LeftButton);
-    QTest::mouseClick(dlg.Button5, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "Button5"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "Button5"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos, (QStringList{"乙公司已设为默认帐套！", "乙公司已是默认帐套！"}));
-    const int row = dlg.DBGrid1->currentRow();
-    EXPECT_EQ(dlg.DBGrid1->item(row, 2)->text(), b);
-    EXPECT_EQ(dlg.DBGrid1->item(row, 4)->text(), "是");  // the grid shows the stored flag
+    const int row = child<QTableWidget>(dlg, "DBGrid1")->currentRow();
+    EXPECT_EQ(child<QTableWidget>(dlg, "DBGrid1")->item(row, 2)->text(), b);
+    EXPECT_EQ(child<QTableWidget>(dlg, "DBGrid1")->item(row, 4)->text(),
+              "是");  // the grid shows the stored flag
 
     // Delete the other one (No first, then Yes).
-    dlg.DBGrid1->selectRow(row == 0 ? 1 : 0);
+    child<QTableWidget>(dlg, "DBGrid1")->selectRow(row == 0 ? 1 : 0);
     msgs.answers << false << true;
-    QTest::mouseClick(dlg.btnDel, Qt::LeftButton);
-    EXPECT_EQ(dlg.DBGrid1->rowCount(), 2);
-    dlg.DBGrid1->selectRow(row == 0 ? 1 : 0);
-    QTest::mouseClick(dlg.btnDel, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "btnDel"), Qt::LeftButton);
+    EXPECT_EQ(child<QTableWidget>(dlg, "DBGrid1")->rowCount(), 2);
+    child<QTableWidget>(dlg, "DBGrid1")->selectRow(row == 0 ? 1 : 0);
+    QTest::mouseClick(child<QPushButton>(dlg, "btnDel"), Qt::LeftButton);
     EXPECT_EQ(msgs.questions.last(), "确定要删除甲公司帐套吗？");
-    ASSERT_EQ(dlg.DBGrid1->rowCount(), 1);
+    ASSERT_EQ(child<QTableWidget>(dlg, "DBGrid1")->rowCount(), 1);
     EXPECT_TRUE(server->admin().databaseExists(a));
 
     // Enter chooses the selected set.
-    dlg.DBGrid1->setFocus();
-    QTest::keyClick(dlg.DBGrid1, Qt::Key_Return);
+    child<QTableWidget>(dlg, "DBGrid1")->setFocus();
+    QTest::keyClick(child<QTableWidget>(dlg, "DBGrid1"), Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.AccountSetName, "乙公司");
     EXPECT_EQ(dlg.DatabaseName, b);
@@ -246,21 +255,21 @@ TEST_P(AccountManager, RenameKeepsTheDatabaseAndTheDetailRefusesEmptyFields) {
     dlg.runDetail = [&](TfrmAccountDetail& d) {
         activate(&d);
         EXPECT_EQ(d.windowTitle(), "修改帐套");
-        EXPECT_EQ(d.edtDbName->text(), a);
-        EXPECT_FALSE(d.edtDbName->isEnabled());
-        d.edtName->clear();
-        QTest::mouseClick(d.btnOK, Qt::LeftButton);
-        EXPECT_TRUE(d.edtName->hasFocus());
-        d.edtNo->setText("07");
-        d.edtName->setText("甲公司新名");
-        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(d, "edtDbName")->text(), a);
+        EXPECT_FALSE(child<QLineEdit>(d, "edtDbName")->isEnabled());
+        child<QLineEdit>(d, "edtName")->clear();
+        QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        EXPECT_TRUE(child<QLineEdit>(d, "edtName")->hasFocus());
+        child<QLineEdit>(d, "edtNo")->setText("07");
+        child<QLineEdit>(d, "edtName")->setText("甲公司新名");
+        QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
         return d.result();
     };
-    QTest::mouseClick(dlg.btnEdit, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "btnEdit"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos, QStringList{"帐套名称不能为空！"});
-    EXPECT_EQ(dlg.DBGrid1->item(0, 0)->text(), "07");
-    EXPECT_EQ(dlg.DBGrid1->item(0, 1)->text(), "甲公司新名");
-    EXPECT_EQ(dlg.DBGrid1->item(0, 2)->text(), a);
+    EXPECT_EQ(child<QTableWidget>(dlg, "DBGrid1")->item(0, 0)->text(), "07");
+    EXPECT_EQ(child<QTableWidget>(dlg, "DBGrid1")->item(0, 1)->text(), "甲公司新名");
+    EXPECT_EQ(child<QTableWidget>(dlg, "DBGrid1")->item(0, 2)->text(), a);
 }
 
 LANYI_INSTANTIATE_ENGINES(AccountManager);
@@ -287,23 +296,23 @@ TEST_P(LoginDialog, ListsNamesOnlyAndLogsInFromTheKeyboard) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     shot(&dlg, "login");
-    ASSERT_EQ(dlg.cboUserList->count(), 2);
-    for (int i = 0; i < dlg.cboUserList->count(); ++i) {
-        EXPECT_FALSE(dlg.cboUserList->itemText(i).contains("$argon2"));
-        EXPECT_GT(dlg.cboUserList->itemData(i).toInt(), 0);
+    ASSERT_EQ(child<QComboBox>(dlg, "cboUserList")->count(), 2);
+    for (int i = 0; i < child<QComboBox>(dlg, "cboUserList")->count(); ++i) {
+        EXPECT_FALSE(child<QComboBox>(dlg, "cboUserList")->itemText(i).contains("$argon2"));
+        EXPECT_GT(child<QComboBox>(dlg, "cboUserList")->itemData(i).toInt(), 0);
     }
-    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos, QStringList{"请输入用户名！"});
 
-    dlg.cboUserList->setFocus();
-    QTest::keyClick(dlg.cboUserList, Qt::Key_Down);
-    QTest::keyClick(dlg.cboUserList, Qt::Key_Down);
-    EXPECT_EQ(dlg.cboUserList->currentText(), "张三");
-    QTest::keyClick(dlg.cboUserList, Qt::Key_Return);
-    EXPECT_TRUE(dlg.EdtPWD->hasFocus());
+    child<QComboBox>(dlg, "cboUserList")->setFocus();
+    QTest::keyClick(child<QComboBox>(dlg, "cboUserList"), Qt::Key_Down);
+    QTest::keyClick(child<QComboBox>(dlg, "cboUserList"), Qt::Key_Down);
+    EXPECT_EQ(child<QComboBox>(dlg, "cboUserList")->currentText(), "张三");
+    QTest::keyClick(child<QComboBox>(dlg, "cboUserList"), Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(dlg, "EdtPWD")->hasFocus());
     typeAndEnter("abc");
-    EXPECT_TRUE(dlg.btnOK->hasFocus());
-    QTest::keyClick(dlg.btnOK, Qt::Key_Return);  // Enter on the focused 确定 logs in
+    EXPECT_TRUE(child<QPushButton>(dlg, "btnOK")->hasFocus());
+    QTest::keyClick(child<QPushButton>(dlg, "btnOK"), Qt::Key_Return);  // Enter on the focused 确定 logs in
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     ASSERT_TRUE(dlg.chosen());
     EXPECT_EQ(dlg.chosen()->name, "张三");
@@ -316,15 +325,15 @@ TEST_P(LoginDialog, ThirdWrongPasswordEndsTheProgram) {
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dlg);
-        dlg->cboUserList->setCurrentIndex(1);
+        child<QComboBox>(dlg, "cboUserList")->setCurrentIndex(1);
         for (const char* pw : {"x", "y"}) {
-            dlg->EdtPWD->setText(pw);
-            QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+            child<QLineEdit>(dlg, "EdtPWD")->setText(pw);
+            QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
             EXPECT_TRUE(dlg->isVisible());
-            EXPECT_EQ(dlg->EdtPWD->selectedText(), pw);  // selected for typing again
+            EXPECT_EQ(child<QLineEdit>(dlg, "EdtPWD")->selectedText(), pw);  // selected for typing again
         }
-        dlg->EdtPWD->setText("z");
-        QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+        child<QLineEdit>(dlg, "EdtPWD")->setText("z");
+        QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
     });
     result = Login(session(), nullptr);
     EXPECT_FALSE(result);
@@ -337,8 +346,8 @@ TEST_P(LoginDialog, ThirdWrongPasswordEndsTheProgram) {
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dlg);
-        dlg->cboUserList->setCurrentIndex(0);
-        QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+        child<QComboBox>(dlg, "cboUserList")->setCurrentIndex(0);
+        QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
     });
     EXPECT_TRUE(Login(session(), nullptr));
     EXPECT_EQ(session().user().UserName, "管理员");
@@ -355,8 +364,8 @@ TEST_P(LoginDialog, AConnectionEndedMeanwhileIsOpenedAgainAtTheLogIn) {
     }
     whenModal([](QDialog* d) {
         auto* dlg = static_cast<TfrmLogin*>(d);
-        dlg->cboUserList->setCurrentIndex(0);
-        QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+        child<QComboBox>(dlg, "cboUserList")->setCurrentIndex(0);
+        QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
     });
     EXPECT_TRUE(Login(session(), nullptr));
     EXPECT_EQ(session().user().UserName, "管理员");

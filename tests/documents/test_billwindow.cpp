@@ -21,6 +21,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -65,8 +66,8 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         auto* bill = qobject_cast<TfrmBaseBill*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("新增入库单"));
-        EXPECT_EQ(focus(), bill->pDate);
+        EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("新增入库单"));
+        EXPECT_EQ(focus(), child<QDateEdit>(bill, "pDate"));
         enter();
         EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
         type("总");  // a name fragment is enough
@@ -77,22 +78,22 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         enter();
         enter();  // 部门: none
         enter();  // 往来单位: none
-        EXPECT_EQ(focus(), bill->mMemo);
+        EXPECT_EQ(focus(), child<QLineEdit>(bill, "mMemo"));
         type("键盘录入");
         enter();
-        EXPECT_EQ(focus(), bill->dbgrd1);
+        EXPECT_EQ(focus(), child<QTableView>(bill, "dbgrd1"));
         // Enter in the empty grid opens the line dialog; "continue" keeps it open for the next line.
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
-            typeInto(line->edtNumber->edit, "A01");
-            QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
+            typeInto(child<QLineEdit>(line, "edtNumber"), "A01");
+            QTest::keyClick(child<QLineEdit>(line, "edtNumber"), Qt::Key_Return);
             // A receipt proposes the warehouse's cost; with no stock there, the purchase price.
-            EXPECT_EQ(line->edtDJ->text(), "2.5");
-            EXPECT_FALSE(line->edtDJ->isReadOnly());
-            EXPECT_EQ(focus(), line->edtSL);
-            QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-            typeInto(line->edtSL, "3");
-            QTest::keyClick(line->edtSL, Qt::Key_Return);
-            EXPECT_EQ(line->edtJE->text(), "7.5");
+            EXPECT_EQ(child<QLineEdit>(line, "edtDJ")->text(), "2.5");
+            EXPECT_FALSE(child<QLineEdit>(line, "edtDJ")->isReadOnly());
+            EXPECT_EQ(focus(), child<QLineEdit>(line, "edtSL"));
+            QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_A, Qt::ControlModifier);
+            typeInto(child<QLineEdit>(line, "edtSL"), "3");
+            QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_Return);
+            EXPECT_EQ(child<QLineEdit>(line, "edtJE")->text(), "7.5");
             shot(line, "line-dialog");
             altKey(line, Qt::Key_A);
             typeLine(line, "A02", "2", QString());
@@ -100,43 +101,43 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         enter();
         activate(bill);  // back from the line dialog
         ASSERT_EQ(bill->document().lines.size(), 2);
-        const QAbstractItemModel* grid = bill->dbgrd1->model();
+        const QAbstractItemModel* grid = child<QTableView>(bill, "dbgrd1")->model();
         EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("序号"));
         EXPECT_EQ(grid->index(1, 0).data().toInt(), 2);
         EXPECT_EQ(grid->index(1, 2).data().toString(), QStringLiteral("货品A02"));
         EXPECT_EQ(grid->index(1, 6).data().toString(), "8");
-        EXPECT_EQ(bill->edtZJE->text(), "15.5");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "15.5");
         shot(bill, "bill-new");
         alt(bill, Qt::Key_S);  // 保存(&S)
         EXPECT_EQ(bill->Mode, 3);
         saved = bill->BillNo;
-        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("审核入库单"));
-        EXPECT_EQ(bill->btnSH->text(), QStringLiteral("审核&C"));
+        EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("审核入库单"));
+        EXPECT_EQ(child<QPushButton>(bill, "btnSH")->text(), QStringLiteral("审核&C"));
         alt(bill, Qt::Key_C);  // 审核&C
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核"));
-        EXPECT_EQ(bill->btnSH->text(), QStringLiteral("取消审核&C"));
-        EXPECT_EQ(bill->edtChecker->text(), QStringLiteral("管理员"));
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"));
+        EXPECT_EQ(child<QPushButton>(bill, "btnSH")->text(), QStringLiteral("取消审核&C"));
+        EXPECT_EQ(child<QLineEdit>(bill, "edtChecker")->text(), QStringLiteral("管理员"));
         EXPECT_EQ(figures(w, a).curQty, 3);
         shot(bill, "bill-approved");
         alt(bill, Qt::Key_C);  // 取消审核&C: opens the slip for changing
         EXPECT_EQ(bill->Mode, 2);
         EXPECT_EQ(figures(w, a).curQty, 0);
         // Change the first line's quantity: into the grid, Enter on the row.
-        bill->dbgrd1->setFocus();
-        QTest::keyClick(bill->dbgrd1, Qt::Key_Home, Qt::ControlModifier);
+        child<QTableView>(bill, "dbgrd1")->setFocus();
+        QTest::keyClick(child<QTableView>(bill, "dbgrd1"), Qt::Key_Home, Qt::ControlModifier);
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
             // Leaving the product box unchanged keeps quantity and price.
-            QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
-            EXPECT_EQ(line->edtSL->text(), "3");
-            EXPECT_EQ(line->edtDJ->text(), "2.5");
-            QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-            typeInto(line->edtSL, "5");
-            QTest::keyClick(line->edtSL, Qt::Key_Return);
+            QTest::keyClick(child<QLineEdit>(line, "edtNumber"), Qt::Key_Return);
+            EXPECT_EQ(child<QLineEdit>(line, "edtSL")->text(), "3");
+            EXPECT_EQ(child<QLineEdit>(line, "edtDJ")->text(), "2.5");
+            QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_A, Qt::ControlModifier);
+            typeInto(child<QLineEdit>(line, "edtSL"), "5");
+            QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_Return);
             altKey(line, Qt::Key_A);
         });
-        QTest::keyClick(bill->dbgrd1, Qt::Key_Return);
+        QTest::keyClick(child<QTableView>(bill, "dbgrd1"), Qt::Key_Return);
         activate(bill);
-        EXPECT_EQ(bill->edtZJE->text(), "20.5");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "20.5");
         alt(bill, Qt::Key_S);
         EXPECT_EQ(bill->Mode, 3);
         QTest::keyClick(focus() ? focus() : bill, Qt::Key_Escape);
@@ -186,22 +187,22 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         enter();
         type("总仓");
         enter();  // the type box is left empty
-        bill->mMemo->setFocus();
+        child<QLineEdit>(bill, "mMemo")->setFocus();
         type("先不填类型");
         enter();
         whenLineDialog(bill, [&](TfrmEditInvoke* line) { typeLine(line, "A01", "2", "3"); });
         enter();
         activate(bill);  // back from the line dialog
-        const QString shownNo = bill->edtNO->text();
+        const QString shownNo = child<QLineEdit>(bill, "edtNO")->text();
         alt(bill, Qt::Key_S);
         // Refused: still a new slip with everything typed, the focus on what is missing.
         EXPECT_EQ(msgs.infos.value(0), QStringLiteral("请输入入库类型!"));
         EXPECT_EQ(bill->Mode, 1);
         EXPECT_EQ(focus(), bill->choiceBox("业务类型"));
         EXPECT_EQ(bill->lookup("仓库ID")->id(), w);
-        EXPECT_EQ(bill->mMemo->text(), QStringLiteral("先不填类型"));
+        EXPECT_EQ(child<QLineEdit>(bill, "mMemo")->text(), QStringLiteral("先不填类型"));
         EXPECT_EQ(bill->document().lines.size(), 1);
-        EXPECT_EQ(bill->edtNO->text(), shownNo);
+        EXPECT_EQ(child<QLineEdit>(bill, "edtNO")->text(), shownNo);
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单").toInt(), 0);
         type("盘盈");
         alt(bill, Qt::Key_S);
@@ -222,15 +223,15 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         auto* bill = qobject_cast<TfrmBaseBill*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("修改入库单"));
-        bill->mMemo->setFocus();
-        bill->mMemo->selectAll();
+        EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("修改入库单"));
+        child<QLineEdit>(bill, "mMemo")->setFocus();
+        child<QLineEdit>(bill, "mMemo")->selectAll();
         type("改过的备注");
         ASSERT_TRUE(approve(saved).ok);
         alt(bill, Qt::Key_S);
         EXPECT_EQ(msgs.infos.value(0), QStringLiteral("已审核单据不能修改！"));
         EXPECT_EQ(bill->Mode, 2);
-        EXPECT_EQ(bill->mMemo->text(), QStringLiteral("改过的备注"));
+        EXPECT_EQ(child<QLineEdit>(bill, "mMemo")->text(), QStringLiteral("改过的备注"));
         QTest::keyClick(bill, Qt::Key_Escape);
     });
     ShowBill(session(), "入库单", 2, saved);
@@ -256,7 +257,7 @@ TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
             ASSERT_TRUE(picker);
             activate(picker);
             picker->setCurrentRow(0);
-            picker->btnSelect->click();
+            child<QAbstractButton>(picker, "btnSelect")->click();
         });
     };
     whenModal([&](QDialog* d) {
@@ -272,7 +273,7 @@ TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
         EXPECT_EQ(store->text(), QStringLiteral("总仓"));
         EXPECT_EQ(focus(), store->edit);
         inLineDialog(bill, [&](TfrmEditInvoke* line) {
-            QLineEdit* box = line->edtNumber->edit;
+            QLineEdit* box = child<QLineEdit>(line, "edtNumber");
             auto retype = [&](const QString& text) {
                 box->setFocus();
                 box->selectAll();
@@ -286,11 +287,11 @@ TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
             EXPECT_EQ(focus(), box);
 
             retype("A01");
-            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
-            EXPECT_EQ(line->edtSL->text(), "1");
+            EXPECT_EQ(child<QLineEdit>(line, "edtName")->text(), QStringLiteral("货品A01"));
+            EXPECT_EQ(child<QLineEdit>(line, "edtSL")->text(), "1");
             retype(QString());
             EXPECT_EQ(box->text(), "A01");
-            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
+            EXPECT_EQ(child<QLineEdit>(line, "edtName")->text(), QStringLiteral("货品A01"));
 
             // A miss after a product: the product is gone, not kept out of sight.
             box->setFocus();
@@ -307,9 +308,9 @@ TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
             QTest::keyClick(box, Qt::Key_F4);
             activate(line);
             EXPECT_EQ(box->text(), "A01");
-            EXPECT_EQ(line->edtName->text(), QStringLiteral("货品A01"));
-            EXPECT_EQ(line->edtSL->text(), "1");
-            EXPECT_EQ(focus(), line->edtSL);
+            EXPECT_EQ(child<QLineEdit>(line, "edtName")->text(), QStringLiteral("货品A01"));
+            EXPECT_EQ(child<QLineEdit>(line, "edtSL")->text(), "1");
+            EXPECT_EQ(focus(), child<QLineEdit>(line, "edtSL"));
             alt(line, Qt::Key_A);
         });
         ASSERT_EQ(bill->document().lines.size(), 1);
@@ -378,31 +379,31 @@ TEST_P(BillWindow, AStockOutSlipNeedsItsWarehouseAndKeepsItsCostFixed) {
         auto* bill = qobject_cast<TfrmBaseBill*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("新增出库单"));
-        bill->dbgrd1->setFocus();
+        EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("新增出库单"));
+        child<QTableView>(bill, "dbgrd1")->setFocus();
         enter();  // no warehouse yet: no line dialog
         EXPECT_EQ(msgs.infos, QStringList{"请输入出货仓库！"});
         EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
         type("总仓");
         enter();
         type("领用");
-        bill->dbgrd1->setFocus();
+        child<QTableView>(bill, "dbgrd1")->setFocus();
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
-            EXPECT_TRUE(line->edtDJ->isReadOnly());  // the warehouse's cost, not typed
+            EXPECT_TRUE(child<QLineEdit>(line, "edtDJ")->isReadOnly());  // the warehouse's cost, not typed
             typeLine(line, "A01", "3", QString());
         });
         enter();
         activate(bill);  // back from the line dialog
         ASSERT_EQ(bill->document().lines.size(), 1);
         EXPECT_EQ(bill->document().lines[0].price, 1.5);
-        EXPECT_EQ(bill->edtZJE->text(), "4.5");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "4.5");
         alt(bill, Qt::Key_S);
         saved = bill->BillNo;
         msgs.infos.clear();
         alt(bill, Qt::Key_C);  // 3 out of a stock of 2
         EXPECT_EQ(msgs.infos, QStringList({"审核将导致负库存数量，不能进行审核!", "审核失败！"}));
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("未审核"));
-        EXPECT_EQ(bill->btnSH->text(), QStringLiteral("审核&C"));
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("未审核"));
+        EXPECT_EQ(child<QPushButton>(bill, "btnSH")->text(), QStringLiteral("审核&C"));
         shot(bill, "bill-stockout");
         QTest::keyClick(bill, Qt::Key_Escape);
     });
@@ -423,7 +424,8 @@ TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
     goLive({{w, g, 2, 1.5}});
     ScriptedMessages msgs;
     auto column = [](TfrmBaseBill& bill, const QString& field) {
-        return int(static_cast<BillLineModel*>(bill.dbgrd1->model())->fields().indexOf(field));
+        return int(
+            static_cast<BillLineModel*>(child<QTableView>(bill, "dbgrd1")->model())->fields().indexOf(field));
     };
     {
         TfrmBaseBill bill(session(), billType("入库单"), TfrmBaseBill::NewBill, {});
@@ -436,35 +438,43 @@ TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
             for (const auto& [field, caption, visible] :
                  {std::tuple{QStringLiteral("单位"), QStringLiteral("单位"), false},
                   std::tuple{QStringLiteral("备注"), QStringLiteral("说明"), true}}) {
-                const auto rows = setup->grid->findItems(field, Qt::MatchExactly);
+                const auto rows = child<QTableWidget>(setup, "dbgrd1")->findItems(field, Qt::MatchExactly);
                 ASSERT_FALSE(rows.isEmpty()) << field.toStdString();
-                setup->grid->setCurrentCell(rows.first()->row(), 0);
+                child<QTableWidget>(setup, "dbgrd1")->setCurrentCell(rows.first()->row(), 0);
                 whenModal(
                     [&, caption = caption, visible = visible](QDialog* row) {
                         auto* col = static_cast<TfrmEditCol*>(row);
-                        col->edtDisplayLabel->setText(caption);
-                        col->chk1->setChecked(visible);
-                        col->btnOK->click();
+                        child<QLineEdit>(col, "edtDisplayLabel")->setText(caption);
+                        child<QCheckBox>(col, "chk1")->setChecked(visible);
+                        child<QPushButton>(col, "btnOK")->click();
                     },
                     setup);
-                setup->btnEdit->click();
+                child<QPushButton>(setup, "btnEdit")->click();
             }
-            setup->btnExit->click();
+            child<QPushButton>(setup, "btnExit")->click();
         });
-        bill.SpeedButton4->click();
-        EXPECT_TRUE(bill.dbgrd1->isColumnHidden(column(bill, "单位")));
-        EXPECT_FALSE(bill.dbgrd1->isColumnHidden(column(bill, "数量")));
-        EXPECT_EQ(bill.dbgrd1->model()->headerData(column(bill, "备注"), Qt::Horizontal).toString(), "说明");
+        child<QToolButton>(bill, "SpeedButton4")->click();
+        EXPECT_TRUE(child<QTableView>(bill, "dbgrd1")->isColumnHidden(column(bill, "单位")));
+        EXPECT_FALSE(child<QTableView>(bill, "dbgrd1")->isColumnHidden(column(bill, "数量")));
+        EXPECT_EQ(child<QTableView>(bill, "dbgrd1")
+                      ->model()
+                      ->headerData(column(bill, "备注"), Qt::Horizontal)
+                      .toString(),
+                  "说明");
         bill.Mode = TfrmBaseBill::ViewBill;  // closes without asking
     }
     // Another slip of the type opens with the stored layout; the other type keeps its own.
     TfrmBaseBill again(session(), billType("入库单"), TfrmBaseBill::NewBill, {});
     again.start();
-    EXPECT_TRUE(again.dbgrd1->isColumnHidden(column(again, "单位")));
-    EXPECT_EQ(again.dbgrd1->model()->headerData(column(again, "备注"), Qt::Horizontal).toString(), "说明");
+    EXPECT_TRUE(child<QTableView>(again, "dbgrd1")->isColumnHidden(column(again, "单位")));
+    EXPECT_EQ(child<QTableView>(again, "dbgrd1")
+                  ->model()
+                  ->headerData(column(again, "备注"), Qt::Horizontal)
+                  .toString(),
+              "说明");
     TfrmBaseBill other(session(), billType("出库单"), TfrmBaseBill::NewBill, {});
     other.start();
-    EXPECT_FALSE(other.dbgrd1->isColumnHidden(column(other, "单位")));
+    EXPECT_FALSE(child<QTableView>(other, "dbgrd1")->isColumnHidden(column(other, "单位")));
     again.Mode = other.Mode = TfrmBaseBill::ViewBill;
     EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
 }

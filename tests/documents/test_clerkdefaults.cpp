@@ -28,6 +28,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -162,40 +163,41 @@ TEST_P(LastPrices, TheLineDialogShowsStockAndLastPriceBesideThePrice) {
     Document d = newDocument("采购收货单", w, s1);
     QWidget host;
     host.resize(1366, 768);
-    TfrmEditInvoke line(&host, session(), d, 1, -1, true, false, {});
+    TfrmEditInvoke line(&host, session(), d, 1, -1, LineRules{true, false}, {});
     line.show();
     activate(&line);
-    EXPECT_EQ(line.lblLastPrice->text(), "最近进价：");
-    typeInto(line.edtNumber->edit, "A01");
-    QTest::keyClick(line.edtNumber->edit, Qt::Key_Return);
-    EXPECT_EQ(line.edtDJ->text(), "3.2");
-    EXPECT_EQ(line.lblStock->text(), "库存：13");
-    EXPECT_EQ(line.lblLastPrice->text(), "最近进价：3.2");
-    EXPECT_TRUE(line.lblStock->isVisible());
-    EXPECT_TRUE(line.lblLastPrice->isVisible());
+    EXPECT_EQ(child<QLabel>(line, "lblLastPrice")->text(), "最近进价：");
+    typeInto(child<QLineEdit>(line, "edtNumber"), "A01");
+    QTest::keyClick(child<QLineEdit>(line, "edtNumber"), Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(line, "edtDJ")->text(), "3.2");
+    EXPECT_EQ(child<QLabel>(line, "lblStock")->text(), "库存：13");
+    EXPECT_EQ(child<QLabel>(line, "lblLastPrice")->text(), "最近进价：3.2");
+    EXPECT_TRUE(child<QLabel>(line, "lblStock")->isVisible());
+    EXPECT_TRUE(child<QLabel>(line, "lblLastPrice")->isVisible());
     // Nothing inside the dialog is cut off: the labels get the width their text needs.
-    EXPECT_GE(line.lblLastPrice->width(), line.lblLastPrice->sizeHint().width());
+    EXPECT_GE(child<QLabel>(line, "lblLastPrice")->width(),
+              child<QLabel>(line, "lblLastPrice")->sizeHint().width());
     EXPECT_LE(line.frameGeometry().width(), 1366);
     shot(&line, "line-dialog-facts");
     // The next line's product shows its own figures.
     msgs.answerWith({true});  // 添加成功是否继续添加: yes
     altKey(&line, Qt::Key_A);
     ASSERT_EQ(d.lines.size(), 1);
-    EXPECT_EQ(line.lblStock->text(), "库存：");
-    typeInto(line.edtNumber->edit, "B01");
-    QTest::keyClick(line.edtNumber->edit, Qt::Key_Return);
-    EXPECT_EQ(line.lblStock->text(), "库存：1");
-    EXPECT_EQ(line.lblLastPrice->text(), "最近进价：1");
+    EXPECT_EQ(child<QLabel>(line, "lblStock")->text(), "库存：");
+    typeInto(child<QLineEdit>(line, "edtNumber"), "B01");
+    QTest::keyClick(child<QLineEdit>(line, "edtNumber"), Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(line, "lblStock")->text(), "库存：1");
+    EXPECT_EQ(child<QLabel>(line, "lblLastPrice")->text(), "最近进价：1");
 
     // A stock slip without a partner price shows the stock only.
     Document slip = newDocument("入库单", w, 0);
-    TfrmEditInvoke slipLine(&host, session(), slip, 1, -1, true, false, {});
+    TfrmEditInvoke slipLine(&host, session(), slip, 1, -1, LineRules{true, false}, {});
     slipLine.show();
     activate(&slipLine);
-    typeInto(slipLine.edtNumber->edit, "A01");
-    QTest::keyClick(slipLine.edtNumber->edit, Qt::Key_Return);
-    EXPECT_EQ(slipLine.lblStock->text(), "库存：13");
-    EXPECT_FALSE(slipLine.lblLastPrice->isVisible());
+    typeInto(child<QLineEdit>(slipLine, "edtNumber"), "A01");
+    QTest::keyClick(child<QLineEdit>(slipLine, "edtNumber"), Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(slipLine, "lblStock")->text(), "库存：13");
+    EXPECT_FALSE(child<QLabel>(slipLine, "lblLastPrice")->isVisible());
     EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join(' ').toStdString();
 }
 
@@ -208,15 +210,15 @@ TEST_P(ClerkDefaults, TheLastPriceParameterIsOffUntilSetInTheWindowOrWithParamsS
     {
         TfrmSystemEdit d(session());
         d.start();
-        EXPECT_FALSE(d.chkLastPrice->isChecked());
-        d.chkLastPrice->setChecked(true);
-        d.Button1->click();
+        EXPECT_FALSE(child<QCheckBox>(d, "chkLastPrice")->isChecked());
+        child<QCheckBox>(d, "chkLastPrice")->setChecked(true);
+        child<QPushButton>(d, "Button1")->click();
     }
     EXPECT_TRUE(Parameters::read(db()).partnerLastPrice);
     {
         TfrmSystemEdit d(session());
         d.start();
-        EXPECT_TRUE(d.chkLastPrice->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(d, "chkLastPrice")->isChecked());
     }
     setSetting(session(), "单价取往来单位最近价格", "0");
     EXPECT_FALSE(Parameters::read(db()).partnerLastPrice);
@@ -322,29 +324,31 @@ TEST_P(ClerkDefaults, TheLogInProposesTheLastUserOfThisWorkstation) {
     ScriptedMessages msgs;
     {
         TfrmLogin first(db());
-        EXPECT_EQ(first.cboUserList->currentIndex(), -1);  // nobody logged in here yet
-        first.cboUserList->setCurrentIndex(first.cboUserList->findText("张三"));
-        first.EdtPWD->setText("abc");
-        first.btnOK->click();
+        EXPECT_EQ(child<QComboBox>(first, "cboUserList")->currentIndex(), -1);  // nobody logged in here yet
+        child<QComboBox>(first, "cboUserList")
+            ->setCurrentIndex(child<QComboBox>(first, "cboUserList")->findText("张三"));
+        child<QLineEdit>(first, "EdtPWD")->setText("abc");
+        child<QPushButton>(first, "btnOK")->click();
         ASSERT_TRUE(first.chosen());
     }
     TfrmLogin next(db());
     next.show();
     activate(&next);
-    EXPECT_EQ(next.cboUserList->currentText(), "张三");
-    EXPECT_EQ(next.cboUserList->currentData().toInt(), clerk);
+    EXPECT_EQ(child<QComboBox>(next, "cboUserList")->currentText(), "张三");
+    EXPECT_EQ(child<QComboBox>(next, "cboUserList")->currentData().toInt(), clerk);
     // Only the password is left to type.
-    EXPECT_EQ(QApplication::focusWidget(), next.EdtPWD);
-    QTest::keyClicks(next.EdtPWD, "abc");
-    next.btnOK->click();
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(next, "EdtPWD"));
+    QTest::keyClicks(child<QLineEdit>(next, "EdtPWD"), "abc");
+    child<QPushButton>(next, "btnOK")->click();
     ASSERT_TRUE(next.chosen());
     EXPECT_EQ(next.chosen()->id, clerk);
     // A wrong password does not change who is proposed.
     TfrmLogin third(db());
-    third.cboUserList->setCurrentIndex(third.cboUserList->findText("管理员"));
-    third.EdtPWD->setText("wrong");
-    third.btnOK->click();
-    EXPECT_EQ(TfrmLogin(db()).cboUserList->currentText(), "张三");
+    child<QComboBox>(third, "cboUserList")
+        ->setCurrentIndex(child<QComboBox>(third, "cboUserList")->findText("管理员"));
+    child<QLineEdit>(third, "EdtPWD")->setText("wrong");
+    child<QPushButton>(third, "btnOK")->click();
+    EXPECT_EQ(child<QComboBox>(TfrmLogin(db()), "cboUserList")->currentText(), "张三");
 }
 
 // ---- Opening stock ----
@@ -364,11 +368,11 @@ TEST_P(ClerkDefaults, TheOpeningEntryProposesTheProductsPurchasePriceAsItsCost) 
         enterHere();
         typeHere("A01");
         enterHere();
-        EXPECT_EQ(e->edtDJ->text(), "4.5");
+        EXPECT_EQ(child<QLineEdit>(e, "edtDJ")->text(), "4.5");
         QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
         typeHere("2");
         enterHere();
-        EXPECT_EQ(e->edtJE->text(), "9");
+        EXPECT_EQ(child<QLineEdit>(e, "edtJE")->text(), "9");
         altKey(e, Qt::Key_S);
     });
     list.AddNew();

@@ -12,6 +12,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -50,18 +51,30 @@ TEST_P(LineTotals, TheLinesAddUpUnderTheirColumns) {
         ASSERT_TRUE(bill);
         bill->resize(1366, 700);
         QTest::qWait(0);
-        ASSERT_TRUE(bill->grdTotals->isVisible());
-        EXPECT_EQ(bill->grdTotals->textAt(0), "合计");
-        EXPECT_EQ(bill->grdTotals->textAt(columnOf(bill->dbgrd1, "数量")), "14.5");
-        EXPECT_EQ(bill->grdTotals->textAt(columnOf(bill->dbgrd1, "金额")), "16.83");
-        EXPECT_EQ(bill->grdTotals->textAt(columnOf(bill->dbgrd1, "单价")), "");
-        EXPECT_EQ(bill->grdTotals->textAt(columnOf(bill->dbgrd1, "货品名称")), "");
-        EXPECT_EQ(bill->edtZJE->text(), "16.83");
+        ASSERT_TRUE(child<TGridTotals>(bill, "grdTotals")->isVisible());
+        EXPECT_EQ(child<TGridTotals>(bill, "grdTotals")->textAt(0), "合计");
+        EXPECT_EQ(child<TGridTotals>(bill, "grdTotals")
+                      ->textAt(columnOf(child<QTableView>(bill, "dbgrd1"), "数量")),
+                  "14.5");
+        EXPECT_EQ(child<TGridTotals>(bill, "grdTotals")
+                      ->textAt(columnOf(child<QTableView>(bill, "dbgrd1"), "金额")),
+                  "16.83");
+        EXPECT_EQ(child<TGridTotals>(bill, "grdTotals")
+                      ->textAt(columnOf(child<QTableView>(bill, "dbgrd1"), "单价")),
+                  "");
+        EXPECT_EQ(child<TGridTotals>(bill, "grdTotals")
+                      ->textAt(columnOf(child<QTableView>(bill, "dbgrd1"), "货品名称")),
+                  "");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "16.83");
         // A line taken away leaves the row in step.
         bill->document().lines.removeLast();
         bill->refreshLines();
-        EXPECT_EQ(bill->grdTotals->textAt(columnOf(bill->dbgrd1, "数量")), "4.5");
-        EXPECT_EQ(bill->grdTotals->textAt(columnOf(bill->dbgrd1, "金额")), "13.5");
+        EXPECT_EQ(child<TGridTotals>(bill, "grdTotals")
+                      ->textAt(columnOf(child<QTableView>(bill, "dbgrd1"), "数量")),
+                  "4.5");
+        EXPECT_EQ(child<TGridTotals>(bill, "grdTotals")
+                      ->textAt(columnOf(child<QTableView>(bill, "dbgrd1"), "金额")),
+                  "13.5");
         shot(bill, "bill_totals");
         seen = true;
         d->reject();

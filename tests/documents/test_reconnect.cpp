@@ -16,6 +16,7 @@
 #include "support/privatecluster.h"
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -51,7 +52,7 @@ protected:
         enterHere();
         typeHere("其他入库");
         enterHere();
-        bill->mMemo->setFocus();
+        child<QLineEdit>(bill, "mMemo")->setFocus();
         typeHere("重启前录入");
         enterHere();
         whenLineDialog(bill, [](TfrmEditInvoke* line) { typeLine(line, "A01", "3", "2.5"); });
@@ -80,7 +81,8 @@ TEST_P(Reconnect, ARestartBetweenTypingAndSavingLosesNothing) {
         saved = bill->BillNo;
         ASSERT_TRUE(cluster.restart());
         altKey(bill, Qt::Key_C);  // 审核&C
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核")) << msgs.infos.join('|').toStdString();
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"))
+            << msgs.infos.join('|').toStdString();
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
     ShowBill(session(), "入库单", 1);
@@ -106,7 +108,7 @@ TEST_P(Reconnect, ASaveWhileTheServerIsDownKeepsTheSlipForTheNextTry) {
         auto* bill = qobject_cast<TfrmBaseBill*>(d);
         ASSERT_TRUE(bill);
         typeSlip(bill);
-        const QString shownNo = bill->edtNO->text();
+        const QString shownNo = child<QLineEdit>(bill, "edtNO")->text();
         ASSERT_TRUE(cluster.stop());
         altKey(bill, Qt::Key_S);
         ASSERT_FALSE(msgs.infos.isEmpty());
@@ -118,9 +120,9 @@ TEST_P(Reconnect, ASaveWhileTheServerIsDownKeepsTheSlipForTheNextTry) {
         }
         // Everything typed is still there.
         EXPECT_EQ(bill->Mode, 1);
-        EXPECT_EQ(bill->edtNO->text(), shownNo);
+        EXPECT_EQ(child<QLineEdit>(bill, "edtNO")->text(), shownNo);
         EXPECT_EQ(bill->lookup("仓库ID")->id(), w);
-        EXPECT_EQ(bill->mMemo->text(), QStringLiteral("重启前录入"));
+        EXPECT_EQ(child<QLineEdit>(bill, "mMemo")->text(), QStringLiteral("重启前录入"));
         ASSERT_EQ(bill->document().lines.size(), 1);
         EXPECT_EQ(bill->document().lines[0].quantity, 3);
         // Back again: the same save goes through.
@@ -176,11 +178,12 @@ TEST_P(BusyBooksWindow, ApprovingUnderAnotherWorkstationsLockSaysTheBooksAreBusy
         altKey(bill, Qt::Key_C);
         EXPECT_EQ(msgs.infos,
                   QStringList({"审核失败！帐套正被另一个工作站使用，请稍后再试。原因：database is locked"}));
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("未审核"));
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("未审核"));
         other->rollback();
         msgs.infos.clear();
         altKey(bill, Qt::Key_C);
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核")) << msgs.infos.join('|').toStdString();
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"))
+            << msgs.infos.join('|').toStdString();
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
     ShowBill(session(), "入库单", 3, no);

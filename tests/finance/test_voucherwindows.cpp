@@ -14,6 +14,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -57,11 +58,11 @@ TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
             ASSERT_TRUE(bill);
             activate(bill);
             // A header alone: no grid, no line tools, Insert adds nothing.
-            EXPECT_FALSE(bill->dbgrd1->isVisible());
-            EXPECT_FALSE(bill->BtnaddItem->isVisible());
-            EXPECT_FALSE(bill->edtZJE->isVisible());
+            EXPECT_FALSE(child<QTableView>(bill, "dbgrd1")->isVisible());
+            EXPECT_FALSE(child<QToolButton>(bill, "BtnaddItem")->isVisible());
+            EXPECT_FALSE(child<QLineEdit>(bill, "edtZJE")->isVisible());
             QTest::keyClick(bill, Qt::Key_Insert);
-            EXPECT_EQ(bill->edtAmount->text(), QString::fromUtf8(c.newAmount));
+            EXPECT_EQ(child<QLineEdit>(bill, "edtJE")->text(), QString::fromUtf8(c.newAmount));
             EXPECT_EQ(bill->lookup("帐户ID")->edit->objectName(), "edtZH");
             EXPECT_EQ(bill->choiceBox("收支类型")->objectName(), "cbbSZType");
             enterHere();  // from the date
@@ -73,15 +74,15 @@ TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
             enterHere();  // 部门: none
             typeHere("客户乙");
             enterHere();
-            EXPECT_EQ(focused(), bill->edtAmount);
-            bill->edtAmount->clear();
+            EXPECT_EQ(focused(), child<QLineEdit>(bill, "edtJE"));
+            child<QLineEdit>(bill, "edtJE")->clear();
             enterHere();
-            EXPECT_EQ(focused(), bill->mMemo);
+            EXPECT_EQ(focused(), child<QLineEdit>(bill, "mMemo"));
             shot(bill, QStringLiteral("voucher-") + QString::fromUtf8(c.action));
             altKey(bill, Qt::Key_S);  // 保存(&S): the amount is empty
             EXPECT_EQ(msgs.infos, QStringList{"金额输入不合法!请重新输入"});
             EXPECT_EQ(bill->Mode, 1);
-            EXPECT_EQ(focused(), bill->edtAmount);
+            EXPECT_EQ(focused(), child<QLineEdit>(bill, "edtJE"));
             typeHere("100");
             altKey(bill, Qt::Key_S);
             ASSERT_EQ(bill->Mode, 3);
@@ -90,8 +91,8 @@ TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
             EXPECT_EQ(bill->Mode, 1);
             EXPECT_EQ(bill->lookup("帐户ID")->id(), bank);
             EXPECT_EQ(bill->lookup("往来单位ID")->id(), customer);
-            EXPECT_EQ(bill->edtAmount->text(), QString::fromUtf8(c.newAmount));
-            EXPECT_NE(bill->edtNO->text(), saved);
+            EXPECT_EQ(child<QLineEdit>(bill, "edtJE")->text(), QString::fromUtf8(c.newAmount));
+            EXPECT_NE(child<QLineEdit>(bill, "edtNO")->text(), saved);
             QTest::keyClick(bill, Qt::Key_Escape);
         });
         actionRegistration(QString::fromUtf8(c.action))->handler(session());

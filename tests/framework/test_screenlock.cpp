@@ -8,6 +8,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -25,7 +26,7 @@ protected:
     static void release(QDialog* d) {
         auto* lock = static_cast<TfrmSysLock*>(d);
         if (!lock->locked()) return;
-        lock->Edit1->setText("Pw-1");
+        child<QLineEdit>(lock, "Edit1")->setText("Pw-1");
         lock->tryUnlock();
     }
     ScriptedMessages msgs;
@@ -41,27 +42,27 @@ TEST_P(ScreenLockTest, OnlyTheUsersPasswordOpensTheLockAndTheProgramIsHiddenMean
         ASSERT_NE(lock, nullptr);
         EXPECT_FALSE(program.isVisible());
         EXPECT_TRUE(lock->windowState() & Qt::WindowFullScreen);
-        EXPECT_EQ(lock->Label2->text(), "系统被管理员锁定");
-        EXPECT_EQ(lock->Label1->text(), "解除锁定需要输入登录密码");
-        EXPECT_EQ(lock->Edit1->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(child<QLabel>(lock, "Label2")->text(), "系统被管理员锁定");
+        EXPECT_EQ(child<QLabel>(lock, "Label1")->text(), "解除锁定需要输入登录密码");
+        EXPECT_EQ(child<QLineEdit>(lock, "Edit1")->echoMode(), QLineEdit::Password);
 
         // Esc and closing do nothing.
-        QTest::keyClick(lock->Edit1, Qt::Key_Escape);
+        QTest::keyClick(child<QWidget>(lock, "Edit1"), Qt::Key_Escape);
         lock->close();
         lock->reject();
         EXPECT_TRUE(lock->isVisible());
 
         // A wrong password (letter case counts) leaves it locked with the text selected.
-        QTest::keyClicks(lock->Edit1, "pw-1");
-        QTest::keyClick(lock->Edit1, Qt::Key_Return);
+        QTest::keyClicks(child<QWidget>(lock, "Edit1"), "pw-1");
+        QTest::keyClick(child<QWidget>(lock, "Edit1"), Qt::Key_Return);
         EXPECT_EQ(msgs.infos, QStringList{"密码不正确！"});
-        EXPECT_EQ(lock->Edit1->selectedText(), "pw-1");
+        EXPECT_EQ(child<QLineEdit>(lock, "Edit1")->selectedText(), "pw-1");
         EXPECT_TRUE(lock->isVisible());
         EXPECT_TRUE(lock->locked());
 
         // Typing replaces the selection; the right one opens.
-        QTest::keyClicks(lock->Edit1, "Pw-1");
-        QTest::keyClick(lock->Edit1, Qt::Key_Return);
+        QTest::keyClicks(child<QWidget>(lock, "Edit1"), "Pw-1");
+        QTest::keyClick(child<QWidget>(lock, "Edit1"), Qt::Key_Return);
         EXPECT_FALSE(lock->locked());
         release(d);
     });

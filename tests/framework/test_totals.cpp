@@ -14,6 +14,7 @@
 #include "framework/listcontroller.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -134,22 +135,22 @@ TEST_P(ListTotals, TheListWindowShowsTheSumsUnderTheirColumns) {
     list.resize(1366, 700);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    ASSERT_TRUE(list.grdTotals->isVisible());
+    ASSERT_TRUE(child<TGridTotals>(list, "grdTotals")->isVisible());
     const ListModel& m = list.model();
-    EXPECT_EQ(list.grdTotals->textAt(0), "合计");
-    EXPECT_EQ(list.grdTotals->textAt(m.fieldIndex("应收款")), "1014.75");
-    EXPECT_EQ(list.grdTotals->textAt(m.fieldIndex("应付款")), "675.00");
+    EXPECT_EQ(child<TGridTotals>(list, "grdTotals")->textAt(0), "合计");
+    EXPECT_EQ(child<TGridTotals>(list, "grdTotals")->textAt(m.fieldIndex("应收款")), "1014.75");
+    EXPECT_EQ(child<TGridTotals>(list, "grdTotals")->textAt(m.fieldIndex("应付款")), "675.00");
     // The row keeps the grid's widths.
     const int ar = m.fieldIndex("应收款");
-    list.dbgrd1->setColumnWidth(ar, 177);
-    EXPECT_EQ(list.grdTotals->columnWidth(ar), 177);
+    child<QTableView>(list, "dbgrd1")->setColumnWidth(ar, 177);
+    EXPECT_EQ(child<TGridTotals>(list, "grdTotals")->columnWidth(ar), 177);
     // A list without figures shows no 合计 row.
     ListQuery units;
     units.from = "仓库表";
     TfrmBaseList plain(nullptr, session(), "仓库表", units, TfrmBaseList::BrowseMode, "frmPlain");
     plain.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
-    EXPECT_FALSE(plain.grdTotals->isVisible());
+    EXPECT_FALSE(child<TGridTotals>(plain, "grdTotals")->isVisible());
 }
 
 LANYI_INSTANTIATE_ENGINES(ListTotals);

@@ -13,6 +13,7 @@
 #include "support/modal.h"
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -48,11 +49,11 @@ TEST_P(AssemblyCost, ADisassemblyOfStockWorthLessThanNothingIsProposedAtTheLastK
         QComboBox* kind = bill->choiceBox("业务类型");
         ASSERT_TRUE(kind);
         kind->setCurrentIndex(kind->findText("拆卸"));
-        bill->edtNumber->edit->setFocus();
+        child<QLineEdit>(bill, "edtNumber")->setFocus();
         typeHere("K01");
         enterHere();
-        EXPECT_EQ(bill->edtNumber->id(), kit);
-        EXPECT_EQ(bill->edtDJ->text(), "5");
+        EXPECT_EQ(lookupBox(bill, "edtNumber")->id(), kit);
+        EXPECT_EQ(child<QLineEdit>(bill, "edtDJ")->text(), "5");
         shown = true;
         msgs.answerWith({true, true});  // leave without saving
         QTest::keyClick(bill, Qt::Key_Escape);

@@ -20,6 +20,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -50,7 +51,7 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         auto* bill = qobject_cast<TfrmBillChangeStore*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        EXPECT_EQ(bill->lblTitle->text(), QStringLiteral("新增调拨单"));
+        EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("新增调拨单"));
         TLookupBox* out = bill->lookup("调出仓库ID");
         TLookupBox* in = bill->lookup("调入仓库ID");
         EXPECT_EQ(out->edit->objectName(), "edtoutCK");
@@ -64,18 +65,18 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         enterHere();
         enterHere();  // 部门: none
         enterHere();  // 往来单位: none
-        EXPECT_EQ(focused(), bill->mMemo);
+        EXPECT_EQ(focused(), child<QLineEdit>(bill, "mMemo"));
         enterHere();
-        EXPECT_EQ(focused(), bill->dbgrd1);
+        EXPECT_EQ(focused(), child<QTableView>(bill, "dbgrd1"));
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
             typeLine(line, "A01", "4", QString());
             // The issuing warehouse's cost, not typed.
-            EXPECT_TRUE(line->edtDJ->isReadOnly());
+            EXPECT_TRUE(child<QLineEdit>(line, "edtDJ")->isReadOnly());
         });
         enterHere();
         activate(bill);
         ASSERT_EQ(bill->document().lines.size(), 1);
-        EXPECT_EQ(bill->edtZJE->text(), "8");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "8");
         altKey(bill, Qt::Key_S);  // 保存(&S)
         EXPECT_EQ(msgs.infos, QStringList{"调出仓与调入仓不能相同！"});
         EXPECT_EQ(bill->Mode, 1);
@@ -89,7 +90,7 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         ASSERT_EQ(bill->Mode, 3);
         saved = bill->BillNo;
         altKey(bill, Qt::Key_C);  // 审核&C
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核"));
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"));
         EXPECT_EQ(figures(main, g).curQty, 6);
         EXPECT_EQ(figures(branch, g).curQty, 4);
         EXPECT_EQ(figures(branch, g).curAmt, 8);
@@ -130,38 +131,38 @@ TEST_P(StockWindows, AnAssemblyNeedsWarehouseAndTypeForItsProductAndBalancedAmou
         EXPECT_EQ(items, QStringList({"拆卸", "组装"}));
 
         // The product before the warehouse and before the type.
-        bill->edtNumber->edit->setFocus();
+        child<QLineEdit>(bill, "edtNumber")->setFocus();
         typeHere("K01");
         enterHere();
         EXPECT_EQ(msgs.infos, QStringList{"请输入仓库！"});
-        EXPECT_TRUE(bill->edtNumber->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(bill, "edtNumber")->text().isEmpty());
         bill->lookup("仓库ID")->edit->setFocus();
         typeHere("总仓");
         enterHere();
         EXPECT_EQ(focused(), kind);
-        bill->edtNumber->edit->setFocus();
+        child<QLineEdit>(bill, "edtNumber")->setFocus();
         typeHere("K01");
         enterHere();
         EXPECT_EQ(msgs.infos.last(), QStringLiteral("请输入类型！"));
         kind->setFocus();
         kind->setCurrentIndex(kind->findText("组装"));
-        bill->edtNumber->edit->setFocus();
+        child<QLineEdit>(bill, "edtNumber")->setFocus();
         typeHere("K01");
         enterHere();
-        EXPECT_EQ(bill->edtNumber->id(), kit);
-        EXPECT_EQ(bill->edtNumber->text(), "K01");
-        EXPECT_EQ(bill->edtName->text(), QStringLiteral("货品K01"));
-        EXPECT_EQ(bill->edtSL->text(), "1");
-        EXPECT_EQ(focused(), bill->edtSL);
-        bill->edtSL->selectAll();
+        EXPECT_EQ(lookupBox(bill, "edtNumber")->id(), kit);
+        EXPECT_EQ(child<QLineEdit>(bill, "edtNumber")->text(), "K01");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtName")->text(), QStringLiteral("货品K01"));
+        EXPECT_EQ(child<QLineEdit>(bill, "edtSL")->text(), "1");
+        EXPECT_EQ(focused(), child<QLineEdit>(bill, "edtSL"));
+        child<QLineEdit>(bill, "edtSL")->selectAll();
         typeHere("2");
         enterHere();
-        EXPECT_EQ(focused(), bill->edtDJ);
-        bill->edtDJ->selectAll();
+        EXPECT_EQ(focused(), child<QLineEdit>(bill, "edtDJ"));
+        child<QLineEdit>(bill, "edtDJ")->selectAll();
         typeHere("3.5");  // over the proposed cost
         enterHere();
-        EXPECT_EQ(bill->edtJE->text(), "7");
-        bill->dbgrd1->setFocus();
+        EXPECT_EQ(child<QLineEdit>(bill, "edtJE")->text(), "7");
+        child<QTableView>(bill, "dbgrd1")->setFocus();
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
             typeLine(line, "C01", "2", QString());
             typeLine(line, "C02", "2", QString());
@@ -174,20 +175,20 @@ TEST_P(StockWindows, AnAssemblyNeedsWarehouseAndTypeForItsProductAndBalancedAmou
         altKey(bill, Qt::Key_S);  // 保存(&S)
         EXPECT_EQ(msgs.infos, QStringList{"组装拆卸的货品金额与明细货品金额不等！"});
         EXPECT_EQ(bill->Mode, 1);
-        bill->edtDJ->setFocus();
-        bill->edtDJ->selectAll();
+        child<QLineEdit>(bill, "edtDJ")->setFocus();
+        child<QLineEdit>(bill, "edtDJ")->selectAll();
         typeHere("3");
         enterHere();
-        EXPECT_EQ(bill->edtJE->text(), "6");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtJE")->text(), "6");
         shot(bill, "assembly-new");
         altKey(bill, Qt::Key_S);  // 保存(&S)
         ASSERT_EQ(bill->Mode, 3);
         saved = bill->BillNo;
-        EXPECT_EQ(bill->edtNumber->text(), "K01");  // shown again from the saved slip
-        EXPECT_EQ(bill->edtUnit->text(),
+        EXPECT_EQ(child<QLineEdit>(bill, "edtNumber")->text(), "K01");  // shown again from the saved slip
+        EXPECT_EQ(child<QLineEdit>(bill, "edtUnit")->text(),
                   db().scalar("SELECT 单位 FROM 货品表 WHERE ID = ?", {kit}).toString());
         altKey(bill, Qt::Key_C);
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核"));
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"));
         QTest::keyClick(bill, Qt::Key_Escape);
     });
     actionRegistration("actZZCXD")->handler(session());
@@ -214,7 +215,7 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         // Long work shows its bar over a painted window.
         QObject::connect(bill, &TfrmBaseBill::longWorkStarted, bill, [&, bill](const QString& label) {
             longWork << label;
-            EXPECT_TRUE(bill->pbLong->isVisible()) << label.toStdString();
+            EXPECT_TRUE(child<QProgressBar>(bill, "pbLong")->isVisible()) << label.toStdString();
             EXPECT_TRUE(bill->isVisible());
             if (longWork.size() == 1) shot(bill, "stocktaking-progress");
         });
@@ -222,12 +223,12 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         typeHere("总仓");
         enterHere();
         ASSERT_EQ(bill->document().lines.size(), 3);
-        const QAbstractItemModel* grid = bill->dbgrd1->model();
+        const QAbstractItemModel* grid = child<QTableView>(bill, "dbgrd1")->model();
         EXPECT_EQ(grid->headerData(8, Qt::Horizontal).toString(), QStringLiteral("帐面数量"));
         for (int r = 0; r < 3; ++r) {  // counted = book
             EXPECT_EQ(grid->index(r, 8).data().toString(), grid->index(r, 4).data().toString());
         }
-        EXPECT_EQ(bill->edtZJE->text(), "37");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "37");
         // Leaving the warehouse box unchanged keeps the sheet as it is.
         bill->lookup("仓库ID")->edit->setFocus();
         enterHere();
@@ -236,20 +237,20 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         int row = 0;
         while (row < 3 && bill->document().lines[row].productID != b) ++row;
         ASSERT_LT(row, 3);
-        bill->dbgrd1->setFocus();
-        bill->dbgrd1->setCurrentIndex(grid->index(row, 0));
+        child<QTableView>(bill, "dbgrd1")->setFocus();
+        child<QTableView>(bill, "dbgrd1")->setCurrentIndex(grid->index(row, 0));
         whenLineDialog(bill, [&](TfrmEditInvoke* line) {
-            EXPECT_FALSE(line->edtNumber->isEnabled());
-            EXPECT_EQ(focused(), line->edtSL);
-            QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-            typeInto(line->edtSL, "8");
-            QTest::keyClick(line->edtSL, Qt::Key_Return);
+            EXPECT_FALSE(child<QLineEdit>(line, "edtNumber")->isEnabled());
+            EXPECT_EQ(focused(), child<QLineEdit>(line, "edtSL"));
+            QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_A, Qt::ControlModifier);
+            typeInto(child<QLineEdit>(line, "edtSL"), "8");
+            QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_Return);
             altKey(line, Qt::Key_A);
         });
         enterHere();
         activate(bill);
         EXPECT_EQ(bill->document().lines[row].quantity, 8);
-        EXPECT_EQ(bill->edtZJE->text(), "33");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "33");
         shot(bill, "stocktaking-new");
         altKey(bill, Qt::Key_S);  // 保存(&S)
         ASSERT_EQ(bill->Mode, 3);
@@ -262,7 +263,7 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         msgs.infos.clear();
         altKey(bill, Qt::Key_C);
         EXPECT_EQ(msgs.infos, QStringList());
-        EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核"));
+        EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"));
         QTest::keyClick(bill, Qt::Key_Escape);
     });
     actionRegistration("actBillPDD")->handler(session());

@@ -35,6 +35,7 @@
 #include "reports/gui_reportchart.h"
 #include "support/modal.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -160,8 +161,10 @@ TEST_P(FitScreen, EveryWindowTheActionTableOpensLiesWithinTheScreen) {
             expectInFrame(w, what);
             // A list's record dialog is one step further.
             if (auto* list = qobject_cast<TfrmBaseList*>(w);
-                list && list->btnAddNew && list->btnAddNew->isVisible() && list->btnAddNew->isEnabled()) {
-                list->btnAddNew->click();
+                list && child<QPushButton>(list, "btnAddNew") &&
+                child<QPushButton>(list, "btnAddNew")->isVisible() &&
+                child<QPushButton>(list, "btnAddNew")->isEnabled()) {
+                child<QPushButton>(list, "btnAddNew")->click();
             }
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -205,7 +208,8 @@ TEST_P(FitScreen, TheChartThePreviewAndTheNavigationPanelFit) {
     shot(chart, "fit-chart");
     expectOnScreen(chart, "chart");
     // Its buttons are in sight, under the charts.
-    for (QWidget* b : {static_cast<QWidget*>(chart->btnPrint), static_cast<QWidget*>(chart->btnexit)}) {
+    for (QWidget* b : {static_cast<QWidget*>(child<QPushButton>(chart, "btnPrint")),
+                       static_cast<QWidget*>(child<QPushButton>(chart, "btnexit"))}) {
         const QRect r(b->mapTo(chart, QPoint(0, 0)), b->size());
         EXPECT_TRUE(chart->rect().contains(r));
     }
@@ -262,11 +266,11 @@ TEST_P(StatePanel, FollowsTheBooksAtOnce) {
             auto* step = qobject_cast<TfrmStepDialog*>(d);
             ASSERT_TRUE(step);
             if (auto* q = qobject_cast<TfrmQCOver*>(d)) {
-                q->edtYear->setValue(2026);
-                q->edtMonth->setValue(6);
-                q->Pdate->setDate(QDate(2026, 6, 1));
+                child<QSpinBox>(q, "edtYear")->setValue(2026);
+                child<QSpinBox>(q, "edtMonth")->setValue(6);
+                child<QDateEdit>(q, "Pdate")->setDate(QDate(2026, 6, 1));
             }
-            step->Button1->click();
+            child<QPushButton>(step, "Button1")->click();
         });
     };
     confirmNext();

@@ -23,6 +23,7 @@
 #include "mainwindow/mainstate.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -173,7 +174,7 @@ TEST_P(HelpBeforeTheMainWindow, TheBackupListOpensItsPage) {
     QTimer::singleShot(0, [&] {
         auto* list = qobject_cast<TfrmListBFHF*>(QApplication::activeModalWidget());
         ASSERT_NE(list, nullptr);
-        QTest::mouseClick(list->btnHelp, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(list, "btnHelp"), Qt::LeftButton);
         auto* help = list->findChild<TfrmHelp*>();
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
@@ -181,10 +182,10 @@ TEST_P(HelpBeforeTheMainWindow, TheBackupListOpensItsPage) {
         pages << help->browser()->source().toString();
         help->showTopic(QString());
         list->activateWindow();
-        list->dbgrd1->setFocus();
-        QTest::keyClick(list->dbgrd1, Qt::Key_F1);
+        child<QTableView>(list, "dbgrd1")->setFocus();
+        QTest::keyClick(child<QTableView>(list, "dbgrd1"), Qt::Key_F1);
         pages << help->browser()->source().toString();
-        list->btnexit->click();
+        child<QPushButton>(list, "btnexit")->click();
     });
     QObject keyOwner;
     installHelpKey(&keyOwner);

@@ -20,6 +20,7 @@
 #include "reports/frmdocumentlist.h"
 #include "reports/homepage.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -60,8 +61,9 @@ protected:
         QStringList out;
         TfrmHome* h = home();
         if (!h) return {QStringLiteral("no home page")};
-        for (QGroupBox* g :
-             {h->grpSales, h->grpShortage, h->grpReceivables, h->grpPayables, h->grpWaiting, h->grpChart}) {
+        for (QGroupBox* g : {child<QGroupBox>(h, "grpSales"), child<QGroupBox>(h, "grpShortage"),
+                             child<QGroupBox>(h, "grpReceivables"), child<QGroupBox>(h, "grpPayables"),
+                             child<QGroupBox>(h, "grpWaiting"), child<QGroupBox>(h, "grpChart")}) {
             if (g->isVisibleTo(h)) out << g->objectName();
         }
         return out;
@@ -78,7 +80,7 @@ TEST_P(Home, ItOpensAfterTheLogInWithTheBlocksOfTheUsersRights) {
     EXPECT_EQ(main->activeChildWindow(), home());
     EXPECT_EQ(shownBlocks(), QStringList({"grpSales", "grpShortage", "grpReceivables", "grpPayables",
                                           "grpWaiting", "grpChart"}));
-    EXPECT_TRUE(home()->lblTodayProfit->isVisibleTo(home()));
+    EXPECT_TRUE(child<QLabel>(home(), "lblTodayProfit")->isVisibleTo(home()));
 
     // The next user sees what the role allows; without 毛利查看 no profit.
     const struct {
@@ -94,7 +96,7 @@ TEST_P(Home, ItOpensAfterTheLogInWithTheBlocksOfTheUsersRights) {
         ASSERT_TRUE(main->changeOperator());
         EXPECT_EQ(shownBlocks(), c.blocks) << c.rights.join(',').toStdString();
         if (c.blocks.contains("grpSales")) {
-            EXPECT_FALSE(home()->lblTodayProfit->isVisibleTo(home()));
+            EXPECT_FALSE(child<QLabel>(home(), "lblTodayProfit")->isVisibleTo(home()));
         }
     }
     nextUser = TUser{2, QStringLiteral("张三"), clerkWith({"短缺物资表", "入库单"})};
@@ -109,26 +111,26 @@ TEST_P(Home, TheFiguresAreReadAgainWhenItsTabIsShownAndOnF5) {
     ASSERT_TRUE(main->startSession());
     TfrmHome* h = home();
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->lblTodaySales->text(), "0.00");
+    EXPECT_EQ(child<QLabel>(h, "lblTodaySales")->text(), "0.00");
 
     main->runAction(QStringLiteral("actDepart"));
     ASSERT_EQ(tabs(), QStringList({kNavCaption, "首页", "部门"}));
     ASSERT_EQ(main->tabBar()->currentIndex(), 2);
     sale(QDate::currentDate(), 12.5);
-    EXPECT_EQ(h->lblTodaySales->text(), "0.00") << "read only when shown";
+    EXPECT_EQ(child<QLabel>(h, "lblTodaySales")->text(), "0.00") << "read only when shown";
     main->tabBar()->setCurrentIndex(1);
     EXPECT_EQ(main->activeChildWindow(), h);
-    EXPECT_EQ(h->lblTodaySales->text(), "12.50");
-    EXPECT_EQ(h->lblTodayTickets->text(), "1");
+    EXPECT_EQ(child<QLabel>(h, "lblTodaySales")->text(), "12.50");
+    EXPECT_EQ(child<QLabel>(h, "lblTodayTickets")->text(), "1");
 
     sale(QDate::currentDate(), 7.5);
     QTest::keyClick(h, Qt::Key_F5);
-    EXPECT_EQ(h->lblTodaySales->text(), "20.00");
-    EXPECT_EQ(h->lblTodayTickets->text(), "2");
-    EXPECT_EQ(h->lblMonthTickets->text(), "2");
+    EXPECT_EQ(child<QLabel>(h, "lblTodaySales")->text(), "20.00");
+    EXPECT_EQ(child<QLabel>(h, "lblTodayTickets")->text(), "2");
+    EXPECT_EQ(child<QLabel>(h, "lblMonthTickets")->text(), "2");
     // The chart's last point is today.
-    ASSERT_EQ(h->chartSeries->count(), 30);
-    EXPECT_DOUBLE_EQ(h->chartSeries->at(29).y(), 20);
+    ASSERT_EQ(h->chartPoints().size(), 30);
+    EXPECT_DOUBLE_EQ(h->chartPoints().at(29).y(), 20);
 
     // As the user sees it on a small screen, with a few weeks of sales.
     for (int d = 1; d < 30; ++d) sale(QDate::currentDate().addDays(-d), 40 + (d * 37) % 90);
@@ -150,8 +152,8 @@ TEST_P(Home, TheFiguresAreReadAgainWhenItsTabIsShownAndOnF5) {
     main->tabBar()->setCurrentIndex(2);
     main->tabBar()->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_EQ(h->gridShortage->rowCount(), 7);
-    EXPECT_EQ(h->gridReceivables->rowCount(), 5);
+    EXPECT_EQ(child<QTableWidget>(h, "gridShortage")->rowCount(), 7);
+    EXPECT_EQ(child<QTableWidget>(h, "gridReceivables")->rowCount(), 5);
     EXPECT_EQ(h->waitingButtons().size(), 1);
     shot(main.get(), "home_1366x768");
 }
@@ -176,9 +178,9 @@ TEST_P(Home, AWaitingTypeOpensItsListWithTheWaitingDocuments) {
         qobject_cast<TfrmDocumentList*>(main->findChildWindow(QStringLiteral("frmList_actInvokeList")));
     ASSERT_TRUE(list);
     EXPECT_EQ(main->activeChildWindow(), list);
-    EXPECT_EQ(list->pdate1->date(), today.addDays(-40));
-    EXPECT_EQ(list->pdate2->date(), today);
-    EXPECT_FALSE(list->chkSH->isChecked());
+    EXPECT_EQ(child<QDateEdit>(list, "pdate1")->date(), today.addDays(-40));
+    EXPECT_EQ(child<QDateEdit>(list, "pdate2")->date(), today);
+    EXPECT_FALSE(child<QCheckBox>(list, "chkSH")->isChecked());
     ASSERT_EQ(list->model().rowCount(), 2);
     QStringList numbers;
     for (int r = 0; r < 2; ++r) numbers << list->model().value(r, QStringLiteral("单号")).toString();
@@ -191,7 +193,7 @@ TEST_P(Home, ItsHelpButtonAndTheShortageReportsPageHaveTheirHelpPages) {
     ASSERT_TRUE(main->startSession());
     QString asked;
     setHelpHandler([&](const QString& topic) { asked = topic; });
-    home()->btnHelp->click();
+    child<QPushButton>(home(), "btnHelp")->click();
     setHelpHandler({});
     EXPECT_EQ(asked, kHomeHelpTopic);
     for (const QString& topic : {kHomeHelpTopic, QStringLiteral("报表\\生成采购单.html")}) {

@@ -9,6 +9,7 @@
 #include "mainwindow/frmdh.h"
 #include "mainwindow/gui_activebutton.h"
 #include "support/modal.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -46,10 +47,10 @@ TEST_P(TradeSwitch, TheParametersDialogSwitchesItAndTheMenusFollow) {
         whenModal([&](QDialog* d) {
             auto* dlg = qobject_cast<TfrmSystemEdit*>(d);
             ASSERT_TRUE(dlg);
-            EXPECT_EQ(dlg->chkTrade->text(), QStringLiteral("启用采购、销售与财务功能"));
-            EXPECT_EQ(dlg->chkTrade->isChecked(), !on);
-            dlg->chkTrade->setChecked(on);
-            dlg->Button1->click();
+            EXPECT_EQ(child<QCheckBox>(dlg, "chkTrade")->text(), QStringLiteral("启用采购、销售与财务功能"));
+            EXPECT_EQ(child<QCheckBox>(dlg, "chkTrade")->isChecked(), !on);
+            child<QCheckBox>(dlg, "chkTrade")->setChecked(on);
+            child<QPushButton>(dlg, "Button1")->click();
         });
         main->runAction("actSystem");
         EXPECT_EQ(msgs.infos, QStringList{"保存成功！"});

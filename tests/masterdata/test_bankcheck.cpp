@@ -8,6 +8,7 @@
 #include "masterdata/frmbankcheck.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -86,28 +87,28 @@ TEST_P(BankCheck, WindowTicksTheChosenRows) {
     auto* frm = new TfrmBankCheck(session());
     frm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frm));
-    EXPECT_EQ(frm->cbbAccount->currentText(), "工行基本户");
-    ASSERT_EQ(frm->grdJournal->rowCount(), 3);
-    ASSERT_EQ(frm->grdStatement->rowCount(), 2);
+    EXPECT_EQ(child<QComboBox>(frm, "cbbAccount")->currentText(), "工行基本户");
+    ASSERT_EQ(child<QTableWidget>(frm, "grdJournal")->rowCount(), 3);
+    ASSERT_EQ(child<QTableWidget>(frm, "grdStatement")->rowCount(), 2);
 
     // Nothing chosen on the statement side: refused, nothing ticked.
-    frm->grdJournal->selectRow(0);
-    QTest::mouseClick(frm->btnCheck, Qt::LeftButton);
+    child<QTableWidget>(frm, "grdJournal")->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(frm, "btnCheck"), Qt::LeftButton);
     EXPECT_EQ(messages.infos.size(), 1);
     EXPECT_EQ(ticked("日记帐"), 0);
 
-    frm->grdStatement->selectRow(0);
-    EXPECT_TRUE(frm->lblStatementSum->text().contains("100.00"));
-    QTest::mouseClick(frm->btnCheck, Qt::LeftButton);
+    child<QTableWidget>(frm, "grdStatement")->selectRow(0);
+    EXPECT_TRUE(child<QLabel>(frm, "lblStatementSum")->text().contains("100.00"));
+    QTest::mouseClick(child<QPushButton>(frm, "btnCheck"), Qt::LeftButton);
     EXPECT_EQ(messages.infos.size(), 1);
     EXPECT_EQ(ticked("日记帐"), 1);
     EXPECT_EQ(ticked("对帐单"), 1);
     // Only open lines are listed: the ticked pair has gone from both grids.
-    EXPECT_EQ(frm->grdJournal->rowCount(), 2);
-    EXPECT_EQ(frm->grdStatement->rowCount(), 1);
-    QTest::mouseClick(frm->chkOpenOnly, Qt::LeftButton);
-    EXPECT_EQ(frm->grdJournal->rowCount(), 3);
-    EXPECT_EQ(frm->grdJournal->item(0, 6)->text(), "√");
+    EXPECT_EQ(child<QTableWidget>(frm, "grdJournal")->rowCount(), 2);
+    EXPECT_EQ(child<QTableWidget>(frm, "grdStatement")->rowCount(), 1);
+    QTest::mouseClick(child<QCheckBox>(frm, "chkOpenOnly"), Qt::LeftButton);
+    EXPECT_EQ(child<QTableWidget>(frm, "grdJournal")->rowCount(), 3);
+    EXPECT_EQ(child<QTableWidget>(frm, "grdJournal")->item(0, 6)->text(), "√");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '勾对'").toInt(), 1);
     if (!qEnvironmentVariableIsEmpty("LANYI_KEEP_SHOTS"))
         frm->grab().save(qEnvironmentVariable("LANYI_KEEP_SHOTS") + "/bankcheck.png");

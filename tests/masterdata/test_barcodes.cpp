@@ -15,6 +15,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -55,23 +56,23 @@ TEST_P(Barcodes, TheProductDialogRefusesABarCodeAnotherProductHasAndClearsItForT
         auto* e = static_cast<TfrmEditProduct*>(d);
         e->box("edtNumber")->setText("B01");
         e->box("edtName")->setText("扳手");
-        e->edtProductType->setChoice(type, "五金");
+        lookupBox(e, "edtProductType")->setChoice(type, "五金");
         e->box("edtBarCode")->setText("6901");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         ASSERT_EQ(msgs.infos, QStringList({"条码已被货品A01（螺丝）使用！"}));
         EXPECT_EQ(e->focusWidget(), e->box("edtBarCode"));
         // Case is ignored, as the counter's scan ignores it.
         addProduct("A03", "钉子", "abc9");
         e->box("edtBarCode")->setText("ABC9");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         ASSERT_EQ(msgs.infos.value(1), "条码已被货品A03（钉子）使用！");
         e->box("edtBarCode")->setText("6902");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         // 继续新增 keeps type, unit and prices, not the bar code of the product just saved.
         barcodeAfterContinue = e->box("edtBarCode")->text();
         e->box("edtNumber")->setText("B02");
         e->box("edtName")->setText("大扳手");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.AddNew();
     EXPECT_EQ(barcodeAfterContinue, "");
@@ -106,11 +107,11 @@ TEST_P(Barcodes, ChangingAProductKeepsItsOwnBarCodeButCannotTakeAnothersEvenWhen
             if (step == "master-record-save")
                 db().exec("UPDATE 货品表 SET 条形码 = '7777' WHERE 货品编号 = 'A02'");
         });
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         setFaultHook({});
         ASSERT_EQ(msgs.infos, QStringList({"条码已被货品A02（螺母）使用！"}));
         e->box("edtBarCode")->setText("6901");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.Edit();
     setFaultHook({});

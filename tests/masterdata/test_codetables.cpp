@@ -17,6 +17,7 @@
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -56,7 +57,7 @@ protected:
             e->clear();
             e->insert(it.value());
         }
-        QTest::mouseClick(edit->Button1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(edit, "Button1"), Qt::LeftButton);
     }
     QStringList column(const QString& sql) {
         QStringList out;
@@ -69,21 +70,21 @@ protected:
 TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAndExported) {
     TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
     list.show();
-    EXPECT_EQ(list.lblTitle->text(), "部门");
-    EXPECT_FALSE(list.btnSelect->isVisible());
-    EXPECT_FALSE(list.btnPrint->isVisible());  // no printing wired in
+    EXPECT_EQ(child<QLabel>(list, "lblTitle")->text(), "部门");
+    EXPECT_FALSE(child<QAbstractButton>(list, "btnSelect")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(list, "btnPrint")->isVisible());  // no printing wired in
 
     // Add two with "继续新增", a quote and a semicolon saved as typed.
     msgs.answers << true << false;
     whenModal([&](QDialog* d) {
-        EXPECT_EQ(static_cast<TfrmEditCode*>(d)->lblTitle->text(), "新增部门");
-        QTest::mouseClick(static_cast<TfrmEditCode*>(d)->Button1, Qt::LeftButton);  // name missing
+        EXPECT_EQ(child<QLabel>(d, "lblTitle")->text(), "新增部门");
+        QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);  // name missing
         fillAndSave(d, {{"edtNumber", "01"}, {"edtName", "O'Neil; 采购部"}});
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(static_cast<TfrmEditCode*>(d)->box("edtNumber")->text().isEmpty());
         fillAndSave(d, {{"edtNumber", "02"}, {"edtName", "销售部"}});
     });
-    list.btnAddNew->click();
+    child<QPushButton>(list, "btnAddNew")->click();
     EXPECT_EQ(msgs.infos, QStringList({"请输入部门名称"}));
     EXPECT_EQ(column("SELECT 部门名称 || '/' || 部门代码 || '/' || 排序 FROM 部门表 ORDER BY ID"),
               QStringList({"O'Neil; 采购部/01/1", "销售部/02/2"}));
@@ -98,7 +99,7 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
         EXPECT_EQ(e->box("edtName")->text(), "销售部");
         fillAndSave(d, {{"edtName", "销售一部"}});
     });
-    list.btnEdit->click();
+    child<QPushButton>(list, "btnEdit")->click();
     EXPECT_EQ(msgs.infos.last(), "保存成功！");
     EXPECT_EQ(list.model().value(1, "部门名称").toString(), "销售一部");
     EXPECT_EQ(list.currentRow(), 1);
@@ -110,9 +111,9 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
         db().exec("DELETE FROM 部门表 WHERE 部门名称 = '销售一部'");
         fillAndSave(d, {{"edtName", "销售二部"}});
         EXPECT_TRUE(d->isVisible());
-        static_cast<TfrmEditCode*>(d)->Button2->click();
+        child<QPushButton>(d, "Button2")->click();
     });
-    list.btnEdit->click();
+    child<QPushButton>(list, "btnEdit")->click();
     EXPECT_EQ(msgs.infos.last(), "保存出现错误!");
     EXPECT_EQ(column("SELECT 部门名称 FROM 部门表"), QStringList({"O'Neil; 采购部"}));
     EXPECT_EQ(column("SELECT 操作 FROM 系统日志").size(), logged);
@@ -121,7 +122,7 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     list.setCurrentRow(1);
 
     // Reorder: the second row moves up, 排序 values exchanged.
-    list.btnUP->click();
+    child<QToolButton>(list, "btnUP")->click();
     EXPECT_EQ(column("SELECT 部门名称 FROM 部门表 ORDER BY 排序"),
               QStringList({"销售一部", "O'Neil; 采购部"}));
     EXPECT_EQ(list.currentRow(), 0);
@@ -129,34 +130,34 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
 
     // Search bar is not on this list; search through the controller's bar on demand.
     list.Search();
-    ASSERT_NE(list.searchBar, nullptr);
-    list.searchBar->cbbItem->setCurrentText("部门名称");
-    list.searchBar->edtValue->setText("采购");
-    list.searchBar->btnSearch->click();
+    ASSERT_NE(child<TFamSearch>(list, "FamSearch"), nullptr);
+    child<QComboBox>(child<TFamSearch>(list, "FamSearch"), "cbbItem")->setCurrentText("部门名称");
+    child<QLineEdit>(child<TFamSearch>(list, "FamSearch"), "edtValue")->setText("采购");
+    child<QPushButton>(child<TFamSearch>(list, "FamSearch"), "btnSearch")->click();
     EXPECT_EQ(list.currentRow(), 1);
-    list.searchBar->btnSearch->click();
+    child<QPushButton>(child<TFamSearch>(list, "FamSearch"), "btnSearch")->click();
     EXPECT_EQ(msgs.infos.last(), "没有找到符合条件的记录！");
-    list.searchBar->edtValue->clear();
+    child<QLineEdit>(child<TFamSearch>(list, "FamSearch"), "edtValue")->clear();
     EXPECT_EQ(list.currentRow(), 0);
 
     // Filter: 部门代码 = 01.
     whenModal([&](QDialog* d) {
         auto* f = static_cast<TfrmFilter*>(d);
-        f->btnOK->click();  // no field chosen
+        child<QPushButton>(f, "btnOK")->click();  // no field chosen
         auto* row = f->rows().first();
-        row->cbbItem->setCurrentText("部门代码");
-        row->cbbOper->setCurrentText("等于");
-        row->edtValue->setText("01");
-        f->btnOK->click();
+        child<QComboBox>(row, "cbbItem")->setCurrentText("部门代码");
+        child<QComboBox>(row, "cbbOper")->setCurrentText("等于");
+        child<QLineEdit>(row, "edtValue")->setText("01");
+        child<QPushButton>(f, "btnOK")->click();
     });
-    EXPECT_FALSE(list.btnClearFilter->isVisible());
+    EXPECT_FALSE(child<QToolButton>(list, "btnClearFilter")->isVisible());
     list.Filter();
     EXPECT_EQ(msgs.infos.last(), "筛选项目不能为空！");
     ASSERT_EQ(list.model().rowCount(), 1);
     EXPECT_EQ(list.model().value(0, "部门代码").toString(), "01");
     // The list says it is filtered; F5 shows every row again, the button as well.
-    EXPECT_TRUE(list.lblFiltered->isVisible());
-    EXPECT_TRUE(list.btnClearFilter->isVisible());
+    EXPECT_TRUE(child<QLabel>(list, "lblFiltered")->isVisible());
+    EXPECT_TRUE(child<QToolButton>(list, "btnClearFilter")->isVisible());
     list.show();
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
@@ -164,14 +165,14 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     QTest::keyClick(list.grid(), Qt::Key_F5);
     EXPECT_EQ(list.model().rowCount(), 2);
     EXPECT_EQ(list.model().value(list.currentRow(), "部门代码").toString(), "01");  // still on it
-    EXPECT_FALSE(list.lblFiltered->isVisible());
+    EXPECT_FALSE(child<QLabel>(list, "lblFiltered")->isVisible());
     auto filterOn01 = [&] {
         whenModal([&](QDialog* d) {
             auto* row = static_cast<TfrmFilter*>(d)->rows().first();
-            row->cbbItem->setCurrentText("部门代码");
-            row->cbbOper->setCurrentText("等于");
-            row->edtValue->setText("01");
-            static_cast<TfrmFilter*>(d)->btnOK->click();
+            child<QComboBox>(row, "cbbItem")->setCurrentText("部门代码");
+            child<QComboBox>(row, "cbbOper")->setCurrentText("等于");
+            child<QLineEdit>(row, "edtValue")->setText("01");
+            child<QPushButton>(d, "btnOK")->click();
         });
         list.Filter();
     };
@@ -179,7 +180,9 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     ASSERT_EQ(list.model().rowCount(), 1);
     shot(&list, "list-filtered");
     // The band's buttons are small pictures; their words are the hint and the accessible name.
-    for (QToolButton* b : {list.btnClearFilter, list.btnAsSave, list.btnUP, list.btnDown, list.btnColSet}) {
+    for (QToolButton* b : {child<QToolButton>(list, "btnClearFilter"), child<QToolButton>(list, "btnAsSave"),
+                           child<QToolButton>(list, "btnUP"), child<QToolButton>(list, "btnDown"),
+                           child<QToolButton>(list, "btnColSet")}) {
         SCOPED_TRACE(b->objectName().toStdString());
         EXPECT_TRUE(b->isVisible());
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -188,9 +191,9 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
         EXPECT_FALSE(b->accessibleName().isEmpty());
         EXPECT_LE(b->width(), 32);
     }
-    list.btnClearFilter->click();
+    child<QToolButton>(list, "btnClearFilter")->click();
     EXPECT_EQ(list.model().rowCount(), 2);
-    EXPECT_FALSE(list.btnClearFilter->isVisible());
+    EXPECT_FALSE(child<QToolButton>(list, "btnClearFilter")->isVisible());
     filterOn01();  // filtered again for the export below
     ASSERT_EQ(list.model().rowCount(), 1);
 
@@ -203,7 +206,7 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
         *index = 2;
         return dir.filePath("部门");
     });
-    list.btnAsSave->click();
+    child<QAbstractButton>(list, "btnAsSave")->click();
     TfrmBaseList::setSaveFileChooser({});
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(msgs.questions.last(), "导出完成，是否打开查阅导出文件？");
@@ -217,14 +220,14 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     ASSERT_EQ(list.model().rowCount(), 1);
     const qint64 id = list.model().keyAt(0);
     db().exec("INSERT INTO 员工表 (员工姓名, 部门ID, 排序) VALUES ('张三', ?, 1)", {id});
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.infos.last(), "记录已被引用,不能被删除!");
     db().exec("DELETE FROM 员工表");
     msgs.answers << true;
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(column("SELECT 部门名称 FROM 部门表"), QStringList({"销售一部"}));
     EXPECT_EQ(list.model().rowCount(), 0);
-    list.btnDelete->click();  // an empty list asks nothing
+    child<QPushButton>(list, "btnDelete")->click();  // an empty list asks nothing
     EXPECT_EQ(msgs.questions.last(), "确定要删除吗");
     EXPECT_EQ(msgs.questions.count("确定要删除吗"), 1);
     list.close();
@@ -260,9 +263,9 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
     {
         TfrmListCode picker(session(), codeTable("CK"), TfrmBaseList::SelectMode);
         picker.show();
-        EXPECT_TRUE(picker.btnSelect->isVisible());
-        EXPECT_FALSE(picker.btnAddNew->isEnabled());
-        EXPECT_FALSE(picker.btnDelete->isEnabled());
+        EXPECT_TRUE(child<QAbstractButton>(picker, "btnSelect")->isVisible());
+        EXPECT_FALSE(child<QPushButton>(picker, "btnAddNew")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(picker, "btnDelete")->isEnabled());
         bool opened = false;
         whenModal(
             [&](QDialog* d) {
@@ -270,7 +273,7 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
                 d->done(0);
             },
             &picker);
-        EXPECT_FALSE(picker.btnColSet->isEnabled());
+        EXPECT_FALSE(child<QAbstractButton>(picker, "btnColSet")->isEnabled());
         picker.AddNew();
         picker.Delete();
         picker.MoveDown();
@@ -290,7 +293,7 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
     }
     db().exec("INSERT INTO 权限表 (角色ID, 模块名称, 有权限) VALUES (2, '仓库', 1)");
     TfrmListCode allowed(session(), codeTable("CK"), TfrmBaseList::SelectMode);
-    EXPECT_TRUE(allowed.btnAddNew->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(allowed, "btnAddNew")->isEnabled());
 }
 
 TEST_P(CodeTables, PickerReturnsTheChosenRowAndRemembersItsPlace) {
@@ -301,7 +304,7 @@ TEST_P(CodeTables, PickerReturnsTheChosenRowAndRemembersItsPlace) {
         auto* list = static_cast<TfrmBaseList*>(d);
         list->move(40, 50);
         list->resize(700, 450);
-        list->btnSelect->click();
+        child<QAbstractButton>(list, "btnSelect")->click();
     });
     ASSERT_TRUE(SelectDepart(session(), nullptr, id, name));
     EXPECT_EQ(name, "采购部");
@@ -312,7 +315,7 @@ TEST_P(CodeTables, PickerReturnsTheChosenRowAndRemembersItsPlace) {
     TfrmListCode again(session(), codeTable("Depart"), TfrmBaseList::SelectMode);
     EXPECT_EQ(again.size(), QSize(700, 450));
 
-    whenModal([](QDialog* d) { static_cast<TfrmBaseList*>(d)->btnexit->click(); });
+    whenModal([](QDialog* d) { child<QPushButton>(d, "btnexit")->click(); });
     EXPECT_FALSE(SelectDepart(session(), nullptr, id, name));
 }
 
@@ -321,8 +324,8 @@ TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmploye
     db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('B02', '销售部', 2)");
     TfrmListCode list(session(), codeTable("Employee"), TfrmBaseList::BrowseMode);
     list.show();
-    ASSERT_NE(list.searchBar, nullptr);
-    EXPECT_TRUE(list.btnFilter->isVisible());
+    ASSERT_NE(child<TFamSearch>(list, "FamSearch"), nullptr);
+    EXPECT_TRUE(child<QToolButton>(list, "btnFilter")->isVisible());
     msgs.answers << true << false;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditCode*>(d);
@@ -352,10 +355,10 @@ TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmploye
         auto* e = static_cast<TfrmEditCode*>(d);
         EXPECT_EQ(e->box("edtDepart")->text(), "销售部");
         EXPECT_EQ(e->departmentID(), 2);
-        e->Button2->click();  // asks first
+        child<QPushButton>(e, "Button2")->click();  // asks first
         EXPECT_TRUE(d->isVisible());
         msgs.answers << true;
-        e->Button2->click();
+        child<QPushButton>(e, "Button2")->click();
     });
     list.Edit();
     EXPECT_EQ(msgs.questions.mid(msgs.questions.size() - 2),
@@ -387,14 +390,14 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
 
     db().exec("UPDATE 出入库类型表 SET 出入库 = '其他' WHERE 出入库类型 = '采购入库'");
     TfrmListCode io(session(), codeTable("IOType"), TfrmBaseList::BrowseMode);
-    EXPECT_FALSE(io.btnAsSave->isVisible());
-    EXPECT_FALSE(io.btnSelect->isVisible());
+    EXPECT_FALSE(child<QAbstractButton>(io, "btnAsSave")->isVisible());
+    EXPECT_FALSE(child<QAbstractButton>(io, "btnSelect")->isVisible());
     io.setCurrentRow(0);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditCode*>(d);
         EXPECT_TRUE(e->choice("出库")->isChecked());
         e->choice("入库")->setChecked(true);
-        QTest::mouseClick(e->Button1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(e, "Button1"), Qt::LeftButton);
     });
     io.Edit();
     EXPECT_EQ(db().scalar("SELECT 出入库 FROM 出入库类型表 WHERE 出入库类型 = '采购入库'").toString(),
@@ -406,27 +409,27 @@ TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
     list.show();
     whenModal([&](QDialog* d) {
         auto* setup = static_cast<TfrmGridSetup*>(d);
-        ASSERT_EQ(setup->grid->rowCount(), 4);
-        setup->grid->setCurrentCell(0, 0);
-        setup->btnEdit->click();
+        ASSERT_EQ(child<QTableWidget>(setup, "dbgrd1")->rowCount(), 4);
+        child<QTableWidget>(setup, "dbgrd1")->setCurrentCell(0, 0);
+        child<QPushButton>(setup, "btnEdit")->click();
         EXPECT_EQ(msgs.infos.last(), "系统字段不允许修改！");
-        setup->grid->setCurrentCell(1, 0);
+        child<QTableWidget>(setup, "dbgrd1")->setCurrentCell(1, 0);
         whenModal(
             [&](QDialog* row) {
                 auto* col = static_cast<TfrmEditCol*>(row);
-                col->edtDisplayLabel->clear();
-                col->btnOK->click();
+                child<QLineEdit>(col, "edtDisplayLabel")->clear();
+                child<QPushButton>(col, "btnOK")->click();
                 EXPECT_EQ(msgs.infos.last(), "显示名称不能为空！");
-                col->edtDisplayLabel->setText("代码");
-                col->chk1->setChecked(false);
-                col->btnOK->click();
+                child<QLineEdit>(col, "edtDisplayLabel")->setText("代码");
+                child<QCheckBox>(col, "chk1")->setChecked(false);
+                child<QPushButton>(col, "btnOK")->click();
             },
             setup);
-        setup->btnEdit->click();
-        EXPECT_EQ(setup->grid->item(1, 2)->text(), "代码");
-        setup->btnExit->click();
+        child<QPushButton>(setup, "btnEdit")->click();
+        EXPECT_EQ(child<QTableWidget>(setup, "dbgrd1")->item(1, 2)->text(), "代码");
+        child<QPushButton>(setup, "btnExit")->click();
     });
-    list.btnColSet->click();
+    child<QAbstractButton>(list, "btnColSet")->click();
     EXPECT_TRUE(list.grid()->isColumnHidden(1));
     EXPECT_TRUE(list.grid()->isColumnHidden(3));  // 排序 is hidden by the shipped layout
     list.grid()->setColumnWidth(2, 333);

@@ -17,6 +17,7 @@
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -65,17 +66,17 @@ TEST_P(MasterData, ProductDialogChecksInOrderKeepsTheFieldsForTheNextAndRoundsNu
     db().exec("UPDATE 参数表 SET 小数点位数 = 2");
     TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
     list.show();
-    ASSERT_NE(list.btnImport, nullptr);
+    ASSERT_NE(child<QPushButton>(list, "btnImport"), nullptr);
     msgs.answers << true << false;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditProduct*>(d);
         activate(d);
         shot(d, "product_dialog");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         e->box("edtName")->setText("扳手");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         e->box("edtNumber")->setText("BS-01");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         EXPECT_EQ(msgs.infos, QStringList({"请输入货品名称", "请输入货品编号", "请输入货品类别"}));
         // Letters are refused by the number boxes, typed or pasted.
         QLineEdit* price = e->box("edtLSJ");
@@ -85,18 +86,18 @@ TEST_P(MasterData, ProductDialogChecksInOrderKeepsTheFieldsForTheNextAndRoundsNu
         price->insert("abc");
         EXPECT_EQ(price->text(), "");
         price->insert("12.345");
-        type(e->edtProductType->edit, "工具");
+        type(child<QLineEdit>(e, "edtProductType"), "工具");
         e->box("edtUnit")->setFocus();  // leaving the type box looks it up
-        EXPECT_EQ(e->edtProductType->id(), tools);
+        EXPECT_EQ(lookupBox(e, "edtProductType")->id(), tools);
         e->box("edtUnit")->setText("把");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         // 继续新增: number and name empty, the rest kept.
         EXPECT_EQ(e->box("edtNumber")->text(), "");
         EXPECT_EQ(e->box("edtUnit")->text(), "把");
-        EXPECT_EQ(e->edtProductType->text(), "工具");
+        EXPECT_EQ(child<QLineEdit>(e, "edtProductType")->text(), "工具");
         e->box("edtNumber")->setText("BS-02");
         e->box("edtName")->setText("大扳手");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.AddNew();
     list.resize(1100, 600);
@@ -120,8 +121,8 @@ TEST_P(MasterData, TheProductPickerOffersActiveProductsAndReturnsTheirFields) {
     whenModal([&](QDialog* d) {
         auto* picker = static_cast<TfrmListProduct*>(d);
         EXPECT_EQ(picker->model().rowCount(), 1);
-        EXPECT_TRUE(picker->btnSelect->isVisible());
-        EXPECT_EQ(picker->btnImport, nullptr);
+        EXPECT_TRUE(child<QAbstractButton>(picker, "btnSelect")->isVisible());
+        EXPECT_EQ(picker->findChild<QPushButton*>("btnImport"), nullptr);
         QTest::keyClick(picker->grid(), Qt::Key_Return);
     });
     ProductChoice c;
@@ -177,7 +178,7 @@ TEST_P(MasterData, ALookUpBoxTakesAnExactNameClearsOnAMissAndNeverLooksUpAPicked
         whenModal([](QDialog* p) {
             auto* picker = static_cast<TfrmBaseList*>(p);
             picker->setCurrentRow(2);
-            picker->btnSelect->click();
+            child<QAbstractButton>(picker, "btnSelect")->click();
         });
         dep->button->click();
         activate(d);
@@ -191,7 +192,7 @@ TEST_P(MasterData, ALookUpBoxTakesAnExactNameClearsOnAMissAndNeverLooksUpAPicked
         EXPECT_EQ(msgs.infos, QStringList({"无此部门请检查输入！"}));
         EXPECT_EQ(e->departmentID(), 0);
         EXPECT_EQ(dep->text(), "没有");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.Edit();
     EXPECT_EQ(db().scalar("SELECT 部门ID FROM 员工表").toInt(), 0);
@@ -205,8 +206,8 @@ TEST_P(MasterData, TheRetailCustomerCanBeNeitherChangedNorDeleted) {
     list.show();
     ASSERT_EQ(list.model().keyAt(0), 0);
     list.setCurrentRow(0);
-    list.btnEdit->click();
-    list.btnDelete->click();
+    child<QPushButton>(list, "btnEdit")->click();
+    child<QPushButton>(list, "btnDelete")->click();
     EXPECT_EQ(msgs.infos, QStringList({"系统保留帐户,不能被修改!", "系统保留帐户,不能被删除!",
                                        "记录已被引用,不能被删除!"}));
     EXPECT_TRUE(db().exists("SELECT 1 FROM 往来单位表 WHERE ID = 0"));
@@ -218,7 +219,7 @@ TEST_P(MasterData, TheRetailCustomerCanBeNeitherChangedNorDeleted) {
     whenModal([&](QDialog* d) {
         auto* picker = static_cast<TfrmBaseList*>(d);
         rows = picker->model().rowCount();
-        picker->btnSelect->click();
+        child<QAbstractButton>(picker, "btnSelect")->click();
     });
     int id = -1;
     QString name;
@@ -235,12 +236,12 @@ TEST_P(MasterData, PartnerDialogWritesEveryFieldAndKeepsTheSortOnChange) {
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditCompany*>(d);
         shot(d, "partner_dialog");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         e->box("edtNumber")->setText("C01");
         e->box("edtName")->setText("O'Neil 商行");
         e->box("edtTel")->setText("010-1");
         e->findChild<QCheckBox*>("chkKH")->setChecked(true);
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.AddNew();
     EXPECT_EQ(msgs.infos, QStringList({"请输入单位名称"}));
@@ -255,7 +256,7 @@ TEST_P(MasterData, PartnerDialogWritesEveryFieldAndKeepsTheSortOnChange) {
         EXPECT_EQ(e->box("edtTel")->text(), "010-1");
         e->box("edtName")->setText("新名");
         e->findChild<QCheckBox*>("chkGYS")->setChecked(true);
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.Edit();
     EXPECT_EQ(column("SELECT 单位名称 || '/' || 客户 || 供应商 || '/' || 排序 FROM 往来单位表 WHERE ID <> 0"),
@@ -390,14 +391,14 @@ TEST_P(MasterData, AnAccountIsABankAccountUntilSwitchedToCash) {
         activate(d);
         shot(d, "account_dialog");
         e->box("edtName")->setText("工行");
-        e->Button1->click();
-        type(e->edtMoneyType->edit, "rmb");
+        child<QPushButton>(e, "Button1")->click();
+        type(child<QLineEdit>(e, "edtMoneyType"), "rmb");
         e->box("edtName")->setFocus();
-        EXPECT_EQ(e->edtMoneyType->text(), "人民币");
-        e->Button1->click();
+        EXPECT_EQ(lookupBox(e, "edtMoneyType")->text(), "人民币");
+        child<QPushButton>(e, "Button1")->click();
         e->findChild<QRadioButton*>("rbCash")->click();
         EXPECT_TRUE(e->box("edtBank")->isReadOnly());
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.AddNew();
     EXPECT_EQ(msgs.infos, QStringList({"请选择币种!", "开户银行不能为空!"}));
@@ -413,13 +414,13 @@ TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
     TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
-        EXPECT_EQ(e->edtName->text(), "现金帐户");
-        EXPECT_EQ(e->edtNumber->text(), "0");
-        EXPECT_TRUE(e->Button1->isEnabled());
-        e->edtNumber->setText("100.005");
-        e->Button1->click();
+        EXPECT_EQ(child<QLineEdit>(e, "edtName")->text(), "现金帐户");
+        EXPECT_EQ(child<QLineEdit>(e, "edtNumber")->text(), "0");
+        EXPECT_TRUE(child<QPushButton>(e, "Button1")->isEnabled());
+        child<QLineEdit>(e, "edtNumber")->setText("100.005");
+        child<QPushButton>(e, "Button1")->click();
     });
-    accounts.btnQCYE->click();
+    child<QPushButton>(accounts, "btnQCYE")->click();
     EXPECT_EQ(db().scalar("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = 1").toDouble(), 100.01);
 
     TfrmListCompany partners(session(), TfrmBaseList::BrowseMode);
@@ -427,12 +428,12 @@ TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditYSYFYE*>(d);
         shot(d, "partner_balance");
-        EXPECT_EQ(e->edtName->text(), "甲公司");
-        e->edtYS->setText("");
-        e->edtYF->setText("8.125");
-        e->Button1->click();
+        EXPECT_EQ(child<QLineEdit>(e, "edtName")->text(), "甲公司");
+        child<QLineEdit>(e, "edtYS")->setText("");
+        child<QLineEdit>(e, "edtYF")->setText("8.125");
+        child<QPushButton>(e, "Button1")->click();
     });
-    partners.Button1->click();
+    child<QPushButton>(partners, "Button1")->click();
     auto balance = db().row("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?", {partner});
     ASSERT_TRUE(balance);
     EXPECT_EQ(balance->value(0).toDouble(), 0.0);
@@ -443,12 +444,12 @@ TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
     msgs.answers << true;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditYSYFYE*>(d);
-        EXPECT_EQ(e->edtYF->text(), "8.13");
-        EXPECT_FALSE(e->Button1->isEnabled());
-        EXPECT_FALSE(e->edtYF->isEnabled());
-        e->Button2->click();
+        EXPECT_EQ(child<QLineEdit>(e, "edtYF")->text(), "8.13");
+        EXPECT_FALSE(child<QPushButton>(e, "Button1")->isEnabled());
+        EXPECT_FALSE(child<QLineEdit>(e, "edtYF")->isEnabled());
+        child<QPushButton>(e, "Button2")->click();
     });
-    partners.Button1->click();
+    child<QPushButton>(partners, "Button1")->click();
     EXPECT_EQ(msgs.questions.last(), "确定要取消编辑吗？");
 }
 
@@ -458,17 +459,17 @@ TEST_P(MasterData, ABalanceDialogOpenWhileTheBooksGoLiveSavesNothing) {
     TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
-        ASSERT_TRUE(e->Button1->isEnabled());
+        ASSERT_TRUE(child<QPushButton>(e, "Button1")->isEnabled());
         db().exec("UPDATE 企业信息表 SET 期初 = 1");
-        e->edtNumber->setText("1000");
-        e->Button1->click();
+        child<QLineEdit>(e, "edtNumber")->setText("1000");
+        child<QPushButton>(e, "Button1")->click();
         EXPECT_TRUE(d->isVisible());
-        EXPECT_FALSE(e->Button1->isEnabled());
-        EXPECT_FALSE(e->edtNumber->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(e, "Button1")->isEnabled());
+        EXPECT_FALSE(child<QLineEdit>(e, "edtNumber")->isEnabled());
         msgs.answers << true;
-        e->Button2->click();
+        child<QPushButton>(e, "Button2")->click();
     });
-    accounts.btnQCYE->click();
+    child<QPushButton>(accounts, "btnQCYE")->click();
     EXPECT_EQ(msgs.infos, QStringList({"期初设置已经完成，余额只能查看！"}));
     EXPECT_EQ(db().scalar("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = 1").toDouble(), 0.0);
 }
@@ -479,12 +480,12 @@ TEST_P(MasterData, AFailedBalanceRowIsReportedAndNothingIsSaved) {
     TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
-        EXPECT_FALSE(e->Button1->isEnabled());
-        e->Button1->click();
+        EXPECT_FALSE(child<QPushButton>(e, "Button1")->isEnabled());
+        child<QPushButton>(e, "Button1")->click();
         msgs.answers << true;
-        e->Button2->click();
+        child<QPushButton>(e, "Button2")->click();
     });
-    accounts.btnQCYE->click();
+    child<QPushButton>(accounts, "btnQCYE")->click();
     ASSERT_EQ(msgs.infos.size(), 1);
     EXPECT_TRUE(msgs.infos[0].startsWith("数据库操作出现错误")) << msgs.infos[0].toStdString();
 }
@@ -666,16 +667,16 @@ TEST_P(Import, TheListsImportWindowPreviewsTheFileAndShowsProgress) {
     TfrmImport::setFileChooser([&](QWidget*) { return path; });
     whenModal([&](QDialog* d) {
         auto* w = static_cast<TfrmImport*>(d);
-        EXPECT_FALSE(w->btnImport->isEnabled());
-        w->btnBrowse->click();
-        EXPECT_EQ(w->grdPreview->rowCount(), 2);
-        EXPECT_EQ(w->grdPreview->item(0, 1)->text(), "窗口导入");
+        EXPECT_FALSE(child<QPushButton>(w, "btnImport")->isEnabled());
+        child<QPushButton>(w, "btnBrowse")->click();
+        EXPECT_EQ(child<QTableWidget>(w, "grdPreview")->rowCount(), 2);
+        EXPECT_EQ(child<QTableWidget>(w, "grdPreview")->item(0, 1)->text(), "窗口导入");
         shot(d, "import_window");
-        w->btnImport->click();
-        EXPECT_EQ(w->pbImport->value(), 2);
-        w->btnClose->click();
+        child<QPushButton>(w, "btnImport")->click();
+        EXPECT_EQ(child<QProgressBar>(w, "pbImport")->value(), 2);
+        child<QPushButton>(w, "btnClose")->click();
     });
-    list.btnImport->click();
+    child<QPushButton>(list, "btnImport")->click();
     TfrmImport::setFileChooser({});
     EXPECT_EQ(msgs.infos, QStringList({"导入完成：新增2条，修改0条。"}));
     EXPECT_EQ(list.model().rowCount(), 2);

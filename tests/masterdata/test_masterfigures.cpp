@@ -10,6 +10,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -25,15 +26,15 @@ TEST_P(MasterFigures, ABalanceTypedBeyondTheLimitIsRefusedAndTheDialogStaysEdita
     TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
-        e->edtNumber->setText("100000000000000000");
-        e->Button1->click();
+        child<QLineEdit>(e, "edtNumber")->setText("100000000000000000");
+        child<QPushButton>(e, "Button1")->click();
         EXPECT_TRUE(d->isVisible());
-        EXPECT_TRUE(e->Button1->isEnabled());
-        EXPECT_TRUE(e->edtNumber->isEnabled());
-        e->edtNumber->setText("12.5");
-        e->Button1->click();
+        EXPECT_TRUE(child<QPushButton>(e, "Button1")->isEnabled());
+        EXPECT_TRUE(child<QLineEdit>(e, "edtNumber")->isEnabled());
+        child<QLineEdit>(e, "edtNumber")->setText("12.5");
+        child<QPushButton>(e, "Button1")->click();
     });
-    accounts.btnQCYE->click();
+    child<QPushButton>(accounts, "btnQCYE")->click();
     EXPECT_EQ(msgs.infos,
               QStringList({"金额超出范围：必须是有限的数字，绝对值小于10000000000000！", "保存成功！"}));
     EXPECT_EQ(db().scalar("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = 1").toDouble(), 12.5);
@@ -46,13 +47,13 @@ TEST_P(MasterFigures, AProductDialogRefusesAPriceBeyondTheLimitAndANameLongerTha
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditProduct*>(d);
         e->box("edtLSJ")->setText("10000000000000");
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         e->box("edtLSJ")->setText("9999999999999");
         e->box("edtName")->setText(QString(256, QChar(u'长')));
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
         EXPECT_TRUE(d->isVisible());
         e->box("edtName")->setText(QString(255, QChar(u'长')));
-        e->Button1->click();
+        child<QPushButton>(e, "Button1")->click();
     });
     list.Edit();
     EXPECT_EQ(msgs.infos, QStringList({"零售价超出范围：必须是有限的数字，绝对值小于10000000000000！",

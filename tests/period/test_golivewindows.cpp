@@ -18,6 +18,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -45,29 +46,29 @@ TEST_P(GoLiveWindows, OpeningStockIsEnteredThenTheBooksGoLive) {
     ScriptedMessages msgs;
     TfrmListQCKC list(session());
     list.show();
-    EXPECT_TRUE(list.btnAddNew->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(list, "btnAddNew")->isEnabled());
     // 保存成功是否继续新增 (yes), then 确定要取消编辑吗 (yes).
     msgs.answerWith({true, true});
     whenModal([&](QDialog* d) {
         auto* e = qobject_cast<TfrmEditQCKC*>(d);
         ASSERT_TRUE(e);
         activate(e);
-        EXPECT_EQ(focus(), e->edtCK->edit);
+        EXPECT_EQ(focus(), child<QLineEdit>(e, "edtCK"));
         typeEnter("总仓");
-        EXPECT_EQ(focus(), e->edtNumber->edit);
+        EXPECT_EQ(focus(), child<QLineEdit>(e, "edtNumber"));
         typeEnter("A01");
-        EXPECT_EQ(e->edtProductName->text(), QStringLiteral("货品A01"));
+        EXPECT_EQ(child<QLineEdit>(e, "edtProductName")->text(), QStringLiteral("货品A01"));
         QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         typeEnter("3");
         QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         typeEnter("1.005");
-        EXPECT_EQ(e->edtDJ->text(), "1.01");
-        EXPECT_EQ(e->edtJE->text(), "3.03");
+        EXPECT_EQ(child<QLineEdit>(e, "edtDJ")->text(), "1.01");
+        EXPECT_EQ(child<QLineEdit>(e, "edtJE")->text(), "3.03");
         shot(e, "opening-entry");
         altKey(e, Qt::Key_S);
         // Continued: the warehouse stays, the same product again is refused.
-        EXPECT_EQ(e->edtCK->text(), QStringLiteral("总仓"));
-        EXPECT_EQ(focus(), e->edtNumber->edit);
+        EXPECT_EQ(child<QLineEdit>(e, "edtCK")->text(), QStringLiteral("总仓"));
+        EXPECT_EQ(focus(), child<QLineEdit>(e, "edtNumber"));
         typeEnter("A01");
         altKey(e, Qt::Key_S);
         EXPECT_EQ(msgs.infos.last(), QStringLiteral("该商品已存于仓库中，请重新核对！"));
@@ -88,12 +89,12 @@ TEST_P(GoLiveWindows, OpeningStockIsEnteredThenTheBooksGoLive) {
         auto* q = qobject_cast<TfrmQCOver*>(d);
         ASSERT_TRUE(q);
         activate(q);
-        q->edtYear->setValue(2026);
-        q->edtMonth->setValue(6);
-        q->Pdate->setDate(QDate(2026, 6, 1));
+        child<QSpinBox>(q, "edtYear")->setValue(2026);
+        child<QSpinBox>(q, "edtMonth")->setValue(6);
+        child<QDateEdit>(q, "Pdate")->setDate(QDate(2026, 6, 1));
         shot(q, "go-live");
         altKey(q, Qt::Key_O);
-        progress = q->ProgressBar1->value();
+        progress = child<QProgressBar>(q, "ProgressBar1")->value();
     });
     TfrmQCOver(session()).exec();
     EXPECT_EQ(progress, 100);
@@ -105,11 +106,11 @@ TEST_P(GoLiveWindows, OpeningStockIsEnteredThenTheBooksGoLive) {
     // Live: the list is read-only and the dialog cannot run again.
     list.hide();
     list.show();
-    EXPECT_FALSE(list.btnAddNew->isEnabled());
-    EXPECT_FALSE(list.btnDelete->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(list, "btnAddNew")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(list, "btnDelete")->isEnabled());
     TfrmQCOver again(session());
-    EXPECT_FALSE(again.Button1->isEnabled());
-    EXPECT_EQ(again.lblHit->text(), QStringLiteral("期初设置已经完成！"));
+    EXPECT_FALSE(child<QPushButton>(again, "Button1")->isEnabled());
+    EXPECT_EQ(child<QLabel>(again, "lblHit")->text(), QStringLiteral("期初设置已经完成！"));
 }
 
 // The books go live on another workstation while "确定要删除吗" is open: the
@@ -152,15 +153,15 @@ TEST_P(GoLiveWindows, AnOpeningEntryHoldsOnlyTheProductItsBoxShows) {
         activate(e);
         typeEnter("总仓");
         typeEnter("A01");
-        EXPECT_EQ(e->edtProductName->text(), QStringLiteral("货品A01"));
-        e->edtNumber->edit->setFocus();
-        e->edtNumber->edit->selectAll();
+        EXPECT_EQ(child<QLineEdit>(e, "edtProductName")->text(), QStringLiteral("货品A01"));
+        child<QLineEdit>(e, "edtNumber")->setFocus();
+        child<QLineEdit>(e, "edtNumber")->selectAll();
         typeEnter("ZZ");
         EXPECT_EQ(msgs.infos, QStringList{"无此商品编号！"});
-        EXPECT_EQ(focus(), e->edtNumber->edit);
-        EXPECT_TRUE(e->edtNumber->text().isEmpty());
-        EXPECT_TRUE(e->edtProductName->text().isEmpty());
-        EXPECT_TRUE(e->edtProductUnit->text().isEmpty());
+        EXPECT_EQ(focus(), child<QLineEdit>(e, "edtNumber"));
+        EXPECT_TRUE(child<QLineEdit>(e, "edtNumber")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(e, "edtProductName")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(e, "edtProductUnit")->text().isEmpty());
         altKey(e, Qt::Key_S);
         EXPECT_EQ(msgs.infos.last(), QStringLiteral("请输入货品"));
         QTest::keyClick(e, Qt::Key_Escape);
@@ -184,15 +185,15 @@ TEST_P(GoLiveWindows, CancellingGoLiveKeepsOrDeletesTheDocuments) {
             auto* c = qobject_cast<TfrmCancelQcOver*>(d);
             ASSERT_TRUE(c);
             activate(c);
-            EXPECT_TRUE(c->RadioButton1->isChecked());
+            EXPECT_TRUE(child<QRadioButton>(c, "RadioButton1")->isChecked());
             if (!keep) {
-                c->RadioButton1->setFocus();
-                QTest::keyClick(c->RadioButton1, Qt::Key_Right);
-                EXPECT_TRUE(c->RadioButton2->isChecked());
+                child<QRadioButton>(c, "RadioButton1")->setFocus();
+                QTest::keyClick(child<QRadioButton>(c, "RadioButton1"), Qt::Key_Right);
+                EXPECT_TRUE(child<QRadioButton>(c, "RadioButton2")->isChecked());
             }
             shot(c, "cancel-go-live");
             altKey(c, Qt::Key_O);
-            EXPECT_EQ(c->ProgressBar1->value(), 100);
+            EXPECT_EQ(child<QProgressBar>(c, "ProgressBar1")->value(), 100);
         });
         TfrmCancelQcOver dialog(session());
         EXPECT_EQ(dialog.exec(), QDialog::Accepted);
@@ -221,7 +222,7 @@ TEST_P(GoLiveWindows, SystemInitialisationEmptiesTheBooks) {
         activate(s);
         shot(s, "system-init");
         altKey(s, Qt::Key_O);
-        EXPECT_EQ(s->ProgressBar1->value(), 100);
+        EXPECT_EQ(child<QProgressBar>(s, "ProgressBar1")->value(), 100);
     });
     TfrmSysInit dialog(session());
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);

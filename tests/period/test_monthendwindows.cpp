@@ -17,6 +17,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -41,25 +42,25 @@ TEST_P(PeriodWindows, CloseAMonthThenReverseIt) {
         auto* m = qobject_cast<TfrmMonthEndProc*>(d);
         ASSERT_TRUE(m);
         activate(m);
-        EXPECT_EQ(m->edtDate1->text(), QStringLiteral("2026-06-01"));
-        EXPECT_EQ(m->edtDate2->text(), QDate::currentDate().toString("yyyy-MM-dd"));
-        EXPECT_EQ(m->edtMonth->text(), QStringLiteral("6"));
-        EXPECT_EQ(m->edtYear->value(), 2026);
-        EXPECT_EQ(m->Edit1->value(), 7);
-        EXPECT_EQ(focus(), m->edtYear);
+        EXPECT_EQ(child<QLineEdit>(m, "edtDate1")->text(), QStringLiteral("2026-06-01"));
+        EXPECT_EQ(child<QLineEdit>(m, "edtDate2")->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+        EXPECT_EQ(child<QLineEdit>(m, "edtMonth")->text(), QStringLiteral("6"));
+        EXPECT_EQ(child<QSpinBox>(m, "edtYear")->value(), 2026);
+        EXPECT_EQ(child<QSpinBox>(m, "Edit1")->value(), 7);
+        EXPECT_EQ(focus(), child<QWidget>(m, "edtYear"));
         shot(m, "month-end");
         // Back to the open period: refused, and the dialog stays.
         QTest::keyClick(focus(), Qt::Key_Return);
-        EXPECT_EQ(focus(), m->Edit1);
+        EXPECT_EQ(focus(), child<QWidget>(m, "Edit1"));
         QTest::keyClick(focus(), Qt::Key_Down);
-        EXPECT_EQ(m->Edit1->value(), 6);
+        EXPECT_EQ(child<QSpinBox>(m, "Edit1")->value(), 6);
         altKey(m, Qt::Key_O);
         EXPECT_EQ(msgs.infos, QStringList{"结存期间必须大于当前期间！"});
         EXPECT_TRUE(m->isVisible());
-        m->Edit1->setFocus();
+        child<QWidget>(m, "Edit1")->setFocus();
         QTest::keyClick(focus(), Qt::Key_Up);
         altKey(m, Qt::Key_O);
-        progress = m->ProgressBar1->value();
+        progress = child<QProgressBar>(m, "ProgressBar1")->value();
     });
     EXPECT_TRUE(RunMonthEnd(session()));
     EXPECT_EQ(progress, 100);
@@ -76,11 +77,11 @@ TEST_P(PeriodWindows, CloseAMonthThenReverseIt) {
         auto* c = qobject_cast<TfrmCancelMonthEndProc*>(d);
         ASSERT_TRUE(c);
         activate(c);
-        EXPECT_EQ(c->edtYear->text(), QStringLiteral("2026"));
-        EXPECT_EQ(c->edtMonth->text(), QStringLiteral("7"));
+        EXPECT_EQ(child<QLineEdit>(c, "edtYear")->text(), QStringLiteral("2026"));
+        EXPECT_EQ(child<QLineEdit>(c, "edtMonth")->text(), QStringLiteral("7"));
         shot(c, "cancel-month-end");
         altKey(c, Qt::Key_O);
-        progress = c->ProgressBar1->value();
+        progress = child<QProgressBar>(c, "ProgressBar1")->value();
     });
     EXPECT_TRUE(RunCancelMonthEnd(session()));
     EXPECT_EQ(progress, 100);
@@ -113,28 +114,28 @@ TEST_P(PeriodWindows, YearEndMakesTheNewSetFromTheDialog) {
         auto* y = qobject_cast<TfrmYearEnd*>(d);
         ASSERT_TRUE(y);
         activate(y);
-        barHidden = !y->ProgressBar1->isVisible();
-        EXPECT_EQ(focus(), y->edtNo);
+        barHidden = !child<QProgressBar>(y, "ProgressBar1")->isVisible();
+        EXPECT_EQ(focus(), child<QLineEdit>(y, "edtNo"));
         QTest::keyClicks(focus(), "002");
         QTest::keyClick(focus(), Qt::Key_Return);
-        EXPECT_EQ(focus(), y->edtName);
+        EXPECT_EQ(focus(), child<QLineEdit>(y, "edtName"));
         // The name is left empty: said, and the focus goes back to it.
         altKey(y, Qt::Key_S);
         EXPECT_EQ(msgs.infos, QStringList{"帐套名称不能为空！"});
-        EXPECT_EQ(focus(), y->edtName);
-        y->edtName->insert(QStringLiteral("岚驿2027"));
+        EXPECT_EQ(focus(), child<QLineEdit>(y, "edtName"));
+        child<QLineEdit>(y, "edtName")->insert(QStringLiteral("岚驿2027"));
         QTest::keyClick(focus(), Qt::Key_Return);
-        EXPECT_EQ(focus(), y->edtDbName);
+        EXPECT_EQ(focus(), child<QLineEdit>(y, "edtDbName"));
         QTest::keyClicks(focus(), "9bad");
         altKey(y, Qt::Key_S);
         EXPECT_EQ(msgs.infos.last(),
                   QStringLiteral("数据库名称只能由字母、数字和下划线组成，并以字母开头！"));
-        EXPECT_EQ(focus(), y->edtDbName);
-        EXPECT_FALSE(y->ProgressBar1->isVisible());
+        EXPECT_EQ(focus(), child<QLineEdit>(y, "edtDbName"));
+        EXPECT_FALSE(child<QProgressBar>(y, "ProgressBar1")->isVisible());
         QTest::keyClicks(focus(), next);
         shot(y, "year-end");
         altKey(y, Qt::Key_S);
-        progress = y->ProgressBar1->value();
+        progress = child<QProgressBar>(y, "ProgressBar1")->value();
     });
     TfrmYearEnd dialog(session(), server->admin(), *catalog, newAccountSetCheck());
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);

@@ -24,6 +24,7 @@
 #include "support/cliargs.h"
 #include "support/modal.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -152,19 +153,19 @@ TEST(LabelDesigner, PageSetupEditsTheSheetAndTheBarcodeObjectTakesAField) {
         shot(dlg, "label-page-setup");
         dlg->accept();
     });
-    d.actPage->trigger();
+    child<QAction>(d, "actPage")->trigger();
     EXPECT_EQ(d.editor().tpl().page.labelColumns, 2);
     EXPECT_EQ(d.editor().tpl().page.labelCopies, 4);
     EXPECT_EQ(d.editor().tpl().page.labelWidth, 62);
 
     d.setCurrentBand(BandType::MasterData);
-    d.actBarcode->trigger();
+    child<QAction>(d, "actBarcode")->trigger();
     ASSERT_EQ(d.selectedObjects().size(), 1);
     const PrintObject* o = d.editor().tpl().object(d.selectedObjects().first());
     ASSERT_TRUE(o);
     EXPECT_EQ(o->kind, ObjectKind::Barcode);
     EXPECT_EQ(o->text, "[条形码]");
-    EXPECT_TRUE(d.edtText->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(d, "edtText")->isEnabled());
     d.editor().undo();
     d.editor().undo();
     EXPECT_EQ(d.editor().tpl(), buildLabelTemplate());
@@ -222,7 +223,7 @@ TEST_P(LabelBooks, TheProductListPrintsTheSelectedProducts) {
     TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
     list.resize(1366, 768);
     list.show();
-    ASSERT_TRUE(list.btnLabels);
+    ASSERT_TRUE(child<QPushButton>(list, "btnLabels"));
     list.grid()->selectRow(0);
     list.grid()->selectionModel()->select(list.model().index(2, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -240,7 +241,7 @@ TEST_P(LabelBooks, TheProductListPrintsTheSelectedProducts) {
         previewed = frm->session().prepare(false);
         frm->reject();
     });
-    list.btnLabels->click();
+    child<QPushButton>(list, "btnLabels")->click();
     if (!qEnvironmentVariable("LANYI_SHOTS").isEmpty())
         renderPageImage(previewed, 0, 96)
             .save(QDir(qEnvironmentVariable("LANYI_SHOTS")).filePath("label-page.png"));

@@ -9,6 +9,7 @@
 #include "printing/frmlistprint.h"
 #include "printing/frmprint.h"
 #include "printing/frmprintpreview.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -34,19 +35,19 @@ TEST_P(ListPrint, ListWindowPrintsItsRowsThroughTheTablesTemplate) {
     TfrmPrint::setDialogHook([](QDialog* d) {
         auto* frm = qobject_cast<TfrmPrint*>(d);
         ASSERT_NE(frm, nullptr);
-        QTest::mouseClick(frm->btnPrint, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(frm, "btnPrint"), Qt::LeftButton);
         frm->close();
     });
 
     TfrmListCode plain(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
-    EXPECT_FALSE(plain.btnPrint->isVisibleTo(&plain));  // nothing wired yet
+    EXPECT_FALSE(child<QPushButton>(plain, "btnPrint")->isVisibleTo(&plain));  // nothing wired yet
 
     installListPrinting();
     TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    ASSERT_TRUE(list.btnPrint->isVisible());
-    QTest::mouseClick(list.btnPrint, Qt::LeftButton);
+    ASSERT_TRUE(child<QPushButton>(list, "btnPrint")->isVisible());
+    QTest::mouseClick(child<QPushButton>(list, "btnPrint"), Qt::LeftButton);
 
     ASSERT_EQ(printed.size(), 1) << messages.infos.join("|").toStdString();
     const QStringList texts = printed.first().pageTexts(0);
@@ -71,14 +72,14 @@ TEST_P(ListPrint, AListShownFromAViewPrintsThroughTheStylesSeededForIt) {
         ASSERT_NE(frm, nullptr);
         if (!frm->session().styles().isEmpty()) category = frm->session().styles().first().category;
         // Every list also offers its grid as it stands.
-        ASSERT_TRUE(frm->btnGrid->isVisibleTo(frm));
-        frm->btnGrid->click();
+        ASSERT_TRUE(child<QPushButton>(frm, "btnGrid")->isVisibleTo(frm));
+        child<QPushButton>(frm, "btnGrid")->click();
         frm->close();
     });
     installListPrinting();
     TfrmListCode list(session(), codeTable("Employee"), TfrmBaseList::BrowseMode);
     list.show();
-    QTest::mouseClick(list.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(list, "btnPrint"), Qt::LeftButton);
     EXPECT_EQ(category, "view员工表");  // not the generic list style
     EXPECT_EQ(previewed, "打印预览");
 }

@@ -23,6 +23,7 @@
 #include "printing/frmprintstyle.h"
 #include "printing/gfx_printrender.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -85,18 +86,18 @@ TEST_P(PrintWindowTest, PrintsEveryPageWithoutDialogAndTheChosenRecords) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
     keep(&frm, "tfrmprint");
     EXPECT_EQ(frm.size(), QSize(185, 307));
-    EXPECT_EQ(frm.cbbStyle->count(), 3);
-    EXPECT_EQ(frm.cbbStyle->currentText(), "第三个");
-    EXPECT_TRUE(frm.rb1->isChecked());
+    EXPECT_EQ(child<QComboBox>(frm, "cbbStyle")->count(), 3);
+    EXPECT_EQ(child<QComboBox>(frm, "cbbStyle")->currentText(), "第三个");
+    EXPECT_TRUE(child<QRadioButton>(frm, "rb1")->isChecked());
 
     // A style whose design is unreadable.
-    QTest::mouseClick(frm.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(frm, "btnPrint"), Qt::LeftButton);
     EXPECT_EQ(messages.infos, QStringList{"获取报表出现错误！"});
     EXPECT_TRUE(printed.isEmpty());
 
     // Fixed rows: 12 lines at 5 a page print as three pages, every one of them.
-    frm.cbbStyle->setCurrentText("五行一页");
-    QTest::mouseClick(frm.btnPrint, Qt::LeftButton);
+    child<QComboBox>(frm, "cbbStyle")->setCurrentText("五行一页");
+    QTest::mouseClick(child<QPushButton>(frm, "btnPrint"), Qt::LeftButton);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed.first().pageCount(), 3);
     EXPECT_TRUE(printed.first().pageTexts(2).contains("办公用纸12号"));
@@ -108,14 +109,14 @@ TEST_P(PrintWindowTest, OnlyTheCurrentRecordOfAList) {
                               {{"01", "采购部"}, {"02", "销售部"}, {"03", "仓储部"}}, 1);
     TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     frm.LoadStyles();
-    frm.rb2->setChecked(true);
+    child<QRadioButton>(frm, "rb2")->setChecked(true);
     ASSERT_TRUE(frm.Run(1));
     ASSERT_EQ(printed.size(), 1);
     const QStringList texts = printed.first().pageTexts(0);
     EXPECT_TRUE(texts.contains("销售部"));
     EXPECT_FALSE(texts.contains("采购部"));
     EXPECT_FALSE(texts.contains("仓储部"));
-    frm.rb1->setChecked(true);
+    child<QRadioButton>(frm, "rb1")->setChecked(true);
     ASSERT_TRUE(frm.Run(1));
     EXPECT_TRUE(printed.last().pageTexts(0).contains("采购部"));
     EXPECT_TRUE(printed.last().pageTexts(0).contains("仓储部"));
@@ -133,16 +134,16 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
         ASSERT_NE(designer, nullptr);
         designer->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
-        EXPECT_EQ(designer->lstFields->count(), 2);
+        EXPECT_EQ(child<QListWidget>(designer, "lstFields")->count(), 2);
         // A new text object in the page footer, typed into the property panel.
         designer->setCurrentBand(BandType::PageFooter);
-        designer->actText->trigger();
+        child<QAction>(designer, "actText")->trigger();
         ASSERT_EQ(designer->selectedObjects().size(), 1);
         const int id = designer->selectedObjects().first();
-        designer->edtText->setText("仓库签收：__________");
-        QTest::keyClick(designer->edtText, Qt::Key_Tab);
+        child<QLineEdit>(designer, "edtText")->setText("仓库签收：__________");
+        QTest::keyClick(child<QLineEdit>(designer, "edtText"), Qt::Key_Tab);
         EXPECT_EQ(designer->editor().tpl().object(id)->text, "仓库签收：__________");
-        designer->edtW->setValue(60);
+        child<QDoubleSpinBox>(designer, "edtW")->setValue(60);
         // It landed where it covers none of the footer's texts.
         const QPointF start = designer->editor().tpl().object(id)->rect().topLeft();
         for (const PrintObject& other : designer->editor().tpl().band(BandType::PageFooter)->objects) {
@@ -150,7 +151,7 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
             EXPECT_FALSE(QRectF(start, QSizeF(60, 6)).intersects(other.rect())) << other.text.toStdString();
         }
         // Dragged 40 mm to the right and 1 mm down with the mouse.
-        QGraphicsView* v = designer->view;
+        QGraphicsView* v = child<QGraphicsView>(designer, "canvas");
         const double k = designer->pxPerMm();
         const QPoint from = v->mapFromScene(designer->scenePos(BandType::PageFooter, start + QPointF(5, 2)));
         drag(v->viewport(), from, from + QPoint(int(std::lround(40 * k)), int(std::lround(1 * k))));
@@ -161,15 +162,15 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
         EXPECT_NEAR(o->y, start.y() + 1, 0.51);
         placed = QPointF(o->x, o->y);
         // Undo brings it back, redo moves it again.
-        designer->actUndo->trigger();
+        child<QAction>(designer, "actUndo")->trigger();
         EXPECT_NEAR(designer->editor().tpl().object(id)->x, start.x(), 1e-9);
-        designer->actRedo->trigger();
+        child<QAction>(designer, "actRedo")->trigger();
         EXPECT_NEAR(designer->editor().tpl().object(id)->x, placed.x(), 1e-9);
         keep(designer, "designer");
-        designer->actSave->trigger();
+        child<QAction>(designer, "actSave")->trigger();
         EXPECT_TRUE(designer->saved());
         EXPECT_FALSE(designer->editor().modified());
-        designer->actExit->trigger();
+        child<QAction>(designer, "actExit")->trigger();
         EXPECT_EQ(designer->result(), QDialog::Accepted);
     });
     ASSERT_TRUE(frm.Run(3));
@@ -230,32 +231,32 @@ TEST_P(PrintWindowTest, StyleEditorWindow) {
     TfrmPrintStyle frm(db(), "部门表");
     frm.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
-    EXPECT_EQ(frm.grid->rowCount(), 1);
-    EXPECT_FALSE(frm.pnl2->isEnabled());
-    EXPECT_FALSE(frm.btnSave->isEnabled());
-    QTest::mouseClick(frm.btnEdit, Qt::LeftButton);
-    QTest::mouseClick(frm.btnDel, Qt::LeftButton);
+    EXPECT_EQ(child<QTableWidget>(frm, "grid")->rowCount(), 1);
+    EXPECT_FALSE(child<QWidget>(frm, "pnl2")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(frm, "btnSave")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(frm, "btnEdit"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(frm, "btnDel"), Qt::LeftButton);
     EXPECT_EQ(messages.infos, (QStringList{"系统样式不能被修改！", "系统样式不能被删除！"}));
 
-    QTest::mouseClick(frm.btnAdd, Qt::LeftButton);
-    EXPECT_TRUE(frm.pnl2->isEnabled());
-    EXPECT_FALSE(frm.grid->isEnabled());
-    EXPECT_FALSE(frm.btnAdd->isEnabled());
-    EXPECT_TRUE(frm.edtName->hasFocus());
-    frm.edtName->setText("墙贴");
+    QTest::mouseClick(child<QPushButton>(frm, "btnAdd"), Qt::LeftButton);
+    EXPECT_TRUE(child<QWidget>(frm, "pnl2")->isEnabled());
+    EXPECT_FALSE(child<QTableWidget>(frm, "grid")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(frm, "btnAdd")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(frm, "edtName")->hasFocus());
+    child<QLineEdit>(frm, "edtName")->setText("墙贴");
     keep(&frm, "printstyle");
     // Esc while adding asks; "no" stays.
     QTest::keyClick(&frm, Qt::Key_Escape);
     EXPECT_EQ(messages.questions, QStringList{"数据未保存确定要退出吗？"});
     EXPECT_TRUE(frm.isVisible());
-    QTest::mouseClick(frm.btnSave, Qt::LeftButton);
-    EXPECT_EQ(frm.grid->rowCount(), 2);
-    EXPECT_EQ(frm.grid->item(1, 0)->text(), "墙贴");
-    EXPECT_TRUE(frm.btnAdd->isEnabled());
+    QTest::mouseClick(child<QPushButton>(frm, "btnSave"), Qt::LeftButton);
+    EXPECT_EQ(child<QTableWidget>(frm, "grid")->rowCount(), 2);
+    EXPECT_EQ(child<QTableWidget>(frm, "grid")->item(1, 0)->text(), "墙贴");
+    EXPECT_TRUE(child<QPushButton>(frm, "btnAdd")->isEnabled());
     PrintStore store(db());
     EXPECT_EQ(store.styles("部门表").at(1).name, "墙贴");
     EXPECT_EQ(store.design(store.styles("部门表").at(1).id), store.systemDesign("部门表"));
-    QTest::mouseClick(frm.btnExit, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(frm, "btnExit"), Qt::LeftButton);
     EXPECT_FALSE(frm.isVisible());
 }
 
@@ -279,7 +280,7 @@ PrintTemplate designerFixture() {
 }
 
 QPoint onCanvas(TfrmPrintDesigner& d, QPointF mm) {
-    return d.view->mapFromScene(d.scenePos(BandType::MasterData, mm));
+    return child<QGraphicsView>(d, "canvas")->mapFromScene(d.scenePos(BandType::MasterData, mm));
 }
 
 QPoint px(TfrmPrintDesigner& d, double dxMm, double dyMm) {
@@ -300,40 +301,41 @@ TEST(PrintDesignerWindow, MouseGripsArrowKeysZoomAndNamedPlaceholders) {
 
     // Placeholders: names in the list, codes in the template.
     QListWidgetItem* page = nullptr;
-    for (int i = 0; i < d.lstVariables->count(); ++i) {
-        QListWidgetItem* it = d.lstVariables->item(i);
+    for (int i = 0; i < child<QListWidget>(d, "lstVariables")->count(); ++i) {
+        QListWidgetItem* it = child<QListWidget>(d, "lstVariables")->item(i);
         EXPECT_FALSE(it->text().contains(QRegularExpression("[A-Za-z]"))) << it->text().toStdString();
         if (it->text() == QStringLiteral("页码")) page = it;
     }
     ASSERT_NE(page, nullptr);
-    d.lstVariables->setCurrentItem(page);
-    d.lstVariables->setFocus();
-    QTest::keyClick(d.lstVariables, Qt::Key_Return);
+    child<QListWidget>(d, "lstVariables")->setCurrentItem(page);
+    child<QListWidget>(d, "lstVariables")->setFocus();
+    QTest::keyClick(child<QListWidget>(d, "lstVariables"), Qt::Key_Return);
     ASSERT_EQ(d.selectedObjects().size(), 1);
     const int added = d.selectedObjects().first();
     EXPECT_EQ(d.editor().tpl().object(added)->text, "[PAGE]");
     EXPECT_FALSE(obj(added).intersects(obj(1)));
 
     // Click the first object: eight grips appear around it.
-    QTest::mouseClick(d.view->viewport(), Qt::LeftButton, {}, onCanvas(d, {20, 5}));
+    QTest::mouseClick(child<QGraphicsView>(d, "canvas")->viewport(), Qt::LeftButton, {},
+                      onCanvas(d, {20, 5}));
     ASSERT_EQ(d.selectedObjects(), QList<int>{1});
     QList<QPointF> grips = d.handlePositions();
     ASSERT_EQ(grips.size(), 8);
     // The bottom right grip pulled 10 mm right and 2 mm down; the object does not move.
-    QPoint from = d.view->mapFromScene(grips[int(Handle::BottomRight)]);
-    drag(d.view->viewport(), from, from + px(d, 10, 2));
+    QPoint from = child<QGraphicsView>(d, "canvas")->mapFromScene(grips[int(Handle::BottomRight)]);
+    drag(child<QGraphicsView>(d, "canvas")->viewport(), from, from + px(d, 10, 2));
     QTest::qWait(20);
     EXPECT_EQ(obj(1), QRectF(10, 2, 40, 8));
     // The left grip pulled 5 mm left: the right edge stays.
     grips = d.handlePositions();
     ASSERT_EQ(grips.size(), 8);
-    from = d.view->mapFromScene(grips[int(Handle::Left)]);
-    drag(d.view->viewport(), from, from + px(d, -5, 0));
+    from = child<QGraphicsView>(d, "canvas")->mapFromScene(grips[int(Handle::Left)]);
+    drag(child<QGraphicsView>(d, "canvas")->viewport(), from, from + px(d, -5, 0));
     QTest::qWait(20);
     EXPECT_EQ(obj(1), QRectF(5, 2, 45, 8));
 
     // Arrow keys move one step, Shift+arrow resizes by one; at the edge nothing moves.
-    d.view->setFocus();
+    child<QGraphicsView>(d, "canvas")->setFocus();
     const double s = TemplateEditor::kStep;
     const struct {
         Qt::Key key;
@@ -347,35 +349,35 @@ TEST(PrintDesignerWindow, MouseGripsArrowKeysZoomAndNamedPlaceholders) {
         {Qt::Key_Left, {}, {5, 2 + s, 45 + s, 8 - s}},
     };
     for (const auto& k : keys) {
-        QTest::keyClick(d.view, k.key, k.mods);
+        QTest::keyClick(child<QGraphicsView>(d, "canvas"), k.key, k.mods);
         EXPECT_EQ(obj(1), k.want) << k.key;
     }
-    for (int i = 0; i < 20; ++i) QTest::keyClick(d.view, Qt::Key_Left);
+    for (int i = 0; i < 20; ++i) QTest::keyClick(child<QGraphicsView>(d, "canvas"), Qt::Key_Left);
     EXPECT_EQ(obj(1).left(), 0);
     EXPECT_EQ(d.selectedObjects(), QList<int>{1});
 
     // Zoom: the box, Ctrl+wheel, and the limits; a drag still moves by millimetres.
     const double k100 = d.pxPerMm();
-    d.cbbZoom->setCurrentIndex(d.cbbZoom->findText("200%"));
+    child<QComboBox>(d, "cbbZoom")->setCurrentIndex(child<QComboBox>(d, "cbbZoom")->findText("200%"));
     EXPECT_DOUBLE_EQ(d.pxPerMm(), 2 * k100);
     const auto wheel = [&](int delta) {
-        const QPointF at = d.view->viewport()->rect().center();
-        QWheelEvent e(at, d.view->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
-                      Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(d.view->viewport(), &e);
+        const QPointF at = child<QGraphicsView>(d, "canvas")->viewport()->rect().center();
+        QWheelEvent e(at, child<QGraphicsView>(d, "canvas")->viewport()->mapToGlobal(at), {}, {0, delta},
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(child<QGraphicsView>(d, "canvas")->viewport(), &e);
     };
     wheel(120);
     EXPECT_EQ(d.zoom(), 200);
     wheel(-120);
     EXPECT_EQ(d.zoom(), 150);
-    EXPECT_EQ(d.cbbZoom->currentText(), "150%");
+    EXPECT_EQ(child<QComboBox>(d, "cbbZoom")->currentText(), "150%");
     d.setZoom(10);
     EXPECT_EQ(d.zoom(), 50);
     EXPECT_DOUBLE_EQ(d.pxPerMm(), k100 / 2);
     d.setZoom(200);
     const QRectF before = obj(1);
     from = onCanvas(d, before.center());
-    drag(d.view->viewport(), from, from + px(d, 20, 0));
+    drag(child<QGraphicsView>(d, "canvas")->viewport(), from, from + px(d, 20, 0));
     QTest::qWait(20);
     EXPECT_NEAR(obj(1).left(), before.left() + 20, 0.51);
     shot(&d, "printdesigner");
@@ -396,7 +398,7 @@ TEST(PrintDesignerWindow, ContentBoxShowsAndTakesPlaceholderNames) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
 
     d.selectObject(1);
-    EXPECT_EQ(d.edtText->text(), "[公司名称]");
+    EXPECT_EQ(child<QLineEdit>(d, "edtText")->text(), "[公司名称]");
     const struct {
         const char* typed;
         const char* stored;
@@ -406,20 +408,22 @@ TEST(PrintDesignerWindow, ContentBoxShowsAndTakesPlaceholderNames) {
         {"第 [页码] 页 共 [总页数] 页 [日期时间]", "第 [PAGE] 页 共 [PAGES] 页 [NOW]"},
     };
     for (const auto& c : cases) {
-        d.edtText->setFocus();
-        d.edtText->setText(QString::fromUtf8(c.typed));
-        QTest::keyClick(d.edtText, Qt::Key_Tab);
+        child<QLineEdit>(d, "edtText")->setFocus();
+        child<QLineEdit>(d, "edtText")->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(child<QLineEdit>(d, "edtText"), Qt::Key_Tab);
         EXPECT_EQ(d.editor().tpl().object(1)->text, QString::fromUtf8(c.stored)) << c.typed;
-        EXPECT_EQ(d.edtText->text(), displayText(QString::fromUtf8(c.stored))) << c.typed;
-        EXPECT_FALSE(d.edtText->text().contains(QRegularExpression("PAGE|USER|master"))) << c.typed;
+        EXPECT_EQ(child<QLineEdit>(d, "edtText")->text(), displayText(QString::fromUtf8(c.stored)))
+            << c.typed;
+        EXPECT_FALSE(child<QLineEdit>(d, "edtText")->text().contains(QRegularExpression("PAGE|USER|master")))
+            << c.typed;
     }
     d.selectObject(1);
     shot(&d, "printdesigner-content");
 
     // Making the field's text bold keeps it the field, not today's date.
     d.selectObject(2);
-    EXPECT_EQ(d.edtText->text(), "开单日期：[日期]");
-    d.chkBold->click();
+    EXPECT_EQ(child<QLineEdit>(d, "edtText")->text(), "开单日期：[日期]");
+    child<QCheckBox>(d, "chkBold")->click();
     EXPECT_TRUE(d.editor().tpl().object(2)->font.bold);
     EXPECT_EQ(d.editor().tpl().object(2)->text, "开单日期：[日期]");
     d.editor().markSaved();

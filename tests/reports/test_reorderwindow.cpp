@@ -14,6 +14,7 @@
 #include "support/books.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -56,22 +57,23 @@ protected:
 };
 
 TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
-    EXPECT_FALSE(open("物资超储表")->btnReorder) << "only the shortage report makes receipts";
+    EXPECT_FALSE(open("物资超储表")->findChild<QPushButton*>("btnReorder"))
+        << "only the shortage report makes receipts";
     delete report.data();
     TfrmReport* r = open("物资短缺表");
-    ASSERT_TRUE(r->btnReorder);
-    EXPECT_EQ(r->btnReorder->text(), "生成采购单&G");
+    ASSERT_TRUE(child<QPushButton>(r, "btnReorder"));
+    EXPECT_EQ(child<QPushButton>(r, "btnReorder")->text(), "生成采购单&G");
 
     // Nothing queried yet: nothing to buy.
-    r->btnReorder->click();
+    child<QPushButton>(r, "btnReorder")->click();
     EXPECT_EQ(msgs.infos, QStringList{"请先查询并选择要采购的货品！"});
     msgs.infos.clear();
 
     r->Query();
     ASSERT_EQ(r->model().rowCount(), 2);  // P1 holds 3, P2 holds 2
     shot(r, "reorder_shortage");
-    r->dbgrd1->selectAll();
-    ASSERT_EQ(r->dbgrd1->selectionModel()->selectedRows().size(), 2);
+    child<QTableView>(r, "dbgrd1")->selectAll();
+    ASSERT_EQ(child<QTableView>(r, "dbgrd1")->selectionModel()->selectedRows().size(), 2);
 
     QStringList seen;
     QString completed;
@@ -94,11 +96,11 @@ TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
         EXPECT_EQ(bill->document().lines.size(), 1);
         EXPECT_EQ(bill->document().lines.value(0).productID, p2);
         EXPECT_DOUBLE_EQ(bill->document().lines.value(0).quantity, 8);  // up to its lower limit
-        EXPECT_EQ(bill->edtZJE->text(), "8");
+        EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "8");
         // The clerk names the supplier and saves.
         bill->lookup("往来单位ID")->setChoice(supplier, QStringLiteral("甲厂"));
         msgs.answerWith({false});  // 保存成功是否继续新增！
-        bill->btnSave->click();
+        child<QPushButton>(bill, "btnSave")->click();
         completed = bill->BillNo;
         static_cast<QDialog*>(bill)->reject();
     };
@@ -111,7 +113,7 @@ TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
         onReceipt(bill);
     });
     poll.start();
-    r->btnReorder->click();
+    child<QPushButton>(r, "btnReorder")->click();
     poll.stop();
 
     ASSERT_EQ(seen.size(), 1);

@@ -18,6 +18,7 @@
 #include "support/books.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -166,22 +167,23 @@ TEST_P(ReportBoxes, TheReportWindowShowsItsTotalsRow) {
     TfrmReport* r = openReport(session(), *findReport("商品销售汇总表"));
     ASSERT_TRUE(r);
     r->resize(1366, 700);
-    EXPECT_FALSE(r->grdTotals->isVisible());  // nothing queried, nothing added up
-    r->pdate1->setDate(QDate(2000, 1, 1));
-    r->pdate2->setDate(QDate(2100, 12, 31));
-    QTest::mouseClick(r->SpeedButton1, Qt::LeftButton);
+    EXPECT_FALSE(child<TGridTotals>(r, "grdTotals")->isVisible());  // nothing queried, nothing added up
+    child<QDateEdit>(r, "pdate1")->setDate(QDate(2000, 1, 1));
+    child<QDateEdit>(r, "pdate2")->setDate(QDate(2100, 12, 31));
+    QTest::mouseClick(child<QAbstractButton>(r, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(r->model().rowCount(), 2);
-    ASSERT_TRUE(r->grdTotals->isVisible());
-    EXPECT_EQ(r->grdTotals->textAt(0), "合计");
-    EXPECT_EQ(r->grdTotals->textAt(r->model().fieldIndex("销售毛利")), "12.00");
-    EXPECT_EQ(r->grdTotals->textAt(r->model().fieldIndex("货品名称")), "");
+    ASSERT_TRUE(child<TGridTotals>(r, "grdTotals")->isVisible());
+    EXPECT_EQ(child<TGridTotals>(r, "grdTotals")->textAt(0), "合计");
+    EXPECT_EQ(child<TGridTotals>(r, "grdTotals")->textAt(r->model().fieldIndex("销售毛利")), "12.00");
+    EXPECT_EQ(child<TGridTotals>(r, "grdTotals")->textAt(r->model().fieldIndex("货品名称")), "");
     // Every value of the first page fits its column.
-    const QFontMetrics fm(r->dbgrd1->font());
+    const QFontMetrics fm(child<QTableView>(r, "dbgrd1")->font());
     for (int c = 1; c < r->model().columnCount(); ++c) {
-        if (r->dbgrd1->isColumnHidden(c)) continue;
+        if (child<QTableView>(r, "dbgrd1")->isColumnHidden(c)) continue;
         for (int row = 0; row < r->model().rowCount(); ++row) {
             const QString text = r->model().index(row, c).data().toString();
-            EXPECT_GT(r->dbgrd1->columnWidth(c), fm.horizontalAdvance(text)) << qPrintable(text);
+            EXPECT_GT(child<QTableView>(r, "dbgrd1")->columnWidth(c), fm.horizontalAdvance(text))
+                << qPrintable(text);
         }
     }
     shot(r, "report_totals");
@@ -194,19 +196,25 @@ TEST_P(ReportBoxes, ADocumentListFitsItsColumnsToTheRowsItQueried) {
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     EXPECT_EQ(list.model().rowCount(), 0);  // empty until 查询
-    list.pdate1->setDate(QDate(2000, 1, 1));
-    list.pdate2->setDate(QDate(2100, 12, 31));
-    list.chkSH->setChecked(true);
-    QTest::mouseClick(list.SpeedButton1, Qt::LeftButton);
+    child<QDateEdit>(list, "pdate1")->setDate(QDate(2000, 1, 1));
+    child<QDateEdit>(list, "pdate2")->setDate(QDate(2100, 12, 31));
+    child<QCheckBox>(list, "chkSH")->setChecked(true);
+    QTest::mouseClick(child<QAbstractButton>(list, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(list.model().rowCount(), 2);
-    const QFontMetrics fm(list.dbgrd1->font());
+    const QFontMetrics fm(child<QTableView>(list, "dbgrd1")->font());
     for (const char* f : {"单号", "日期", "审核日期"}) {
         const int c = list.model().fieldIndex(f);
-        const QString text = list.dbgrd1->model()->index(0, c).data().toString();
-        EXPECT_GT(list.dbgrd1->columnWidth(c), fm.horizontalAdvance(text)) << f << " " << qPrintable(text);
+        const QString text = child<QTableView>(list, "dbgrd1")->model()->index(0, c).data().toString();
+        EXPECT_GT(child<QTableView>(list, "dbgrd1")->columnWidth(c), fm.horizontalAdvance(text))
+            << f << " " << qPrintable(text);
     }
-    EXPECT_EQ(list.dbgrd1->model()->index(0, list.model().fieldIndex("审核")).data().toString(), "是");
-    EXPECT_EQ(list.grdTotals->textAt(list.model().fieldIndex("总金额")), "21.00");
+    EXPECT_EQ(child<QTableView>(list, "dbgrd1")
+                  ->model()
+                  ->index(0, list.model().fieldIndex("审核"))
+                  .data()
+                  .toString(),
+              "是");
+    EXPECT_EQ(child<TGridTotals>(list, "grdTotals")->textAt(list.model().fieldIndex("总金额")), "21.00");
     shot(&list, "doclist_totals");
 }
 

@@ -18,6 +18,7 @@
 #include "support/modal.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 
 using namespace lanyi;
 using namespace lanyi::test;
@@ -62,10 +63,10 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
     TfrmReport* sum = openReport(session(), *findReport("部门汇总表"));
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum->model().rowCount(), 0);  // empty until 查询
-    sum->pdate1->setDate(QDate(2026, 6, 1));
-    sum->pdate2->setDate(QDate(2026, 6, 30));
+    child<QDateEdit>(sum, "pdate1")->setDate(QDate(2026, 6, 1));
+    child<QDateEdit>(sum, "pdate2")->setDate(QDate(2026, 6, 30));
     sum->boxes[0]->setEditText("销售'");
-    QTest::mouseClick(sum->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(sum, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(sum->model().rowCount(), 1);
     shot(sum, "report_bmhz");
 
@@ -76,7 +77,7 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
         return dir.filePath("bmhz");
     });
     msgs.answerWith({false});
-    QTest::mouseClick(sum->btnAsSave, Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(sum, "btnAsSave"), Qt::LeftButton);
     TfrmReport::setFileChooser({});
     QFile csv(dir.filePath("bmhz.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -84,11 +85,11 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
     EXPECT_TRUE(text.contains("销售'部")) << qPrintable(text);
     EXPECT_TRUE(text.contains("入库金额")) << qPrintable(text);
 
-    QTest::mouseClick(sum->Button1, Qt::LeftButton);  // 明细&M
+    QTest::mouseClick(child<QPushButton>(sum, "Button1"), Qt::LeftButton);  // 明细&M
     TfrmReport* det = openWindow("部门明细表");
     ASSERT_TRUE(det);
     EXPECT_EQ(det->boxes[0]->currentText(), "销售'部");
-    EXPECT_EQ(det->pdate1->date(), QDate(2026, 6, 1));
+    EXPECT_EQ(child<QDateEdit>(det, "pdate1")->date(), QDate(2026, 6, 1));
     ASSERT_EQ(det->model().rowCount(), 1);
     shot(det, "report_bmmx");
 
@@ -100,20 +101,20 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
         EXPECT_EQ(bill->Mode, 3);
         d->reject();
     });
-    QTest::keyClick(det->dbgrd1, Qt::Key_Return);
+    QTest::keyClick(child<QTableView>(det, "dbgrd1"), Qt::Key_Return);
     EXPECT_EQ(opened, purchase);
 
     // Without the document's right the row stays shut.
     db().exec("INSERT INTO 角色表 (角色代码, 角色名称, 排序) VALUES ('09', '库管', 9)");
     loginAs(TUser{7, QStringLiteral("李四"), db().scalar("SELECT MAX(ID) FROM 角色表").toInt()});
     opened.clear();
-    QTest::mouseClick(det->Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(det, "Button1"), Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(msgs.infos.value(0), "无此项目操作权限！");
     cancelPendingModalHandlers();
     // Nor does a summary open a detail report its user may not read.
     det->close();
-    QTest::mouseClick(sum->Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(sum, "Button1"), Qt::LeftButton);
     EXPECT_EQ(openWindow("部门明细表"), nullptr);
     EXPECT_EQ(msgs.infos.value(1), "无此项目操作权限！");
 }
@@ -140,13 +141,13 @@ TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
         TfrmReport* sum = openReport(session(), *def);
         ASSERT_TRUE(sum);
         EXPECT_EQ(sum->model().rowCount(), 0);
-        sum->pdate1->setDate(QDate(2026, 6, 1));
-        sum->pdate2->setDate(QDate(2026, 6, 30));
+        child<QDateEdit>(sum, "pdate1")->setDate(QDate(2026, 6, 1));
+        child<QDateEdit>(sum, "pdate2")->setDate(QDate(2026, 6, 30));
         sum->boxes[0]->setEditText(QString::fromUtf8(c.box));
-        QTest::mouseClick(sum->SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(sum, "SpeedButton1"), Qt::LeftButton);
         ASSERT_EQ(sum->model().rowCount(), 1);
         shot(sum, QStringLiteral("report_") + def->action);
-        QTest::mouseClick(sum->Button1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(sum, "Button1"), Qt::LeftButton);
         TfrmReport* det = openWindow(QString::fromUtf8(c.detail));
         ASSERT_TRUE(det);
         EXPECT_EQ(det->boxes[0]->currentText(), QString::fromUtf8(c.carried));
@@ -161,15 +162,15 @@ TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
             opened = bill->BillNo;
             d->reject();
         });
-        QTest::keyClick(det->dbgrd1, Qt::Key_Return);
+        QTest::keyClick(child<QTableView>(det, "dbgrd1"), Qt::Key_Return);
         EXPECT_EQ(opened, det->model().documentAt(0).value_or("?"));
         cancelPendingModalHandlers();
     }
     // 图表: the summary's own figures, saved as PNG and PDF.
     {
         TfrmReport* sum = openWindow("供应商采购汇总表");
-        ASSERT_TRUE(sum && sum->btnChart);
-        QTest::mouseClick(sum->btnChart, Qt::LeftButton);
+        ASSERT_TRUE(sum && child<QPushButton>(sum, "btnChart"));
+        QTest::mouseClick(child<QPushButton>(sum, "btnChart"), Qt::LeftButton);
         TfrmReportChart* chart = sum->findChild<TfrmReportChart*>();
         ASSERT_TRUE(chart);
         ASSERT_FALSE(chart->chart().panels.isEmpty());
@@ -186,7 +187,7 @@ TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
         chart->close();
     }
     // Details have no chart.
-    EXPECT_FALSE(openWindow("供应商采购明细表")->btnChart);
+    EXPECT_FALSE(openWindow("供应商采购明细表")->findChild<QPushButton*>("btnChart"));
 
     // The product detail's type box offers the products of that type.
     TfrmReport* spmx = openReport(session(), *findReport("商品采购明细表"));
@@ -210,7 +211,7 @@ TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
         anyOpened = true;
         d->reject();
     });
-    QTest::mouseClick(money->Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(money, "Button1"), Qt::LeftButton);
     EXPECT_FALSE(anyOpened);
     EXPECT_EQ(msgs.infos.value(0), "无此项目操作权限！");
     cancelPendingModalHandlers();
@@ -220,13 +221,13 @@ TEST_P(ReportWindows, PeriodDetailRequiresItsBoxesAndTintsOutRows) {
     ScriptedMessages msgs;
     TfrmReport* d = openReport(session(), *findReport("库存明细表"));
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->edtYear->value(), 2026);
-    EXPECT_EQ(d->edtMonth->value(), 6);
-    QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(child<QSpinBox>(d, "edtYear")->value(), 2026);
+    EXPECT_EQ(child<QSpinBox>(d, "edtMonth")->value(), 6);
+    QTest::mouseClick(child<QAbstractButton>(d, "SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos.value(0), "请输入要查询的货品！");
     d->boxes[0]->setEditText("货品A01");
     d->boxes[1]->setEditText("总仓");
-    QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(d, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(d->model().rowCount(), 3);  // opening, purchase, issue
     const int last = d->model().rowCount() - 1;
     EXPECT_DOUBLE_EQ(d->model().value(last, "结存数量").toDouble(), 15);
@@ -246,24 +247,24 @@ TEST_P(ReportWindows, PeriodDetailRequiresItsBoxesAndTintsOutRows) {
         EXPECT_EQ(QStringList({r.var1, r.var2, r.var3, r.var4}),
                   (QStringList{"2026", "6", "货品A01", "总仓"}));
         EXPECT_EQ(r.master->rowCount(), 3);
-        EXPECT_FALSE(p->cbbStyle->currentText().isEmpty());
+        EXPECT_FALSE(child<QComboBox>(p, "cbbStyle")->currentText().isEmpty());
         printed = true;
         dlg->reject();
     });
-    QTest::mouseClick(d->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnPrint"), Qt::LeftButton);
     EXPECT_TRUE(printed);
 
     // Column set-up lists the report's own columns.
     whenModal([&](QDialog* dlg) {
         auto* setup = qobject_cast<TfrmGridSetup*>(dlg);
         ASSERT_TRUE(setup);
-        EXPECT_EQ(setup->grid->rowCount(), d->model().columnCount());
+        EXPECT_EQ(child<QTableWidget>(setup, "dbgrd1")->rowCount(), d->model().columnCount());
         dlg->reject();
     });
-    QTest::mouseClick(d->btnColSet, Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(d, "btnColSet"), Qt::LeftButton);
 
     TfrmReport* dist = openReport(session(), *findReport("库存分布状况表"));
-    QTest::mouseClick(dist->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(dist, "SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(dist->model().rowCount(), 1);
     shot(dist, "report_kcfb");
     // Printed as its grid, a cell is read by its field (the captions are the
@@ -292,9 +293,9 @@ TEST_P(ReportWindows, DocumentListQueriesApprovesAndDeletes) {
     }
     ASSERT_TRUE(list);
     EXPECT_EQ(list->model().rowCount(), 0);
-    list->pdate1->setDate(QDate(2026, 6, 1));
-    list->pdate2->setDate(QDate(2026, 6, 30));
-    QTest::mouseClick(list->SpeedButton1, Qt::LeftButton);
+    child<QDateEdit>(list, "pdate1")->setDate(QDate(2026, 6, 1));
+    child<QDateEdit>(list, "pdate2")->setDate(QDate(2026, 6, 30));
+    QTest::mouseClick(child<QAbstractButton>(list, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(list->model().rowCount(), 1);
     shot(list, "doclist_invoke");
 
@@ -303,20 +304,20 @@ TEST_P(ReportWindows, DocumentListQueriesApprovesAndDeletes) {
         opened = qobject_cast<TfrmBaseBill*>(d)->BillNo;
         d->reject();
     });
-    QTest::mouseClick(list->Button1, Qt::LeftButton);  // 审核&C opens it in view mode
+    QTest::mouseClick(child<QPushButton>(list, "Button1"), Qt::LeftButton);  // 审核&C opens it in view mode
     EXPECT_EQ(opened, open);
 
     msgs.answerWith({true});
-    QTest::mouseClick(list->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(list, "btnDelete"), Qt::LeftButton);
     EXPECT_EQ(msgs.questions.value(0), "确定要删除单据吗？");
     EXPECT_EQ(msgs.infos.value(0), open + "单据删除完成！");
     EXPECT_EQ(list->model().rowCount(), 0);
     EXPECT_FALSE(db().exists("SELECT 1 FROM 入库单子表 WHERE 单号 = ?", {open}));
 
     // Approved ones: neither changed nor deleted from the list.
-    list->chkSH->setChecked(true);
-    list->cbbSHR->setEditText("管理员");
-    QTest::mouseClick(list->SpeedButton1, Qt::LeftButton);
+    child<QCheckBox>(list, "chkSH")->setChecked(true);
+    child<QComboBox>(list, "cbbSHR")->setEditText("管理员");
+    QTest::mouseClick(child<QAbstractButton>(list, "SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(list->model().rowCount(), 0);  // 入库单: the ledger's documents are other types
     list->close();
     openDocumentList(session(), *findDocumentList("出库单查询"));
@@ -326,13 +327,13 @@ TEST_P(ReportWindows, DocumentListQueriesApprovesAndDeletes) {
         if (l && l->def().title == "出库单查询") out = l;
     }
     ASSERT_TRUE(out);
-    out->pdate1->setDate(QDate(2026, 6, 1));
-    out->pdate2->setDate(QDate(2026, 6, 30));
-    out->chkSH->setChecked(true);
-    QTest::mouseClick(out->SpeedButton1, Qt::LeftButton);
+    child<QDateEdit>(out, "pdate1")->setDate(QDate(2026, 6, 1));
+    child<QDateEdit>(out, "pdate2")->setDate(QDate(2026, 6, 30));
+    child<QCheckBox>(out, "chkSH")->setChecked(true);
+    QTest::mouseClick(child<QAbstractButton>(out, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(out->model().rowCount(), 1);
-    QTest::mouseClick(out->btnEdit, Qt::LeftButton);
-    QTest::mouseClick(out->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(out, "btnEdit"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(out, "btnDelete"), Qt::LeftButton);
     EXPECT_TRUE(msgs.infos.contains("已审核单据不能修改！"));
     EXPECT_TRUE(msgs.infos.contains("已审核单据不能删除！"));
     EXPECT_TRUE(db().exists("SELECT 1 FROM 出库单 WHERE 单号 = ?", {issued}));

@@ -15,6 +15,7 @@
 #include "documents/frmbasebill.h"
 #include "documents/frmeditinvoke.h"
 #include "support/modal.h"
+#include "support/widgets.h"
 
 namespace lanyi::test {
 
@@ -65,22 +66,23 @@ inline void enterHere() {
 // One line in the line dialog: product, Enter, quantity, Enter, price (null:
 // keep the proposal), Enter, then "加入(&A)".
 inline void typeLine(TfrmEditInvoke* line, const QString& product, const QString& qty, const QString& price) {
-    EXPECT_EQ(QApplication::focusWidget(), line->edtNumber->edit);
-    typeInto(line->edtNumber->edit, product);
-    QTest::keyClick(line->edtNumber->edit, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), line->edtSL);
-    QTest::keyClick(line->edtSL, Qt::Key_A, Qt::ControlModifier);
-    typeInto(line->edtSL, qty);
-    QTest::keyClick(line->edtSL, Qt::Key_Return);
-    if (line->edtDJ->isReadOnly()) {
-        EXPECT_EQ(QApplication::focusWidget(), line->edtMemo);  // a fixed price is passed by
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(line, "edtNumber"));
+    typeInto(child<QLineEdit>(line, "edtNumber"), product);
+    QTest::keyClick(child<QLineEdit>(line, "edtNumber"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(line, "edtSL"));
+    QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_A, Qt::ControlModifier);
+    typeInto(child<QLineEdit>(line, "edtSL"), qty);
+    QTest::keyClick(child<QLineEdit>(line, "edtSL"), Qt::Key_Return);
+    if (child<QLineEdit>(line, "edtDJ")->isReadOnly()) {
+        EXPECT_EQ(QApplication::focusWidget(),
+                  child<QLineEdit>(line, "edtMemo"));  // a fixed price is passed by
     } else {
-        EXPECT_EQ(QApplication::focusWidget(), line->edtDJ);
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(line, "edtDJ"));
         if (!price.isNull()) {
-            QTest::keyClick(line->edtDJ, Qt::Key_A, Qt::ControlModifier);
-            typeInto(line->edtDJ, price);
+            QTest::keyClick(child<QLineEdit>(line, "edtDJ"), Qt::Key_A, Qt::ControlModifier);
+            typeInto(child<QLineEdit>(line, "edtDJ"), price);
         }
-        QTest::keyClick(line->edtDJ, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(line, "edtDJ"), Qt::Key_Return);
     }
     altKey(line, Qt::Key_A);
 }
@@ -101,13 +103,13 @@ inline void whenLineDialog(QWidget* bill, std::function<void(TfrmEditInvoke*)> f
 // Enter in the bill's line grid opens the line dialog; body drives it until
 // it closes, and the bill is the active window again.
 inline void inLineDialog(TfrmBaseBill* bill, const std::function<void(TfrmEditInvoke*)>& body) {
-    bill->dbgrd1->setFocus();
+    child<QTableView>(bill, "dbgrd1")->setFocus();
     bool opened = false;
     whenLineDialog(bill, [&](TfrmEditInvoke* line) {
         opened = true;
         body(line);
     });
-    QTest::keyClick(bill->dbgrd1, Qt::Key_Return);
+    QTest::keyClick(child<QTableView>(bill, "dbgrd1"), Qt::Key_Return);
     EXPECT_TRUE(opened);
     activate(bill);
 }

@@ -16,6 +16,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 #include "trade/frmbillpos.h"
 #include "trade/frmpossetup.h"
 #include "trade/posfixture.h"
@@ -109,9 +110,9 @@ TEST_P(Drawer, OpensAfterACashPaymentAndOnItsKeyOnlyWhenThereIsOne) {
             QTest::keyClicks(focus(), ws.printer());
             key(Qt::Key_Tab);
             key(Qt::Key_Tab);
-            EXPECT_EQ(focus(), setup->chkDrawer);
+            EXPECT_EQ(focus(), child<QCheckBox>(setup, "chkDrawer"));
             key(Qt::Key_Space);
-            EXPECT_TRUE(setup->chkDrawer->isChecked());
+            EXPECT_TRUE(child<QCheckBox>(setup, "chkDrawer")->isChecked());
             shot(setup, "pos-setup-drawer");
             key(Qt::Key_O, Qt::AltModifier);
         });
@@ -140,7 +141,7 @@ TEST_P(Drawer, OpensAfterACashPaymentAndOnItsKeyOnlyWhenThereIsOne) {
         key(Qt::Key_Insert);
         EXPECT_EQ(ws.printed(), afterSale + kPulse);
         EXPECT_EQ(logged(), 2);
-        EXPECT_EQ(focus(), pos->edtCodeBar);
+        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtCodeBar"));
         shot(pos, "pos-drawer");
 
         // A ticket paid into a bank account (a card) leaves the drawer shut.

@@ -16,6 +16,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 #include "trade/frmbillpos.h"
 #include "trade/frmlistpos.h"
 #include "trade/frmpossetup.h"
@@ -47,7 +48,7 @@ void keys(const QString& text) {
 }
 // Types a text and Enter into the input box.
 void input(TfrmBillPOS* pos, const QString& text) {
-    EXPECT_EQ(focus(), pos->edtCodeBar);
+    EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtCodeBar"));
     keys(text);
     key(Qt::Key_Return);
 }
@@ -59,9 +60,9 @@ void expectChange(const QString& due, const QString& paid, const QString& change
         auto* info = qobject_cast<TfrmSaleInfo*>(d);
         ASSERT_TRUE(info);
         activate(info);
-        EXPECT_EQ(info->lblDue->text(), due);
-        EXPECT_EQ(info->lblPaid->text(), paid);
-        EXPECT_EQ(info->lblChange->text(), change);
+        EXPECT_EQ(child<QLabel>(info, "lblDue")->text(), due);
+        EXPECT_EQ(child<QLabel>(info, "lblPaid")->text(), paid);
+        EXPECT_EQ(child<QLabel>(info, "lblChange")->text(), change);
         if (!picture.isEmpty()) shot(info, picture);
         QTest::keyClick(info, Qt::Key_Space);
     });
@@ -97,45 +98,45 @@ TEST_P(PosWindow, SalesAndAReturnWithTheKeyboardAlone) {
     withCounter([&](TfrmBillPOS* pos) {
         EXPECT_TRUE(pos->isMaximized());
         EXPECT_EQ(pos->windowTitle(), QStringLiteral("POS单"));
-        EXPECT_EQ(pos->edtCK->text(), QStringLiteral("门市库"));
-        EXPECT_EQ(pos->edtZH->text(), QStringLiteral("现金"));
-        EXPECT_EQ(pos->LabCaption->text(), QStringLiteral("货号/条码"));
+        EXPECT_EQ(child<QLineEdit>(pos, "edtCK")->text(), QStringLiteral("门市库"));
+        EXPECT_EQ(child<QLineEdit>(pos, "edtZH")->text(), QStringLiteral("现金"));
+        EXPECT_EQ(child<QLabel>(pos, "LabCaption")->text(), QStringLiteral("货号/条码"));
         input(pos, "1001");
         key(Qt::Key_Left);
-        EXPECT_EQ(pos->LabCaption->text(), QStringLiteral("输入数量"));
-        EXPECT_EQ(pos->LabHit->text(), QStringLiteral("输入商品的数量,然后按回车键"));
+        EXPECT_EQ(child<QLabel>(pos, "LabCaption")->text(), QStringLiteral("输入数量"));
+        EXPECT_EQ(child<QLabel>(pos, "LabHit")->text(), QStringLiteral("输入商品的数量,然后按回车键"));
         input(pos, "2");
         key(Qt::Key_F6);
-        EXPECT_EQ(pos->LabHit->text(), QStringLiteral("输入单品折扣(0-1),然后按回车键"));
+        EXPECT_EQ(child<QLabel>(pos, "LabHit")->text(), QStringLiteral("输入单品折扣(0-1),然后按回车键"));
         input(pos, "0.9");
         input(pos, "1002");
-        EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 2);
-        EXPECT_EQ(pos->dbgrd1->model()->index(0, 8).data().toString(), "18.00");
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 2);
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->index(0, 8).data().toString(), "18.00");
         key(Qt::Key_F11);
         input(pos, "0.5");
-        EXPECT_EQ(pos->edtZJE->text(), "23.50");
-        EXPECT_EQ(pos->edtZKJE->text(), "2.00");
-        EXPECT_EQ(pos->edtMLJE->text(), "0.50");
-        EXPECT_EQ(pos->edtYSJE->text(), "21.00");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtZJE")->text(), "23.50");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtZKJE")->text(), "2.00");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtMLJE")->text(), "0.50");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtYSJE")->text(), "21.00");
         shot(pos, "pos-counter");
         key(Qt::Key_Home);
-        EXPECT_EQ(pos->LabCaption->text(), QStringLiteral("收款金额"));
+        EXPECT_EQ(child<QLabel>(pos, "LabCaption")->text(), QStringLiteral("收款金额"));
         input(pos, "20");  // not enough
         EXPECT_EQ(msgs.infos.value(0), QStringLiteral("付款金额不够,请检查输入!"));
-        EXPECT_EQ(pos->edtCodeBar->selectedText(), "20");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtCodeBar")->selectedText(), "20");
         expectChange("21.00", "50.00", "29.00", "pos-change");
         input(pos, "50");
         activate(pos);
-        EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 0);
-        EXPECT_EQ(pos->LabCaption->text(), QStringLiteral("货号/条码"));
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 0);
+        EXPECT_EQ(child<QLabel>(pos, "LabCaption")->text(), QStringLiteral("货号/条码"));
 
         // A return: Tab to the ticket type, an arrow, Enter back to the input box.
         key(Qt::Key_Tab);
         key(Qt::Key_Tab);
         key(Qt::Key_Tab);
-        EXPECT_EQ(focus(), pos->rbSale);
+        EXPECT_EQ(focus(), child<QRadioButton>(pos, "rbSale"));
         key(Qt::Key_Right);
-        EXPECT_TRUE(pos->rbReturn->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(pos, "rbReturn")->isChecked());
         key(Qt::Key_Return);
         shot(pos, "pos-return");
         input(pos, "1002");
@@ -159,20 +160,20 @@ TEST_P(PosWindow, ParkLeaveWithEscAndFetchAgain) {
         input(pos, "1002");
         key(Qt::Key_F4);
         EXPECT_EQ(msgs.infos.value(0), QStringLiteral("保存成功！"));
-        EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 0);
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 0);
         whenModal([](QDialog* d) {
             auto* list = qobject_cast<TfrmListPOS*>(d);
             ASSERT_TRUE(list);
             activate(list);
             EXPECT_EQ(list->windowTitle(), QStringLiteral("零售挂单列表"));
-            ASSERT_EQ(list->dbgrd1->rowCount(), 1);
-            EXPECT_EQ(list->dbgrd1->item(0, 3)->text(), "13.50");
+            ASSERT_EQ(child<QTableWidget>(list, "dbgrd1")->rowCount(), 1);
+            EXPECT_EQ(child<QTableWidget>(list, "dbgrd1")->item(0, 3)->text(), "13.50");
             shot(list, "pos-parked");
             key(Qt::Key_Return);
         });
         key(Qt::Key_F5);
         activate(pos);
-        EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 2);
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 2);
         key(Qt::Key_F5);  // lines on screen: refused
         EXPECT_EQ(msgs.infos.value(1), QStringLiteral("当前交易未完成!"));
         key(Qt::Key_Escape);  // fetched and unchanged: still parked as it was
@@ -186,19 +187,19 @@ TEST_P(PosWindow, ParkLeaveWithEscAndFetchAgain) {
         });
         key(Qt::Key_F5);
         activate(pos);
-        ASSERT_EQ(pos->dbgrd1->model()->rowCount(), 2);
+        ASSERT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 2);
         // Up to the first line, delete it (yes), F9 brings it back.
         msgs.answerWith({true});
         key(Qt::Key_Up);
         key(Qt::Key_F3);
         EXPECT_EQ(msgs.questions.value(0), QStringLiteral("确定要删除货品吗？"));
-        ASSERT_EQ(pos->dbgrd1->model()->rowCount(), 1);
-        EXPECT_EQ(pos->dbgrd1->model()->index(0, 1).data().toString(), "1002");
+        ASSERT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 1);
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->index(0, 1).data().toString(), "1002");
         key(Qt::Key_F9);
-        EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 2);
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 2);
         // F2 gives the current line away.
         key(Qt::Key_F2);
-        EXPECT_EQ(pos->edtYSJE->text(), "10.00");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtYSJE")->text(), "10.00");
         key(Qt::Key_Home);
         expectChange("10.00", "10.00", "0.00");
         input(pos, "10");
@@ -228,9 +229,10 @@ TEST_P(PosWindow, ATicketRungUpBeforeACrashIsOnTheNextCounter) {
     }
     ScriptedMessages msgs;
     withCounter([&](TfrmBillPOS* pos) {
-        EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 2);
-        EXPECT_EQ(pos->edtYSJE->text(), "17.00");
-        EXPECT_EQ(pos->LabHit->text(), QStringLiteral("已恢复上次未完成的交易，请继续收款或挂单"));
+        EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 2);
+        EXPECT_EQ(child<QLineEdit>(pos, "edtYSJE")->text(), "17.00");
+        EXPECT_EQ(child<QLabel>(pos, "LabHit")->text(),
+                  QStringLiteral("已恢复上次未完成的交易，请继续收款或挂单"));
         shot(pos, "pos-recovered");
         key(Qt::Key_Home);
         expectChange("17.00", "20.00", "3.00");
@@ -240,7 +242,8 @@ TEST_P(PosWindow, ATicketRungUpBeforeACrashIsOnTheNextCounter) {
     EXPECT_EQ(figures(w, b).closeQty, 18);
     EXPECT_EQ(accountBalance(cash), 17);
     // Paid: the next counter starts empty.
-    withCounter([&](TfrmBillPOS* pos) { EXPECT_EQ(pos->dbgrd1->model()->rowCount(), 0); });
+    withCounter(
+        [&](TfrmBillPOS* pos) { EXPECT_EQ(child<QTableView>(pos, "dbgrd1")->model()->rowCount(), 0); });
     EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
     expectConsistent();
 }
@@ -259,24 +262,24 @@ TEST_P(PosWindow, RefusalsTheCashierAndTheLock) {
     withCounter([&](TfrmBillPOS* pos) {
         input(pos, "999");
         EXPECT_EQ(msgs.infos.value(0), QStringLiteral("无此商品编号！"));
-        EXPECT_EQ(pos->edtCodeBar->text(), QString());
+        EXPECT_EQ(child<QLineEdit>(pos, "edtCodeBar")->text(), QString());
         input(pos, "1002");
         key(Qt::Key_F6);
         input(pos, "1.5");
         EXPECT_EQ(msgs.infos.value(1), QStringLiteral("折扣不能大于1!"));
-        EXPECT_EQ(pos->LabCaption->text(), QStringLiteral("输入折扣"));  // the mode stays
+        EXPECT_EQ(child<QLabel>(pos, "LabCaption")->text(), QStringLiteral("输入折扣"));  // the mode stays
         key(Qt::Key_F11);
-        QTest::keyClick(pos->edtCodeBar, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(child<QLineEdit>(pos, "edtCodeBar"), Qt::Key_A, Qt::ControlModifier);
         input(pos, "1");
         EXPECT_EQ(msgs.infos.value(2), QStringLiteral("抹零金额不能大于或等于1.00"));
         // Only figures can be typed.
         key(Qt::Key_Right);
         keys("1a-2");
-        EXPECT_EQ(pos->edtCodeBar->text(), "12");
-        pos->edtCodeBar->clear();
+        EXPECT_EQ(child<QLineEdit>(pos, "edtCodeBar")->text(), "12");
+        child<QLineEdit>(pos, "edtCodeBar")->clear();
 
         key(Qt::Key_F10);
-        EXPECT_EQ(pos->edtOper->text(), QStringLiteral("收银员甲"));
+        EXPECT_EQ(child<QLineEdit>(pos, "edtOper")->text(), QStringLiteral("收银员甲"));
         EXPECT_EQ(shown, 1);
 
         whenModal([](QDialog* d) {
@@ -291,17 +294,17 @@ TEST_P(PosWindow, RefusalsTheCashierAndTheLock) {
         });
         key(Qt::Key_F8);
         activate(pos);
-        EXPECT_EQ(focus(), pos->edtCodeBar);
+        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtCodeBar"));
 
         // No account: the first key says so and takes the cashier there.
-        pos->edtZH->clear();
+        child<QLineEdit>(pos, "edtZH")->clear();
         pos->counter().setAccount(0, QString());
         keys("1");
         EXPECT_EQ(msgs.infos.value(3), QStringLiteral("请先设置收款帐户!"));
-        EXPECT_EQ(focus(), pos->edtZH);
-        pos->edtZH->insert(QStringLiteral("现金"));
+        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtZH"));
+        child<QLineEdit>(pos, "edtZH")->insert(QStringLiteral("现金"));
         key(Qt::Key_Return);
-        EXPECT_EQ(focus(), pos->edtCodeBar);
+        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtCodeBar"));
         key(Qt::Key_Home);
         expectChange("3.50", "5.00", "1.50");
         input(pos, "5");
@@ -327,7 +330,7 @@ TEST_P(PosWindow, TheTicketGoesToTheTillsPrinterAndAgainWithF2) {
             auto* setup = qobject_cast<TfrmPosSetup*>(d);
             ASSERT_TRUE(setup);
             activate(setup);
-            EXPECT_EQ(focus(), setup->edtPrinter);
+            EXPECT_EQ(focus(), child<QLineEdit>(setup, "edtPrinter"));
             keys(printer);
             shot(setup, "pos-setup");
             QTest::keyClick(focus(), Qt::Key_O, Qt::AltModifier);

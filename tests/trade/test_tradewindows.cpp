@@ -14,6 +14,7 @@
 #include "support/scopedactions.h"
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
+#include "support/widgets.h"
 #include "trade/frmtradebills.h"
 #include "trade/tradebills.h"
 
@@ -42,7 +43,7 @@ protected:
             auto* bill = qobject_cast<TfrmBillCGXSBase*>(d);
             ASSERT_TRUE(bill);
             activate(bill);
-            EXPECT_EQ(focused(), bill->pDate);
+            EXPECT_EQ(focused(), child<QDateEdit>(bill, "pDate"));
             enterHere();
             EXPECT_EQ(focused(), bill->lookup("仓库ID")->edit);
             typeHere("总仓");
@@ -56,11 +57,12 @@ protected:
             EXPECT_EQ(focused(), bill->lookup("业务员ID")->edit);
             typeHere(salesman);
             enterHere();
-            EXPECT_EQ(focused(), bill->mMemo);
+            EXPECT_EQ(focused(), child<QLineEdit>(bill, "mMemo"));
             enterHere();
-            EXPECT_EQ(focused(), bill->dbgrd1);
+            EXPECT_EQ(focused(), child<QTableView>(bill, "dbgrd1"));
             whenLineDialog(bill, [&](TfrmEditInvoke* line) {
-                EXPECT_FALSE(line->edtDJ->isReadOnly());  // every trade price may be typed
+                EXPECT_FALSE(
+                    child<QLineEdit>(line, "edtDJ")->isReadOnly());  // every trade price may be typed
                 typeLine(line, product, qty, price);
             });
             enterHere();
@@ -70,7 +72,8 @@ protected:
             ASSERT_EQ(bill->Mode, 3) << msgs.infos.join('|').toStdString();
             saved = bill->BillNo;
             altKey(bill, Qt::Key_C);  // 审核&C
-            EXPECT_EQ(bill->LBLSH->text(), QStringLiteral("已审核")) << msgs.infos.join('|').toStdString();
+            EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"))
+                << msgs.infos.join('|').toStdString();
             QTest::keyClick(bill, Qt::Key_Escape);
         });
         actionRegistration(QString::fromUtf8(action))->handler(session());
@@ -91,8 +94,8 @@ TEST_P(TradeWindows, ASalesShipmentWithTheKeyboardAloneShowsItsGrossProfit) {
         auto* bill = qobject_cast<TfrmBillXSCHD*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        EXPECT_FALSE(bill->lblGrossProfit->isVisible());  // not before approval
-        bill->dbgrd1->setFocus();
+        EXPECT_FALSE(child<QLabel>(bill, "lblGrossProfit")->isVisible());  // not before approval
+        child<QTableView>(bill, "dbgrd1")->setFocus();
         enterHere();  // no warehouse yet: no line dialog
         EXPECT_EQ(msgs.infos, QStringList{"请输入出货仓库！"});
         EXPECT_EQ(focused(), bill->lookup("仓库ID")->edit);
@@ -118,7 +121,9 @@ TEST_P(TradeWindows, ASalesShipmentWithTheKeyboardAloneShowsItsGrossProfit) {
         auto* bill = qobject_cast<TfrmBillXSCHD*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        shownProfit = bill->lblGrossProfit->isVisible() ? bill->lblGrossProfit->text() : QString();
+        shownProfit = child<QLabel>(bill, "lblGrossProfit")->isVisible()
+                          ? child<QLabel>(bill, "lblGrossProfit")->text()
+                          : QString();
         shot(bill, "shipment-approved");
         QTest::keyClick(bill, Qt::Key_Escape);
     });
@@ -164,13 +169,13 @@ TEST_P(TradeWindows, TheGrossProfitAndTheLineCostsAreShownOnlyWithTheirRight) {
             auto* bill = qobject_cast<TfrmBillXSCHD*>(d);
             ASSERT_TRUE(bill);
             activate(bill);
-            shown = bill->lblGrossProfit->isVisible();
-            text = bill->lblGrossProfit->text();
-            const QAbstractItemModel* m = bill->dbgrd1->model();
+            shown = child<QLabel>(bill, "lblGrossProfit")->isVisible();
+            text = child<QLabel>(bill, "lblGrossProfit")->text();
+            const QAbstractItemModel* m = child<QTableView>(bill, "dbgrd1")->model();
             costColumnShown = false;
             for (int col = 0; col < m->columnCount(); ++col) {
                 if (m->headerData(col, Qt::Horizontal).toString() == QStringLiteral("成本金额"))
-                    costColumnShown = !bill->dbgrd1->isColumnHidden(col);
+                    costColumnShown = !child<QTableView>(bill, "dbgrd1")->isColumnHidden(col);
             }
             QTest::keyClick(bill, Qt::Key_Escape);
         });
