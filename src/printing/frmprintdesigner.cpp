@@ -372,7 +372,6 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     bar->addSeparator();
     auto* zoomLabel = new QLabel(QStringLiteral("缩放(&M)"), bar);
     m_cbbZoom = new QComboBox(bar);
-    m_cbbZoom->setObjectName(QStringLiteral("cbbZoom"));
     m_cbbZoom->setObjectName(QStringLiteral("zoom"));
     for (int z : kZoomSteps) m_cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
     m_cbbZoom->setCurrentIndex(

@@ -358,7 +358,7 @@ TEST(PrintDesignerWindow, MouseGripsArrowKeysZoomAndNamedPlaceholders) {
 
     // Zoom: the box, Ctrl+wheel, and the limits; a drag still moves by millimetres.
     const double k100 = d.pxPerMm();
-    child<QComboBox>(d, "cbbZoom")->setCurrentIndex(child<QComboBox>(d, "cbbZoom")->findText("200%"));
+    child<QComboBox>(d, "zoom")->setCurrentIndex(child<QComboBox>(d, "zoom")->findText("200%"));
     EXPECT_DOUBLE_EQ(d.pxPerMm(), 2 * k100);
     const auto wheel = [&](int delta) {
         const QPointF at = child<QGraphicsView>(d, "canvas")->viewport()->rect().center();
@@ -370,7 +370,7 @@ TEST(PrintDesignerWindow, MouseGripsArrowKeysZoomAndNamedPlaceholders) {
     EXPECT_EQ(d.zoom(), 200);
     wheel(-120);
     EXPECT_EQ(d.zoom(), 150);
-    EXPECT_EQ(child<QComboBox>(d, "cbbZoom")->currentText(), "150%");
+    EXPECT_EQ(child<QComboBox>(d, "zoom")->currentText(), "150%");
     d.setZoom(10);
     EXPECT_EQ(d.zoom(), 50);
     EXPECT_DOUBLE_EQ(d.pxPerMm(), k100 / 2);
