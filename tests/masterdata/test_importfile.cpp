@@ -90,6 +90,27 @@ TEST_P(ImportFile, UnreadableRowsAreBadRowsWithTheirNumbers) {
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 货品表").toInt(), 0);
 }
 
+// A row without its number follows the one before; after the largest number a
+// sheet can carry, the count used to run over into negative row numbers.
+TEST_P(ImportFile, RowsAfterTheLargestRowNumberKeepIt) {
+    const QByteArray rows = "<row r=\"1\">" + text("A1", "货品编号") + text("B1", "货品名称") +
+                            "</row>"
+                            "<row r=\"2147483647\">" +
+                            text("A2147483647", "G1") + text("B2147483647", "螺丝") +
+                            "</row>"
+                            "<row><c r=\"A1\" t=\"e\"><v>#N/A</v></c>" +
+                            text("B1", "错误值") + "</row>";
+    const ImportTable t = readImportFile(workbookWithSheet(dir, QStringLiteral("rows.xlsx"), rows));
+    EXPECT_EQ(t.lines, QList<int>({2147483647}));
+    ASSERT_EQ(t.unreadable.size(), 1);
+    EXPECT_EQ(t.unreadable[0].line, 2147483647);
+    const ImportOutcome out = importMasterData(session(), productTable(), t);
+    QStringList got;
+    for (const ImportProblem& p : out.problems) got << describeProblem(p);
+    EXPECT_EQ(got, QStringList({"第2147483647行 货品编号：单元格 A2147483647：是错误值 #N/A"}));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 货品表").toInt(), 0);
+}
+
 LANYI_INSTANTIATE_ENGINES(ImportFile);
 
 // The sizes a member declares, set to what a zip bomb declares: the member
