@@ -48,6 +48,9 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
     qputenv("LANYI_SPLASH_MS", "0");
     ScriptedMessages msgs;
     QList<QPointer<QWidget>> handled;
+    // Making the set runs a progress window whose events may show the empty
+    // manager to the poll again: the set is asked for once.
+    bool setAsked = false;
     QString mainTitle;
     QString mainClass;
     QStringList seen;
@@ -79,7 +82,10 @@ TEST_P(FirstRun, FromNoSettingsToTheMainWindowAndOut) {
             // active again and the set is chosen.
             if (child<QTableWidget>(d, "DBGrid1")->rowCount() == 0) {
                 handled.removeAll(w);
-                QMetaObject::invokeMethod(child<QPushButton>(d, "btnNew"), "click", Qt::QueuedConnection);
+                if (!setAsked) {
+                    setAsked = true;
+                    QMetaObject::invokeMethod(child<QPushButton>(d, "btnNew"), "click", Qt::QueuedConnection);
+                }
             } else {
                 QMetaObject::invokeMethod(child<QPushButton>(d, "Button4"), "click", Qt::QueuedConnection);
             }
