@@ -20,8 +20,8 @@ const char* const kParts[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "
                               "xl/worksheets/sheet1.xml"};
 
 // The parts as a stored (uncompressed) archive; empty when libzip refuses.
-QByteArray packParts(const QByteArray& spec) {
-    const QList<QByteArray> parts = spec.split('\x1e');
+QByteArray packParts(const QByteArray& input) {
+    const QList<QByteArray> parts = input.split('\x1e');
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
