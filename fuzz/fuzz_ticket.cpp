@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    shop->reset();
+    // No reset: the one row an input writes is written again by the next,
+    // and copying the set back would make SQLite read its schema again.
     const QString tpl = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 
     saveTicketTemplate(shop->db(), tpl);

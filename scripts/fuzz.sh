@@ -51,9 +51,17 @@ CC=$CC_FUZZ CXX=$CXX_FUZZ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$BUILD" --target $list || exit 1
 
 export QT_QPA_PLATFORM=offscreen
-# Leaks are findings; Qt's own allocations that live for the process are not ours.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# Leaks are findings, and none is suppressed.
+# A campaign keeps no allocation stacks (malloc_context_size=0): Qt is built
+# without frame pointers, so the fast unwinder reads stack garbage past its
+# frames, every allocation's stack comes out new, and the sanitizer's store of
+# them grows by kilobytes per input until the run dies of memory. Finding a
+# fault needs no stacks; the replay of what a run saved keeps them whole.
+if [ "$mode" = replay ]; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+else
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:malloc_context_size=0}
+fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 rc=0

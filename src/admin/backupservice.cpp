@@ -111,7 +111,9 @@ std::optional<BackupEntry> entryAt(QFile& f, qint64 pos, qint64 size) {
 qint64 nextMarker(QFile& f, qint64 from, qint64 size) {
     for (qint64 pos = from; pos < size;) {
         if (!f.seek(pos)) return -1;
-        const QByteArray chunk = f.read(kChunk);
+        // Never more than is left: a read allocates what it is asked for,
+        // and a damaged file is searched from many places.
+        const QByteArray chunk = f.read(std::min(kChunk, size - pos));
         if (chunk.isEmpty()) return -1;
         const qsizetype at = chunk.indexOf(kMarker);
         if (at >= 0) return pos + at;

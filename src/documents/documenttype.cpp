@@ -138,8 +138,10 @@ struct Registry {
     int generation = 0;
 };
 Registry& registry() {
-    static Registry r;
-    return r;
+    // Never destroyed: a window or static still holding a type at exit finds
+    // it, and the leak check sees the types reachable rather than lost.
+    static Registry* r = new Registry;
+    return *r;
 }
 
 BillTables tablesOf(const DocumentType& t) {

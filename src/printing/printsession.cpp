@@ -19,7 +19,7 @@ PrintIdentity PrintIdentity::of(const Session* session) {
 }
 
 PrintSession::PrintSession(Database& db, PrintRequest request)
-    : m_db(db), m_store(db), m_request(std::move(request)) {}
+    : m_store(db), m_request(std::move(request)) {}
 
 void PrintSession::loadStyles() {
     m_store.ensureStyles(m_request.category, m_request.detail != nullptr);

@@ -76,7 +76,6 @@ public:
     const PrintRequest& request() const { return m_request; }
 
 private:
-    Database& m_db;
     PrintStore m_store;
     PrintRequest m_request;
     QList<PrintStyle> m_styles;
