@@ -196,7 +196,10 @@ QByteArray ArchiveRowFilter::line(const QByteArray& raw) {
     }
     const QSet<QString>& known = m_columns[table->first()];
     QStringList names;
-    for (const QString& col : cols.value_or(QStringList{QString()})) {
+    // An empty list is no dump's (a table without columns is written without
+    // one) and would reach the server as a statement it cannot read.
+    const QStringList listed = cols && !cols->isEmpty() ? *cols : QStringList{QString()};
+    for (const QString& col : listed) {
         if (!known.contains(col) || names.contains(quoted(col))) {
             throw Refusal(
                 QStringLiteral("备份中表%1的列（%2）不是帐套的列，不能恢复！").arg(table->first(), col));

@@ -10,6 +10,18 @@
 
 namespace lanyi {
 
+// What a header field holds and how a typed text is resolved.
+enum class FieldKind {
+    Warehouse,   // 仓库表 by name
+    Department,  // 部门表
+    Partner,     // 往来单位表
+    Employee,    // 员工表
+    Account,     // 帐户表
+    Product,     // 货品表 by number, bar code or name
+    Text,        // free text (业务类型 and the like)
+    Number       // a figure, stored rounded; its message when the text is not a number
+};
+
 class Database;
 
 struct Found {

@@ -45,4 +45,16 @@ QString companyName(Database& db) {
     return db.scalar(QStringLiteral("SELECT 公司名称 FROM 企业信息表 ORDER BY ID LIMIT 1")).toString();
 }
 
+LineFigures roundedFigures(const Parameters& params, double quantity, double price) {
+    LineFigures f;
+    f.quantity = params.round(quantity);
+    f.price = params.round(price);
+    f.amount = params.round(f.quantity * f.price);
+    return f;
+}
+
+QString figureText(double v) {
+    return QString::number(v, 'g', 15);
+}
+
 }  // namespace lanyi

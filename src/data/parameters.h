@@ -38,4 +38,15 @@ struct RetailSettings {
 
 QString companyName(Database& db);
 
+// Quantity and price rounded to the book's decimals, the amount their
+// rounded product: what every product/quantity/price block shows.
+struct LineFigures {
+    double quantity = 0;
+    double price = 0;
+    double amount = 0;
+};
+LineFigures roundedFigures(const Parameters& params, double quantity, double price);
+// The shortest text of a figure, as the boxes show it.
+QString figureText(double v);
+
 }  // namespace lanyi

@@ -119,10 +119,6 @@ QString notFoundMessage(FieldKind kind) {
     return r ? QString::fromUtf8(r->notFound) : QString();
 }
 
-QString figureText(double v) {
-    return QString::number(v, 'g', 15);
-}
-
 LineDraft::LineDraft(Database& db, const Document& doc, const Parameters& params)
     : m_db(db), m_doc(doc), m_params(params) {}
 
@@ -201,14 +197,6 @@ void LineDraft::setPriceText(const QString& text) {
 
 bool LineDraft::priceEditable() const {
     return m_doc.type().linePriceMode(m_doc) != 0 || m_params.allowEditOutPrice;
-}
-
-LineFigures roundedFigures(const Parameters& params, double quantity, double price) {
-    LineFigures f;
-    f.quantity = params.round(quantity);
-    f.price = params.round(price);
-    f.amount = params.round(f.quantity * f.price);
-    return f;
 }
 
 std::optional<QString> lineFigureProblem(const DocumentLine& line, int decimals, const QString& prefix) {

@@ -71,15 +71,6 @@ private:
     QMap<QString, QString> m_names;
 };
 
-// Quantity and price rounded to the book's decimals, the amount their
-// rounded product: what every product/quantity/price block shows.
-struct LineFigures {
-    double quantity = 0;
-    double price = 0;
-    double amount = 0;
-};
-LineFigures roundedFigures(const Parameters& params, double quantity, double price);
-
 // The first of the line's quantity, price and amount that the books cannot
 // hold, as the refusal naming it (the field prefixed, "第2行数量…"), or nothing.
 std::optional<QString> lineFigureProblem(const DocumentLine& line, int decimals,
@@ -128,9 +119,6 @@ private:
     DocumentLine m_line;
     QString m_productText, m_qtyText, m_priceText;
 };
-
-// The shortest text of a figure, as the boxes show it.
-QString figureText(double v);
 
 // A header field's typed text resolved as its look-up box resolves it (the
 // first match; a product by number, bar code or name), or nothing. Text and

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "data/billtables.h"
+#include "data/lookups.h"
 #include "data/parameters.h"
 #include "ledger/postingplan.h"
 
@@ -28,18 +29,6 @@ namespace lanyi {
 
 class Database;
 class Document;
-
-// What a header field holds and how a typed text is resolved.
-enum class FieldKind {
-    Warehouse,   // 仓库表 by name
-    Department,  // 部门表
-    Partner,     // 往来单位表
-    Employee,    // 员工表
-    Account,     // 帐户表
-    Product,     // 货品表 by number, bar code or name
-    Text,        // free text (业务类型 and the like)
-    Number       // a figure, stored rounded; its message when the text is not a number
-};
 
 struct HeaderField {
     QString column;  // stored column: "仓库ID", "业务类型"

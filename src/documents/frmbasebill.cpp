@@ -19,14 +19,14 @@
 #include "documents/billprint.h"
 #include "documents/clerkdefaults.h"
 #include "documents/frmeditinvoke.h"
-#include "documents/gui_billpickers.h"
-#include "documents/gui_productblock.h"
 #include "framework/gridlayout.h"
 #include "framework/gui_common.h"
 #include "framework/gui_gridsetup.h"
 #include "framework/gui_gridtotals.h"
 #include "framework/gui_host.h"
 #include "framework/gui_lookupbox.h"
+#include "masterdata/gui_billpickers.h"
+#include "masterdata/gui_productblock.h"
 #include "printing/frmprint.h"
 
 namespace lanyi {
@@ -806,12 +806,13 @@ void TfrmBaseBill::EditLine(bool productChangeable) {
 }
 
 void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
-    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, LineRules{productChangeable, withBookQty()}, [this] {
-        const int rows = int(m_doc->lines.size());
-        m_lines->refresh();
-        RecalcTotal();
-        if (rows > 0) m_dbgrd1->setCurrentIndex(m_lines->index(rows - 1, 0));
-    });
+    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, LineRules{productChangeable, withBookQty()},
+                          [this] {
+                              const int rows = int(m_doc->lines.size());
+                              m_lines->refresh();
+                              RecalcTotal();
+                              if (rows > 0) m_dbgrd1->setCurrentIndex(m_lines->index(rows - 1, 0));
+                          });
     m_lineEditor = &dialog;
     dialog.exec();
     m_lineEditor = nullptr;

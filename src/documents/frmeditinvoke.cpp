@@ -7,9 +7,9 @@
 #include "data/messages.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
-#include "documents/gui_productblock.h"
 #include "documents/linefacts.h"
 #include "framework/gui_common.h"
+#include "masterdata/gui_productblock.h"
 
 namespace lanyi {
 
@@ -193,7 +193,8 @@ void TfrmEditInvoke::addLine() {
     const bool written = runGuarded(
         [&] {
             if (m_rules.withBookQty) {
-                const StockFigure book = StockQueries(m_sessionRef.db()).GetStock(m_warehouseID, line.productID);
+                const StockFigure book =
+                    StockQueries(m_sessionRef.db()).GetStock(m_warehouseID, line.productID);
                 line.extra.insert(QStringLiteral("帐面数量"), book.quantity);
                 line.extra.insert(QStringLiteral("帐面金额"), book.amount);
             }

@@ -4,11 +4,11 @@
 
 #include "data/messages.h"
 #include "data/session.h"
-#include "documents/gui_productblock.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
 #include "framework/gui_lookupbox.h"
 #include "ledger/costing.h"
+#include "masterdata/gui_productblock.h"
 
 namespace lanyi {
 

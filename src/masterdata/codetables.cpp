@@ -36,7 +36,7 @@ QList<CodeTableDecl> build() {
         s.fields = {text("部门代码", "edtNumber"), text("部门名称", "edtName")};
         s.nameColumn = "部门名称";
         s.requiredMessage = "请输入部门名称";
-        s.deleteChecks = {{"员工表", "部门ID"}, {"库存明细表", "部门ID"}};
+        s.namedByBooks = MasterKind::Department;
         s.hasSelect = s.hasExport = true;
         s.helpTopic = basicHelp;
         s.actionName = "actDepart";
@@ -53,6 +53,7 @@ QList<CodeTableDecl> build() {
                     CodeField{"部门ID", "所属部门：", "edtDepart", CodeFieldKind::Department, {}}};
         s.nameColumn = "员工姓名";
         s.requiredMessage = "请输入员工姓名";
+        s.namedByBooks = MasterKind::Employee;
         s.hasSelect = s.hasExport = s.hasSearch = true;
         s.minSize = {635, 400};
         s.helpTopic = basicHelp;

@@ -79,11 +79,10 @@ void TfrmXJQCYE::LoadRecord() {
     try {
         ensureBalanceRow(db, BalanceKind::Account, m_recordID);
         m_rowReady = true;
-        auto r =
-            db.row(QStringLiteral("SELECT 帐户, 金额 FROM view当前帐户表 WHERE 帐户ID = ?"), {m_recordID});
-        if (r) {
-            m_edtName->setText(fieldText(*r, "帐户"));
-            m_edtNumber->setText(amountText(fieldDouble(*r, "金额")));
+        const QList<AccountBalance> b = accountBalances(db, m_recordID);
+        if (!b.isEmpty()) {
+            m_edtName->setText(b.first().name);
+            m_edtNumber->setText(amountText(b.first().balance));
         }
     } catch (const DbError& e) {
         m_rowReady = false;
@@ -137,13 +136,11 @@ void TfrmEditYSYFYE::LoadRecord() {
     try {
         ensureBalanceRow(db, BalanceKind::Partner, m_recordID);
         m_rowReady = true;
-        auto r =
-            db.row(QStringLiteral("SELECT 往来单位, 应收款, 应付款 FROM view当前应收应付表 WHERE 单位ID = ?"),
-                   {m_recordID});
-        if (r) {
-            m_edtName->setText(fieldText(*r, "往来单位"));
-            m_edtYS->setText(amountText(fieldDouble(*r, "应收款")));
-            m_edtYF->setText(amountText(fieldDouble(*r, "应付款")));
+        const QList<PartnerBalance> b = partnerBalances(db, m_recordID);
+        if (!b.isEmpty()) {
+            m_edtName->setText(b.first().name);
+            m_edtYS->setText(amountText(b.first().receivable));
+            m_edtYF->setText(amountText(b.first().payable));
         }
     } catch (const DbError& e) {
         m_rowReady = false;

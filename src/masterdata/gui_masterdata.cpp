@@ -24,7 +24,6 @@ ListQuery queryOf(const MasterTableDecl& decl, const SqlCondition& base = {}) {
     return masterTableQuery(decl, base);
 }
 
-
 }  // namespace
 
 // ---- The list of a master table ----
@@ -73,7 +72,8 @@ TfrmListProduct::TfrmListProduct(Session& session, int mode, QWidget* parent)
     if (mode == BrowseMode) {
         // Labels for several products at once: Shift and Ctrl add rows.
         grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        m_btnLabels = addBandButton(m_pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), m_btnHelp);
+        m_btnLabels =
+            addBandButton(m_pnl3, QStringLiteral("打印标签&B"), QStringLiteral("btnLabels"), m_btnHelp);
         m_btnLabels->setMinimumWidth(90);
         connect(m_btnLabels, &QPushButton::clicked, this, [this] { PrintLabels(); });
     }

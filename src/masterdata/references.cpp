@@ -48,6 +48,17 @@ QList<ReferenceCheck> warehouses() {
            documentsNaming(QStringLiteral("仓库表"));
 }
 
+// The ledger keeps who and which department a move was made for; a document
+// waiting for approval names them too, and would lose the name to a delete.
+QList<ReferenceCheck> departments() {
+    return QList<ReferenceCheck>{{"员工表", "部门ID"}, {"库存明细表", "部门ID"}, {"帐户收支明细表", "部门ID"}} +
+           documentsNaming(QStringLiteral("部门表"));
+}
+
+QList<ReferenceCheck> employees() {
+    return QList<ReferenceCheck>{{"库存明细表", "业务员ID"}} + documentsNaming(QStringLiteral("员工表"));
+}
+
 }  // namespace
 
 QList<ReferenceCheck> referencesTo(MasterKind kind) {
@@ -58,6 +69,10 @@ QList<ReferenceCheck> referencesTo(MasterKind kind) {
             return partners();
         case MasterKind::Account:
             return accounts();
+        case MasterKind::Department:
+            return departments();
+        case MasterKind::Employee:
+            return employees();
         case MasterKind::Warehouse:
             break;
     }

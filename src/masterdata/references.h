@@ -1,6 +1,6 @@
 #pragma once
-// Which rows point at a product, a trading partner, an account or a
-// warehouse. One list for every delete guard: the ledger's tables are named
+// Which rows point at a product, a trading partner, an account, a
+// warehouse, a department or an employee. One list for every delete guard: the ledger's tables are named
 // here, the documents' columns come from the registered types, so every
 // guard asks about a type registered later too.
 
@@ -12,7 +12,7 @@ namespace lanyi {
 
 class Database;
 
-enum class MasterKind { Product, Partner, Account, Warehouse };
+enum class MasterKind { Product, Partner, Account, Warehouse, Department, Employee };
 
 QList<ReferenceCheck> referencesTo(MasterKind kind);
 

@@ -7,12 +7,11 @@
 #include "data/lookups.h"
 #include "data/messages.h"
 #include "data/session.h"
-#include "documents/document.h"
-#include "documents/gui_billpickers.h"
-#include "documents/gui_productblock.h"
 #include "framework/gui_common.h"
 #include "framework/gui_host.h"
 #include "framework/gui_lookupbox.h"
+#include "masterdata/gui_billpickers.h"
+#include "masterdata/gui_productblock.h"
 #include "period/golive.h"
 
 namespace lanyi {

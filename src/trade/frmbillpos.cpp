@@ -10,9 +10,9 @@
 
 #include "data/messages.h"
 #include "data/session.h"
-#include "documents/gui_billpickers.h"
 #include "framework/gui_host.h"
 #include "framework/gui_screenlock.h"
+#include "masterdata/gui_billpickers.h"
 #include "trade/frmlistpos.h"
 #include "trade/frmpossetup.h"
 #include "trade/frmsaleinfo.h"

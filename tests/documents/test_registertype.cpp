@@ -41,6 +41,7 @@ CREATE TABLE 借用单 (
     日期 {DATE},
     部门ID INTEGER NOT NULL DEFAULT 0,
     往来单位ID INTEGER NOT NULL DEFAULT 0,
+    业务员ID INTEGER NOT NULL DEFAULT 0,
     操作员ID INTEGER NOT NULL DEFAULT 0,
     备注 TEXT,
     年度 INTEGER NOT NULL DEFAULT 0,
@@ -67,9 +68,11 @@ CREATE TABLE 借用单子表 (
 )
 GO
 CREATE VIEW view借用单 AS
-SELECT h.*, u.用户名 AS 操作员, d.部门名称 AS 部门, o.单位名称 AS 往来单位, w.仓库名称 AS 仓库
+SELECT h.*, u.用户名 AS 操作员, d.部门名称 AS 部门, o.单位名称 AS 往来单位, w.仓库名称 AS 仓库,
+e.员工姓名 AS 业务员
 FROM 借用单 h LEFT JOIN 用户表 u ON u.ID = h.操作员ID LEFT JOIN 部门表 d ON d.ID = h.部门ID
 LEFT JOIN 往来单位表 o ON o.ID = h.往来单位ID LEFT JOIN 仓库表 w ON w.ID = h.仓库ID
+LEFT JOIN 员工表 e ON e.ID = h.业务员ID
 GO
 CREATE VIEW view借用单子表 AS
 SELECT l.*, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, p.条形码, p.类别ID, c.类别名称 AS 类别
@@ -109,6 +112,7 @@ DocumentType loanType(YearEndRule yearEnd) {
         HeaderField::reference("往来单位ID", FieldKind::Partner, "借用单位：", "往来单位", "partner",
                                "请输入往来单位！"),
         HeaderField::reference("部门ID", FieldKind::Department, "部门：", "部门", "department"),
+        HeaderField::reference("业务员ID", FieldKind::Employee, "经手人：", "业务员", "salesman"),
     };
     t.fixedColumns.insert(QStringLiteral("业务类型"), QStringLiteral("借出"));
     t.lineWarehouseField = QStringLiteral("仓库ID");
@@ -236,6 +240,8 @@ TEST_P(RegisteredType, TheRecordsItNamesCannotBeDeleted) {
     const int spare = warehouse("备用仓");
     const int lender = partner("另一方");
     const int other = product("B01");
+    const int desk = department("借还组");
+    const int keeper = employee("王五");
     db().exec("INSERT INTO 用户表 (用户名, 角色ID, 排序) VALUES ('小李', 1, 2)");
     const int clerk = db().scalar("SELECT ID FROM 用户表 WHERE 用户名 = '小李'").toInt();
     struct Case {
@@ -249,12 +255,18 @@ TEST_P(RegisteredType, TheRecordsItNamesCannotBeDeleted) {
          [&](qint64 id) { return isReferenced(db(), codeTable("CK").currentDeleteChecks(), id); }},
         {"product", [&](qint64 id) { return isInUse(db(), MasterKind::Product, id); }},
         {"user", [&](qint64 id) { return !userDeleteRefusal(session(), id).isEmpty(); }},
+        {"department list",
+         [&](qint64 id) { return isReferenced(db(), codeTable("Depart").currentDeleteChecks(), id); }},
+        {"employee list",
+         [&](qint64 id) { return isReferenced(db(), codeTable("Employee").currentDeleteChecks(), id); }},
     };
     const QMap<QString, qint64> unnamed = {{"partner", lender},
                                            {"warehouse", spare},
                                            {"warehouse list", spare},
                                            {"product", other},
-                                           {"user", clerk}};
+                                           {"user", clerk},
+                                           {"department list", desk},
+                                           {"employee list", keeper}};
     for (const Case& c : cases) EXPECT_FALSE(c.inUse(unnamed[c.what])) << c.what;
 
     // Saved by the clerk, naming the spare warehouse, the other partner and product.
@@ -263,6 +275,8 @@ TEST_P(RegisteredType, TheRecordsItNamesCannotBeDeleted) {
     d.date = QDate(2026, 6, 15);
     d.set("仓库ID", spare);
     d.set("往来单位ID", lender);
+    d.set("部门ID", desk);
+    d.set("业务员ID", keeper);
     d.lines = documentLines({{other, 1, 0}});
     ASSERT_TRUE(service().save(d).ok);
     loginAs(TUser{1, QStringLiteral("管理员"), 1});

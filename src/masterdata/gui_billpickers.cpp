@@ -1,4 +1,4 @@
-#include "documents/gui_billpickers.h"
+#include "masterdata/gui_billpickers.h"
 
 #include <QHash>
 

@@ -1,12 +1,12 @@
-#include "documents/gui_productblock.h"
+#include "masterdata/gui_productblock.h"
 
 #include <QRegularExpressionValidator>
 #include <utility>
 
 #include "data/messages.h"
 #include "data/session.h"
-#include "documents/gui_billpickers.h"
 #include "framework/gui_common.h"
+#include "masterdata/gui_billpickers.h"
 
 namespace lanyi {
 

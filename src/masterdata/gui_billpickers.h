@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "data/lookups.h"
-#include "documents/documenttype.h"
 
 namespace lanyi {
 

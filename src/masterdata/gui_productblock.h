@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "data/lookups.h"
-#include "documents/document.h"
+#include "data/parameters.h"
 #include "framework/gui_lookupbox.h"
 
 namespace lanyi {
