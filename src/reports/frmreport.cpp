@@ -105,7 +105,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
         c->setCurrentIndex(-1);
         c->setEditText(QString());
         g->addWidget(c);
-        boxes << c;
+        m_boxes << c;
     }
     // A change of the type box offers the products of that type.
     int typeBox = -1, productBox = -1;
@@ -114,10 +114,10 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
         if (def.boxes[i].subject == BoxSubject::Product) productBox = i;
     }
     if (typeBox >= 0 && productBox >= 0) {
-        QComboBox* product = boxes[productBox];
+        QComboBox* product = m_boxes[productBox];
         product->setObjectName(QStringLiteral("cbbProduct"));
-        boxes[typeBox]->setObjectName(QStringLiteral("cbbType"));
-        connect(boxes[typeBox], &QComboBox::editTextChanged, this, [this, product](const QString& type) {
+        m_boxes[typeBox]->setObjectName(QStringLiteral("cbbType"));
+        connect(m_boxes[typeBox], &QComboBox::editTextChanged, this, [this, product](const QString& type) {
             product->clear();
             runGuarded([&] { product->addItems(productChoicesOfType(m_session.db(), type)); });
             product->setCurrentIndex(-1);
@@ -230,7 +230,7 @@ ReportParams TfrmReport::currentParams() const {
     if (m_pdate2) p.to = m_pdate2->date();
     for (int i = 0; i < m_def.boxes.size(); ++i) {
         const QString key = m_def.boxes[i].key;
-        const QString text = boxes[i]->currentText();
+        const QString text = m_boxes[i]->currentText();
         const BoxValue carried = m_carried.value(key);
         // A drill-down's record stands while its name is left as it was.
         p.boxes.insert(key, m_carried.contains(key) && carried.text == text ? carried : BoxValue{text});
@@ -246,7 +246,7 @@ void TfrmReport::retarget(const ReportParams& params) {
     m_carried.clear();
     for (int i = 0; i < m_def.boxes.size(); ++i) {
         const BoxValue v = params.boxes.value(m_def.boxes[i].key);
-        boxes[i]->setEditText(v.text);
+        m_boxes[i]->setEditText(v.text);
         if (v.byId || v.match) m_carried.insert(m_def.boxes[i].key, v);
     }
     Query();
@@ -257,7 +257,7 @@ void TfrmReport::Query() {
     if (const auto msg = checkParams(m_def, p)) {
         ShowInfo(*msg);
         for (int i = 0; i < m_def.boxes.size(); ++i) {
-            if (m_def.boxes[i].requiredMessage == *msg) boxes[i]->setFocus();
+            if (m_def.boxes[i].requiredMessage == *msg) m_boxes[i]->setFocus();
         }
         return;
     }

@@ -55,8 +55,6 @@ public:
     void allowManyRows();
     QSet<int> selectedRows() const;
 
-    QList<QComboBox*> boxes;  // in the declaration's order
-
 private:
     void fitColumns();
     void showTotals();
@@ -66,6 +64,7 @@ private:
     std::unique_ptr<ReportModel> m_model;
     // A drill-down's records: kept while the box still shows their name.
     QMap<QString, BoxValue> m_carried;
+    QList<QComboBox*> m_boxes;  // in the declaration's order
 
 protected:
     QLabel* m_lblTitle;
