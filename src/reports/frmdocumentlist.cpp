@@ -105,7 +105,8 @@ DocListParams TfrmDocumentList::currentParams() const {
     DocListParams p;
     p.from = m_pdate1->date();
     p.to = m_pdate2->date();
-    for (int i = 0; i < m_def.boxes.size(); ++i) p.boxes.insert(m_def.boxes[i].key, m_boxes[i]->currentText());
+    for (int i = 0; i < m_def.boxes.size(); ++i)
+        p.boxes.insert(m_def.boxes[i].key, m_boxes[i]->currentText());
     p.approved = m_chkSH->isChecked();
     p.approver = m_cbbSHR->currentText();
     return p;

@@ -56,6 +56,13 @@ public:
     QSet<int> selectedRows() const;
 
 private:
+    // The parts of the window, top to bottom.
+    QFrame* buildTitleBand();
+    QFrame* buildQueryPanel();
+    void buildGrid();
+    QFrame* buildButtonBand();
+    void connectButtons();
+
     void fitColumns();
     void showTotals();
 
