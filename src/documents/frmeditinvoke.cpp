@@ -34,7 +34,7 @@ TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc,
     form->setVerticalSpacing(8);
     m_edtNumber = TProductBlock::makeProductBox(body(), QStringLiteral("edtNumber"),
                                                 QStringLiteral("btnGetProductType"));
-    m_btnGetProductType = m_edtNumber->button;
+    m_btnGetProductType = m_edtNumber->pickButton();
     m_edtName = makeShownBox(body(), QStringLiteral("edtName"));
     m_edtUnit = makeShownBox(body(), QStringLiteral("edtUnit"));
     m_edtSL = new QLineEdit(body());
@@ -65,10 +65,10 @@ TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc,
     form->addRow(QStringLiteral("单价："), priceRow);
     form->addRow(QStringLiteral("金额："), m_edtJE);
     form->addRow(QStringLiteral("备注："), m_edtMemo);
-    for (QLineEdit* e : {m_edtNumber->edit, m_edtName, m_edtUnit, m_edtSL, m_edtDJ, m_edtJE, m_edtMemo})
+    for (QLineEdit* e : {m_edtNumber->lineEdit(), m_edtName, m_edtUnit, m_edtSL, m_edtDJ, m_edtJE, m_edtMemo})
         e->setMinimumWidth(220);
     m_edtDJ->setMinimumWidth(100);  // shares its row with the stock and the last price
-    setTabOrder(m_edtNumber->edit, m_edtSL);
+    setTabOrder(m_edtNumber->lineEdit(), m_edtSL);
     setTabOrder(m_edtSL, m_edtDJ);
     setTabOrder(m_edtDJ, m_edtMemo);
     setTabOrder(m_edtMemo, m_Button1);
@@ -155,8 +155,8 @@ void TfrmEditInvoke::LoadRecord() {
 
 void TfrmEditInvoke::FocusFirst() {
     if (m_edtNumber->isEnabled()) {
-        m_edtNumber->edit->setFocus();
-        m_edtNumber->edit->selectAll();
+        m_edtNumber->lineEdit()->setFocus();
+        m_edtNumber->lineEdit()->selectAll();
     } else {
         m_edtSL->setFocus();
         m_edtSL->selectAll();

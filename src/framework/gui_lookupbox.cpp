@@ -15,46 +15,46 @@ TLookupBox::TLookupBox(QWidget* parent, const QString& editName, const QString& 
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
-    edit = new QLineEdit(this);
-    edit->setObjectName(editName);
-    button = new QToolButton(this);
-    button->setObjectName(buttonName);
-    button->setText(QStringLiteral("…"));
-    button->setToolTip(buttonHint);
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(editName);
+    m_button = new QToolButton(this);
+    m_button->setObjectName(buttonName);
+    m_button->setText(QStringLiteral("…"));
+    m_button->setToolTip(buttonHint);
     // The button is for the mouse: Enter and Tab walk the boxes, F4 or a
     // double click in the box opens the picker.
-    button->setFocusPolicy(Qt::NoFocus);
-    h->addWidget(edit, 1);
-    h->addWidget(button);
-    setFocusProxy(edit);
-    edit->installEventFilter(this);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    h->addWidget(m_edit, 1);
+    h->addWidget(m_button);
+    setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
     // Only the user's typing (or pasting) makes the text a question.
-    connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
-    connect(edit, &QLineEdit::editingFinished, this, [this] { lookUp(); });
-    connect(button, &QToolButton::clicked, this, &TLookupBox::pick);
-    edit->setToolTip(buttonHint + QStringLiteral("（F4 选择）"));
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] { lookUp(); });
+    connect(m_button, &QToolButton::clicked, this, &TLookupBox::pick);
+    m_edit->setToolTip(buttonHint + QStringLiteral("（F4 选择）"));
 }
 
 void TLookupBox::setChoice(qint64 id, const QString& name) {
     m_id = id;
     m_edited = false;
-    edit->setText(name);
+    m_edit->setText(name);
 }
 
 void TLookupBox::clearChoice() {
     m_id.reset();
     m_edited = false;
-    edit->clear();
+    m_edit->clear();
 }
 
 void TLookupBox::setF4Picks(bool on) {
     m_f4Picks = on;
-    edit->setToolTip(on ? button->toolTip() + QStringLiteral("（F4 选择）") : QString());
+    m_edit->setToolTip(on ? m_button->toolTip() + QStringLiteral("（F4 选择）") : QString());
 }
 
 void TLookupBox::setReadOnly(bool on) {
-    edit->setReadOnly(on);
-    button->setEnabled(!on);
+    m_edit->setReadOnly(on);
+    m_button->setEnabled(!on);
 }
 
 void TLookupBox::take(const Found& f) {
@@ -65,8 +65,8 @@ void TLookupBox::take(const Found& f) {
 bool TLookupBox::lookUp() {
     // While its message is up the box is still looking its text up.
     if (m_busy) return false;
-    if (!m_edited || edit->isReadOnly()) return true;
-    const QString t = edit->text().trimmed();
+    if (!m_edited || m_edit->isReadOnly()) return true;
+    const QString t = m_edit->text().trimmed();
     if (t.isEmpty()) {
         // An emptied box holds nothing.
         const bool had = id() != 0;
@@ -90,18 +90,18 @@ bool TLookupBox::lookUp() {
     if (!m_notFound.isEmpty()) ShowInfo(m_notFound);
     m_busy = false;
     if (m_clearWhenNotFound) {
-        edit->clear();
+        m_edit->clear();
         m_edited = false;
     } else {
-        edit->selectAll();
+        m_edit->selectAll();
     }
-    edit->setFocus();
+    m_edit->setFocus();
     emit cleared();
     return false;
 }
 
 void TLookupBox::pick() {
-    if (!m_picker || edit->isReadOnly()) return;
+    if (!m_picker || m_edit->isReadOnly()) return;
     m_busy = true;
     std::optional<Found> f;
     try {
@@ -111,17 +111,17 @@ void TLookupBox::pick() {
     }
     m_busy = false;
     // First the focus, so that whoever hears of the choice may move it on.
-    if (m_f4Picks) edit->setFocus();
+    if (m_f4Picks) m_edit->setFocus();
     if (f) take(*f);
 }
 
 bool TLookupBox::eventFilter(QObject* o, QEvent* e) {
-    if (m_f4Picks && o == edit && e->type() == QEvent::KeyPress &&
+    if (m_f4Picks && o == m_edit && e->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
         pick();
         return true;
     }
-    if (o == edit && e->type() == QEvent::MouseButtonDblClick) {
+    if (o == m_edit && e->type() == QEvent::MouseButtonDblClick) {
         pick();
         return true;
     }

@@ -42,7 +42,7 @@ public:
     // The chosen record's ID; nothing when the box holds none.
     std::optional<qint64> choice() const { return m_id; }
     qint64 id(qint64 none = 0) const { return m_id.value_or(none); }
-    QString text() const { return edit->text(); }
+    QString text() const { return m_edit->text(); }
     // True when the text was typed since the last choice and not yet looked up.
     bool pending() const { return m_edited; }
     // A record loaded from the database or kept from before: shown, not looked up.
@@ -56,8 +56,9 @@ public:
     // Opens the picker and takes what it returns.
     void pick();
 
-    QLineEdit* edit;
-    QToolButton* button;
+    // Its parts: the box typed in and the picker's button.
+    QLineEdit* lineEdit() const { return m_edit; }
+    QToolButton* pickButton() const { return m_button; }
 
 signals:
     // A record was taken by a look-up or the picker (not by setChoice).
@@ -71,6 +72,8 @@ protected:
 private:
     void take(const Found& f);
 
+    QLineEdit* m_edit;
+    QToolButton* m_button;
     Finder m_finder;
     Picker m_picker;
     QString m_notFound;

@@ -14,8 +14,8 @@ TfrmBillChangeStore::TfrmBillChangeStore(Session& session, int mode, const QStri
 void TfrmBillChangeStore::focusForMessage(const QString& message) {
     if (message == QStringLiteral("调出仓与调入仓不能相同！")) {
         if (TLookupBox* in = lookup(QStringLiteral("调入仓库ID"))) {
-            in->edit->setFocus();
-            in->edit->selectAll();
+            in->lineEdit()->setFocus();
+            in->lineEdit()->selectAll();
         }
         return;
     }

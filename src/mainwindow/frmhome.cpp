@@ -71,7 +71,35 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    v->addWidget(buildTitleBand());
 
+    auto* body = new QWidget(this);
+    auto* g = new QGridLayout(body);
+    g->setContentsMargins(8, 6, 8, 8);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(6);
+    v->addWidget(body, 1);
+    g->addWidget(buildSales(body), 0, 0, 1, 3);
+    g->addWidget(buildShortage(body), 1, 0, 1, 2);
+    g->addWidget(buildChart(body), 1, 2);
+    g->addWidget(buildReceivables(body), 2, 0);
+    g->addWidget(buildPayables(body), 2, 1);
+    g->addWidget(buildWaiting(body), 2, 2);
+
+    g->setColumnStretch(0, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(1, 3);
+    g->setRowStretch(2, 2);
+
+    connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
+    connect(m_btnHelp, &QPushButton::clicked, this, [] {
+        if (!showHelpTopic(kHomeHelpTopic)) ShowInfo(QStringLiteral("帮助文件不可用！"));
+    });
+}
+
+// The title plate, the day and the 刷新 and 帮助 buttons.
+QFrame* TfrmHome::buildTitleBand() {
     auto* band = new QFrame(this);
     band->setObjectName(QStringLiteral("pnl2"));
     band->setFixedHeight(44);
@@ -93,16 +121,11 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     m_btnHelp->setObjectName(QStringLiteral("btnHelp"));
     m_btnHelp->setMinimumSize(75, 25);
     bandRow->addWidget(m_btnHelp);
-    v->addWidget(band);
+    return band;
+}
 
-    auto* body = new QWidget(this);
-    auto* g = new QGridLayout(body);
-    g->setContentsMargins(8, 6, 8, 8);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(6);
-    v->addWidget(body, 1);
-
-    // Sales: a figure under each caption, today's above this month's.
+// A figure under each caption, today's above this month's.
+QGroupBox* TfrmHome::buildSales(QWidget* body) {
     m_grpSales = group(QStringLiteral("销售"), QStringLiteral("grpSales"), body);
     auto* sales = new QGridLayout(m_grpSales);
     sales->setHorizontalSpacing(24);
@@ -130,8 +153,10 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     sales->setColumnStretch(6, 1);
     m_profitCells[0] = todayProfit.first;
     m_profitCells[1] = monthProfit.first;
-    g->addWidget(m_grpSales, 0, 0, 1, 3);
+    return m_grpSales;
+}
 
+QGroupBox* TfrmHome::buildShortage(QWidget* body) {
     m_grpShortage = group(QStringLiteral("库存短缺（前10种）"), QStringLiteral("grpShortage"), body);
     m_gridShortage =
         makeGrid({QStringLiteral("仓库"), QStringLiteral("货品编号"), QStringLiteral("货品名称"),
@@ -139,8 +164,10 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
                  m_grpShortage);
     m_gridShortage->setObjectName(QStringLiteral("gridShortage"));
     (new QVBoxLayout(m_grpShortage))->addWidget(m_gridShortage);
-    g->addWidget(m_grpShortage, 1, 0, 1, 2);
+    return m_grpShortage;
+}
 
+QGroupBox* TfrmHome::buildChart(QWidget* body) {
     m_grpChart = group(QStringLiteral("近30天销售额"), QStringLiteral("grpChart"), body);
     auto* chart = new QChart;
     chart->legend()->hide();
@@ -164,37 +191,33 @@ TfrmHome::TfrmHome(Session& session, QWidget* parent)
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(200);
     (new QVBoxLayout(m_grpChart))->addWidget(m_chartView);
-    g->addWidget(m_grpChart, 1, 2);
+    return m_grpChart;
+}
 
+QGroupBox* TfrmHome::buildReceivables(QWidget* body) {
     m_grpReceivables = group(QStringLiteral("应收款（前5名）"), QStringLiteral("grpReceivables"), body);
     m_gridReceivables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应收款")}, m_grpReceivables);
     m_gridReceivables->setObjectName(QStringLiteral("gridReceivables"));
     (new QVBoxLayout(m_grpReceivables))->addWidget(m_gridReceivables);
-    g->addWidget(m_grpReceivables, 2, 0);
+    return m_grpReceivables;
+}
 
+QGroupBox* TfrmHome::buildPayables(QWidget* body) {
     m_grpPayables = group(QStringLiteral("应付款（前5名）"), QStringLiteral("grpPayables"), body);
     m_gridPayables = makeGrid({QStringLiteral("往来单位"), QStringLiteral("应付款")}, m_grpPayables);
     m_gridPayables->setObjectName(QStringLiteral("gridPayables"));
     (new QVBoxLayout(m_grpPayables))->addWidget(m_gridPayables);
-    g->addWidget(m_grpPayables, 2, 1);
+    return m_grpPayables;
+}
 
+// One button per type with documents waiting, filled by Refresh.
+QGroupBox* TfrmHome::buildWaiting(QWidget* body) {
     m_grpWaiting = group(QStringLiteral("待审核单据"), QStringLiteral("grpWaiting"), body);
     m_waitingRows = new QVBoxLayout(m_grpWaiting);
     m_noneWaiting = new QLabel(QStringLiteral("没有待审核的单据"), m_grpWaiting);
     m_waitingRows->addWidget(m_noneWaiting);
     m_waitingRows->addStretch();
-    g->addWidget(m_grpWaiting, 2, 2);
-
-    g->setColumnStretch(0, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(2, 1);
-    g->setRowStretch(1, 3);
-    g->setRowStretch(2, 2);
-
-    connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
-    connect(m_btnHelp, &QPushButton::clicked, this, [] {
-        if (!showHelpTopic(kHomeHelpTopic)) ShowInfo(QStringLiteral("帮助文件不可用！"));
-    });
+    return m_grpWaiting;
 }
 
 QList<QPushButton*> TfrmHome::waitingButtons() const {

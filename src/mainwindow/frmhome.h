@@ -13,6 +13,7 @@
 #include "framework/gui_keynav.h"
 
 class QChartView;
+class QFrame;
 class QGroupBox;
 class QLineSeries;
 class QVBoxLayout;
@@ -47,6 +48,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The blocks of the page, in the order they are built.
+    QFrame* buildTitleBand();
+    QGroupBox* buildSales(QWidget* body);
+    QGroupBox* buildShortage(QWidget* body);
+    QGroupBox* buildChart(QWidget* body);
+    QGroupBox* buildReceivables(QWidget* body);
+    QGroupBox* buildPayables(QWidget* body);
+    QGroupBox* buildWaiting(QWidget* body);
+
     Session& m_session;
     QDate m_today;
     bool m_hooked = false;

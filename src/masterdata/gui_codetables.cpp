@@ -90,7 +90,7 @@ TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mo
             case CodeFieldKind::Department: {
                 m_depart = new TLookupBox(body(), f.control, QStringLiteral("btnGetDepart"),
                                           QStringLiteral("选择部门"));
-                m_btnGetDepart = m_depart->button;
+                m_btnGetDepart = m_depart->pickButton();
                 m_depart->setNotFoundMessage(QStringLiteral("无此部门请检查输入！"));
                 m_depart->setFinder([this](const QString& t) -> std::optional<Found> {
                     if (!m_session) return std::nullopt;

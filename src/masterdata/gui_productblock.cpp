@@ -39,7 +39,7 @@ TProductBlock::TProductBlock(QWidget* window, Session& session, const Boxes& box
     box->setF4Picks(true);
     box->setClearWhenNotFound(true);
     box->setNotFoundMessage(kNoProduct);
-    box->edit->setToolTip(QStringLiteral("货品编号、条形码或名称（F4 选择）"));
+    box->lineEdit()->setToolTip(QStringLiteral("货品编号、条形码或名称（F4 选择）"));
     m_finder = [this](const QString& text) {
         std::optional<ProductHit> hit;
         runGuarded([&] { hit = Lookups(m_session.db()).FindProduct(text); });

@@ -94,7 +94,7 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
 
     m_edtNumber =
         TProductBlock::makeProductBox(body(), QStringLiteral("edtNumber"), QStringLiteral("SpeedButton1"));
-    m_SpeedButton1 = m_edtNumber->button;
+    m_SpeedButton1 = m_edtNumber->pickButton();
     m_edtProductName = makeShownBox(body(), QStringLiteral("edtProductName"));
     m_edtProductType = makeShownBox(body(), QStringLiteral("edtProductType"));
     m_edtProductUnit = makeShownBox(body(), QStringLiteral("edtProductUnit"));
@@ -118,8 +118,8 @@ TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
                        static_cast<QWidget*>(m_edtSL), static_cast<QWidget*>(m_edtDJ)}) {
         w->setMinimumWidth(220);
     }
-    setTabOrder(m_edtCK->edit, m_edtNumber->edit);
-    setTabOrder(m_edtNumber->edit, m_edtSL);
+    setTabOrder(m_edtCK->lineEdit(), m_edtNumber->lineEdit());
+    setTabOrder(m_edtNumber->lineEdit(), m_edtSL);
     setTabOrder(m_edtSL, m_edtDJ);
     setTabOrder(m_edtDJ, m_Button1);
 
@@ -199,7 +199,7 @@ void TfrmEditQCKC::FocusFirst() {
     if (m_edtCK->text().isEmpty()) {
         m_edtCK->setFocus();
     } else {
-        m_edtNumber->edit->setFocus();
+        m_edtNumber->lineEdit()->setFocus();
     }
 }
 

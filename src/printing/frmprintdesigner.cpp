@@ -307,6 +307,31 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
+    root->addWidget(buildToolBar());
+
+    auto* split = new QSplitter(this);
+    QWidget* tabs = buildDropLists(split);
+    buildCanvas();
+    QWidget* props = buildPropertyPanel(split);
+    split->addWidget(tabs);
+    split->addWidget(m_view);
+    split->addWidget(props);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 800, 260});  // the canvas takes what the side panels leave
+    root->addWidget(split, 1);
+    m_status = new QLabel(this);
+    root->addWidget(m_status);
+
+    connectPropertyPanel();
+    resize(1100, 720);  // the size it returns to from maximised
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (!m_editor.tpl().band(m_band) && !m_editor.tpl().bands.isEmpty())
+        m_band = m_editor.tpl().bands.first().type;
+    rebuild();
+}
+
+// Save, undo, the objects to add, the bands, page set-up, preview, zoom and exit.
+QToolBar* TfrmPrintDesigner::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [&](const QString& text, const QKeySequence& key, auto slot) {
@@ -385,11 +410,12 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     bar->addSeparator();
     m_actExit = action(QStringLiteral("退出(&X)"), {}, [this] { reject(); });
     m_actExit->setObjectName(QStringLiteral("actExit"));
-    root->addWidget(bar);
+    return bar;
+}
 
-    auto* split = new QSplitter(this);
-    // Left: fields and variables to drop.
-    auto* tabs = new QTabWidget(split);
+// The data's fields and the variables, to drop on the canvas.
+QTabWidget* TfrmPrintDesigner::buildDropLists(QWidget* parent) {
+    auto* tabs = new QTabWidget(parent);
     m_lstFields = new ExprList(tabs);
     m_lstVariables = new ExprList(tabs);
     m_lstFields->setObjectName(QStringLiteral("lstFields"));
@@ -413,8 +439,10 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     auto* pageNo = new QListWidgetItem(QStringLiteral("第 [页码] 页 共 [总页数] 页"), m_lstVariables);
     pageNo->setData(Qt::UserRole, QStringLiteral("第 [PAGE] 页 共 [PAGES] 页"));
     tabs->setMinimumWidth(170);
+    return tabs;
+}
 
-    // Centre: the canvas.
+void TfrmPrintDesigner::buildCanvas() {
     m_scene = new DesignScene(this);
     m_view = new DesignView(m_scene, this);
     m_view->setObjectName(QStringLiteral("canvas"));
@@ -431,9 +459,11 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
         updateActions();
         updateHandles();
     });
+}
 
-    // Right: properties.
-    auto* props = new QWidget(split);
+// The selected object's properties above those of the current band.
+QWidget* TfrmPrintDesigner::buildPropertyPanel(QWidget* parent) {
+    auto* props = new QWidget(parent);
     auto* pl = new QVBoxLayout(props);
     pl->setContentsMargins(2, 2, 2, 2);
     m_objectBox = new QGroupBox(QStringLiteral("对象"), props);
@@ -528,15 +558,11 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     pl->addWidget(m_bandBox);
     pl->addStretch();
     props->setMinimumWidth(250);
-    split->addWidget(tabs);
-    split->addWidget(m_view);
-    split->addWidget(props);
-    split->setStretchFactor(1, 1);
-    split->setSizes({180, 800, 260});  // the canvas takes what the side panels leave
-    root->addWidget(split, 1);
-    m_status = new QLabel(this);
-    root->addWidget(m_status);
+    connect(imageButton, &QPushButton::clicked, this, &TfrmPrintDesigner::pickImage);
+    return props;
+}
 
+void TfrmPrintDesigner::connectPropertyPanel() {
     for (QLineEdit* e : {m_edtText, m_edtFormat, m_edtFill})
         connect(e, &QLineEdit::editingFinished, this, &TfrmPrintDesigner::applyPanel);
     for (QDoubleSpinBox* b : {m_edtX, m_edtY, m_edtW, m_edtH, m_edtSize, m_edtBorderWidth}) {
@@ -552,26 +578,23 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     connect(m_edtBandHeight, &QDoubleSpinBox::valueChanged, this, &TfrmPrintDesigner::applyBand);
     connect(m_chkRepeat, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
     connect(m_chkGrow, &QCheckBox::toggled, this, &TfrmPrintDesigner::applyBand);
-    connect(imageButton, &QPushButton::clicked, this, [this] {
-        if (m_selection.size() != 1) return;
-        const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), documentsFilePath(QString()),
-                                         QStringLiteral("图片 (*.png *.jpg *.bmp)"));
-        QImage img(path);
-        if (path.isEmpty() || img.isNull()) return;
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-        PrintObject o = *m_editor.tpl().object(m_selection.first());
-        o.image = png;
-        if (m_editor.updateObject(o)) rebuild();
-    });
-    resize(1100, 720);  // the size it returns to from maximised
-    setWindowState(windowState() | Qt::WindowMaximized);
-    if (!m_editor.tpl().band(m_band) && !m_editor.tpl().bands.isEmpty())
-        m_band = m_editor.tpl().bands.first().type;
-    rebuild();
+}
+
+// "选择图片…": the picture of the one selected object, kept as PNG.
+void TfrmPrintDesigner::pickImage() {
+    if (m_selection.size() != 1) return;
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), documentsFilePath(QString()),
+                                     QStringLiteral("图片 (*.png *.jpg *.bmp)"));
+    QImage img(path);
+    if (path.isEmpty() || img.isNull()) return;
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    PrintObject o = *m_editor.tpl().object(m_selection.first());
+    o.image = png;
+    if (m_editor.updateObject(o)) rebuild();
 }
 
 TfrmPrintDesigner::~TfrmPrintDesigner() {

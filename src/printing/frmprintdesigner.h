@@ -19,6 +19,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QTabWidget;
+class QToolBar;
 
 namespace lanyi {
 
@@ -72,6 +74,14 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The parts of the window, in the order they are built.
+    QToolBar* buildToolBar();
+    QTabWidget* buildDropLists(QWidget* parent);
+    void buildCanvas();
+    QWidget* buildPropertyPanel(QWidget* parent);
+    void connectPropertyPanel();
+    void pickImage();
+
     void rebuild();
     void loadPanel();
     void applyPanel();

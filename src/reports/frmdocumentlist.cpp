@@ -64,7 +64,7 @@ TfrmDocumentList::TfrmDocumentList(Session& session, const DocumentListDef& def,
         auto* c = combo(items);
         c->setObjectName(QStringLiteral("cbb_") + b.key);
         place(b.label, c);
-        boxes << c;
+        m_boxes << c;
     }
     QStringList users;
     runGuarded([&] {
@@ -105,7 +105,8 @@ DocListParams TfrmDocumentList::currentParams() const {
     DocListParams p;
     p.from = m_pdate1->date();
     p.to = m_pdate2->date();
-    for (int i = 0; i < m_def.boxes.size(); ++i) p.boxes.insert(m_def.boxes[i].key, boxes[i]->currentText());
+    for (int i = 0; i < m_def.boxes.size(); ++i)
+        p.boxes.insert(m_def.boxes[i].key, m_boxes[i]->currentText());
     p.approved = m_chkSH->isChecked();
     p.approver = m_cbbSHR->currentText();
     return p;
@@ -114,7 +115,7 @@ DocListParams TfrmDocumentList::currentParams() const {
 void TfrmDocumentList::showWaiting(const QDate& from, const QDate& to) {
     m_pdate1->setDate(from);
     m_pdate2->setDate(to);
-    for (QComboBox* b : boxes) b->setEditText(QString());
+    for (QComboBox* b : m_boxes) b->setEditText(QString());
     m_cbbSHR->setEditText(QString());
     m_chkSH->setChecked(false);
     Query();

@@ -27,11 +27,10 @@ public:
     // The documents dated from..to that wait for approval, whatever the boxes held before.
     void showWaiting(const QDate& from, const QDate& to);
 
-    QList<QComboBox*> boxes;  // in the declaration's order
-
 private:
     QString currentNumber() const;
     const DocumentListDef& m_def;
+    QList<QComboBox*> m_boxes;  // in the declaration's order
 
     QDateEdit* m_pdate1;
     QDateEdit* m_pdate2;

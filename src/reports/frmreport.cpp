@@ -67,18 +67,33 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    v->addWidget(buildTitleBand());
+    v->addWidget(buildQueryPanel());
+    buildGrid();
+    v->addWidget(m_dbgrd1, 1);
+    v->addWidget(m_grdTotals);
+    v->addWidget(buildButtonBand());
+    connectButtons();
 
+    runGuarded([this] { m_model->openEmpty(); });
+    fitColumns();
+}
+
+QFrame* TfrmReport::buildTitleBand() {
     auto* pnl2 = new QFrame(this);
     pnl2->setObjectName(QStringLiteral("pnl2"));
     pnl2->setFixedHeight(49);
     pnl2->setStyleSheet(QStringLiteral("#pnl2 { background: %1; }").arg(kBand.name()));
     auto* band = new QHBoxLayout(pnl2);
     band->setContentsMargins(4, 4, 8, 4);
-    m_lblTitle = makeTitlePlate(def.title, pnl2);
+    m_lblTitle = makeTitlePlate(m_def.title, pnl2);
     band->addWidget(m_lblTitle);
     band->addStretch();
-    v->addWidget(pnl2);
+    return pnl2;
+}
 
+// The declaration's boxes, then its time controls and "查询".
+QFrame* TfrmReport::buildQueryPanel() {
     m_pnl1 = new QFrame(this);
     m_pnl1->setObjectName(QStringLiteral("pnl1"));
     m_pnl1->setFrameShape(QFrame::StyledPanel);
@@ -93,45 +108,45 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
         g->addWidget(l);
         return l;
     };
-    const ReportParams preset = defaultParams(session.db(), def);
-    for (const ReportBox& b : def.boxes) {
+    const ReportParams preset = defaultParams(m_session.db(), m_def);
+    for (const ReportBox& b : m_def.boxes) {
         label(b.label);
         auto* c = new QComboBox(m_pnl1);
         c->setEditable(true);
         c->setObjectName(b.subject == BoxSubject::Warehouse ? QStringLiteral("cbbCK")
                                                             : QStringLiteral("cbbDepart"));
         c->setMinimumWidth(130);
-        runGuarded([&] { c->addItems(boxChoices(session.db(), b.subject)); });
+        runGuarded([&] { c->addItems(boxChoices(m_session.db(), b.subject)); });
         c->setCurrentIndex(-1);
         c->setEditText(QString());
         g->addWidget(c);
-        boxes << c;
+        m_boxes << c;
     }
     // A change of the type box offers the products of that type.
     int typeBox = -1, productBox = -1;
-    for (int i = 0; i < def.boxes.size(); ++i) {
-        if (def.boxes[i].subject == BoxSubject::ProductType) typeBox = i;
-        if (def.boxes[i].subject == BoxSubject::Product) productBox = i;
+    for (int i = 0; i < m_def.boxes.size(); ++i) {
+        if (m_def.boxes[i].subject == BoxSubject::ProductType) typeBox = i;
+        if (m_def.boxes[i].subject == BoxSubject::Product) productBox = i;
     }
     if (typeBox >= 0 && productBox >= 0) {
-        QComboBox* product = boxes[productBox];
+        QComboBox* product = m_boxes[productBox];
         product->setObjectName(QStringLiteral("cbbProduct"));
-        boxes[typeBox]->setObjectName(QStringLiteral("cbbType"));
-        connect(boxes[typeBox], &QComboBox::editTextChanged, this, [this, product](const QString& type) {
+        m_boxes[typeBox]->setObjectName(QStringLiteral("cbbType"));
+        connect(m_boxes[typeBox], &QComboBox::editTextChanged, this, [this, product](const QString& type) {
             product->clear();
             runGuarded([&] { product->addItems(productChoicesOfType(m_session.db(), type)); });
             product->setCurrentIndex(-1);
             product->setEditText(QString());
         });
     }
-    if (def.boxes.size() >= 3) {
+    if (m_def.boxes.size() >= 3) {
         // Three boxes fill a line of the narrowest window: the dates go below.
         g->addStretch();
         g = new QHBoxLayout;
         g->setSpacing(6);
         lines->addLayout(g);
     }
-    if (def.time == ReportTime::Period) {
+    if (m_def.time == ReportTime::Period) {
         label(QStringLiteral("年度："));
         m_edtYear = new QSpinBox(m_pnl1);
         m_edtYear->setObjectName(QStringLiteral("edtYear"));
@@ -144,7 +159,7 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
         m_edtMonth->setRange(1, 100);  // as month-end allows
         m_edtMonth->setValue(preset.period ? preset.period : 1);
         g->addWidget(m_edtMonth);
-    } else if (def.time == ReportTime::DateRange) {
+    } else if (m_def.time == ReportTime::DateRange) {
         label(QStringLiteral("查询日期"));
         m_pdate1 = new QDateEdit(preset.from, m_pnl1);
         m_pdate1->setObjectName(QStringLiteral("pdate1"));
@@ -164,8 +179,11 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     KeyNavigator::pressedByEnter(m_SpeedButton1);
     g->addWidget(m_SpeedButton1);
     g->addStretch();
-    v->addWidget(m_pnl1);
+    return m_pnl1;
+}
 
+// The rows, drill-down on Enter or a double click, and the 合计 row below them.
+void TfrmReport::buildGrid() {
     m_dbgrd1 = new QTableView(this);
     m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
     m_dbgrd1->setModel(m_model.get());
@@ -178,18 +196,20 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     m_dbgrd1->setItemDelegate(new RowTint(*m_model, m_dbgrd1));
     onEnter(m_dbgrd1, [this] { DrillDown(); });
     connect(m_dbgrd1, &QTableView::doubleClicked, this, [this] { DrillDown(); });
-    v->addWidget(m_dbgrd1, 1);
     m_grdTotals = new TGridTotals(m_dbgrd1, this);
     m_grdTotals->hide();
-    v->addWidget(m_grdTotals);
+}
 
+QFrame* TfrmReport::buildButtonBand() {
     QFrame* pnl3 = makeButtonBand(this);
     auto* row = static_cast<QHBoxLayout*>(pnl3->layout());
-    auto button = [&](const QString& caption, const QString& name) { return addBandButton(pnl3, caption, name); };
-    if (!def.drillTo.isEmpty()) m_Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
-    if (def.documents) m_Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
+    auto button = [&](const QString& caption, const QString& name) {
+        return addBandButton(pnl3, caption, name);
+    };
+    if (!m_def.drillTo.isEmpty()) m_Button1 = button(QStringLiteral("明细&M"), QStringLiteral("Button1"));
+    if (m_def.documents) m_Button1 = button(QStringLiteral("单据&B"), QStringLiteral("Button1"));
     if (reportHasChart(*m_model)) m_btnChart = button(QStringLiteral("图表&T"), QStringLiteral("btnChart"));
-    if (def.action == QLatin1String("actListLowStore")) {
+    if (m_def.action == QLatin1String("actListLowStore")) {
         m_btnReorder = addReorderButton(*this, pnl3, row);
         connect(m_btnReorder, &QPushButton::clicked, this,
                 [this] { makePurchaseReceipts(m_session, *this); });
@@ -200,8 +220,10 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
     m_btnHelp = button(QStringLiteral("帮助&H"), QStringLiteral("btnHelp"));
     m_btnexit = button(QStringLiteral("退出&X"), QStringLiteral("btnexit"));
     row->addStretch();
-    v->addWidget(pnl3);
+    return pnl3;
+}
 
+void TfrmReport::connectButtons() {
     connect(m_SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
     if (m_Button1) connect(m_Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
     if (m_btnChart) connect(m_btnChart, &QPushButton::clicked, this, [this] { ShowChart(); });
@@ -213,9 +235,6 @@ TfrmReport::TfrmReport(Session& session, const ReportDef& def, QWidget* parent)
             ShowInfo(QStringLiteral("帮助文件不可用！"));
     });
     connect(m_btnexit, &QPushButton::clicked, this, [this] { close(); });
-
-    runGuarded([this] { m_model->openEmpty(); });
-    fitColumns();
 }
 
 TfrmReport::~TfrmReport() {
@@ -230,7 +249,7 @@ ReportParams TfrmReport::currentParams() const {
     if (m_pdate2) p.to = m_pdate2->date();
     for (int i = 0; i < m_def.boxes.size(); ++i) {
         const QString key = m_def.boxes[i].key;
-        const QString text = boxes[i]->currentText();
+        const QString text = m_boxes[i]->currentText();
         const BoxValue carried = m_carried.value(key);
         // A drill-down's record stands while its name is left as it was.
         p.boxes.insert(key, m_carried.contains(key) && carried.text == text ? carried : BoxValue{text});
@@ -246,7 +265,7 @@ void TfrmReport::retarget(const ReportParams& params) {
     m_carried.clear();
     for (int i = 0; i < m_def.boxes.size(); ++i) {
         const BoxValue v = params.boxes.value(m_def.boxes[i].key);
-        boxes[i]->setEditText(v.text);
+        m_boxes[i]->setEditText(v.text);
         if (v.byId || v.match) m_carried.insert(m_def.boxes[i].key, v);
     }
     Query();
@@ -257,7 +276,7 @@ void TfrmReport::Query() {
     if (const auto msg = checkParams(m_def, p)) {
         ShowInfo(*msg);
         for (int i = 0; i < m_def.boxes.size(); ++i) {
-            if (m_def.boxes[i].requiredMessage == *msg) boxes[i]->setFocus();
+            if (m_def.boxes[i].requiredMessage == *msg) m_boxes[i]->setFocus();
         }
         return;
     }

@@ -55,9 +55,14 @@ public:
     void allowManyRows();
     QSet<int> selectedRows() const;
 
-    QList<QComboBox*> boxes;  // in the declaration's order
-
 private:
+    // The parts of the window, top to bottom.
+    QFrame* buildTitleBand();
+    QFrame* buildQueryPanel();
+    void buildGrid();
+    QFrame* buildButtonBand();
+    void connectButtons();
+
     void fitColumns();
     void showTotals();
 
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<ReportModel> m_model;
     // A drill-down's records: kept while the box still shows their name.
     QMap<QString, BoxValue> m_carried;
+    QList<QComboBox*> m_boxes;  // in the declaration's order
 
 protected:
     QLabel* m_lblTitle;

@@ -252,7 +252,6 @@ void TfrmBillPOS::buildUi() {
         const int key = keys[i].second;
         connect(b, &QPushButton::clicked, this, [this, key] { handleKey(key); });
         keyGrid->addWidget(b, i / 2, i % 2);
-        functionButtons << b;
     }
     keyGrid->setRowStretch(int((keys.size() + 1) / 2), 1);
 

@@ -59,8 +59,6 @@ public:
     void OpenDrawer();  // "开钱箱"
     void ShowHelp();
 
-    QList<QPushButton*> functionButtons;
-
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     // Leaving parks what is on screen and not parked yet, so no ticket is lost.

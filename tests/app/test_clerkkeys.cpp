@@ -189,7 +189,7 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
     whenOpen<TfrmBaseBill>([&](TfrmBaseBill* bill) {
         EXPECT_EQ(focus(), child<QDateEdit>(bill, "pDate"));
         press(Qt::Key_Return);
-        EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
+        EXPECT_EQ(focus(), bill->lookup("仓库ID")->lineEdit());
         typeEnter("总仓");
         typeEnter("其他入库");
         press(Qt::Key_Return);  // 部门: none
@@ -208,9 +208,9 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
     QString out;
     whenOpen<TfrmBaseBill>([&](TfrmBaseBill* bill) {
         press(Qt::Key_Return);
-        EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
+        EXPECT_EQ(focus(), bill->lookup("仓库ID")->lineEdit());
         typeEnter("总仓");
-        EXPECT_EQ(focus(), bill->lookup("往来单位ID")->edit);
+        EXPECT_EQ(focus(), bill->lookup("往来单位ID")->lineEdit());
         typeEnter("客户乙");
         press(Qt::Key_Return);  // 部门: none
         press(Qt::Key_Return);  // 业务员: none
@@ -228,7 +228,7 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
     QString receipt;
     whenOpen<TfrmBillVoucher>([&](TfrmBillVoucher* bill) {
         press(Qt::Key_Return);
-        EXPECT_EQ(focus(), bill->lookup("帐户ID")->edit);
+        EXPECT_EQ(focus(), bill->lookup("帐户ID")->lineEdit());
         typeEnter("工行");
         typeEnter("货款");
         press(Qt::Key_Return);  // 部门: none
@@ -320,7 +320,7 @@ TEST_P(ClerkKeys, PickerButtonsAreOutOfTheEnterAndTabWalk) {
         msgs.answers.enqueue(true);  // 确定要取消编辑吗？
         whenOpen<TfrmBaseEdit>([&](TfrmBaseEdit* e) {
             TLookupBox* box = c.box(e);
-            EXPECT_EQ(box->button->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(box->pickButton()->focusPolicy(), Qt::NoFocus);
             walk(e, Qt::Key_Return);
             walk(e, Qt::Key_Tab);
             // F4 still opens the picker.
@@ -331,8 +331,8 @@ TEST_P(ClerkKeys, PickerButtonsAreOutOfTheEnterAndTabWalk) {
                     p->reject();
                 },
                 e);
-            box->edit->setFocus();
-            QTest::keyClick(box->edit, Qt::Key_F4);
+            box->lineEdit()->setFocus();
+            QTest::keyClick(box->lineEdit(), Qt::Key_F4);
             EXPECT_TRUE(picked);
             e->activateWindow();
             QTest::keyClick(e, Qt::Key_Escape);
@@ -376,7 +376,7 @@ TEST_P(ClerkKeys, EscWithAHalfTypedCodeAsksOnceAndShowsNothingElse) {
         boxes.answerWith({true});
         whenOpen<TfrmBaseBill>([&](TfrmBaseBill* bill) {
             press(Qt::Key_Return);
-            EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
+            EXPECT_EQ(focus(), bill->lookup("仓库ID")->lineEdit());
             type("无此仓");
             press(Qt::Key_Escape);
         });

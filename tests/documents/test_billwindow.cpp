@@ -69,7 +69,7 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("新增入库单"));
         EXPECT_EQ(focus(), child<QDateEdit>(bill, "pDate"));
         enter();
-        EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
+        EXPECT_EQ(focus(), bill->lookup("仓库ID")->lineEdit());
         type("总");  // a name fragment is enough
         enter();
         EXPECT_EQ(bill->lookup("仓库ID")->text(), QStringLiteral("总仓"));
@@ -265,13 +265,13 @@ TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
         ASSERT_TRUE(bill);
         activate(bill);
         TLookupBox* store = bill->lookup("仓库ID");
-        store->edit->setFocus();
+        store->lineEdit()->setFocus();
         pickFirstRow();
-        QTest::keyClick(store->edit, Qt::Key_F4);
+        QTest::keyClick(store->lineEdit(), Qt::Key_F4);
         activate(bill);
         EXPECT_EQ(store->id(), w);
         EXPECT_EQ(store->text(), QStringLiteral("总仓"));
-        EXPECT_EQ(focus(), store->edit);
+        EXPECT_EQ(focus(), store->lineEdit());
         inLineDialog(bill, [&](TfrmEditInvoke* line) {
             QLineEdit* box = child<QLineEdit>(line, "edtNumber");
             auto retype = [&](const QString& text) {
@@ -383,7 +383,7 @@ TEST_P(BillWindow, AStockOutSlipNeedsItsWarehouseAndKeepsItsCostFixed) {
         child<QTableView>(bill, "dbgrd1")->setFocus();
         enter();  // no warehouse yet: no line dialog
         EXPECT_EQ(msgs.infos, QStringList{"请输入出货仓库！"});
-        EXPECT_EQ(focus(), bill->lookup("仓库ID")->edit);
+        EXPECT_EQ(focus(), bill->lookup("仓库ID")->lineEdit());
         type("总仓");
         enter();
         type("领用");

@@ -63,10 +63,10 @@ TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
             EXPECT_FALSE(child<QLineEdit>(bill, "edtZJE")->isVisible());
             QTest::keyClick(bill, Qt::Key_Insert);
             EXPECT_EQ(child<QLineEdit>(bill, "edtJE")->text(), QString::fromUtf8(c.newAmount));
-            EXPECT_EQ(bill->lookup("帐户ID")->edit->objectName(), "edtZH");
+            EXPECT_EQ(bill->lookup("帐户ID")->lineEdit()->objectName(), "edtZH");
             EXPECT_EQ(bill->choiceBox("收支类型")->objectName(), "cbbSZType");
             enterHere();  // from the date
-            EXPECT_EQ(focused(), bill->lookup("帐户ID")->edit);
+            EXPECT_EQ(focused(), bill->lookup("帐户ID")->lineEdit());
             typeHere("工行");
             enterHere();
             typeHere(QString::fromUtf8(c.table) == "收款单" ? "货款" : "付货款");

@@ -43,7 +43,7 @@ TEST_P(AssemblyCost, ADisassemblyOfStockWorthLessThanNothingIsProposedAtTheLastK
         auto* bill = qobject_cast<TfrmBillZZCXD*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        bill->lookup("仓库ID")->edit->setFocus();
+        bill->lookup("仓库ID")->lineEdit()->setFocus();
         typeHere("总仓");
         enterHere();
         QComboBox* kind = bill->choiceBox("业务类型");

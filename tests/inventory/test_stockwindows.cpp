@@ -54,13 +54,13 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("新增调拨单"));
         TLookupBox* out = bill->lookup("调出仓库ID");
         TLookupBox* in = bill->lookup("调入仓库ID");
-        EXPECT_EQ(out->edit->objectName(), "edtoutCK");
-        EXPECT_EQ(in->edit->objectName(), "edtInCK");
+        EXPECT_EQ(out->lineEdit()->objectName(), "edtoutCK");
+        EXPECT_EQ(in->lineEdit()->objectName(), "edtInCK");
         enterHere();  // from the date
-        EXPECT_EQ(focused(), out->edit);
+        EXPECT_EQ(focused(), out->lineEdit());
         typeHere("总仓");
         enterHere();
-        EXPECT_EQ(focused(), in->edit);
+        EXPECT_EQ(focused(), in->lineEdit());
         typeHere("总");
         enterHere();
         enterHere();  // 部门: none
@@ -80,7 +80,7 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         altKey(bill, Qt::Key_S);  // 保存(&S)
         EXPECT_EQ(msgs.infos, QStringList{"调出仓与调入仓不能相同！"});
         EXPECT_EQ(bill->Mode, 1);
-        EXPECT_EQ(focused(), in->edit);
+        EXPECT_EQ(focused(), in->lineEdit());
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 调拨单").toInt(), 0);
         typeHere("分仓");  // the text was selected: typed over
         enterHere();
@@ -136,7 +136,7 @@ TEST_P(StockWindows, AnAssemblyNeedsWarehouseAndTypeForItsProductAndBalancedAmou
         enterHere();
         EXPECT_EQ(msgs.infos, QStringList{"请输入仓库！"});
         EXPECT_TRUE(child<QLineEdit>(bill, "edtNumber")->text().isEmpty());
-        bill->lookup("仓库ID")->edit->setFocus();
+        bill->lookup("仓库ID")->lineEdit()->setFocus();
         typeHere("总仓");
         enterHere();
         EXPECT_EQ(focused(), kind);
@@ -230,7 +230,7 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         }
         EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "37");
         // Leaving the warehouse box unchanged keeps the sheet as it is.
-        bill->lookup("仓库ID")->edit->setFocus();
+        bill->lookup("仓库ID")->lineEdit()->setFocus();
         enterHere();
         EXPECT_EQ(bill->document().lines.size(), 3);
         // Count B01: 8 of 10. The product of a line stays.

@@ -165,12 +165,12 @@ TEST_P(MasterData, ALookUpBoxTakesAnExactNameClearsOnAMissAndNeverLooksUpAPicked
         ASSERT_NE(dep, nullptr);
         EXPECT_EQ(e->departmentID(), 1);
         // Tabbing through a loaded box looks nothing up.
-        dep->edit->setFocus();
+        dep->lineEdit()->setFocus();
         e->box("edtName")->setFocus();
         EXPECT_EQ(e->departmentID(), 1);
         EXPECT_TRUE(msgs.infos.isEmpty());
         // An exact name wins over one that only contains it.
-        type(dep->edit, "一部");
+        type(dep->lineEdit(), "一部");
         e->box("edtName")->setFocus();
         EXPECT_EQ(e->departmentID(), 2);
         EXPECT_EQ(dep->text(), "一部");
@@ -180,14 +180,14 @@ TEST_P(MasterData, ALookUpBoxTakesAnExactNameClearsOnAMissAndNeverLooksUpAPicked
             picker->setCurrentRow(2);
             child<QAbstractButton>(picker, "btnSelect")->click();
         });
-        dep->button->click();
+        dep->pickButton()->click();
         activate(d);
         EXPECT_EQ(e->departmentID(), 3);
-        dep->edit->setFocus();
+        dep->lineEdit()->setFocus();
         e->box("edtName")->setFocus();
         EXPECT_EQ(e->departmentID(), 3);
         // A text that finds nothing clears the ID: the save cannot keep department 3.
-        type(dep->edit, "没有");
+        type(dep->lineEdit(), "没有");
         e->box("edtName")->setFocus();
         EXPECT_EQ(msgs.infos, QStringList({"无此部门请检查输入！"}));
         EXPECT_EQ(e->departmentID(), 0);

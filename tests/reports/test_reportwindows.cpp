@@ -65,7 +65,7 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
     EXPECT_EQ(sum->model().rowCount(), 0);  // empty until 查询
     child<QDateEdit>(sum, "pdate1")->setDate(QDate(2026, 6, 1));
     child<QDateEdit>(sum, "pdate2")->setDate(QDate(2026, 6, 30));
-    sum->boxes[0]->setEditText("销售'");
+    child<QComboBox>(sum, "cbbDepart")->setEditText("销售'");
     QTest::mouseClick(child<QAbstractButton>(sum, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(sum->model().rowCount(), 1);
     shot(sum, "report_bmhz");
@@ -88,7 +88,7 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
     QTest::mouseClick(child<QPushButton>(sum, "Button1"), Qt::LeftButton);  // 明细&M
     TfrmReport* det = openWindow("部门明细表");
     ASSERT_TRUE(det);
-    EXPECT_EQ(det->boxes[0]->currentText(), "销售'部");
+    EXPECT_EQ(child<QComboBox>(det, "cbbDepart")->currentText(), "销售'部");
     EXPECT_EQ(child<QDateEdit>(det, "pdate1")->date(), QDate(2026, 6, 1));
     ASSERT_EQ(det->model().rowCount(), 1);
     shot(det, "report_bmmx");
@@ -143,14 +143,14 @@ TEST_P(ReportWindows, PurchaseAndMoneySummariesDrillToDetailsAndVouchers) {
         EXPECT_EQ(sum->model().rowCount(), 0);
         child<QDateEdit>(sum, "pdate1")->setDate(QDate(2026, 6, 1));
         child<QDateEdit>(sum, "pdate2")->setDate(QDate(2026, 6, 30));
-        sum->boxes[0]->setEditText(QString::fromUtf8(c.box));
+        child<QComboBox>(sum, "cbbDepart")->setEditText(QString::fromUtf8(c.box));
         QTest::mouseClick(child<QAbstractButton>(sum, "SpeedButton1"), Qt::LeftButton);
         ASSERT_EQ(sum->model().rowCount(), 1);
         shot(sum, QStringLiteral("report_") + def->action);
         QTest::mouseClick(child<QPushButton>(sum, "Button1"), Qt::LeftButton);
         TfrmReport* det = openWindow(QString::fromUtf8(c.detail));
         ASSERT_TRUE(det);
-        EXPECT_EQ(det->boxes[0]->currentText(), QString::fromUtf8(c.carried));
+        EXPECT_EQ(child<QComboBox>(det, "cbbDepart")->currentText(), QString::fromUtf8(c.carried));
         ASSERT_EQ(det->model().rowCount(), 1);
         shot(det, QStringLiteral("report_") + det->def().action);
         det->resize(det->minimumSize());
@@ -225,8 +225,8 @@ TEST_P(ReportWindows, PeriodDetailRequiresItsBoxesAndTintsOutRows) {
     EXPECT_EQ(child<QSpinBox>(d, "edtMonth")->value(), 6);
     QTest::mouseClick(child<QAbstractButton>(d, "SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(msgs.infos.value(0), "请输入要查询的货品！");
-    d->boxes[0]->setEditText("货品A01");
-    d->boxes[1]->setEditText("总仓");
+    child<QComboBox>(d, "cbbDepart")->setEditText("货品A01");
+    child<QComboBox>(d, "cbbCK")->setEditText("总仓");
     QTest::mouseClick(child<QAbstractButton>(d, "SpeedButton1"), Qt::LeftButton);
     ASSERT_EQ(d->model().rowCount(), 3);  // opening, purchase, issue
     const int last = d->model().rowCount() - 1;

@@ -45,16 +45,16 @@ protected:
             activate(bill);
             EXPECT_EQ(focused(), child<QDateEdit>(bill, "pDate"));
             enterHere();
-            EXPECT_EQ(focused(), bill->lookup("仓库ID")->edit);
+            EXPECT_EQ(focused(), bill->lookup("仓库ID")->lineEdit());
             typeHere("总仓");
             enterHere();
-            EXPECT_EQ(focused(), bill->lookup("往来单位ID")->edit);
+            EXPECT_EQ(focused(), bill->lookup("往来单位ID")->lineEdit());
             typeHere(partnerName);
             enterHere();
             EXPECT_NE(bill->lookup("往来单位ID")->id(), 0)
                 << bill->lookup("往来单位ID")->text().toStdString();
             enterHere();  // 部门: none
-            EXPECT_EQ(focused(), bill->lookup("业务员ID")->edit);
+            EXPECT_EQ(focused(), bill->lookup("业务员ID")->lineEdit());
             typeHere(salesman);
             enterHere();
             EXPECT_EQ(focused(), child<QLineEdit>(bill, "mMemo"));
@@ -98,7 +98,7 @@ TEST_P(TradeWindows, ASalesShipmentWithTheKeyboardAloneShowsItsGrossProfit) {
         child<QTableView>(bill, "dbgrd1")->setFocus();
         enterHere();  // no warehouse yet: no line dialog
         EXPECT_EQ(msgs.infos, QStringList{"请输入出货仓库！"});
-        EXPECT_EQ(focused(), bill->lookup("仓库ID")->edit);
+        EXPECT_EQ(focused(), bill->lookup("仓库ID")->lineEdit());
         QTest::keyClick(bill, Qt::Key_Escape);
     });
     msgs.answerWith({true});  // 确定要取消编辑吗？
