@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "data/auditlog.h"
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/figures.h"
@@ -170,20 +171,27 @@ DocumentLine postingLine(const QSqlQuery& q, int at, const DocumentType& type) {
 
 // The header changed by `update` (which must find exactly one row), handed
 // back as a document with its lines as a posting rule reads them; nothing
-// when the update found no row. PostgreSQL reads the lines in the same
-// statement, one round trip less per posting; SQLite, which has no UPDATE
-// inside WITH, from the line table next.
+// when the update found no row. PostgreSQL writes the log entry `log` and
+// reads the lines in the same statement, two round trips less per posting;
+// SQLite, which has no INSERT or UPDATE inside WITH, reads the lines next
+// (its log entry rides in the commit).
 std::optional<Document> claimDocument(Database& db, const DocumentType& type, const QString& update,
-                                      const QVariantList& binds) {
+                                      const QVariantList& binds, const QVariantList& log) {
     const bool joined = db.isPostgres() && !type.detailTable.isEmpty();
     const int lineColumns = 5 + int(type.lineColumns.size());
-    const QString sql =
-        joined ? QStringLiteral(
-                     "WITH lanyi_h AS (%1 RETURNING *) SELECT lanyi_h.*, %2 FROM lanyi_h LEFT JOIN "
-                     "%3 l ON l.单号 = lanyi_h.单号 ORDER BY l.ID")
-                     .arg(update, postingLineColumns(type, QStringLiteral("l.")), type.detailTable)
-               : update + QStringLiteral(" RETURNING *");
-    QSqlQuery& q = db.run(sql, binds);
+    QString sql = update + QStringLiteral(" RETURNING *");
+    QVariantList values = binds;
+    if (db.isPostgres()) {
+        sql = QStringLiteral("WITH lanyi_log AS (%1), lanyi_h AS (%2) SELECT lanyi_h.*")
+                  .arg(AuditLog::entrySql(), sql);
+        if (joined) sql += QStringLiteral(", ") + postingLineColumns(type, QStringLiteral("l."));
+        sql += QStringLiteral(" FROM lanyi_h");
+        if (joined)
+            sql += QStringLiteral(" LEFT JOIN %1 l ON l.单号 = lanyi_h.单号 ORDER BY l.ID")
+                       .arg(type.detailTable);
+        values = log + binds;
+    }
+    QSqlQuery& q = db.run(sql, values);
     std::optional<Document> doc;
     int rows = 0, at = 0;  // at: the first line column of a joined row
     while (q.next()) {
@@ -420,6 +428,9 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
     Database& db = m_session.db();
     const QString logText = approving ? QStringLiteral("审核单据") : QStringLiteral("反审核单据");
     std::optional<Document> claimed;
+    const QVariantList logEntry =
+        db.isPostgres() ? AuditLog(db, m_session.user().UserName).entryValues(type.caption, logText)
+                        : QVariantList();
     PostingSteps steps;
     steps.admit = [&](const BookRow& book) -> std::optional<Outcome> {
         if (!book.live) return Outcome::stopped(QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
@@ -443,12 +454,13 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
                                                "期间 = ? WHERE 单号 = ? AND 审核 = 0")
                                     .arg(type.headerTable),
                                 {m_session.user().UserName, sqlDate(QDate::currentDate()), book.year,
-                                 book.period, billNo})
+                                 book.period, billNo},
+                                logEntry)
                 : claimDocument(db, type,
                                 QStringLiteral("UPDATE %1 SET 审核 = 0, 审核人 = '', 审核日期 = ? "
                                                "WHERE 单号 = ? AND 审核 = 1 AND 年度 = ? AND 期间 = ?")
                                     .arg(type.headerTable),
-                                {nullDate(), billNo, book.year, book.period});
+                                {nullDate(), billNo, book.year, book.period}, logEntry);
         if (claimed) return std::nullopt;
         const auto now = db.runRows(
             QStringLiteral("SELECT 审核, 年度, 期间 FROM %1 WHERE 单号 = ?").arg(type.headerTable), {billNo});
@@ -464,7 +476,8 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
     };
     if (!approving) steps.takeBack = type.ioFlags;
     // SQLite: the log entry rides in the posting's commit (one disk sync, not
-    // two); a failed insert there leaves the transaction usable.
+    // two); a failed insert there leaves the transaction usable. PostgreSQL
+    // writes it with the header (claimDocument).
     steps.beforeCommit = [&](const PostingPlan&) {
         if (!db.isPostgres()) m_session.log(type.caption, logText);
     };
@@ -474,8 +487,6 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
     };
     const Outcome done = runPosting(db, steps);
     if (!done.ok) return done;
-    // PostgreSQL: after the commit, so that a failed entry cannot undo the posting.
-    if (db.isPostgres()) m_session.log(type.caption, logText);
     return Outcome::success(billNo);
 }
 
