@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -411,22 +412,27 @@ int sqliteSynchronous(Database& db) {
     return db.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
 }
 
-// Three runs over two halves of the work each, timed in the order program,
-// Qt bare, raw, raw, Qt bare, program, so that no run gets the quieter
-// moments of a shared machine.
+// Three runs over the same number of slices of the work each, timed in turns
+// program, Qt bare, raw, then raw, Qt bare, program, and so on, so that no
+// run gets the quieter moments of a shared machine (its disk syncs above all).
 struct ThreeWays {
     double program = 0, qt = 0, raw = 0;
 };
-ThreeWays alternateThirds(const std::function<double(int half)>& program,
-                          const std::function<double(int half)>& qt,
-                          const std::function<double(int half)>& raw) {
+ThreeWays alternateThirds(int slices, const std::function<double(int slice)>& program,
+                          const std::function<double(int slice)>& qt,
+                          const std::function<double(int slice)>& raw) {
     ThreeWays t;
-    t.program = program(0);
-    t.qt = qt(0);
-    t.raw = raw(0);
-    t.raw += raw(1);
-    t.qt += qt(1);
-    t.program += program(1);
+    for (int i = 0; i < slices; ++i) {
+        if (i % 2 == 0) {
+            t.program += program(i);
+            t.qt += qt(i);
+            t.raw += raw(i);
+        } else {
+            t.raw += raw(i);
+            t.qt += qt(i);
+            t.program += program(i);
+        }
+    }
     return t;
 }
 
@@ -459,12 +465,15 @@ void run(const ServerConfig& config, const char* engine) {
         const QStringList programDocs = makeSlips(session, docs, lines);
         const QStringList qtDocs = makeSlips(session, docs, lines);
         const QStringList rawDocs = makeSlips(session, docs, lines);
-        const auto half = [h = int(programDocs.size()) / 2](const QStringList& l, int i) {
-            return i == 0 ? l.mid(0, h) : l.mid(h);
+        // Slices of 20 documents (two for the long ones).
+        const int slices = std::max(2, docs / 20);
+        const auto slice = [slices](const QStringList& l, int i) {
+            const int from = int(l.size()) * i / slices, to = int(l.size()) * (i + 1) / slices;
+            return l.mid(from, to - from);
         };
-        const ThreeWays s = alternateThirds([&](int i) { return approveAll(session, half(programDocs, i)); },
-                                            [&](int i) { return bare(db, half(qtDocs, i)); },
-                                            [&](int i) { return raw(half(rawDocs, i)); });
+        const ThreeWays s = alternateThirds(
+            slices, [&](int i) { return approveAll(session, slice(programDocs, i)); },
+            [&](int i) { return bare(db, slice(qtDocs, i)); }, [&](int i) { return raw(slice(rawDocs, i)); });
         const double total = double(docs) * lines;
         const double program = total / s.program, qt = total / s.qt, bound = total / s.raw;
         std::printf(

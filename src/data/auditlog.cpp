@@ -6,6 +6,14 @@
 
 namespace lanyi {
 
+QString AuditLog::entrySql() {
+    return QStringLiteral("INSERT INTO 系统日志 (时间, 模块, 操作, 用户) VALUES (?, ?, ?, ?)");
+}
+
+QVariantList AuditLog::entryValues(const QString& module, const QString& operation) const {
+    return {sqlTimestamp(QDateTime::currentDateTime()), module, operation, m_user};
+}
+
 void AuditLog::WriteLog(const QString& module, const QString& operation) {
     // Inside a PostgreSQL transaction a failed statement would abort the whole
     // unit of work: the entry gets a savepoint of its own there.
@@ -13,8 +21,7 @@ void AuditLog::WriteLog(const QString& module, const QString& operation) {
     try {
         if (guard) m_db.exec(QStringLiteral("SAVEPOINT lanyi_log"));
         // Through the prepared-statement cache: one round trip per entry.
-        m_db.run(QStringLiteral("INSERT INTO 系统日志 (时间, 模块, 操作, 用户) VALUES (?, ?, ?, ?)"),
-                 {sqlTimestamp(QDateTime::currentDateTime()), module, operation, m_user});
+        m_db.run(entrySql(), entryValues(module, operation));
         if (guard) m_db.exec(QStringLiteral("RELEASE SAVEPOINT lanyi_log"));
     } catch (const DbError&) {
         // A failed log entry never stops the operation it records.

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "data/auditlog.h"
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/figures.h"
@@ -140,6 +141,77 @@ void loadLines(Database& db, Document& d) {
         for (const LineColumn& c : type.lineColumns) l.extra.insert(c.column, r.value(c.column));
         d.lines << l;
     }
+}
+
+// The line columns a posting rule reads: the figures and the type's own line
+// columns. The view's product names, memo and sort order are for windows; no
+// rule reads them.
+QString postingLineColumns(const DocumentType& type, const QString& prefix) {
+    QStringList columns{"ID", "货品ID", "数量", "单价", "金额"};
+    for (const LineColumn& c : type.lineColumns) columns << c.column;
+    for (int i = 0; i < columns.size(); ++i) {
+        columns[i] = prefix.isEmpty() ? columns[i]
+                                      : QStringLiteral("%1%2 AS lanyi_l%3").arg(prefix, columns[i]).arg(i);
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+// A line of postingLineColumns() from the query's current row, from column `at` on.
+DocumentLine postingLine(const QSqlQuery& q, int at, const DocumentType& type) {
+    DocumentLine l;
+    l.id = q.value(at).toInt();
+    l.productID = q.value(at + 1).toInt();
+    l.quantity = q.value(at + 2).toDouble();
+    l.price = q.value(at + 3).toDouble();
+    l.amount = q.value(at + 4).toDouble();
+    for (int i = 0; i < type.lineColumns.size(); ++i)
+        l.extra.insert(type.lineColumns[i].column, q.value(at + 5 + i));
+    return l;
+}
+
+// The header changed by `update` (which must find exactly one row), handed
+// back as a document with its lines as a posting rule reads them; nothing
+// when the update found no row. PostgreSQL writes the log entry `log` and
+// reads the lines in the same statement, two round trips less per posting;
+// SQLite, which has no INSERT or UPDATE inside WITH, reads the lines next
+// (its log entry rides in the commit).
+std::optional<Document> claimDocument(Database& db, const DocumentType& type, const QString& update,
+                                      const QVariantList& binds, const QVariantList& log) {
+    const bool joined = db.isPostgres() && !type.detailTable.isEmpty();
+    const int lineColumns = 5 + int(type.lineColumns.size());
+    QString sql = update + QStringLiteral(" RETURNING *");
+    QVariantList values = binds;
+    if (db.isPostgres()) {
+        sql = QStringLiteral("WITH lanyi_log AS (%1), lanyi_h AS (%2) SELECT lanyi_h.*")
+                  .arg(AuditLog::entrySql(), sql);
+        if (joined) sql += QStringLiteral(", ") + postingLineColumns(type, QStringLiteral("l."));
+        sql += QStringLiteral(" FROM lanyi_h");
+        if (joined)
+            sql += QStringLiteral(" LEFT JOIN %1 l ON l.单号 = lanyi_h.单号 ORDER BY l.ID")
+                       .arg(type.detailTable);
+        values = log + binds;
+    }
+    QSqlQuery& q = db.run(sql, values);
+    std::optional<Document> doc;
+    int rows = 0, at = 0;  // at: the first line column of a joined row
+    while (q.next()) {
+        if (rows++ == 0) {
+            const QSqlRecord header = q.record();
+            doc = fromHeader(type, header);
+            at = int(header.count()) - lineColumns;
+        }
+        if (joined && !q.isNull(at)) doc->lines << postingLine(q, at, type);
+    }
+    q.finish();
+    if (!joined && rows != 1) return std::nullopt;
+    if (doc && !joined && !type.detailTable.isEmpty()) {
+        QSqlQuery& l = db.run(QStringLiteral("SELECT %1 FROM %2 WHERE 单号 = ? ORDER BY ID")
+                                  .arg(postingLineColumns(type, QString()), type.detailTable),
+                              {doc->billNo});
+        while (l.next()) doc->lines << postingLine(l, 0, type);
+        l.finish();
+    }
+    return doc;
 }
 
 }  // namespace
@@ -355,7 +427,10 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
     if (!m_session.hasRight(type.module)) return Outcome::stopped(kNoRight);
     Database& db = m_session.db();
     const QString logText = approving ? QStringLiteral("审核单据") : QStringLiteral("反审核单据");
-    QList<QSqlRecord> head;
+    std::optional<Document> claimed;
+    const QVariantList logEntry =
+        db.isPostgres() ? AuditLog(db, m_session.user().UserName).entryValues(type.caption, logText)
+                        : QVariantList();
     PostingSteps steps;
     steps.admit = [&](const BookRow& book) -> std::optional<Outcome> {
         if (!book.live) return Outcome::stopped(QStringLiteral("期初设置尚未完成！不能对单据进行审核！"));
@@ -372,19 +447,21 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
     // The header changes state in one statement that must find exactly one
     // row, and hands back what the rule needs.
     steps.claim = [&](const BookRow& book) -> std::optional<Outcome> {
-        head = approving
-                   ? db.runRows(QStringLiteral(
-                                    "UPDATE %1 SET 审核 = 1, 审核人 = ?, 审核日期 = ?, 年度 = ?, 期间 = ? "
-                                    "WHERE 单号 = ? AND 审核 = 0 RETURNING *")
+        claimed =
+            approving
+                ? claimDocument(db, type,
+                                QStringLiteral("UPDATE %1 SET 审核 = 1, 审核人 = ?, 审核日期 = ?, 年度 = ?, "
+                                               "期间 = ? WHERE 单号 = ? AND 审核 = 0")
                                     .arg(type.headerTable),
                                 {m_session.user().UserName, sqlDate(QDate::currentDate()), book.year,
-                                 book.period, billNo})
-                   : db.runRows(
-                         QStringLiteral("UPDATE %1 SET 审核 = 0, 审核人 = '', 审核日期 = ? "
-                                        "WHERE 单号 = ? AND 审核 = 1 AND 年度 = ? AND 期间 = ? RETURNING *")
-                             .arg(type.headerTable),
-                         {nullDate(), billNo, book.year, book.period});
-        if (head.size() == 1) return std::nullopt;
+                                 book.period, billNo},
+                                logEntry)
+                : claimDocument(db, type,
+                                QStringLiteral("UPDATE %1 SET 审核 = 0, 审核人 = '', 审核日期 = ? "
+                                               "WHERE 单号 = ? AND 审核 = 1 AND 年度 = ? AND 期间 = ?")
+                                    .arg(type.headerTable),
+                                {nullDate(), billNo, book.year, book.period}, logEntry);
+        if (claimed) return std::nullopt;
         const auto now = db.runRows(
             QStringLiteral("SELECT 审核, 年度, 期间 FROM %1 WHERE 单号 = ?").arg(type.headerTable), {billNo});
         if (now.isEmpty()) return Outcome::refused(kMissing);
@@ -395,13 +472,12 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
                                           : QStringLiteral("单据已被他人反审核！"));
     };
     steps.plan = [&](const BookRow& book, const ClosingFigures& closing) {
-        Document doc = fromHeader(type, head.first());
-        loadLines(db, doc);
-        return postingPlan(doc, PostingContext{book.params, book.year, book.period, closing, approving});
+        return postingPlan(*claimed, PostingContext{book.params, book.year, book.period, closing, approving});
     };
     if (!approving) steps.takeBack = type.ioFlags;
     // SQLite: the log entry rides in the posting's commit (one disk sync, not
-    // two); a failed insert there leaves the transaction usable.
+    // two); a failed insert there leaves the transaction usable. PostgreSQL
+    // writes it with the header (claimDocument).
     steps.beforeCommit = [&](const PostingPlan&) {
         if (!db.isPostgres()) m_session.log(type.caption, logText);
     };
@@ -411,8 +487,6 @@ Outcome DocumentService::post(const DocumentType& type, const QString& billNo, b
     };
     const Outcome done = runPosting(db, steps);
     if (!done.ok) return done;
-    // PostgreSQL: after the commit, so that a failed entry cannot undo the posting.
-    if (db.isPostgres()) m_session.log(type.caption, logText);
     return Outcome::success(billNo);
 }
 
