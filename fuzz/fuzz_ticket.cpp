@@ -4,7 +4,9 @@
 // lines between [Band] and [EndBand] repeat once per ticket line, the others
 // print once; the GB18030 bytes sent to the printer decode to the rendered text.
 
-#include <QStringDecoder>
+#include <iconv.h>
+
+#include <optional>
 
 #include "booksupport.h"
 #include "trade/posprint.h"
@@ -39,6 +41,24 @@ PosTicket ticketOf(int lines) {
         t.lines << l;
     }
     return t;
+}
+
+// Decoded by the library that encoded them: Qt's ICU tables and glibc differ
+// on the characters the 2022 edition of GB18030 moved (龶 is FE66 in one and
+// a four-byte code in the other), and the printer gets glibc's bytes.
+std::optional<QString> fromGb18030(const QByteArray& gb) {
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1)) fuzz::broken("GB18030 decoder");
+    QByteArray out(gb.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(gb.constData());
+    size_t inLeft = size_t(gb.size());
+    char* to = out.data();
+    size_t outLeft = size_t(out.size());
+    const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != size_t(-1) && inLeft == 0;
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    out.truncate(to - out.data());
+    return QString::fromUtf8(out);
 }
 
 qsizetype lineCount(const QString& text) {
@@ -77,10 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QStringLiteral("%1 %2 %3").arg(lineCount(none)).arg(lineCount(one)).arg(lineCount(three)));
 
     const QByteArray gb = encodeTicket(three, QStringLiteral("GB18030"));
-    QStringDecoder decode("GB18030");
-    require(decode.isValid(), "GB18030 decoder");
-    const QString back = decode.decode(gb);
-    require(!decode.hasError() && back == three, "GB18030 bytes decode to the ticket");
+    const std::optional<QString> back = fromGb18030(gb);
+    require(back && *back == three, "GB18030 bytes decode to the ticket");
     require(encodeTicket(three, QStringLiteral("UTF-8")) == three.toUtf8(), "UTF-8 as it is");
     return 0;
 }
