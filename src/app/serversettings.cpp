@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <cstdio>
 
 namespace lanyi {
@@ -103,7 +104,23 @@ ServerSettings loadServerSettings(const QString& path) {
         s.name = ServerConfig::defaultDataDir();
         return s;
     }
-    QSettings ini(path, QSettings::IniFormat);
+    // Qt's reader turns "@Variant(…)" and "@DateTime(…)" values into objects
+    // from a binary stream, and a crafted one crashes it. This program writes
+    // neither (a text beginning with "@" is written "@@"), so such a value is
+    // read as the text it is, from a copy.
+    QFile in(path);
+    QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    QTemporaryFile plain;
+    QString readFrom = path;
+    if (text.contains("@Variant(") || text.contains("@DateTime(")) {
+        text.replace("@Variant(", "@@Variant(").replace("@DateTime(", "@@DateTime(");
+        if (!plain.open() || plain.write(text) != text.size() || !plain.flush()) {
+            s.name = ServerConfig::defaultDataDir();
+            return s;
+        }
+        readFrom = plain.fileName();
+    }
+    QSettings ini(readFrom, QSettings::IniFormat);
     s.engine = dialectFromName(ini.value(key("Engine"), QStringLiteral("sqlite")).toString())
                    .value_or(Dialect::SQLite);
     s.name = ini.value(key("Name")).toString();
@@ -156,9 +173,9 @@ QString readPgpass(const QString& host, int port, const QString& user) {
 bool storePgpass(const QString& host, int port, const QString& user, const QString& password) {
     QStringList lines = readLines(pgpassPath());
     // One arg() for all: a host such as "fe80::1%2" must not become a placeholder.
-    const QString entry = QStringLiteral("%1:%2:*:%3:%4")
-                              .arg(pgpassEscape(host), QString::number(port), pgpassEscape(user),
-                                   pgpassEscape(password));
+    const QString entry =
+        QStringLiteral("%1:%2:*:%3:%4")
+            .arg(pgpassEscape(host), QString::number(port), pgpassEscape(user), pgpassEscape(password));
     bool replaced = false;
     for (QString& line : lines) {
         if (sameEntry(line, host, port, user)) {

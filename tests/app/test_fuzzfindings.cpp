@@ -2,6 +2,9 @@
 // server reads back, whatever the host, user and password hold.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/serversettings.h"
 #include "temphome.h"
 
@@ -34,6 +37,29 @@ TEST(SettingsFuzzFindings, PasswordsOfHostsAndUsersWithPercentSignsReadBack) {
         ASSERT_TRUE(forgetPgpass(c.host, 5432, c.user));
         EXPECT_EQ(readPgpass(c.host, 5432, c.user), QString());
     }
+}
+
+// A settings file holding "@Variant(…)" values (none of ours: a text that
+// begins with "@" is written "@@") crashed Qt's reader with the fuzzer's
+// input; the value now reads as its text and the rest of the file as it is.
+TEST(SettingsFuzzFindings, VariantValuesReadAsTheirText) {
+    TempHome home;
+    const QString path = QDir(home.path()).filePath(QStringLiteral("SQLServer.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(
+        "[SQLServer]\nEngine=postgresql\nName=@Variant(\\0\\0\\0\\n\\0\\0\\0\\0\\x4\\0x\\0y)\nPort=5433\n"
+        "D=@Variant(\\0\\0\\0\\N10__cxxabiv120__si_class_type_inx7f\\0\\0\\]:*\x11:18)\n"
+        "Catalog=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x4\\0x\\0y)\n"
+        "UserID=@DateTime(\\0\\0\\0\\x10\\0\\x7f)\n"));
+    f.close();
+    const ServerSettings s = loadServerSettings(path);
+    EXPECT_EQ(s.engine, Dialect::PostgreSQL);
+    // A QString "xy" to Qt's reader; the text it is to this one.
+    EXPECT_TRUE(s.name.startsWith(QStringLiteral("@Variant("))) << s.name.toStdString();
+    EXPECT_EQ(s.port, 5433);
+    // Not a name that may reach SQL: the default catalog.
+    EXPECT_EQ(s.catalog, QStringLiteral("lanyi_master"));
 }
 
 }  // namespace
