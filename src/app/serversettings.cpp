@@ -98,6 +98,27 @@ QString serverSettingsPath() {
     return base + QStringLiteral("/lanyi/SQLServer.ini");
 }
 
+namespace {
+// Every value (or list item) that begins "@Variant(" or "@DateTime(" gets
+// the escape that makes Qt's reader take it for text. Inside another value
+// ("@String(…)" holds such texts when Qt writes them) nothing changes.
+QByteArray withStreamedValuesAsText(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    char before = '\n';  // the last character that is no space or tab
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '@' && QByteArrayView("=,\"").contains(before)) {
+            const QByteArrayView rest = QByteArrayView(text).sliced(i);
+            if (rest.startsWith("@Variant(") || rest.startsWith("@DateTime(")) out += '@';
+        }
+        out += c;
+        if (c != ' ' && c != '\t') before = c;
+    }
+    return out;
+}
+}  // namespace
+
 ServerSettings loadServerSettings(const QString& path) {
     ServerSettings s;
     if (!QFile::exists(path)) {
@@ -109,12 +130,12 @@ ServerSettings loadServerSettings(const QString& path) {
     // neither (a text beginning with "@" is written "@@"), so such a value is
     // read as the text it is, from a copy.
     QFile in(path);
-    QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const QByteArray escaped = withStreamedValuesAsText(text);
     QTemporaryFile plain;
     QString readFrom = path;
-    if (text.contains("@Variant(") || text.contains("@DateTime(")) {
-        text.replace("@Variant(", "@@Variant(").replace("@DateTime(", "@@DateTime(");
-        if (!plain.open() || plain.write(text) != text.size() || !plain.flush()) {
+    if (escaped != text) {
+        if (!plain.open() || plain.write(escaped) != escaped.size() || !plain.flush()) {
             s.name = ServerConfig::defaultDataDir();
             return s;
         }

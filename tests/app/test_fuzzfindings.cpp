@@ -60,6 +60,20 @@ TEST(SettingsFuzzFindings, VariantValuesReadAsTheirText) {
     EXPECT_EQ(s.port, 5433);
     // Not a name that may reach SQL: the default catalog.
     EXPECT_EQ(s.catalog, QStringLiteral("lanyi_master"));
+
+    // Such texts, saved by this program, read back as they were.
+    ServerSettings mine = s;
+    mine.savePassword = true;
+    mine.user = QStringLiteral("@Variant(x)");
+    mine.name = QStringLiteral("@@DateTime(");
+    const QString again = QDir(home.path()).filePath(QStringLiteral("again.ini"));
+    ASSERT_TRUE(saveServerSettings(mine, again));
+    const ServerSettings back = loadServerSettings(again);
+    EXPECT_EQ(back.user, mine.user);
+    EXPECT_EQ(back.name, mine.name);
+    // And the text read from the hostile file keeps its meaning when written back.
+    ASSERT_TRUE(saveServerSettings(s, again));
+    EXPECT_EQ(loadServerSettings(again).name, s.name);
 }
 
 }  // namespace
