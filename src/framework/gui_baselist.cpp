@@ -138,11 +138,11 @@ QToolButton* TfrmBaseList::pictureButton(BandPicture picture, const QString& tex
 }
 
 TfrmBaseList::TfrmBaseList(QWidget* parent, Session& session, const QString& tableName,
-                           const ListQuery& query, int mode, const QString& formName)
+                           const ListQuery& query, ListMode mode, const QString& formName)
     : TfrmBaseList(parent, session.db(), &session, tableName, query, mode, formName) {}
 
 TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName,
-                           const ListQuery& query, int mode, const QString& formName)
+                           const ListQuery& query, ListMode mode, const QString& formName)
     : TfrmBase(parent), m_table(tableName), m_formName(formName), m_mode(mode), m_db(db), m_session(session) {
     setObjectName(formName);
     m_controller = std::make_unique<ListController>(db, tableName, query);
@@ -186,7 +186,7 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_btnUP->setObjectName(QStringLiteral("btnUP"));
     m_btnDown->setObjectName(QStringLiteral("btnDown"));
     m_btnColSet->setObjectName(QStringLiteral("btnColSet"));
-    m_btnSelect->setVisible(mode == SelectMode);
+    m_btnSelect->setVisible(mode == ListMode::Select);
     m_btnFilter->hide();
     v->addWidget(m_pnl2);
 
@@ -257,7 +257,7 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     connect(m_btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
     connect(m_btnColSet, &QToolButton::clicked, this, [this] { SetupColumns(); });
 
-    if (mode == BrowseMode) {
+    if (mode == ListMode::Browse) {
         setAttribute(Qt::WA_DeleteOnClose);
     } else {
         setModal(true);
@@ -419,7 +419,7 @@ void TfrmBaseList::Select() {
     if (row < 0) return;
     SelectedID = m_controller->model().keyAt(row);
     if (!m_nameColumn.isEmpty()) SelectedName = m_controller->model().value(row, m_nameColumn).toString();
-    if (m_mode == SelectMode) accept();
+    if (m_mode == ListMode::Select) accept();
 }
 
 void TfrmBaseList::Print() {
@@ -438,15 +438,15 @@ void TfrmBaseList::ShowHelp() {
 
 void TfrmBaseList::AddNew() {
     if (!mayWrite()) return;
-    ShowEditForm(1);
+    ShowEditForm(EditMode::Add);
 }
 
 void TfrmBaseList::Edit() {
     if (!mayWrite() || m_controller->model().rowCount() == 0) return;
-    ShowEditForm(2);
+    ShowEditForm(EditMode::Change);
 }
 
-void TfrmBaseList::ShowEditForm(int mode) {
+void TfrmBaseList::ShowEditForm(EditMode mode) {
     if (!m_editFactory || m_editDialog) return;
     m_editDialog = m_editFactory(*this, mode);
     if (!m_editDialog) return;
@@ -532,7 +532,7 @@ void TfrmBaseList::SetupColumns() {
 
 void TfrmBaseList::doubleClicked() {
     if (m_controller->model().rowCount() == 0) return;
-    if (m_mode == BrowseMode) {
+    if (m_mode == ListMode::Browse) {
         Edit();
     } else {
         Select();
@@ -550,8 +550,8 @@ void TfrmBaseList::saveLayout() {
         widths << (w > 0 ? w : 90);
     }
     if (!widths.isEmpty()) m_controller->widthStore().save(widths);
-    if (m_mode == SelectMode) FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
-    if (m_mode == BrowseMode && m_session) m_session->log(m_title, QStringLiteral("退出"));
+    if (m_mode == ListMode::Select) FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
+    if (m_mode == ListMode::Browse && m_session) m_session->log(m_title, QStringLiteral("退出"));
 }
 
 void TfrmBaseList::showEvent(QShowEvent* e) {
@@ -560,7 +560,7 @@ void TfrmBaseList::showEvent(QShowEvent* e) {
     m_shown = true;
     m_layoutSaved = false;
     if (m_session) m_session->log(m_title, QStringLiteral("进入"));
-    if (m_mode == SelectMode && !m_placementKnown) {
+    if (m_mode == ListMode::Select && !m_placementKnown) {
         FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
         m_placementKnown = true;
     }
@@ -569,7 +569,7 @@ void TfrmBaseList::showEvent(QShowEvent* e) {
 
 void TfrmBaseList::closeEvent(QCloseEvent* e) {
     saveLayout();
-    if (m_mode == BrowseMode) {
+    if (m_mode == ListMode::Browse) {
         e->accept();
         QWidget::closeEvent(e);
     } else {
@@ -578,7 +578,7 @@ void TfrmBaseList::closeEvent(QCloseEvent* e) {
 }
 
 void TfrmBaseList::reject() {
-    if (m_mode == BrowseMode) {
+    if (m_mode == ListMode::Browse) {
         close();
     } else {
         TfrmBase::reject();
