@@ -152,6 +152,31 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
+    buildTitleBand(v);
+    buildSearchPanel(v);
+    buildGrid(v);
+    buildButtons(v);
+    wireButtons();
+
+    if (mode == ListMode::Browse) {
+        setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        setModal(true);
+        if (auto place = FormPlacementStore(m_db).load(m_formName)) {
+            m_placementKnown = true;
+            resize(place->size());
+            move(place->topLeft());
+        }
+    }
+    guarded([this] { OpenData(); });
+}
+
+TfrmBaseList::~TfrmBaseList() {
+    m_dbgrd1->setModel(nullptr);
+}
+
+// The band on top: the title plate and the picture buttons.
+void TfrmBaseList::buildTitleBand(QVBoxLayout* v) {
     m_pnl2 = new QFrame(this);
     m_pnl2->setObjectName(QStringLiteral("pnl2"));
     m_pnl2->setFixedHeight(49);
@@ -186,10 +211,13 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_btnUP->setObjectName(QStringLiteral("btnUP"));
     m_btnDown->setObjectName(QStringLiteral("btnDown"));
     m_btnColSet->setObjectName(QStringLiteral("btnColSet"));
-    m_btnSelect->setVisible(mode == ListMode::Select);
+    m_btnSelect->setVisible(m_mode == ListMode::Select);
     m_btnFilter->hide();
     v->addWidget(m_pnl2);
+}
 
+// The place of the search bar, hidden until a search opens it.
+void TfrmBaseList::buildSearchPanel(QVBoxLayout* v) {
     m_pnl1 = new QFrame(this);
     m_pnl1->setObjectName(QStringLiteral("pnl1"));
     m_pnl1->setFixedHeight(33);
@@ -200,7 +228,9 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_pnl1->layout()->setContentsMargins(0, 0, 0, 0);
     m_pnl1->hide();
     v->addWidget(m_pnl1);
+}
 
+void TfrmBaseList::buildGrid(QVBoxLayout* v) {
     m_dbgrd1 = new QTableView(this);
     m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
     m_dbgrd1->setModel(&m_controller->model());
@@ -225,7 +255,10 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_grdTotals->hide();
     v->addWidget(m_grdTotals);
     connect(this, &TfrmBaseList::rowsChanged, this, &TfrmBaseList::showTotals);
+}
 
+// The button band under the grid.
+void TfrmBaseList::buildButtons(QVBoxLayout* v) {
     m_pnl3 = makeButtonBand(this);
     auto button = [&](const QString& caption, const QString& name) {
         return addBandButton(m_pnl3, caption, name);
@@ -239,7 +272,9 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     static_cast<QHBoxLayout*>(m_pnl3->layout())->addStretch();
     m_btnPrint->setVisible(bool(printHandler()));
     v->addWidget(m_pnl3);
+}
 
+void TfrmBaseList::wireButtons() {
     connect(m_btnAddNew, &QPushButton::clicked, this, [this] { AddNew(); });
     connect(m_btnEdit, &QPushButton::clicked, this, [this] { Edit(); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
@@ -256,22 +291,6 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     connect(m_btnUP, &QToolButton::clicked, this, [this] { MoveUp(); });
     connect(m_btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
     connect(m_btnColSet, &QToolButton::clicked, this, [this] { SetupColumns(); });
-
-    if (mode == ListMode::Browse) {
-        setAttribute(Qt::WA_DeleteOnClose);
-    } else {
-        setModal(true);
-        if (auto place = FormPlacementStore(m_db).load(m_formName)) {
-            m_placementKnown = true;
-            resize(place->size());
-            move(place->topLeft());
-        }
-    }
-    guarded([this] { OpenData(); });
-}
-
-TfrmBaseList::~TfrmBaseList() {
-    m_dbgrd1->setModel(nullptr);
 }
 
 void TfrmBaseList::SetMinWidth(int w) {

@@ -20,6 +20,8 @@
 #include "framework/gui_keynav.h"
 #include "framework/listcontroller.h"
 
+class QVBoxLayout;
+
 namespace lanyi {
 
 class TfrmBaseEdit;
@@ -162,6 +164,12 @@ protected:
     TfrmBaseEdit* m_editDialog = nullptr;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void buildTitleBand(QVBoxLayout* v);
+    void buildSearchPanel(QVBoxLayout* v);
+    void buildGrid(QVBoxLayout* v);
+    void buildButtons(QVBoxLayout* v);
+    void wireButtons();
     void doubleClicked();
     QToolButton* pictureButton(BandPicture picture, const QString& text, const QString& hint);
 
