@@ -170,7 +170,22 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, BillMode 
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(4);
 
-    // Title strip with the line tools.
+    buildTitleStrip(v);
+    m_Panel3 = new QFrame(this);
+    m_Panel3->setObjectName(QStringLiteral("Panel3"));
+    m_Panel3->setFrameShape(QFrame::StyledPanel);
+    v->addWidget(m_Panel3);
+    buildHeader();
+    buildGrid(v);
+    buildButtonBar(v);
+    wireButtons();
+    setEntryOrder(v);
+}
+
+TfrmBaseBill::~TfrmBaseBill() = default;
+
+// The title strip: the line tools, the title and the approval mark.
+void TfrmBaseBill::buildTitleStrip(QVBoxLayout* v) {
     m_Panel2 = new QFrame(this);
     m_Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* p2 = new QHBoxLayout(m_Panel2);
@@ -205,13 +220,9 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, BillMode 
     m_LBLSH->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
     p2->addWidget(m_LBLSH);
     v->addWidget(m_Panel2);
+}
 
-    m_Panel3 = new QFrame(this);
-    m_Panel3->setObjectName(QStringLiteral("Panel3"));
-    m_Panel3->setFrameShape(QFrame::StyledPanel);
-    v->addWidget(m_Panel3);
-    buildHeader();
-
+void TfrmBaseBill::buildGrid(QVBoxLayout* v) {
     m_dbgrd1 = new QTableView(this);
     m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
     m_lines = new BillLineModel(m_dbgrd1);
@@ -228,8 +239,10 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, BillMode 
     v->addWidget(m_dbgrd1, 1);
     grdTotals = new TGridTotals(m_dbgrd1, this);
     v->addWidget(grdTotals);
+}
 
-    // Button bar.
+// The button bar, with the place where long work shows its progress.
+void TfrmBaseBill::buildButtonBar(QVBoxLayout* v) {
     m_Panel1 = new QFrame(this);
     m_Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* p1 = new QHBoxLayout(m_Panel1);
@@ -259,7 +272,9 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, BillMode 
     m_btnHelp = button(QStringLiteral("btnHelp"), QStringLiteral("帮助(&H)"));
     m_btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("退出(&X)"));
     v->addWidget(m_Panel1);
+}
 
+void TfrmBaseBill::wireButtons() {
     connect(m_btnSave, &QPushButton::clicked, this, [this] { SaveBill(); });
     connect(m_btnSH, &QPushButton::clicked, this, &TfrmBaseBill::ApproveOrUnapprove);
     connect(m_btnDelete, &QPushButton::clicked, this, &TfrmBaseBill::DeleteBill);
@@ -277,7 +292,10 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, BillMode 
     connect(ins, &QShortcut::activated, this, [this] {
         if (m_BtnaddItem->isEnabled()) AddLine();
     });
+}
 
+// Enter's way through the window, and the size that fits the type's lines.
+void TfrmBaseBill::setEntryOrder(QVBoxLayout* v) {
     // Enter walks the header, the memo, then into the lines.
     QWidget* previous = m_pDate;
     for (const auto& [f, w] : m_fieldControls) {
@@ -301,10 +319,8 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, BillMode 
     setTabOrder(m_mMemo, m_dbgrd1);
     setTabOrder(m_dbgrd1, m_btnSave);
     // Room for the type's own line columns beside the usual ones.
-    resize(std::max(820, 740 + 80 * int(type.lineColumns.size())), 560);
+    resize(std::max(820, 740 + 80 * int(m_type.lineColumns.size())), 560);
 }
-
-TfrmBaseBill::~TfrmBaseBill() = default;
 
 void TfrmBaseBill::buildHeader() {
     auto* g = new QGridLayout(m_Panel3);

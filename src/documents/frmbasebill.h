@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 #include "documents/document.h"
 #include "documents/documentservice.h"
 #include "framework/gui_keynav.h"
@@ -146,7 +148,13 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void buildTitleStrip(QVBoxLayout* v);
     void buildHeader();
+    void buildGrid(QVBoxLayout* v);
+    void buildButtonBar(QVBoxLayout* v);
+    void wireButtons();
+    void setEntryOrder(QVBoxLayout* v);
     void showHeader();
     // Takes the boxes into the document; false when a typed name finds nothing.
     bool readHeader();
