@@ -28,7 +28,7 @@ ListQuery roleQuery() {
 
 // ---- Role list ----
 
-TfrmListActor::TfrmListActor(Session& session, int mode, QWidget* parent)
+TfrmListActor::TfrmListActor(Session& session, ListMode mode, QWidget* parent)
     : TfrmBaseList(parent, session, QStringLiteral("角色表"), roleQuery(), mode,
                    QStringLiteral("frmListActor")) {
     SetTitle(QStringLiteral("用户角色"));
@@ -36,14 +36,14 @@ TfrmListActor::TfrmListActor(Session& session, int mode, QWidget* parent)
     setHelpTopic(QStringLiteral("系统管理\\用户角色.html"));
     SetMinWidth(474);
     SetMinHeight(400);
-    m_btnSelect->setVisible(mode != BrowseMode);
+    m_btnSelect->setVisible(mode != ListMode::Browse);
     m_btnSetRight = new QPushButton(QStringLiteral("设置权限&R"), m_pnl3);
     m_btnSetRight->setObjectName(QStringLiteral("btnSetRight"));
     m_btnSetRight->setMinimumSize(75, 25);
     auto* row = static_cast<QHBoxLayout*>(m_pnl3->layout());
     row->insertWidget(row->indexOf(m_btnHelp), m_btnSetRight);
     connect(m_btnSetRight, &QPushButton::clicked, this, &TfrmListActor::SetRight);
-    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditActor(list, m); });
+    SetEditClass([](TfrmBaseList& list, EditMode m) -> TfrmBaseEdit* { return new TfrmEditActor(list, m); });
     const bool write = mayWrite();
     for (QWidget* b : {static_cast<QWidget*>(m_btnAddNew), static_cast<QWidget*>(m_btnEdit),
                        static_cast<QWidget*>(m_btnDelete), static_cast<QWidget*>(m_btnSetRight),
@@ -53,12 +53,12 @@ TfrmListActor::TfrmListActor(Session& session, int mode, QWidget* parent)
 }
 
 bool TfrmListActor::mayWrite() const {
-    if (mode() == BrowseMode) return true;  // opened through the gate
+    if (mode() == ListMode::Browse) return true;  // opened through the gate
     return session() && session()->hasRight(kRolesModule);
 }
 
-void TfrmListActor::ShowEditForm(int mode) {
-    if (mode == TfrmBaseEdit::Change && model().keyAt(currentRow()) == kAdminRoleID) {
+void TfrmListActor::ShowEditForm(EditMode mode) {
+    if (mode == EditMode::Change && model().keyAt(currentRow()) == kAdminRoleID) {
         ShowInfo(QStringLiteral("系统内置角色，不能修改！"));
         return;
     }
@@ -97,7 +97,7 @@ void TfrmListActor::SetRight() {
 
 // ---- Role dialog ----
 
-TfrmEditActor::TfrmEditActor(TfrmBaseList& list, int mode)
+TfrmEditActor::TfrmEditActor(TfrmBaseList& list, EditMode mode)
     : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
                    list.model().keyAt(list.currentRow()), QStringLiteral("用户角色"), mode,
                    QStringLiteral("角色表")) {
@@ -116,7 +116,7 @@ TfrmEditActor::TfrmEditActor(TfrmBaseList& list, int mode)
 }
 
 bool TfrmEditActor::CheckData() {
-    if (mode() == Change && recordID() == kAdminRoleID) {
+    if (mode() == EditMode::Change && recordID() == kAdminRoleID) {
         ShowInfo(QStringLiteral("系统内置角色，不能修改！"));
         return true;
     }
@@ -139,7 +139,7 @@ void TfrmEditActor::LoadRecord() {
 
 QList<SqlStatement> TfrmEditActor::BuildStatements(Database& db) {
     return {
-        roleStatement(db, mode(), recordID(), m_edtNumber->text().trimmed(), m_edtName->text().trimmed())};
+        roleStatement(db, *mode(), recordID(), m_edtNumber->text().trimmed(), m_edtName->text().trimmed())};
 }
 
 void TfrmEditActor::FocusFirst() {
@@ -334,11 +334,11 @@ bool TfrmSetRight::eventFilter(QObject* o, QEvent* e) {
 
 void ShowRoleList(Session& session) {
     showOrCreateChild(QStringLiteral("TfrmListActor"),
-                      [&] { return new TfrmListActor(session, TfrmBaseList::BrowseMode); });
+                      [&] { return new TfrmListActor(session, ListMode::Browse); });
 }
 
 bool SelectRole(Session& session, QWidget* parent, int& id, QString& name) {
-    TfrmListActor list(session, TfrmBaseList::SelectMode, parent);
+    TfrmListActor list(session, ListMode::Select, parent);
     if (list.exec() != QDialog::Accepted || list.SelectedID == 0) return false;
     id = int(list.SelectedID);
     name = list.SelectedName;

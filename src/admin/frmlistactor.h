@@ -17,10 +17,10 @@ class Session;
 class TfrmListActor : public TfrmBaseList {
     Q_OBJECT
 public:
-    TfrmListActor(Session& session, int mode, QWidget* parent = nullptr);
+    TfrmListActor(Session& session, ListMode mode, QWidget* parent = nullptr);
     void Delete() override;
     // The built-in role is refused whichever way the change is asked for.
-    void ShowEditForm(int mode) override;
+    void ShowEditForm(EditMode mode) override;
     void SetRight();
 
 protected:
@@ -33,7 +33,7 @@ private:
 class TfrmEditActor : public TfrmBaseEdit {
     Q_OBJECT
 public:
-    TfrmEditActor(TfrmBaseList& list, int mode);
+    TfrmEditActor(TfrmBaseList& list, EditMode mode);
 
 protected:
     bool CheckData() override;

@@ -38,7 +38,7 @@ void readOnly(QLineEdit* e) {
 TfrmEditBF::TfrmEditBF(BackupService& service, Session* session, const QString& database,
                        std::optional<BackupRecord> record, QWidget* parent)
     : TfrmBaseEdit(parent, session, nullptr, -1, record ? record->id : 0, QStringLiteral("数据备份"),
-                   record ? TfrmBaseEdit::Change : TfrmBaseEdit::Add, QStringLiteral("数据备份表")),
+                   record ? EditMode::Change : EditMode::Add, QStringLiteral("数据备份表")),
       m_service(service),
       m_database(database),
       m_record(std::move(record)) {
@@ -156,7 +156,7 @@ void TfrmEditBF::Button1Click() {
     ShowInfo(QStringLiteral("备份成功！"));
     AfterSave();
     if (m_session) m_session->log(m_lblTitle->text(), QStringLiteral("新增并保存记录"));
-    m_mode = Done;
+    m_mode = EditMode::Done;
     accept();
 }
 
@@ -267,7 +267,7 @@ ListQuery backupQuery(const QString& database) {
 
 }  // namespace
 
-TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode,
+TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, ListMode mode,
                            BackupHooks hooks, QWidget* parent)
     : TfrmBaseList(parent, catalog, hooks.session, kTable, backupQuery(database), mode,
                    QStringLiteral("frmListBFHF")),
@@ -296,23 +296,23 @@ TfrmListBFHF::TfrmListBFHF(const QString& database, ServerAdmin& admin, Database
     connect(m_btnEdit, &QPushButton::clicked, this, &TfrmListBFHF::Restore);
     m_dbgrd1->horizontalHeader()->setStretchLastSection(false);
     m_dbgrd1->setWordWrap(false);
-    SetEditClass([this](TfrmBaseList&, int editMode) -> TfrmBaseEdit* {
+    SetEditClass([this](TfrmBaseList&, EditMode editMode) -> TfrmBaseEdit* {
         std::optional<BackupRecord> record;
-        if (editMode == TfrmBaseEdit::Change) {
+        if (editMode == EditMode::Change) {
             record = current();
             if (!record) return nullptr;
         }
         return new TfrmEditBF(m_service, m_hooks.session, m_database, record, this);
     });
-    setKind(0);
+    setKind(BackupListKind::Backup);
     // The base opened the rows before this list's own widths could apply.
     startingWidths();
 }
 
-void TfrmListBFHF::setKind(int kind) {
+void TfrmListBFHF::setKind(BackupListKind kind) {
     m_kind = kind;
-    m_btnAddNew->setVisible(kind == 0);
-    m_btnEdit->setVisible(kind == 1);
+    m_btnAddNew->setVisible(kind == BackupListKind::Backup);
+    m_btnEdit->setVisible(kind == BackupListKind::Restore);
 }
 
 void TfrmListBFHF::setDatabase(const QString& database) {
@@ -398,16 +398,16 @@ void TfrmListBFHF::Select() {
     if (row >= 0) SelectedID = model().keyAt(row);
 }
 
-void TfrmListBFHF::ShowEditForm(int mode) {
+void TfrmListBFHF::ShowEditForm(EditMode mode) {
     // In the restore list a row is opened to be restored, as its one button does.
-    if (m_kind == 1 && mode == TfrmBaseEdit::Change) {
+    if (m_kind == BackupListKind::Restore && mode == EditMode::Change) {
         Restore();
         return;
     }
     const int before = model().rowCount();
     TfrmBaseList::ShowEditForm(mode);
     // A new backup becomes the current row.
-    if (mode == TfrmBaseEdit::Add && model().rowCount() > before) setCurrentRow(model().rowCount() - 1);
+    if (mode == EditMode::Add && model().rowCount() > before) setCurrentRow(model().rowCount() - 1);
 }
 
 void TfrmListBFHF::Restore() {
@@ -441,12 +441,12 @@ void TfrmListBFHF::Delete() {
     if (m_hooks.session) m_hooks.session->log(m_title, QStringLiteral("删除记录"));
 }
 
-void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, int mode, int kind,
-                    const BackupHooks& hooks, QWidget* parent) {
+void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, ListMode mode,
+                    BackupListKind kind, const BackupHooks& hooks, QWidget* parent) {
     if (!g_list) g_list = new TfrmListBFHF(databaseName, admin, catalog, mode, hooks, parent);
     g_list->setDatabase(databaseName);
     g_list->setKind(kind);
-    if (mode == 1) {
+    if (mode == ListMode::Browse) {
         if (ChildHost* host = childHost()) {
             if (host->findChildWindow(QStringLiteral("TfrmListBFHF"))) {
                 host->activateChildWindow(g_list);
@@ -483,7 +483,7 @@ void registerBackupActions(const ServerConfig& server, const BackupHooks& hooks)
         std::unique_ptr<Database> db;
     };
     auto catalog = std::make_shared<Catalog>();
-    auto open = [catalog, server, hooks](Session& session, int kind) {
+    auto open = [catalog, server, hooks](Session& session, BackupListKind kind) {
         try {
             if (!catalog->db) {
                 catalog->admin = std::make_unique<ServerAdmin>(server);
@@ -491,15 +491,15 @@ void registerBackupActions(const ServerConfig& server, const BackupHooks& hooks)
             }
             BackupHooks h = hooks;
             h.session = &session;
-            ShowBackupList(hooks.openDatabase, *catalog->admin, *catalog->db, 1, kind, h,
+            ShowBackupList(hooks.openDatabase, *catalog->admin, *catalog->db, ListMode::Browse, kind, h,
                            QApplication::activeWindow());
         } catch (const DbError&) {
             catalog->db.reset();
             ShowInfo(QStringLiteral("连接服务器出现错误!"));
         }
     };
-    registerAction(QStringLiteral("actBF"), [open](Session& s) { open(s, 0); });
-    registerAction(QStringLiteral("actHF"), [open](Session& s) { open(s, 1); });
+    registerAction(QStringLiteral("actBF"), [open](Session& s) { open(s, BackupListKind::Backup); });
+    registerAction(QStringLiteral("actHF"), [open](Session& s) { open(s, BackupListKind::Restore); });
 }
 
 }  // namespace lanyi

@@ -78,14 +78,16 @@ private:
     QPushButton* m_Button2;
 };
 
+// What the backup list offers at its one button: "备份&B" or "恢复&R".
+enum class BackupListKind { Backup, Restore };
+
 class TfrmListBFHF : public TfrmBaseList {
     Q_OBJECT
 public:
-    // mode: 1 browse (a child of the main window), 2 modal.
-    TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, int mode, BackupHooks hooks,
-                 QWidget* parent = nullptr);
-    // Kind 0 offers "备份&B", kind 1 "恢复&R", at the same place.
-    void setKind(int kind);
+    // Browse: a child of the main window; Select: modal.
+    TfrmListBFHF(const QString& database, ServerAdmin& admin, Database& catalog, ListMode mode,
+                 BackupHooks hooks, QWidget* parent = nullptr);
+    void setKind(BackupListKind kind);
     // Shows the backups of another database.
     void setDatabase(const QString& database);
     const QString& databaseName() const { return m_database; }
@@ -94,7 +96,7 @@ public:
     void Delete() override;
     // The modal list only marks the row; it is closed with "退出".
     void Select() override;
-    void ShowEditForm(int mode) override;
+    void ShowEditForm(EditMode mode) override;
     void OpenData() override;
     void Restore();
 
@@ -109,16 +111,16 @@ private:
     void startingWidths();
 
     QString m_database;
-    int m_kind = 0;
+    BackupListKind m_kind = BackupListKind::Backup;
     ServerAdmin& m_admin;
     BackupService m_service;
     BackupHooks m_hooks;
 };
 
-// Opens the one backup list for the database: mode 1 a browse window of the
-// main window, mode 2 modal; kind 0 backup, 1 restore.
-void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, int mode, int kind,
-                    const BackupHooks& hooks, QWidget* parent = nullptr);
+// Opens the one backup list for the database: Browse a child window of the
+// main window, Select modal.
+void ShowBackupList(const QString& databaseName, ServerAdmin& admin, Database& catalog, ListMode mode,
+                    BackupListKind kind, const BackupHooks& hooks, QWidget* parent = nullptr);
 
 // The hooks of the set the program works in: before a restore replaces it
 // the data module's connection (every window, picker and the log work through

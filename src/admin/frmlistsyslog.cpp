@@ -8,7 +8,7 @@
 namespace lanyi {
 
 TfrmListSysLog::TfrmListSysLog(Session& session, QWidget* parent)
-    : TfrmBaseList(parent, session, QStringLiteral("系统日志"), systemLogQuery(), BrowseMode,
+    : TfrmBaseList(parent, session, QStringLiteral("系统日志"), systemLogQuery(), ListMode::Browse,
                    QStringLiteral("frmListSysLog")) {
     SetTitle(QStringLiteral("系统日志"));
     SetMinWidth(474);

@@ -38,7 +38,7 @@ QLabel* titlePlate(const QString& text, QWidget* parent) {
 // ---- User list ----
 
 TfrmListUser::TfrmListUser(Session& session, QWidget* parent)
-    : TfrmBaseList(parent, session, QStringLiteral("用户表"), userQuery(), BrowseMode,
+    : TfrmBaseList(parent, session, QStringLiteral("用户表"), userQuery(), ListMode::Browse,
                    QStringLiteral("frmListUser")) {
     SetTitle(QStringLiteral("用户"));
     setNameColumn(QStringLiteral("用户名"));
@@ -49,7 +49,7 @@ TfrmListUser::TfrmListUser(Session& session, QWidget* parent)
     QList<ReferenceCheck> checks;
     for (const QString& t : tablesNamingUsers()) checks.append({t, QStringLiteral("操作员ID")});
     controller().setReferenceChecks(checks);
-    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditUser(list, m); });
+    SetEditClass([](TfrmBaseList& list, EditMode m) -> TfrmBaseEdit* { return new TfrmEditUser(list, m); });
 }
 
 void TfrmListUser::Delete() {
@@ -66,7 +66,7 @@ void TfrmListUser::Delete() {
 
 // ---- User dialog ----
 
-TfrmEditUser::TfrmEditUser(TfrmBaseList& list, int mode)
+TfrmEditUser::TfrmEditUser(TfrmBaseList& list, EditMode mode)
     : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
                    list.model().keyAt(list.currentRow()), QStringLiteral("用户"), mode,
                    QStringLiteral("用户表")) {
@@ -109,8 +109,8 @@ TfrmEditUser::TfrmEditUser(TfrmBaseList& list, int mode)
 
 void TfrmEditUser::passwordBoxesFollowMode() {
     // A new user always gets a password; a changed one only when asked for.
-    m_chkPW->setVisible(mode() == Change);
-    const bool on = mode() != Change || m_chkPW->isChecked();
+    m_chkPW->setVisible(mode() == EditMode::Change);
+    const bool on = mode() != EditMode::Change || m_chkPW->isChecked();
     m_edtPW->setEnabled(on);
     m_edtPW2->setEnabled(on);
     if (!on) {
@@ -165,7 +165,7 @@ UserInput TfrmEditUser::input() const {
     in.name = m_edtName->text();
     in.roleID = RoleID;
     in.roleText = m_edtActor->text();
-    in.setPassword = mode() != Change || m_chkPW->isChecked();
+    in.setPassword = mode() != EditMode::Change || m_chkPW->isChecked();
     in.password = m_edtPW->text();
     in.passwordAgain = m_edtPW2->text();
     return in;
@@ -176,7 +176,7 @@ bool TfrmEditUser::CheckData() {
     std::optional<InputError> e = userInputError(in);
     if (!e && m_session) {
         try {
-            if (userNameTaken(m_session->db(), in.name, mode() == Change ? recordID() : 0))
+            if (userNameTaken(m_session->db(), in.name, mode() == EditMode::Change ? recordID() : 0))
                 e = InputError{QStringLiteral("用户名已存在！"), QStringLiteral("edtName")};
         } catch (const DbError&) {
             // The save itself reports what is wrong with the connection.
@@ -204,7 +204,7 @@ void TfrmEditUser::LoadRecord() {
 }
 
 QList<SqlStatement> TfrmEditUser::BuildStatements(Database& db) {
-    return {userStatement(db, mode(), recordID(), input())};
+    return {userStatement(db, *mode(), recordID(), input())};
 }
 
 void TfrmEditUser::FocusFirst() {

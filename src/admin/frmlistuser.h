@@ -25,7 +25,7 @@ public:
 class TfrmEditUser : public TfrmBaseEdit {
     Q_OBJECT
 public:
-    TfrmEditUser(TfrmBaseList& list, int mode);
+    TfrmEditUser(TfrmBaseList& list, EditMode mode);
     int RoleID = 0;
     // The role box: look the typed text up (Enter or leaving the box).
     void lookUpRole();

@@ -41,7 +41,7 @@ QWidget* boxWithButton(QLineEdit* box, QToolButton* button, QWidget* parent) {
 // ---- Parameters ----
 
 TfrmSystemEdit::TfrmSystemEdit(Session& session, QWidget* parent)
-    : TfrmBaseEdit(parent, &session, nullptr, -1, 0, QStringLiteral("参数"), Change,
+    : TfrmBaseEdit(parent, &session, nullptr, -1, 0, QStringLiteral("参数"), EditMode::Change,
                    QStringLiteral("参数表")) {
     setObjectName(QStringLiteral("TfrmSystemEdit"));
     setWindowTitle(QStringLiteral("系统参数"));
@@ -255,7 +255,7 @@ void TfrmSystemEdit::pickAccount() {
 // ---- Company ----
 
 TfrmCompanyInfo::TfrmCompanyInfo(Session& session, QWidget* parent)
-    : TfrmBaseEdit(parent, &session, nullptr, -1, 0, QStringLiteral("企业信息"), Change,
+    : TfrmBaseEdit(parent, &session, nullptr, -1, 0, QStringLiteral("企业信息"), EditMode::Change,
                    QStringLiteral("企业信息表")) {
     setObjectName(QStringLiteral("TfrmCompanyInfo"));
     setWindowTitle(QStringLiteral("企业信息"));

@@ -97,8 +97,9 @@ QString roleInputError(const QString& name) {
         .value_or(QString());
 }
 
-SqlStatement roleStatement(Database& db, int mode, qint64 roleID, const QString& code, const QString& name) {
-    if (mode == 1) {
+SqlStatement roleStatement(Database& db, EditMode mode, qint64 roleID, const QString& code,
+                           const QString& name) {
+    if (mode == EditMode::Add) {
         return {QStringLiteral("INSERT INTO 角色表 (角色名称, 角色代码, 排序) VALUES (?, ?, ?)"),
                 {name, code, Numbering(db).GetNextSort(QStringLiteral("角色表"))}};
     }
@@ -163,7 +164,7 @@ void setUserRole(Database& db, const UserEntry& user, int roleID) {
     UserInput in;
     in.name = user.name;
     in.roleID = roleID;
-    const SqlStatement st = userStatement(db, 2, user.id, in);
+    const SqlStatement st = userStatement(db, EditMode::Change, user.id, in);
     db.exec(st.sql, st.binds);
 }
 
@@ -179,9 +180,9 @@ std::optional<InputError> userInputError(const UserInput& input) {
     return std::nullopt;
 }
 
-SqlStatement userStatement(Database& db, int mode, qint64 userID, const UserInput& input) {
+SqlStatement userStatement(Database& db, EditMode mode, qint64 userID, const UserInput& input) {
     const QString name = input.name.trimmed();
-    if (mode == 1) {
+    if (mode == EditMode::Add) {
         return {QStringLiteral("INSERT INTO 用户表 (用户名, 密码, 排序, 角色ID) VALUES (?, ?, ?, ?)"),
                 {name, hashPassword(input.password), Numbering(db).GetNextSort(QStringLiteral("用户表")),
                  input.roleID}};

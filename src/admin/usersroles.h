@@ -37,9 +37,10 @@ QStringList rightCategories();
 
 // "请输入角色名称" when the role must not be saved, else empty.
 QString roleInputError(const QString& name);
-// The statement that saves a role (mode 1 new with the next 排序, mode 2
-// change). Throws Refusal for the built-in role.
-SqlStatement roleStatement(Database& db, int mode, qint64 roleID, const QString& code, const QString& name);
+// The statement that saves a role (Add: new with the next 排序, Change:
+// changed). Throws Refusal for the built-in role.
+SqlStatement roleStatement(Database& db, EditMode mode, qint64 roleID, const QString& code,
+                           const QString& name);
 
 // Why the role cannot be deleted ("系统内置角色，不能删除！", or users still
 // hold it: "记录已被引用,不能被删除!"), or empty.
@@ -79,7 +80,7 @@ std::optional<InputError> userInputError(const UserInput& input);
 // and always a password (an empty one when both boxes are left empty); a
 // changed user keeps the stored one unless setPassword. Passwords are
 // stored as salted hashes only.
-SqlStatement userStatement(Database& db, int mode, qint64 userID, const UserInput& input);
+SqlStatement userStatement(Database& db, EditMode mode, qint64 userID, const UserInput& input);
 // A user by the exact name, with the stored name.
 struct UserEntry {
     int id = 0;

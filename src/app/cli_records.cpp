@@ -259,17 +259,18 @@ void checkRecord(Database& db, const RecordTable& t, const QVariantMap& v) {
                           : p->column + QStringLiteral("：") + p->message);
 }
 
-// Writes the record in one transaction; mode 1 adds, 2 changes `id`.
-void saveRecord(Session& s, const RecordTable& t, int mode, qint64 id, const QVariantMap& v) {
+// Writes the record in one transaction: adds one, or changes `id`.
+void saveRecord(Session& s, const RecordTable& t, EditMode mode, qint64 id, const QVariantMap& v) {
     Database& db = s.db();
     Transaction tx(db);
     if (!t.code) {
-        if (const auto p = barcodeProblem(db, *t.master, mode == 1 ? -1 : id, v)) throw Refusal(p->message);
+        if (const auto p = barcodeProblem(db, *t.master, mode == EditMode::Add ? -1 : id, v))
+            throw Refusal(p->message);
     }
-    const SqlStatement st = t.code
-                                ? codeRecordStatement(db, *t.code, mode, id, v)
-                                : masterRecordStatement(*t.master, mode, id, v, Parameters::read(db),
-                                                        mode == 1 ? Numbering(db).GetNextSort(t.table()) : 0);
+    const SqlStatement st =
+        t.code ? codeRecordStatement(db, *t.code, mode, id, v)
+               : masterRecordStatement(*t.master, mode, id, v, Parameters::read(db),
+                                       mode == EditMode::Add ? Numbering(db).GetNextSort(t.table()) : 0);
     // A record deleted meanwhile is not saved "successfully".
     if (db.execute(st.sql, st.binds) == 0) throw Refusal(QStringLiteral("保存出现错误!"));
     tx.commit();
@@ -359,7 +360,7 @@ int cliRecordAdd(CliContext& c) {
     QVariantMap v = startingValues(s.db(), t, -1);
     applyAssignments(s.db(), t, c.positional.mid(3), v);
     checkRecord(s.db(), t, v);
-    saveRecord(s, t, 1, 0, v);
+    saveRecord(s, t, EditMode::Add, 0, v);
     // The dialog logs under its title line: "新增部门", "修改货品".
     s.log(QStringLiteral("新增") + t.editTitle(), QStringLiteral("新增并保存记录"));
     *c.out << QStringLiteral("%1：已新增“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
@@ -375,7 +376,7 @@ int cliRecordSet(CliContext& c) {
     QVariantMap v = startingValues(s.db(), t, id);
     applyAssignments(s.db(), t, c.positional.mid(4), v);
     checkRecord(s.db(), t, v);
-    saveRecord(s, t, 2, id, v);
+    saveRecord(s, t, EditMode::Change, id, v);
     s.log(QStringLiteral("修改") + t.editTitle(), QStringLiteral("修改并保存记录"));
     *c.out << QStringLiteral("%1：已修改“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
     return 0;

@@ -87,7 +87,7 @@ int cliUserAdd(CliContext& c) {
     in.password = in.passwordAgain = newPassword();
     if (auto e = userInputError(in)) throw Refusal(e->message);
     if (userNameTaken(db, in.name, 0)) throw Refusal(QStringLiteral("用户名已存在！"));
-    const SqlStatement st = userStatement(db, 1, 0, in);
+    const SqlStatement st = userStatement(db, EditMode::Add, 0, in);
     db.exec(st.sql, st.binds);
     s.log(QStringLiteral("新增用户"), QStringLiteral("新增并保存记录"));
     *c.out << QStringLiteral("已新增用户 %1").arg(in.name.trimmed()) << Qt::endl;
@@ -130,7 +130,7 @@ int cliRoleList(CliContext& c) {
 int cliRoleAdd(CliContext& c) {
     Session& s = c.session();
     if (const QString e = roleInputError(c.arg(2)); !e.isEmpty()) throw Refusal(e);
-    const SqlStatement st = roleStatement(s.db(), 1, 0, c.arg(3).trimmed(), c.arg(2).trimmed());
+    const SqlStatement st = roleStatement(s.db(), EditMode::Add, 0, c.arg(3).trimmed(), c.arg(2).trimmed());
     const qint64 id = s.db().insert(st.sql, st.binds);
     s.log(QStringLiteral("新增用户角色"), QStringLiteral("新增并保存记录"));
     *c.out << id << Qt::endl;

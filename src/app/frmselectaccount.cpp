@@ -155,19 +155,20 @@ TfrmSelectAccount::TfrmSelectAccount(ServerAdmin& admin, Database& catalog, QWid
     m_Button4->setDefault(true);
 
     runDetail = [](TfrmAccountDetail& d) { return d.exec(); };
-    openBackupList = [this](const QString& database, int kind) {
+    openBackupList = [this](const QString& database, BackupListKind kind) {
         // No account set is open yet: a restore here only has to end the program.
-        ShowBackupList(database, m_admin, m_catalog, 2, kind, BackupHooks{nullptr, {}, {}, terminateProgram},
-                       this);
+        ShowBackupList(database, m_admin, m_catalog, ListMode::Select, kind,
+                       BackupHooks{nullptr, {}, {}, terminateProgram}, this);
     };
-    connect(m_btnNew, &QPushButton::clicked, this, [this] { edit(1); });
-    connect(m_btnEdit, &QPushButton::clicked, this, [this] { edit(2); });
+    connect(m_btnNew, &QPushButton::clicked, this, [this] { edit(EditMode::Add); });
+    connect(m_btnEdit, &QPushButton::clicked, this, [this] { edit(EditMode::Change); });
     connect(m_btnDel, &QPushButton::clicked, this, &TfrmSelectAccount::btnDelClick);
     connect(m_Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_Button4, &QPushButton::clicked, this, &TfrmSelectAccount::Button4Click);
     connect(m_Button5, &QPushButton::clicked, this, &TfrmSelectAccount::Button5Click);
     connect(m_DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfrmSelectAccount::Button4Click);
-    for (auto [button, kind] : {std::pair{m_Button2, 0}, std::pair{m_Button3, 1}}) {
+    for (auto [button, kind] :
+         {std::pair{m_Button2, BackupListKind::Backup}, std::pair{m_Button3, BackupListKind::Restore}}) {
         connect(button, &QPushButton::clicked, this, [this, kind] {
             const auto set = current();
             if (!set) return;
@@ -206,11 +207,11 @@ std::optional<AccountSetInfo> TfrmSelectAccount::current() const {
     return m_rows.at(row);
 }
 
-void TfrmSelectAccount::edit(int kind) {
+void TfrmSelectAccount::edit(EditMode mode) {
     const auto set = current();
-    if (kind == 2 && !set) return;
-    TfrmAccountDetail d(m_sets, kind == 2, set ? set->code : QString(), this);
-    if (kind == 1) {
+    if (mode == EditMode::Change && !set) return;
+    TfrmAccountDetail d(m_sets, mode == EditMode::Change, set ? set->code : QString(), this);
+    if (mode == EditMode::Add) {
         d.SetDetailTitle(QStringLiteral("新建帐套"));
     } else {
         d.SetDetailTitle(QStringLiteral("修改帐套"));
@@ -220,7 +221,7 @@ void TfrmSelectAccount::edit(int kind) {
     const QString code = d.typedCode();
     const QString name = d.typedName();
     const QString db = d.typedDatabase();
-    if (kind == 2) {
+    if (mode == EditMode::Change) {
         try {
             m_sets.rename(set->code, code, name);
         } catch (const Refusal& r) {

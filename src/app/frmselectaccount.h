@@ -8,8 +8,11 @@
 #include <QTableWidget>
 
 #include "app/accountsets.h"
+#include "framework/listquery.h"
 
 namespace lanyi {
+
+enum class BackupListKind;
 
 class TfrmAccountDetail : public QDialog {
     Q_OBJECT
@@ -53,11 +56,12 @@ public:
     // The detail dialog, shown modally; tests replace it to drive it themselves.
     std::function<int(TfrmAccountDetail&)> runDetail;
     // The backup list; tests replace it.
-    std::function<void(const QString& database, int kind)> openBackupList;
+    std::function<void(const QString& database, BackupListKind kind)> openBackupList;
 
 private:
     std::optional<AccountSetInfo> current() const;
-    void edit(int kind);
+    // Adds a set, or changes the current one's code and name.
+    void edit(EditMode mode);
     void btnDelClick();
     void Button4Click();
     void Button5Click();

@@ -152,7 +152,7 @@ bool isReference(FieldKind k) {
 
 }  // namespace
 
-TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode, const QString& billNo,
+TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, BillMode mode, const QString& billNo,
                            QWidget* parent)
     : TfrmBase(parent),
       BillNo(billNo),
@@ -170,7 +170,22 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(4);
 
-    // Title strip with the line tools.
+    buildTitleStrip(v);
+    m_Panel3 = new QFrame(this);
+    m_Panel3->setObjectName(QStringLiteral("Panel3"));
+    m_Panel3->setFrameShape(QFrame::StyledPanel);
+    v->addWidget(m_Panel3);
+    buildHeader();
+    buildGrid(v);
+    buildButtonBar(v);
+    wireButtons();
+    setEntryOrder(v);
+}
+
+TfrmBaseBill::~TfrmBaseBill() = default;
+
+// The title strip: the line tools, the title and the approval mark.
+void TfrmBaseBill::buildTitleStrip(QVBoxLayout* v) {
     m_Panel2 = new QFrame(this);
     m_Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* p2 = new QHBoxLayout(m_Panel2);
@@ -205,13 +220,9 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     m_LBLSH->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
     p2->addWidget(m_LBLSH);
     v->addWidget(m_Panel2);
+}
 
-    m_Panel3 = new QFrame(this);
-    m_Panel3->setObjectName(QStringLiteral("Panel3"));
-    m_Panel3->setFrameShape(QFrame::StyledPanel);
-    v->addWidget(m_Panel3);
-    buildHeader();
-
+void TfrmBaseBill::buildGrid(QVBoxLayout* v) {
     m_dbgrd1 = new QTableView(this);
     m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
     m_lines = new BillLineModel(m_dbgrd1);
@@ -228,8 +239,10 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     v->addWidget(m_dbgrd1, 1);
     grdTotals = new TGridTotals(m_dbgrd1, this);
     v->addWidget(grdTotals);
+}
 
-    // Button bar.
+// The button bar, with the place where long work shows its progress.
+void TfrmBaseBill::buildButtonBar(QVBoxLayout* v) {
     m_Panel1 = new QFrame(this);
     m_Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* p1 = new QHBoxLayout(m_Panel1);
@@ -259,7 +272,9 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     m_btnHelp = button(QStringLiteral("btnHelp"), QStringLiteral("帮助(&H)"));
     m_btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("退出(&X)"));
     v->addWidget(m_Panel1);
+}
 
+void TfrmBaseBill::wireButtons() {
     connect(m_btnSave, &QPushButton::clicked, this, [this] { SaveBill(); });
     connect(m_btnSH, &QPushButton::clicked, this, &TfrmBaseBill::ApproveOrUnapprove);
     connect(m_btnDelete, &QPushButton::clicked, this, &TfrmBaseBill::DeleteBill);
@@ -271,13 +286,16 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     connect(m_BtndelItem, &QToolButton::clicked, this, &TfrmBaseBill::DeleteLine);
     connect(m_SpeedButton4, &QToolButton::clicked, this, &TfrmBaseBill::SetupGridColumns);
     connect(m_dbgrd1, &QTableView::doubleClicked, this, [this] {
-        if (Mode != ViewBill) EditLine(true);
+        if (Mode != BillMode::View) EditLine(true);
     });
     auto* ins = new QShortcut(QKeySequence(Qt::Key_Insert), this);
     connect(ins, &QShortcut::activated, this, [this] {
         if (m_BtnaddItem->isEnabled()) AddLine();
     });
+}
 
+// Enter's way through the window, and the size that fits the type's lines.
+void TfrmBaseBill::setEntryOrder(QVBoxLayout* v) {
     // Enter walks the header, the memo, then into the lines.
     QWidget* previous = m_pDate;
     for (const auto& [f, w] : m_fieldControls) {
@@ -301,10 +319,8 @@ TfrmBaseBill::TfrmBaseBill(Session& session, const DocumentType& type, int mode,
     setTabOrder(m_mMemo, m_dbgrd1);
     setTabOrder(m_dbgrd1, m_btnSave);
     // Room for the type's own line columns beside the usual ones.
-    resize(std::max(820, 740 + 80 * int(type.lineColumns.size())), 560);
+    resize(std::max(820, 740 + 80 * int(m_type.lineColumns.size())), 560);
 }
-
-TfrmBaseBill::~TfrmBaseBill() = default;
 
 void TfrmBaseBill::buildHeader() {
     auto* g = new QGridLayout(m_Panel3);
@@ -459,7 +475,7 @@ QString TfrmBaseBill::entryText() const {
 }
 
 void TfrmBaseBill::markUntouched() {
-    m_untouchedText = Mode == NewBill ? entryText() : QString();
+    m_untouchedText = Mode == BillMode::New ? entryText() : QString();
 }
 
 void TfrmBaseBill::startWith(const Document& draft) {
@@ -471,18 +487,19 @@ void TfrmBaseBill::startWith(const Document& draft) {
     RecalcTotal();
 }
 
-void TfrmBaseBill::SetMode(int mode) {
+void TfrmBaseBill::SetMode(BillMode mode) {
     if (mode == Mode) return;
     Mode = mode;
-    const bool entering = mode != ViewBill;
-    if (mode == NewBill) {
+    const bool entering = mode != BillMode::View;
+    if (mode == BillMode::New) {
         ClearForNew();
         m_lblTitle->setText(QStringLiteral("新增") + BillTitle);
     } else {
         LoadRecord();
-        m_lblTitle->setText((mode == EditBill ? QStringLiteral("修改") : QStringLiteral("审核")) + BillTitle);
+        m_lblTitle->setText((mode == BillMode::Edit ? QStringLiteral("修改") : QStringLiteral("审核")) +
+                            BillTitle);
     }
-    m_pDate->setEnabled(mode == NewBill || mode == EditBill);
+    m_pDate->setEnabled(mode == BillMode::New || mode == BillMode::Edit);
     // The title strip stays readable; its line tools follow the mode.
     m_BtnaddItem->setEnabled(entering);
     m_BtneditItem->setEnabled(entering);
@@ -490,11 +507,11 @@ void TfrmBaseBill::SetMode(int mode) {
     for (const auto& [f, w] : m_fieldControls) w->setEnabled(entering);
     m_mMemo->setEnabled(entering);
     m_btnSave->setEnabled(entering);
-    m_btnSH->setEnabled(mode == ViewBill);
-    m_btnPrint->setEnabled(mode != NewBill);
+    m_btnSH->setEnabled(mode == BillMode::View);
+    m_btnPrint->setEnabled(mode != BillMode::New);
     const bool approved = m_doc && m_doc->approved;
     m_btnSH->setText(approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
-    m_btnDelete->setEnabled(mode != NewBill && m_doc && m_doc->headerID != 0 && !approved);
+    m_btnDelete->setEnabled(mode != BillMode::New && m_doc && m_doc->headerID != 0 && !approved);
     markUntouched();
 }
 
@@ -648,7 +665,7 @@ void TfrmBaseBill::RecalcTotal() {
 }
 
 void TfrmBaseBill::dateChanged() {
-    if (Mode != NewBill || !m_doc) return;
+    if (Mode != BillMode::New || !m_doc) return;
     // The number shown follows the date; saving draws it again.
     runGuarded([&] { m_doc->billNo = m_service.proposeNumber(m_type, m_pDate->date()); });
     BillNo = m_doc->billNo;
@@ -694,7 +711,7 @@ void TfrmBaseBill::focusForMessage(const QString& message) {
 }
 
 bool TfrmBaseBill::SaveBill() {
-    if (Mode != NewBill && Mode != EditBill) return false;
+    if (Mode != BillMode::New && Mode != BillMode::Edit) return false;
     if (!readHeader()) return false;
     if (CheckData()) return false;
     const bool wasNew = m_doc->headerID == 0;
@@ -712,7 +729,7 @@ bool TfrmBaseBill::SaveBill() {
     if (!wasNew) {
         m_session.log(windowTitle(), QStringLiteral("修改并保存单据"));
         ShowInfo(QStringLiteral("保存成功！"));
-        SetMode(ViewBill);
+        SetMode(BillMode::View);
         return true;
     }
     m_session.log(windowTitle(), QStringLiteral("新增并保存单据"));
@@ -722,13 +739,13 @@ bool TfrmBaseBill::SaveBill() {
         markUntouched();
         return true;
     }
-    SetMode(ViewBill);
+    SetMode(BillMode::View);
     FocusFirst();
     return true;
 }
 
 void TfrmBaseBill::ApproveOrUnapprove() {
-    if (Mode != ViewBill || !m_doc) return;
+    if (Mode != BillMode::View || !m_doc) return;
     const bool approved = m_doc->approved;
     Outcome o = Outcome::refused(approved ? QStringLiteral("反审核失败！") : QStringLiteral("审核失败！"));
     runLong(approved ? QStringLiteral("正在反审核单据……") : QStringLiteral("正在审核单据……"), [&] {
@@ -741,7 +758,7 @@ void TfrmBaseBill::ApproveOrUnapprove() {
         if (!o.precondition && !o.message.startsWith(failed)) ShowInfo(failed);
         // Another workstation may have changed it: show what holds now.
         LoadRecord();
-        SetMode(ViewBill);
+        SetMode(BillMode::View);
         m_btnSH->setText(m_doc->approved ? QStringLiteral("取消审核&C") : QStringLiteral("审核&C"));
         m_btnDelete->setEnabled(m_doc->headerID != 0 && !m_doc->approved);
         return;
@@ -750,7 +767,7 @@ void TfrmBaseBill::ApproveOrUnapprove() {
         ShowInfo(QStringLiteral("反审核成功！"));
         m_LBLSH->setText(QStringLiteral("未审核"));
         m_btnSH->setText(QStringLiteral("审核&C"));
-        SetMode(EditBill);
+        SetMode(BillMode::Edit);
         FocusFirst();
         return;
     }
@@ -758,7 +775,7 @@ void TfrmBaseBill::ApproveOrUnapprove() {
         // A new document of the same type: the type's right is asked again.
         const Outcome may = m_service.openForChange(m_type);
         if (may.ok) {
-            SetMode(NewBill);
+            SetMode(BillMode::New);
             FocusFirst();
             return;
         }
@@ -771,7 +788,7 @@ void TfrmBaseBill::ApproveOrUnapprove() {
 }
 
 void TfrmBaseBill::DeleteBill() {
-    if (Mode == NewBill || !m_doc || m_doc->headerID == 0) return;
+    if (Mode == BillMode::New || !m_doc || m_doc->headerID == 0) return;
     if (!AskYesNo(QStringLiteral("确定要删除单据吗？"))) return;
     Outcome o = Outcome::refused(QStringLiteral("单据删除失败！"));
     runGuarded([&] { o = m_service.remove(m_type, BillNo); });
@@ -786,7 +803,7 @@ void TfrmBaseBill::DeleteBill() {
 }
 
 void TfrmBaseBill::AddLine() {
-    if (Mode == ViewBill || !m_doc || headerOnly()) return;
+    if (Mode == BillMode::View || !m_doc || headerOnly()) return;
     if (!readHeader()) return;
     const QString& wf = m_type.lineWarehouseField;
     if (!wf.isEmpty() && m_doc->id(wf) == 0) {
@@ -794,29 +811,28 @@ void TfrmBaseBill::AddLine() {
         if (QWidget* w = fieldControl(wf)) w->setFocus();
         return;
     }
-    runLineEditor(TfrmBaseEdit::Add, -1, true);
+    runLineEditor(EditMode::Add, -1, true);
 }
 
 void TfrmBaseBill::EditLine(bool productChangeable) {
-    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
+    if (Mode == BillMode::View || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
     const int row = m_dbgrd1->currentIndex().isValid() ? m_dbgrd1->currentIndex().row() : 0;
     // The price proposal of a changed product follows the warehouse now chosen.
     if (!readHeader()) return;
-    runLineEditor(TfrmBaseEdit::Change, row, productChangeable);
+    runLineEditor(EditMode::Change, row, productChangeable);
 }
 
-void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
-    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, LineRules{productChangeable, withBookQty()},
-                          [this] {
-                              const int rows = int(m_doc->lines.size());
-                              m_lines->refresh();
-                              RecalcTotal();
-                              if (rows > 0) m_dbgrd1->setCurrentIndex(m_lines->index(rows - 1, 0));
-                          });
+void TfrmBaseBill::runLineEditor(EditMode mode, int row, bool productChangeable) {
+    TfrmEditInvoke dialog(this, m_session, *m_doc, mode, row, LineRules{productChangeable, withBookQty()}, [this] {
+        const int rows = int(m_doc->lines.size());
+        m_lines->refresh();
+        RecalcTotal();
+        if (rows > 0) m_dbgrd1->setCurrentIndex(m_lines->index(rows - 1, 0));
+    });
     m_lineEditor = &dialog;
     dialog.exec();
     m_lineEditor = nullptr;
-    if (mode == TfrmBaseEdit::Change && row >= 0 && row < m_lines->rowCount())
+    if (mode == EditMode::Change && row >= 0 && row < m_lines->rowCount())
         m_dbgrd1->setCurrentIndex(m_lines->index(row, 0));
     // The keys come back to this window at once: a window manager may hand
     // the activation to another window when the dialog (or its last
@@ -826,7 +842,7 @@ void TfrmBaseBill::runLineEditor(int mode, int row, bool productChangeable) {
 }
 
 void TfrmBaseBill::DeleteLine() {
-    if (Mode == ViewBill || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
+    if (Mode == BillMode::View || !m_doc || m_doc->lines.isEmpty() || headerOnly()) return;
     const int row = m_dbgrd1->currentIndex().isValid() ? m_dbgrd1->currentIndex().row() : 0;
     if (!AskYesNo(QStringLiteral("确定要删除货品吗？"))) return;
     m_doc->lines.removeAt(row);
@@ -834,7 +850,7 @@ void TfrmBaseBill::DeleteLine() {
 }
 
 void TfrmBaseBill::PrintBill() {
-    if (Mode == NewBill || !m_doc) return;
+    if (Mode == BillMode::New || !m_doc) return;
     const BillPrintData data = billPrintData(m_type, *m_doc, Total);
     runGuarded([&] {
         PrintDataSets(m_session, m_type.printCategory(), data.master, &data.detail, {}, {}, {}, {}, {}, this);
@@ -891,8 +907,9 @@ void TfrmBaseBill::saveGridWidths() {
 void TfrmBaseBill::reject() {
     if (m_closing) return;
     // A new document nobody typed in has nothing to lose.
-    const bool untouched = Mode == NewBill && entryText() == m_untouchedText;
-    if (Mode != ViewBill && !untouched && !AskBeforeClosing(QStringLiteral("确定要取消编辑吗？"))) return;
+    const bool untouched = Mode == BillMode::New && entryText() == m_untouchedText;
+    if (Mode != BillMode::View && !untouched && !AskBeforeClosing(QStringLiteral("确定要取消编辑吗？")))
+        return;
     m_closing = true;
     saveGridWidths();
     TfrmBase::reject();
@@ -906,7 +923,7 @@ bool TfrmBaseBill::eventFilter(QObject* o, QEvent* e) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
                 // Into the lines: an empty document starts with a new line.
-                if (Mode == ViewBill) {
+                if (Mode == BillMode::View) {
                     focusNextChild();
                 } else if (m_doc && m_doc->lines.isEmpty()) {
                     AddLine();
@@ -950,16 +967,15 @@ void setBillWindow(const QString& typeName, BillWindowFactory factory) {
     }
 }
 
-QString ShowBill(Session& session, const QString& typeName, int mode, const QString& billNo,
+QString ShowBill(Session& session, const QString& typeName, BillMode mode, const QString& billNo,
                  QWidget* parent) {
     const DocumentType* type = DocumentTypes::find(typeName);
     if (!type) return {};
     // The type's own right, whoever opens it for entry or change.
-    if (mode == TfrmBaseBill::NewBill || mode == TfrmBaseBill::EditBill) {
+    if (mode == BillMode::New || mode == BillMode::Edit) {
         Outcome may = Outcome::refused(QStringLiteral("单据不存在！"));
         runGuarded([&] {
-            may = DocumentService(session).openForChange(*type,
-                                                         mode == TfrmBaseBill::EditBill ? billNo : QString());
+            may = DocumentService(session).openForChange(*type, mode == BillMode::Edit ? billNo : QString());
         });
         if (!may.ok) {
             ShowInfo(may.message);
@@ -978,7 +994,7 @@ QString ShowBill(Session& session, const QString& typeName, int mode, const QStr
 void registerBillActions() {
     for (const DocumentType* t : DocumentTypes::all()) {
         if (t->action.isEmpty()) continue;
-        registerAction(t->action, [name = t->name](Session& s) { ShowBill(s, name, TfrmBaseBill::NewBill); });
+        registerAction(t->action, [name = t->name](Session& s) { ShowBill(s, name, BillMode::New); });
     }
 }
 
@@ -992,15 +1008,14 @@ QString ShowDraftBill(Session& session, const Document& draft, QWidget* parent) 
     }
     if (!parent) parent = QApplication::activeWindow();
     const BillWindowFactory factory = billWindows().value(type.name);
-    std::unique_ptr<TfrmBaseBill> w(factory
-                                        ? factory(session, type, TfrmBaseBill::NewBill, {}, parent)
-                                        : new TfrmBaseBill(session, type, TfrmBaseBill::NewBill, {}, parent));
+    std::unique_ptr<TfrmBaseBill> w(factory ? factory(session, type, BillMode::New, {}, parent)
+                                            : new TfrmBaseBill(session, type, BillMode::New, {}, parent));
     w->startWith(draft);
     w->exec();
     return w->document().headerID ? w->BillNo : QString();
 }
 
-QString ShowBillByNumber(Session& session, int mode, const QString& billNo, QWidget* parent) {
+QString ShowBillByNumber(Session& session, BillMode mode, const QString& billNo, QWidget* parent) {
     const DocumentType* type = DocumentTypes::forNumber(billNo);
     if (!type) {
         ShowInfo(QStringLiteral("单据不存在！"));

@@ -1,6 +1,6 @@
 #pragma once
 // The window of every document: header panel, line grid, button bar and
-// the three modes (1 new, 2 change an unapproved document, 3 view with
+// the three modes (new, change an unapproved document, view with
 // 审核/反审核). Everything it shows comes from the document type's
 // declaration: the header fields become look-up boxes, choice lists or text
 // boxes, the lines are edited in TfrmEditInvoke with the type's price mode
@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <functional>
 #include <optional>
+
+class QVBoxLayout;
 
 #include "documents/document.h"
 #include "documents/documentservice.h"
@@ -55,12 +57,14 @@ private:
     QHash<QString, QString> m_captions;
 };
 
+// What a document's window is opened for: entering a new document, changing
+// an unapproved one, or viewing one (where it is approved or un-approved).
+enum class BillMode { New = 1, Edit = 2, View = 3 };
+
 class TfrmBaseBill : public TfrmBase {
     Q_OBJECT
 public:
-    enum BillMode { NewBill = 1, EditBill = 2, ViewBill = 3 };
-
-    TfrmBaseBill(Session& session, const DocumentType& type, int mode, const QString& billNo,
+    TfrmBaseBill(Session& session, const DocumentType& type, BillMode mode, const QString& billNo,
                  QWidget* parent = nullptr);
     ~TfrmBaseBill() override;
 
@@ -74,7 +78,8 @@ public:
     const DocumentType& type() const { return m_type; }
     Document& document() { return *m_doc; }
     Session& session() { return m_session; }
-    int Mode = 0;
+    // Empty until start() has entered the mode given at construction.
+    std::optional<BillMode> Mode;
     QString BillNo;
     QString BillTitle;
     double Total = 0;
@@ -85,7 +90,7 @@ public:
     QLineEdit* textBox(const QString& column) const;
     QWidget* fieldControl(const QString& column) const;
 
-    void SetMode(int mode);
+    void SetMode(BillMode mode);
     // The buttons' work.
     bool SaveBill();
     void ApproveOrUnapprove();
@@ -143,13 +148,19 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void buildTitleStrip(QVBoxLayout* v);
     void buildHeader();
+    void buildGrid(QVBoxLayout* v);
+    void buildButtonBar(QVBoxLayout* v);
+    void wireButtons();
+    void setEntryOrder(QVBoxLayout* v);
     void showHeader();
     // Takes the boxes into the document; false when a typed name finds nothing.
     bool readHeader();
     void showLines();
     void dateChanged();
-    void runLineEditor(int mode, int row, bool productChangeable);
+    void runLineEditor(EditMode mode, int row, bool productChangeable);
     void saveGridWidths();
     // What the clerk has typed and chosen, as one text; the new document as
     // it was proposed is remembered, so that leaving it untouched asks nothing.
@@ -166,7 +177,7 @@ private:
     QList<QPair<const HeaderField*, QWidget*>> m_fieldControls;
     QList<int> m_freeSlots;
     TfrmEditInvoke* m_lineEditor = nullptr;
-    int m_startMode;
+    BillMode m_startMode;
     bool m_closing = false;
     bool m_longRunning = false;
     bool m_widthsSaved = false;
@@ -209,14 +220,14 @@ const DocumentType& billType(const QString& typeName);
 
 // Makes a document's window; a type registers one when it needs more than
 // the declaration (extra controls, its own checks).
-using BillWindowFactory = std::function<TfrmBaseBill*(Session& session, const DocumentType& type, int mode,
-                                                      const QString& billNo, QWidget* parent)>;
+using BillWindowFactory = std::function<TfrmBaseBill*(Session& session, const DocumentType& type,
+                                                      BillMode mode, const QString& billNo, QWidget* parent)>;
 void setBillWindow(const QString& typeName, BillWindowFactory factory);
 // The usual factory: a window class constructed as W(session, mode, billNo, parent).
 template <class W>
 void setBillWindowClass(const QString& typeName) {
     setBillWindow(typeName,
-                  [](Session& s, const DocumentType&, int mode, const QString& no, QWidget* parent) {
+                  [](Session& s, const DocumentType&, BillMode mode, const QString& no, QWidget* parent) {
                       return static_cast<TfrmBaseBill*>(new W(s, mode, no, parent));
                   });
 }
@@ -224,16 +235,16 @@ void setBillWindowClass(const QString& typeName) {
 // Every registered type's action opens a new document of it.
 void registerBillActions();
 
-// Opens a document modally: mode 1 new (billNo empty), 2 change, 3 view.
+// Opens a document modally: new (billNo empty), to change, or to view.
 // Entry and change are refused without the type's right, change also for an
 // approved document; the refusal is shown. Returns the number the window
 // ended on (empty when it did not open).
-QString ShowBill(Session& session, const QString& typeName, int mode, const QString& billNo = {},
+QString ShowBill(Session& session, const QString& typeName, BillMode mode, const QString& billNo = {},
                  QWidget* parent = nullptr);
 // The document of a number, by its prefix (reports and lists open journal rows with it).
 // Opens a filled-in new document for entry (the type's right checked as for
-// mode 1); returns the number it was saved under, or empty.
+// a new one); returns the number it was saved under, or empty.
 QString ShowDraftBill(Session& session, const Document& draft, QWidget* parent = nullptr);
-QString ShowBillByNumber(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
+QString ShowBillByNumber(Session& session, BillMode mode, const QString& billNo, QWidget* parent = nullptr);
 
 }  // namespace lanyi

@@ -13,7 +13,7 @@
 
 namespace lanyi {
 
-TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row,
+TfrmEditInvoke::TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, EditMode mode, int row,
                                const LineRules& rules, std::function<void()> changed)
     : TfrmBaseEdit(parent, &session, nullptr, -1, row >= 0 && row < doc.lines.size() ? doc.lines[row].id : 0,
                    QStringLiteral("商品明细"), mode, doc.type().detailTable),
@@ -201,7 +201,7 @@ void TfrmEditInvoke::addLine() {
         },
         QStringLiteral("添加货品出现错误!"));
     if (!written) return;
-    if (mode() == Change && m_lineRow >= 0 && m_lineRow < m_doc.lines.size()) {
+    if (mode() == EditMode::Change && m_lineRow >= 0 && m_lineRow < m_doc.lines.size()) {
         const DocumentLine& old = m_doc.lines[m_lineRow];
         line.id = old.id;
         QVariantMap extra = old.extra;  // the type's own columns stay unless refreshed here
@@ -212,9 +212,9 @@ void TfrmEditInvoke::addLine() {
         m_doc.lines.append(line);
     }
     if (m_changed) m_changed();
-    if (mode() == Change) {
+    if (mode() == EditMode::Change) {
         ShowInfo(QStringLiteral("货品添加成功！"));
-        m_mode = Done;
+        m_mode = EditMode::Done;
         accept();
         return;
     }
@@ -223,7 +223,7 @@ void TfrmEditInvoke::addLine() {
         FocusFirst();
         return;
     }
-    m_mode = Done;
+    m_mode = EditMode::Done;
     accept();
 }
 

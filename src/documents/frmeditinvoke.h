@@ -29,10 +29,10 @@ struct LineRules {
 class TfrmEditInvoke : public TfrmBaseEdit {
     Q_OBJECT
 public:
-    // mode 1 adds lines to doc, mode 2 changes doc.lines[row]. changed runs
+    // Add adds lines to doc, Change changes doc.lines[row]. changed runs
     // after every line written, so the bill shows it and its total at once.
-    TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, int mode, int row, const LineRules& rules,
-                   std::function<void()> changed);
+    TfrmEditInvoke(QWidget* parent, Session& session, Document& doc, EditMode mode, int row,
+                   const LineRules& rules, std::function<void()> changed);
     ~TfrmEditInvoke() override;
 
     // "加入(&A)".

@@ -10,8 +10,8 @@ const QString kReceipt = QStringLiteral("收款单");
 const QString kAmount = QStringLiteral("金额");
 }  // namespace
 
-TfrmBillVoucher::TfrmBillVoucher(Session& session, const QString& typeName, int mode, const QString& billNo,
-                                 QWidget* parent)
+TfrmBillVoucher::TfrmBillVoucher(Session& session, const QString& typeName, BillMode mode,
+                                 const QString& billNo, QWidget* parent)
     : TfrmBaseBill(session, billType(typeName), mode, billNo, parent) {
     m_edtAmount = textBox(kAmount);
     m_edtAmount->setAlignment(Qt::AlignRight);
@@ -28,7 +28,7 @@ void TfrmBillVoucher::ClearForNew() {
 void registerFinanceActions() {
     for (const QString& t : {kPayment, kReceipt}) {
         setBillWindow(
-            t, [](Session& s, const DocumentType& type, int mode, const QString& no, QWidget* parent) {
+            t, [](Session& s, const DocumentType& type, BillMode mode, const QString& no, QWidget* parent) {
                 return static_cast<TfrmBaseBill*>(new TfrmBillVoucher(s, type.name, mode, no, parent));
             });
     }

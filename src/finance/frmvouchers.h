@@ -17,7 +17,7 @@ class Session;
 class TfrmBillVoucher : public TfrmBaseBill {
     Q_OBJECT
 public:
-    TfrmBillVoucher(Session& session, const QString& typeName, int mode, const QString& billNo,
+    TfrmBillVoucher(Session& session, const QString& typeName, BillMode mode, const QString& billNo,
                     QWidget* parent = nullptr);
 
 protected:

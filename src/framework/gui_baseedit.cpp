@@ -12,14 +12,15 @@
 namespace lanyi {
 
 TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
-                           const QString& title, int mode, const QString& tableName)
+                           const QString& title, EditMode mode, const QString& tableName)
     : TfrmBase(parent),
       m_session(session),
       m_dataSet(dataSet),
       m_row(row),
       m_recordID(recordID),
       m_title(title),
-      m_tableName(tableName) {
+      m_tableName(tableName),
+      m_pendingMode(mode) {
     setWindowTitle(title);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -49,21 +50,19 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet
     v->addLayout(buttons);
     connect(m_Button1, &QPushButton::clicked, this, &TfrmBaseEdit::save);
     connect(m_Button2, &QPushButton::clicked, this, &TfrmBaseEdit::reject);
-    m_mode = 0;
-    m_pendingMode = mode;
 }
 
 void TfrmBaseEdit::start() {
     SetMode(m_pendingMode);
 }
 
-void TfrmBaseEdit::SetMode(int mode) {
+void TfrmBaseEdit::SetMode(EditMode mode) {
     if (mode == m_mode) return;
     m_mode = mode;
-    if (mode == Add) {
+    if (mode == EditMode::Add) {
         m_lblTitle->setText(QStringLiteral("新增") + m_title);
         ClearForNew();
-    } else if (mode == Change) {
+    } else if (mode == EditMode::Change) {
         m_lblTitle->setText(QStringLiteral("修改") + m_title);
         LoadRecord();
     }
@@ -82,7 +81,7 @@ bool TfrmBaseEdit::SaveData() {
         Transaction t(db);
         for (const SqlStatement& s : BuildStatements(db)) {
             // A record deleted on another workstation meanwhile is not saved "successfully".
-            if (db.execute(s.sql, s.binds) == 0 && m_mode == Change) return false;
+            if (db.execute(s.sql, s.binds) == 0 && m_mode == EditMode::Change) return false;
         }
         t.commit();
         return true;
@@ -104,10 +103,10 @@ void TfrmBaseEdit::save() {
 void TfrmBaseEdit::finishSave() {
     AfterSave();
     const QString module = m_lblTitle->text();
-    if (m_mode == Change) {
+    if (m_mode == EditMode::Change) {
         ShowInfo(QStringLiteral("保存成功！"));
         if (m_session) m_session->log(module, QStringLiteral("修改并保存记录"));
-        m_mode = Done;
+        m_mode = EditMode::Done;
         accept();
         return;
     }
@@ -116,13 +115,13 @@ void TfrmBaseEdit::finishSave() {
         FocusFirst();
         return;
     }
-    m_mode = Done;
+    m_mode = EditMode::Done;
     if (m_session) m_session->log(module, QStringLiteral("新增并保存记录"));
     accept();
 }
 
 void TfrmBaseEdit::reject() {
-    if (m_mode != Done && !AskBeforeClosing(QStringLiteral("确定要取消编辑吗？"))) return;
+    if (m_mode != EditMode::Done && !AskBeforeClosing(QStringLiteral("确定要取消编辑吗？"))) return;
     TfrmBase::reject();
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <optional>
 
 #include "framework/gui_keynav.h"
 #include "framework/listquery.h"
@@ -20,16 +21,15 @@ class Session;
 class TfrmBaseEdit : public TfrmBase {
     Q_OBJECT
 public:
-    enum Mode { Add = 1, Change = 2, Done = 3 };
-
     // dataSet/row: the list's rows and the current one (-1 when empty).
     // session: the account set's, for the log (none for a catalog record).
     TfrmBaseEdit(QWidget* parent, Session* session, ListModel* dataSet, int row, qint64 recordID,
-                 const QString& title, int mode, const QString& tableName);
+                 const QString& title, EditMode mode, const QString& tableName);
 
     // Fills the controls for the mode; called once the subclass is built.
     void start();
-    int mode() const { return m_mode; }
+    // Empty until start() has entered the mode given at construction.
+    std::optional<EditMode> mode() const { return m_mode; }
     qint64 recordID() const { return m_recordID; }
     // Runs the save button's work.
     void save();
@@ -53,7 +53,7 @@ protected:
     // What follows a successful write: "保存成功！" or "保存成功是否继续新增！",
     // the log entry, closing. For a dialog whose write is its own.
     void finishSave();
-    void SetMode(int mode);
+    void SetMode(EditMode mode);
     // A field of the list's current row.
     QVariant fieldValue(const QString& field) const;
     // Where the subclass puts its controls.
@@ -66,8 +66,8 @@ protected:
     qint64 m_recordID;
     QString m_title;
     QString m_tableName;
-    int m_mode = 0;
-    int m_pendingMode = 0;
+    std::optional<EditMode> m_mode;
+    EditMode m_pendingMode;
 
 private:
     QWidget* m_body;

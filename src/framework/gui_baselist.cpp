@@ -138,11 +138,11 @@ QToolButton* TfrmBaseList::pictureButton(BandPicture picture, const QString& tex
 }
 
 TfrmBaseList::TfrmBaseList(QWidget* parent, Session& session, const QString& tableName,
-                           const ListQuery& query, int mode, const QString& formName)
+                           const ListQuery& query, ListMode mode, const QString& formName)
     : TfrmBaseList(parent, session.db(), &session, tableName, query, mode, formName) {}
 
 TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName,
-                           const ListQuery& query, int mode, const QString& formName)
+                           const ListQuery& query, ListMode mode, const QString& formName)
     : TfrmBase(parent), m_table(tableName), m_formName(formName), m_mode(mode), m_db(db), m_session(session) {
     setObjectName(formName);
     m_controller = std::make_unique<ListController>(db, tableName, query);
@@ -152,6 +152,31 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
+    buildTitleBand(v);
+    buildSearchPanel(v);
+    buildGrid(v);
+    buildButtons(v);
+    wireButtons();
+
+    if (mode == ListMode::Browse) {
+        setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        setModal(true);
+        if (auto place = FormPlacementStore(m_db).load(m_formName)) {
+            m_placementKnown = true;
+            resize(place->size());
+            move(place->topLeft());
+        }
+    }
+    guarded([this] { OpenData(); });
+}
+
+TfrmBaseList::~TfrmBaseList() {
+    m_dbgrd1->setModel(nullptr);
+}
+
+// The band on top: the title plate and the picture buttons.
+void TfrmBaseList::buildTitleBand(QVBoxLayout* v) {
     m_pnl2 = new QFrame(this);
     m_pnl2->setObjectName(QStringLiteral("pnl2"));
     m_pnl2->setFixedHeight(49);
@@ -186,10 +211,13 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_btnUP->setObjectName(QStringLiteral("btnUP"));
     m_btnDown->setObjectName(QStringLiteral("btnDown"));
     m_btnColSet->setObjectName(QStringLiteral("btnColSet"));
-    m_btnSelect->setVisible(mode == SelectMode);
+    m_btnSelect->setVisible(m_mode == ListMode::Select);
     m_btnFilter->hide();
     v->addWidget(m_pnl2);
+}
 
+// The place of the search bar, hidden until a search opens it.
+void TfrmBaseList::buildSearchPanel(QVBoxLayout* v) {
     m_pnl1 = new QFrame(this);
     m_pnl1->setObjectName(QStringLiteral("pnl1"));
     m_pnl1->setFixedHeight(33);
@@ -200,7 +228,9 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_pnl1->layout()->setContentsMargins(0, 0, 0, 0);
     m_pnl1->hide();
     v->addWidget(m_pnl1);
+}
 
+void TfrmBaseList::buildGrid(QVBoxLayout* v) {
     m_dbgrd1 = new QTableView(this);
     m_dbgrd1->setObjectName(QStringLiteral("dbgrd1"));
     m_dbgrd1->setModel(&m_controller->model());
@@ -225,7 +255,10 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     m_grdTotals->hide();
     v->addWidget(m_grdTotals);
     connect(this, &TfrmBaseList::rowsChanged, this, &TfrmBaseList::showTotals);
+}
 
+// The button band under the grid.
+void TfrmBaseList::buildButtons(QVBoxLayout* v) {
     m_pnl3 = makeButtonBand(this);
     auto button = [&](const QString& caption, const QString& name) {
         return addBandButton(m_pnl3, caption, name);
@@ -239,7 +272,9 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     static_cast<QHBoxLayout*>(m_pnl3->layout())->addStretch();
     m_btnPrint->setVisible(bool(printHandler()));
     v->addWidget(m_pnl3);
+}
 
+void TfrmBaseList::wireButtons() {
     connect(m_btnAddNew, &QPushButton::clicked, this, [this] { AddNew(); });
     connect(m_btnEdit, &QPushButton::clicked, this, [this] { Edit(); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
@@ -256,22 +291,6 @@ TfrmBaseList::TfrmBaseList(QWidget* parent, Database& db, Session* session, cons
     connect(m_btnUP, &QToolButton::clicked, this, [this] { MoveUp(); });
     connect(m_btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
     connect(m_btnColSet, &QToolButton::clicked, this, [this] { SetupColumns(); });
-
-    if (mode == BrowseMode) {
-        setAttribute(Qt::WA_DeleteOnClose);
-    } else {
-        setModal(true);
-        if (auto place = FormPlacementStore(m_db).load(m_formName)) {
-            m_placementKnown = true;
-            resize(place->size());
-            move(place->topLeft());
-        }
-    }
-    guarded([this] { OpenData(); });
-}
-
-TfrmBaseList::~TfrmBaseList() {
-    m_dbgrd1->setModel(nullptr);
 }
 
 void TfrmBaseList::SetMinWidth(int w) {
@@ -419,7 +438,7 @@ void TfrmBaseList::Select() {
     if (row < 0) return;
     SelectedID = m_controller->model().keyAt(row);
     if (!m_nameColumn.isEmpty()) SelectedName = m_controller->model().value(row, m_nameColumn).toString();
-    if (m_mode == SelectMode) accept();
+    if (m_mode == ListMode::Select) accept();
 }
 
 void TfrmBaseList::Print() {
@@ -438,15 +457,15 @@ void TfrmBaseList::ShowHelp() {
 
 void TfrmBaseList::AddNew() {
     if (!mayWrite()) return;
-    ShowEditForm(1);
+    ShowEditForm(EditMode::Add);
 }
 
 void TfrmBaseList::Edit() {
     if (!mayWrite() || m_controller->model().rowCount() == 0) return;
-    ShowEditForm(2);
+    ShowEditForm(EditMode::Change);
 }
 
-void TfrmBaseList::ShowEditForm(int mode) {
+void TfrmBaseList::ShowEditForm(EditMode mode) {
     if (!m_editFactory || m_editDialog) return;
     m_editDialog = m_editFactory(*this, mode);
     if (!m_editDialog) return;
@@ -532,7 +551,7 @@ void TfrmBaseList::SetupColumns() {
 
 void TfrmBaseList::doubleClicked() {
     if (m_controller->model().rowCount() == 0) return;
-    if (m_mode == BrowseMode) {
+    if (m_mode == ListMode::Browse) {
         Edit();
     } else {
         Select();
@@ -550,8 +569,8 @@ void TfrmBaseList::saveLayout() {
         widths << (w > 0 ? w : 90);
     }
     if (!widths.isEmpty()) m_controller->widthStore().save(widths);
-    if (m_mode == SelectMode) FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
-    if (m_mode == BrowseMode && m_session) m_session->log(m_title, QStringLiteral("退出"));
+    if (m_mode == ListMode::Select) FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
+    if (m_mode == ListMode::Browse && m_session) m_session->log(m_title, QStringLiteral("退出"));
 }
 
 void TfrmBaseList::showEvent(QShowEvent* e) {
@@ -560,7 +579,7 @@ void TfrmBaseList::showEvent(QShowEvent* e) {
     m_shown = true;
     m_layoutSaved = false;
     if (m_session) m_session->log(m_title, QStringLiteral("进入"));
-    if (m_mode == SelectMode && !m_placementKnown) {
+    if (m_mode == ListMode::Select && !m_placementKnown) {
         FormPlacementStore(m_db).save(m_formName, QRect(pos(), size()));
         m_placementKnown = true;
     }
@@ -569,7 +588,7 @@ void TfrmBaseList::showEvent(QShowEvent* e) {
 
 void TfrmBaseList::closeEvent(QCloseEvent* e) {
     saveLayout();
-    if (m_mode == BrowseMode) {
+    if (m_mode == ListMode::Browse) {
         e->accept();
         QWidget::closeEvent(e);
     } else {
@@ -578,7 +597,7 @@ void TfrmBaseList::closeEvent(QCloseEvent* e) {
 }
 
 void TfrmBaseList::reject() {
-    if (m_mode == BrowseMode) {
+    if (m_mode == ListMode::Browse) {
         close();
     } else {
         TfrmBase::reject();

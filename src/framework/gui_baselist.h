@@ -20,6 +20,8 @@
 #include "framework/gui_keynav.h"
 #include "framework/listcontroller.h"
 
+class QVBoxLayout;
+
 namespace lanyi {
 
 class TfrmBaseEdit;
@@ -49,11 +51,14 @@ struct PrintColumn {
     int width = 0;
 };
 
+// How a list is opened: a child window of the main window to browse and
+// edit in, or a modal picker that is closed by choosing a row.
+enum class ListMode { Browse = 1, Select = 2 };
+
 class TfrmBaseList : public TfrmBase {
     Q_OBJECT
 public:
-    enum Mode { BrowseMode = 1, SelectMode = 2 };
-    using EditFactory = std::function<TfrmBaseEdit*(TfrmBaseList& list, int mode)>;
+    using EditFactory = std::function<TfrmBaseEdit*(TfrmBaseList& list, EditMode mode)>;
     // Asks for an export file: returns the path and sets the filter's 1-based
     // index, or an empty path on cancel. Tests replace the file dialog with it.
     using SaveFileChooser =
@@ -62,12 +67,12 @@ public:
     // formName names the window's remembered place ("frmListDepart"). The
     // rows, stored layout and window place come from the session's account set.
     TfrmBaseList(QWidget* parent, Session& session, const QString& tableName, const ListQuery& query,
-                 int mode, const QString& formName);
+                 ListMode mode, const QString& formName);
     // The same on a connection of the caller's (the catalog's lists, opened
     // before any account set is): rows, stored layout and window place all
     // come from that database; the log entries go to the session, if any.
     TfrmBaseList(QWidget* parent, Database& db, Session* session, const QString& tableName,
-                 const ListQuery& query, int mode, const QString& formName);
+                 const ListQuery& query, ListMode mode, const QString& formName);
     ~TfrmBaseList() override;
 
     void SetMinWidth(int w);
@@ -87,7 +92,7 @@ public:
     ListModel& model() { return m_controller->model(); }
     QList<PrintColumn> printColumns() const;
 
-    int mode() const { return m_mode; }
+    ListMode mode() const { return m_mode; }
     // The account set's session; nullptr for a catalog list opened before any set.
     Session* session() const { return m_session; }
     ListController& controller() { return *m_controller; }
@@ -107,7 +112,7 @@ public:
     virtual void Exit();
     virtual void ShowHelp();
     virtual void Refresh();
-    virtual void ShowEditForm(int mode);
+    virtual void ShowEditForm(EditMode mode);
     virtual void Search(const QString& name = {});
     virtual void OpenData();
     void AddNew();
@@ -152,13 +157,19 @@ protected:
     QString m_title;
     QString m_helpTopic;
     QString m_nameColumn;
-    int m_mode;
+    ListMode m_mode;
     Database& m_db;
     Session* m_session;
     EditFactory m_editFactory;
     TfrmBaseEdit* m_editDialog = nullptr;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void buildTitleBand(QVBoxLayout* v);
+    void buildSearchPanel(QVBoxLayout* v);
+    void buildGrid(QVBoxLayout* v);
+    void buildButtons(QVBoxLayout* v);
+    void wireButtons();
     void doubleClicked();
     QToolButton* pictureButton(BandPicture picture, const QString& text, const QString& hint);
 

@@ -28,6 +28,10 @@ struct SqlStatement {
     QVariantList binds;
 };
 
+// What a record's dialog, or the statement that saves it, does: add a record
+// or change one. A dialog that has saved (or was left alone) is Done.
+enum class EditMode { Add = 1, Change = 2, Done = 3 };
+
 struct ListQuery {
     QString columns = QStringLiteral("*");
     QString from;                              // table or view, e.g. "部门表" or "view员工表"

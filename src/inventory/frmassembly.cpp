@@ -16,7 +16,7 @@ namespace {
 const QString kAssembly = QStringLiteral("组装拆卸单");
 }  // namespace
 
-TfrmBillZZCXD::TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent)
+TfrmBillZZCXD::TfrmBillZZCXD(Session& session, BillMode mode, const QString& billNo, QWidget* parent)
     : TfrmBaseBill(session, billType(kAssembly), mode, billNo, parent) {
     m_edtNumber = lookup(QStringLiteral("货品ID"));
     m_edtSL = textBox(QStringLiteral("数量"));
@@ -59,7 +59,7 @@ void TfrmBillZZCXD::RecalcProduct() {
 }
 
 void TfrmBillZZCXD::AddLine() {
-    if (Mode == ViewBill) return;
+    if (Mode == BillMode::View) return;
     const QComboBox* k = choiceBox(QStringLiteral("业务类型"));
     const TLookupBox* w = lookup(QStringLiteral("仓库ID"));
     if (w && w->id() != 0 && !w->pending() && k && k->currentText().trimmed().isEmpty()) {

@@ -20,7 +20,7 @@ class TProductBlock;
 class TfrmBillZZCXD : public TfrmBaseBill {
     Q_OBJECT
 public:
-    TfrmBillZZCXD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
+    TfrmBillZZCXD(Session& session, BillMode mode, const QString& billNo, QWidget* parent = nullptr);
 
     void AddLine() override;
     // Quantity and price rounded, amount = quantity × price (RecalcProduct).

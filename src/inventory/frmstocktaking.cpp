@@ -13,12 +13,12 @@ const QString kSheet = QStringLiteral("盘点单");
 const QString kWarehouse = QStringLiteral("仓库ID");
 }  // namespace
 
-TfrmBillPDD::TfrmBillPDD(Session& session, int mode, const QString& billNo, QWidget* parent)
+TfrmBillPDD::TfrmBillPDD(Session& session, BillMode mode, const QString& billNo, QWidget* parent)
     : TfrmBaseBill(session, billType(kSheet), mode, billNo, parent) {
     resize(900, 600);
     TLookupBox* w = lookup(kWarehouse);
     connect(w, &TLookupBox::chosen, this, [this](qint64 id) {
-        if (id > 0 && (Mode == NewBill || Mode == EditBill)) FillLines(int(id));
+        if (id > 0 && (Mode == BillMode::New || Mode == BillMode::Edit)) FillLines(int(id));
     });
 }
 

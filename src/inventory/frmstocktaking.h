@@ -16,7 +16,7 @@ class Session;
 class TfrmBillPDD : public TfrmBaseBill {
     Q_OBJECT
 public:
-    TfrmBillPDD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
+    TfrmBillPDD(Session& session, BillMode mode, const QString& billNo, QWidget* parent = nullptr);
 
     // Counting changes the figures, never the product.
     void EditLine(bool productChangeable = true) override;

@@ -8,7 +8,8 @@ namespace {
 const QString kTransfer = QStringLiteral("调拨单");
 }  // namespace
 
-TfrmBillChangeStore::TfrmBillChangeStore(Session& session, int mode, const QString& billNo, QWidget* parent)
+TfrmBillChangeStore::TfrmBillChangeStore(Session& session, BillMode mode, const QString& billNo,
+                                         QWidget* parent)
     : TfrmBaseBill(session, billType(kTransfer), mode, billNo, parent) {}
 
 void TfrmBillChangeStore::focusForMessage(const QString& message) {

@@ -14,7 +14,7 @@ class Session;
 class TfrmBillChangeStore : public TfrmBaseBill {
     Q_OBJECT
 public:
-    TfrmBillChangeStore(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
+    TfrmBillChangeStore(Session& session, BillMode mode, const QString& billNo, QWidget* parent = nullptr);
 
 protected:
     void focusForMessage(const QString& message) override;

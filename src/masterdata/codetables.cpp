@@ -245,7 +245,7 @@ QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values) {
     return {};
 }
 
-SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id,
+SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, EditMode mode, qint64 id,
                                  const QVariantMap& values) {
     QStringList cols;
     QVariantList binds;
@@ -267,7 +267,7 @@ SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mo
                 binds << values.value(f.column).toString();
         }
     }
-    if (mode == 1) {
+    if (mode == EditMode::Add) {
         const int sort = Numbering(db).GetNextSort(decl.table);
         cols << QStringLiteral("排序");
         binds << sort;

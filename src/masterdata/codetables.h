@@ -72,9 +72,9 @@ const CodeTableDecl& codeTable(const QString& key);
 
 // The input check: the message when the record must not be saved, else empty.
 QString checkCodeRecord(const CodeTableDecl& decl, const QVariantMap& values);
-// The statement that saves a record, every value bound (mode 1 insert with
-// the next 排序, read inside the caller's transaction; mode 2 update by ID).
-SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, int mode, qint64 id,
+// The statement that saves a record, every value bound (Add: an insert with
+// the next 排序, read inside the caller's transaction; Change: an update by ID).
+SqlStatement codeRecordStatement(Database& db, const CodeTableDecl& decl, EditMode mode, qint64 id,
                                  const QVariantMap& values);
 
 ListQuery codeTableQuery(const CodeTableDecl& decl);

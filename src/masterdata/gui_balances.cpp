@@ -45,7 +45,7 @@ QLineEdit* nameBox(QWidget* parent) {
 }  // namespace
 
 TfrmEditRJZ::TfrmEditRJZ(QWidget* parent, Session& session, qint64 ownerID, const QString& title)
-    : TfrmBaseEdit(parent, &session, nullptr, -1, ownerID, title, Change, QString()) {}
+    : TfrmBaseEdit(parent, &session, nullptr, -1, ownerID, title, EditMode::Change, QString()) {}
 
 void TfrmEditRJZ::SetReadOnly(bool flag) {
     ReadOnly = flag;

@@ -37,7 +37,7 @@ auto choose(Session& session, const PlainList& p, QWidget* parent, Take take)
     ListQuery q;
     q.from = p.from;
     q.base = p.base;
-    TfrmBaseList list(parent, session, p.table, q, TfrmBaseList::SelectMode, p.formName);
+    TfrmBaseList list(parent, session, p.table, q, ListMode::Select, p.formName);
     list.SetTitle(p.title);
     list.setWindowTitle(p.title);
     list.setNameColumn(p.nameColumn);

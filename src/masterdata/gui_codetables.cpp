@@ -16,7 +16,7 @@ namespace lanyi {
 
 // ---- List ----
 
-TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode, QWidget* parent)
+TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, ListMode mode, QWidget* parent)
     : TfrmBaseList(parent, session, decl.table, codeTableQuery(decl), mode, decl.formName()), m_decl(decl) {
     setWindowTitle(decl.caption);
     SetTitle(decl.title);
@@ -29,26 +29,28 @@ TfrmListCode::TfrmListCode(Session& session, const CodeTableDecl& decl, int mode
         if (f.kind == CodeFieldKind::Rate)
             model().setFieldDecimals(f.column, std::max(4, session.parameters().decimals));
     }
-    const QSize min = mode == SelectMode && decl.pickerMinSize.isValid() ? decl.pickerMinSize : decl.minSize;
+    const QSize min =
+        mode == ListMode::Select && decl.pickerMinSize.isValid() ? decl.pickerMinSize : decl.minSize;
     SetMinWidth(min.width());
     SetMinHeight(min.height());
-    m_btnSelect->setVisible(mode != BrowseMode && decl.hasSelect);
+    m_btnSelect->setVisible(mode != ListMode::Browse && decl.hasSelect);
     m_btnAsSave->setVisible(decl.hasExport);
     m_btnFilter->setVisible(decl.hasSearch);
     if (decl.hasSearch) Search(decl.source);
-    SetEditClass(
-        [this](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCode(m_decl, list, m); });
+    SetEditClass([this](TfrmBaseList& list, EditMode m) -> TfrmBaseEdit* {
+        return new TfrmEditCode(m_decl, list, m);
+    });
     enableWriting();
 }
 
 bool TfrmListCode::mayWrite() const {
-    if (mode() == BrowseMode) return true;  // opened through the gate
+    if (mode() == ListMode::Browse) return true;  // opened through the gate
     return session() && session()->hasRight(m_decl.module);
 }
 
 // ---- Edit dialog ----
 
-TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mode)
+TfrmEditCode::TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, EditMode mode)
     : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
                    list.model().keyAt(list.currentRow()), decl.title, mode, decl.table),
       m_decl(decl) {
@@ -161,7 +163,7 @@ void TfrmEditCode::ClearForNew() {
                 break;
             case CodeFieldKind::Choice:
                 // Only the name is emptied: the direction stays for the next one.
-                if (mode() == 0 ||
+                if (!mode() ||
                     (!choice(f.choices.value(0))->isChecked() && !choice(f.choices.value(1))->isChecked())) {
                     choice(f.choices.value(0))->setChecked(true);
                 }
@@ -196,7 +198,7 @@ void TfrmEditCode::LoadRecord() {
 }
 
 QList<SqlStatement> TfrmEditCode::BuildStatements(Database& db) {
-    return {codeRecordStatement(db, m_decl, mode(), recordID(), values())};
+    return {codeRecordStatement(db, m_decl, *mode(), recordID(), values())};
 }
 
 void TfrmEditCode::FocusFirst() {
@@ -207,12 +209,11 @@ void TfrmEditCode::FocusFirst() {
 
 void ShowCodeTableList(Session& session, const QString& key) {
     const CodeTableDecl& decl = codeTable(key);
-    showOrCreateChild(decl.listClass(),
-                      [&] { return new TfrmListCode(session, decl, TfrmBaseList::BrowseMode); });
+    showOrCreateChild(decl.listClass(), [&] { return new TfrmListCode(session, decl, ListMode::Browse); });
 }
 
 bool SelectCodeTable(Session& session, const QString& key, QWidget* parent, int& id, QString& name) {
-    TfrmListCode list(session, codeTable(key), TfrmBaseList::SelectMode, parent);
+    TfrmListCode list(session, codeTable(key), ListMode::Select, parent);
     if (list.exec() != QDialog::Accepted || list.SelectedID == 0) return false;
     id = int(list.SelectedID);
     name = list.SelectedName;

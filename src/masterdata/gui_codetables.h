@@ -19,7 +19,7 @@ class Session;
 class TfrmListCode : public TfrmBaseList {
     Q_OBJECT
 public:
-    TfrmListCode(Session& session, const CodeTableDecl& decl, int mode, QWidget* parent = nullptr);
+    TfrmListCode(Session& session, const CodeTableDecl& decl, ListMode mode, QWidget* parent = nullptr);
     const CodeTableDecl& decl() const { return m_decl; }
 
 protected:
@@ -33,7 +33,7 @@ private:
 class TfrmEditCode : public TfrmBaseEdit {
     Q_OBJECT
 public:
-    TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, int mode);
+    TfrmEditCode(const CodeTableDecl& decl, TfrmBaseList& list, EditMode mode);
     QLineEdit* box(const QString& control) const;
     QRadioButton* choice(const QString& word) const;
     int departmentID() const { return m_depart ? int(m_depart->id()) : 0; }

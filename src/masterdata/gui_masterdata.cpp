@@ -28,17 +28,17 @@ ListQuery queryOf(const MasterTableDecl& decl, const SqlCondition& base = {}) {
 
 // ---- The list of a master table ----
 
-TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, int mode,
+TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, ListMode mode,
                                const ListQuery& query, const QString& formName, QWidget* parent)
     : TfrmBaseList(parent, session, decl.table, query, mode, formName), m_decl(decl) {
     SetTitle(decl.title);
     setNameColumn(decl.nameColumn);
     setHelpTopic(kBasicHelp);
-    m_btnSelect->setVisible(mode != BrowseMode);
+    m_btnSelect->setVisible(mode != ListMode::Browse);
     m_btnFilter->setVisible(true);
     Search(decl.source);
     controller().setCanDelete([this](qint64 id) { return !isInUse(m_db, m_decl.kind, id); });
-    if (mode == BrowseMode && decl.kind != MasterKind::Account) {
+    if (mode == ListMode::Browse && decl.kind != MasterKind::Account) {
         m_btnImport = addBandButton(m_pnl3, QStringLiteral("导入&I"), QStringLiteral("btnImport"), m_btnHelp);
         connect(m_btnImport, &QPushButton::clicked, this, [this] { Import(); });
     }
@@ -46,7 +46,7 @@ TfrmListMaster::TfrmListMaster(Session& session, const MasterTableDecl& decl, in
 }
 
 bool TfrmListMaster::mayWrite() const {
-    if (mode() == BrowseMode) return true;  // opened through the gate
+    if (mode() == ListMode::Browse) return true;  // opened through the gate
     return session() && session()->hasRight(m_decl.title);
 }
 
@@ -59,17 +59,18 @@ void TfrmListMaster::Import() {
 
 // ---- Products ----
 
-TfrmListProduct::TfrmListProduct(Session& session, int mode, QWidget* parent)
+TfrmListProduct::TfrmListProduct(Session& session, ListMode mode, QWidget* parent)
     : TfrmListMaster(
           session, productTable(), mode,
           queryOf(productTable(),
-                  mode == BrowseMode ? SqlCondition{} : SqlCondition{QStringLiteral("停用 = 0"), {}}),
+                  mode == ListMode::Browse ? SqlCondition{} : SqlCondition{QStringLiteral("停用 = 0"), {}}),
           QStringLiteral("frmListProduct"), parent) {
     setWindowTitle(QStringLiteral("货品资料"));
     SetMinWidth(474);
     SetMinHeight(400);
-    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditProduct(list, m); });
-    if (mode == BrowseMode) {
+    SetEditClass(
+        [](TfrmBaseList& list, EditMode m) -> TfrmBaseEdit* { return new TfrmEditProduct(list, m); });
+    if (mode == ListMode::Browse) {
         // Labels for several products at once: Shift and Ctrl add rows.
         grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
         m_btnLabels =
@@ -113,16 +114,18 @@ void TfrmListProduct::Select() {
 
 // ---- Trading partners ----
 
-TfrmListCompany::TfrmListCompany(Session& session, int mode, QWidget* parent)
-    : TfrmListMaster(session, partnerTable(), mode,
-                     // A document's partner is never the reserved retail customer.
-                     queryOf(partnerTable(), mode == SelectMode ? SqlCondition{QStringLiteral("ID <> 0"), {}}
-                                                                : SqlCondition{}),
-                     QStringLiteral("frmListCompany"), parent) {
+TfrmListCompany::TfrmListCompany(Session& session, ListMode mode, QWidget* parent)
+    : TfrmListMaster(
+          session, partnerTable(), mode,
+          // A document's partner is never the reserved retail customer.
+          queryOf(partnerTable(),
+                  mode == ListMode::Select ? SqlCondition{QStringLiteral("ID <> 0"), {}} : SqlCondition{}),
+          QStringLiteral("frmListCompany"), parent) {
     setWindowTitle(QStringLiteral("往来单位"));
     SetMinWidth(635);
     SetMinHeight(400);
-    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditCompany(list, m); });
+    SetEditClass(
+        [](TfrmBaseList& list, EditMode m) -> TfrmBaseEdit* { return new TfrmEditCompany(list, m); });
     controller().setCanDelete([this](qint64 id) {
         if (id == kRetailPartnerID) {
             ShowInfo(QStringLiteral("系统保留帐户,不能被删除!"));
@@ -134,8 +137,8 @@ TfrmListCompany::TfrmListCompany(Session& session, int mode, QWidget* parent)
     connect(m_Button1, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
 
-void TfrmListCompany::ShowEditForm(int mode) {
-    if (mode == TfrmBaseEdit::Change && model().rowCount() > 0 &&
+void TfrmListCompany::ShowEditForm(EditMode mode) {
+    if (mode == EditMode::Change && model().rowCount() > 0 &&
         model().keyAt(currentRow()) == kRetailPartnerID) {
         ShowInfo(QStringLiteral("系统保留帐户,不能被修改!"));
         return;
@@ -156,13 +159,14 @@ void TfrmListCompany::ShowBalance() {
 
 // ---- Accounts ----
 
-TfrmListAccount::TfrmListAccount(Session& session, int mode, QWidget* parent)
+TfrmListAccount::TfrmListAccount(Session& session, ListMode mode, QWidget* parent)
     : TfrmListMaster(session, accountTable(), mode, queryOf(accountTable()), QStringLiteral("frmListAccount"),
                      parent) {
     setWindowTitle(QStringLiteral("帐户"));
     SetMinWidth(635);
     SetMinHeight(400);
-    SetEditClass([](TfrmBaseList& list, int m) -> TfrmBaseEdit* { return new TfrmEditAccount(list, m); });
+    SetEditClass(
+        [](TfrmBaseList& list, EditMode m) -> TfrmBaseEdit* { return new TfrmEditAccount(list, m); });
     m_btnQCYE = addBandButton(m_pnl3, QStringLiteral("余额"), QStringLiteral("btnQCYE"), m_btnHelp);
     connect(m_btnQCYE, &QPushButton::clicked, this, [this] { ShowBalance(); });
 }
@@ -182,28 +186,28 @@ void TfrmListAccount::ShowBalance() {
 
 void ShowProductList(Session& session) {
     showOrCreateChild(QStringLiteral("TfrmListProduct"),
-                      [&] { return new TfrmListProduct(session, TfrmBaseList::BrowseMode); });
+                      [&] { return new TfrmListProduct(session, ListMode::Browse); });
 }
 
 void ShowCompanyList(Session& session) {
     showOrCreateChild(QStringLiteral("TfrmListCompany"),
-                      [&] { return new TfrmListCompany(session, TfrmBaseList::BrowseMode); });
+                      [&] { return new TfrmListCompany(session, ListMode::Browse); });
 }
 
 void ShowAccountList(Session& session) {
     showOrCreateChild(QStringLiteral("TfrmListAccount"),
-                      [&] { return new TfrmListAccount(session, TfrmBaseList::BrowseMode); });
+                      [&] { return new TfrmListAccount(session, ListMode::Browse); });
 }
 
 bool SelectProduct(Session& session, QWidget* parent, ProductChoice& out) {
-    TfrmListProduct list(session, TfrmBaseList::SelectMode, parent);
+    TfrmListProduct list(session, ListMode::Select, parent);
     if (list.exec() != QDialog::Accepted) return false;
     out = {int(list.SelectedID), list.ProductNumber, list.ProductName, list.ProductUnit, list.ProductType};
     return true;
 }
 
 bool SelectCompany(Session& session, QWidget* parent, int& id, QString& name) {
-    TfrmListCompany list(session, TfrmBaseList::SelectMode, parent);
+    TfrmListCompany list(session, ListMode::Select, parent);
     if (list.exec() != QDialog::Accepted) return false;
     id = int(list.SelectedID);
     name = list.SelectedName;
@@ -211,7 +215,7 @@ bool SelectCompany(Session& session, QWidget* parent, int& id, QString& name) {
 }
 
 bool SelectAccount(Session& session, QWidget* parent, int& id, QString& name) {
-    TfrmListAccount list(session, TfrmBaseList::SelectMode, parent);
+    TfrmListAccount list(session, ListMode::Select, parent);
     if (list.exec() != QDialog::Accepted) return false;
     id = int(list.SelectedID);
     name = list.SelectedName;

@@ -30,7 +30,7 @@ class Session;
 class TfrmListMaster : public TfrmBaseList {
     Q_OBJECT
 public:
-    TfrmListMaster(Session& session, const MasterTableDecl& decl, int mode, const ListQuery& query,
+    TfrmListMaster(Session& session, const MasterTableDecl& decl, ListMode mode, const ListQuery& query,
                    const QString& formName, QWidget* parent);
     const MasterTableDecl& decl() const { return m_decl; }
     void Import();
@@ -45,7 +45,7 @@ protected:
 class TfrmListProduct : public TfrmListMaster {
     Q_OBJECT
 public:
-    TfrmListProduct(Session& session, int mode, QWidget* parent = nullptr);
+    TfrmListProduct(Session& session, ListMode mode, QWidget* parent = nullptr);
     void Select() override;
     // "打印标签": the selected products (or the current one) through 货品标签.
     void PrintLabels();
@@ -59,8 +59,8 @@ private:
 class TfrmListCompany : public TfrmListMaster {
     Q_OBJECT
 public:
-    TfrmListCompany(Session& session, int mode, QWidget* parent = nullptr);
-    void ShowEditForm(int mode) override;
+    TfrmListCompany(Session& session, ListMode mode, QWidget* parent = nullptr);
+    void ShowEditForm(EditMode mode) override;
     // "应收应付&Y": the current partner's receivable and payable.
     void ShowBalance();
 
@@ -71,7 +71,7 @@ private:
 class TfrmListAccount : public TfrmListMaster {
     Q_OBJECT
 public:
-    TfrmListAccount(Session& session, int mode, QWidget* parent = nullptr);
+    TfrmListAccount(Session& session, ListMode mode, QWidget* parent = nullptr);
     // "余额": the current account's balance.
     void ShowBalance();
 
@@ -86,7 +86,7 @@ private:
 class TfrmEditMaster : public TfrmBaseEdit {
     Q_OBJECT
 public:
-    TfrmEditMaster(const MasterTableDecl& decl, TfrmBaseList& list, int mode, const QString& title);
+    TfrmEditMaster(const MasterTableDecl& decl, TfrmBaseList& list, EditMode mode, const QString& title);
     QLineEdit* box(const QString& objectName) const;
     MasterValues values() const;
 
@@ -115,7 +115,7 @@ protected:
 class TfrmEditProduct : public TfrmEditMaster {
     Q_OBJECT
 public:
-    TfrmEditProduct(TfrmBaseList& list, int mode);
+    TfrmEditProduct(TfrmBaseList& list, EditMode mode);
 
 protected:
     void ClearForNew() override;
@@ -128,7 +128,7 @@ private:
 class TfrmEditCompany : public TfrmEditMaster {
     Q_OBJECT
 public:
-    TfrmEditCompany(TfrmBaseList& list, int mode);
+    TfrmEditCompany(TfrmBaseList& list, EditMode mode);
 
 protected:
     void ClearForNew() override;
@@ -137,7 +137,7 @@ protected:
 class TfrmEditAccount : public TfrmEditMaster {
     Q_OBJECT
 public:
-    TfrmEditAccount(TfrmBaseList& list, int mode);
+    TfrmEditAccount(TfrmBaseList& list, EditMode mode);
 
 protected:
     void ClearForNew() override;

@@ -56,7 +56,7 @@ private:
 
 // ---- The shared dialog ----
 
-TfrmEditMaster::TfrmEditMaster(const MasterTableDecl& decl, TfrmBaseList& list, int mode,
+TfrmEditMaster::TfrmEditMaster(const MasterTableDecl& decl, TfrmBaseList& list, EditMode mode,
                                const QString& title)
     : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
                    list.model().keyAt(list.currentRow()), title, mode, decl.table),
@@ -158,7 +158,7 @@ void TfrmEditMaster::LoadRecord() {
 }
 
 qint64 TfrmEditMaster::savedID() const {
-    return mode() == Add ? -1 : recordID();
+    return mode() == EditMode::Add ? -1 : recordID();
 }
 
 bool TfrmEditMaster::SaveData() {
@@ -174,8 +174,8 @@ QList<SqlStatement> TfrmEditMaster::BuildStatements(Database& db) {
     // Checked again inside the save: another workstation may have taken the bar code meanwhile.
     faultPoint("master-record-save");
     if (auto problem = barcodeProblem(db, m_decl, savedID(), values())) throw Refusal(problem->message);
-    const int sort = mode() == Add ? Numbering(db).GetNextSort(m_decl.table) : 0;
-    return {masterRecordStatement(m_decl, mode(), recordID(), values(), Parameters::read(db), sort)};
+    const int sort = mode() == EditMode::Add ? Numbering(db).GetNextSort(m_decl.table) : 0;
+    return {masterRecordStatement(m_decl, *mode(), recordID(), values(), Parameters::read(db), sort)};
 }
 
 void TfrmEditMaster::FocusFirst() {
@@ -184,7 +184,7 @@ void TfrmEditMaster::FocusFirst() {
 
 // ---- Product ----
 
-TfrmEditProduct::TfrmEditProduct(TfrmBaseList& list, int mode)
+TfrmEditProduct::TfrmEditProduct(TfrmBaseList& list, EditMode mode)
     : TfrmEditMaster(productTable(), list, mode, productTable().editTitle) {
     setObjectName(QStringLiteral("TfrmEditProduct"));
     TwoColumns g(body());
@@ -238,7 +238,7 @@ void TfrmEditProduct::ClearForNew() {
 
 // ---- Trading partner ----
 
-TfrmEditCompany::TfrmEditCompany(TfrmBaseList& list, int mode)
+TfrmEditCompany::TfrmEditCompany(TfrmBaseList& list, EditMode mode)
     : TfrmEditMaster(partnerTable(), list, mode, partnerTable().editTitle) {
     setObjectName(QStringLiteral("TfrmEditCompany"));
     TwoColumns g(body());
@@ -266,7 +266,7 @@ void TfrmEditCompany::ClearForNew() {
 
 // ---- Account ----
 
-TfrmEditAccount::TfrmEditAccount(TfrmBaseList& list, int mode)
+TfrmEditAccount::TfrmEditAccount(TfrmBaseList& list, EditMode mode)
     : TfrmEditMaster(accountTable(), list, mode, accountTable().editTitle) {
     setObjectName(QStringLiteral("TfrmEditAccount"));
     auto* v = new QVBoxLayout(body());

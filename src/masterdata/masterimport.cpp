@@ -315,8 +315,8 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
     for (int i = 0; i < plan.size(); ++i) {
         const Planned& p = plan[i];
         const bool insert = p.id < 0;
-        const SqlStatement s =
-            masterRecordStatement(decl, insert ? 1 : 2, p.id, p.values, parameters, insert ? sort++ : 0);
+        const SqlStatement s = masterRecordStatement(decl, insert ? EditMode::Add : EditMode::Change, p.id,
+                                                     p.values, parameters, insert ? sort++ : 0);
         execPrepared(db, prepared, s);
         ++(insert ? out.inserted : out.updated);
         if (progress && (i % 200 == 0 || i + 1 == plan.size())) progress(i + 1, int(plan.size()));

@@ -175,7 +175,7 @@ std::optional<RecordProblem> barcodeProblem(Database& db, const MasterTableDecl&
                          barcodeTakenMessage(other->value(0).toString(), other->value(1).toString())};
 }
 
-SqlStatement masterRecordStatement(const MasterTableDecl& decl, int mode, qint64 id,
+SqlStatement masterRecordStatement(const MasterTableDecl& decl, EditMode mode, qint64 id,
                                    const MasterValues& values, const Parameters& parameters, int sort) {
     QStringList cols;
     QVariantList binds;
@@ -205,7 +205,7 @@ SqlStatement masterRecordStatement(const MasterTableDecl& decl, int mode, qint64
                 break;
         }
     }
-    if (mode == 1) {
+    if (mode == EditMode::Add) {
         cols << QStringLiteral("排序");
         binds << sort;
         QStringList marks;

@@ -82,9 +82,9 @@ std::optional<RecordProblem> barcodeProblem(Database& db, const MasterTableDecl&
                                             const MasterValues& values);
 QString barcodeTakenMessage(const QString& productNumber, const QString& productName);
 
-// Mode 1: an insert with the given 排序; mode 2: an update of the columns
+// Add: an insert with the given 排序; Change: an update of the columns
 // present in `values` by ID. Every value bound, numbers rounded.
-SqlStatement masterRecordStatement(const MasterTableDecl& decl, int mode, qint64 id,
+SqlStatement masterRecordStatement(const MasterTableDecl& decl, EditMode mode, qint64 id,
                                    const MasterValues& values, const Parameters& parameters, int sort = 0);
 
 // A number box's text: empty is 0; nothing when it is not a number. "nan"

@@ -30,7 +30,7 @@ ListQuery openingQuery() {
 // ---- List ----
 
 TfrmListQCKC::TfrmListQCKC(Session& session, QWidget* parent)
-    : TfrmBaseList(parent, session, kTable, openingQuery(), BrowseMode, QStringLiteral("frmListQCKC")) {
+    : TfrmBaseList(parent, session, kTable, openingQuery(), ListMode::Browse, QStringLiteral("frmListQCKC")) {
     setObjectName(QStringLiteral("frmListQCKC"));
     SetMinWidth(635);
     SetMinHeight(400);
@@ -39,7 +39,8 @@ TfrmListQCKC::TfrmListQCKC(Session& session, QWidget* parent)
     setNameColumn(QStringLiteral("货品名称"));
     setHelpTopic(QStringLiteral("期初设置\\期初库存设置.html"));
     Search(QStringLiteral("view期初库存表"));
-    SetEditClass([](TfrmBaseList& list, int mode) -> TfrmBaseEdit* { return new TfrmEditQCKC(list, mode); });
+    SetEditClass(
+        [](TfrmBaseList& list, EditMode mode) -> TfrmBaseEdit* { return new TfrmEditQCKC(list, mode); });
     // The books may have gone live on another workstation while "确定要删除吗" was open.
     controller().setDeleter([&session](qint64 id) { return GoLive(session).deleteOpening(int(id)).message; });
 }
@@ -67,10 +68,10 @@ void TfrmListQCKC::showEvent(QShowEvent* e) {
 
 // ---- Entry dialog ----
 
-TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, int mode)
+TfrmEditQCKC::TfrmEditQCKC(TfrmBaseList& list, EditMode mode)
     : TfrmBaseEdit(&list, list.session(), &list.model(), list.currentRow(),
-                   mode == Change ? list.model().keyAt(list.currentRow()) : 0, QStringLiteral("期初库存"),
-                   mode, kTable) {
+                   mode == EditMode::Change ? list.model().keyAt(list.currentRow()) : 0,
+                   QStringLiteral("期初库存"), mode, kTable) {
     setObjectName(QStringLiteral("frmEditQCKC"));
     auto* form = new QFormLayout(body());
     form->setContentsMargins(16, 8, 16, 8);
@@ -169,7 +170,8 @@ void TfrmEditQCKC::saveEntry() {
     e.cost = f.price;
     e.amount = f.amount;
     Outcome o = Outcome::refused(QStringLiteral("保存出现错误!"));
-    runGuarded([&] { o = GoLive(*m_session).saveOpening(mode() == Change ? int(recordID()) : 0, e); });
+    runGuarded(
+        [&] { o = GoLive(*m_session).saveOpening(mode() == EditMode::Change ? int(recordID()) : 0, e); });
     if (!o.ok) {
         ShowInfo(o.message);
         return;

@@ -30,7 +30,7 @@ protected:
 class TfrmEditQCKC : public TfrmBaseEdit {
     Q_OBJECT
 public:
-    TfrmEditQCKC(TfrmBaseList& list, int mode);
+    TfrmEditQCKC(TfrmBaseList& list, EditMode mode);
 
     // Quantity and cost rounded, amount = quantity × cost.
     void RecalcAmount();

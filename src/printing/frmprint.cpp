@@ -137,9 +137,9 @@ TfrmPrint::TfrmPrint(Database& connection, PrintRequest request, QWidget* parent
     l->addLayout(radios);
     l->addStretch();
     root->addWidget(pnl1, 1);
-    connect(m_btnPrint, &QPushButton::clicked, this, [this] { Run(1); });
-    connect(m_btnPrintview, &QPushButton::clicked, this, [this] { Run(2); });
-    connect(m_btnDesigen, &QPushButton::clicked, this, [this] { Run(3); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { Run(PrintRun::Print); });
+    connect(m_btnPrintview, &QPushButton::clicked, this, [this] { Run(PrintRun::Preview); });
+    connect(m_btnDesigen, &QPushButton::clicked, this, [this] { Run(PrintRun::Design); });
     connect(m_btnExport, &QPushButton::clicked, this, [this] { EditStyles(); });
     connect(m_btnGrid, &QPushButton::clicked, this, [this] {
         if (m_session->request().printGrid) m_session->request().printGrid(this);
@@ -164,7 +164,7 @@ void TfrmPrint::LoadStyles() {
     m_cbbStyle->setCurrentIndex(m_session->selected());
 }
 
-bool TfrmPrint::Run(int kind) {
+bool TfrmPrint::Run(PrintRun kind) {
     m_session->selectByName(m_cbbStyle->currentText());
     if (!m_session->loadTemplate()) {
         ShowInfo(QStringLiteral("获取报表出现错误！"));
@@ -174,8 +174,8 @@ bool TfrmPrint::Run(int kind) {
     FontMeasurer fonts;
     const QString title = m_session->currentTemplate().title.isEmpty() ? m_session->request().category
                                                                        : m_session->currentTemplate().title;
-    if (kind == 1) return printToDefaultPrinter(m_session->prepare(onlyOne, &fonts), title);
-    if (kind == 2) {
+    if (kind == PrintRun::Print) return printToDefaultPrinter(m_session->prepare(onlyOne, &fonts), title);
+    if (kind == PrintRun::Preview) {
         TfrmPrintPreview preview(m_session->prepare(onlyOne, &fonts), title, this);
         execDialog(preview);
         return true;

@@ -25,6 +25,9 @@ using PrintSink = std::function<bool(const PrintDocument& doc, const QString& ti
 void setPrintSink(PrintSink sink);  // empty: the default printer again
 bool printToDefaultPrinter(const PrintDocument& doc, const QString& title);
 
+// What the print window does with the chosen template.
+enum class PrintRun { Print = 1, Preview = 2, Design = 3 };
+
 class TfrmPrint : public TfrmBase {
     Q_OBJECT
 public:
@@ -32,9 +35,9 @@ public:
     ~TfrmPrint() override;
 
     void LoadStyles();
-    // kind 1 print, 2 preview, 3 design. False when the template could not be
-    // read ("获取报表出现错误！") or the work failed.
-    bool Run(int kind);
+    // False when the template could not be read ("获取报表出现错误！") or
+    // the work failed.
+    bool Run(PrintRun kind);
     void EditStyles();
     PrintSession& session() { return *m_session; }
 

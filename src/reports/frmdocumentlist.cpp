@@ -14,7 +14,7 @@
 namespace lanyi {
 
 TfrmDocumentList::TfrmDocumentList(Session& session, const DocumentListDef& def, QWidget* parent)
-    : TfrmBaseList(parent, session, def.title, documentListQuery(def), BrowseMode,
+    : TfrmBaseList(parent, session, def.title, documentListQuery(def), ListMode::Browse,
                    QStringLiteral("frmList_") + def.action),
       m_def(def) {
     SetTitle(def.title);
@@ -139,13 +139,13 @@ QString TfrmDocumentList::currentNumber() const {
 void TfrmDocumentList::Approve() {
     const QString no = currentNumber();
     if (no.isEmpty()) return;
-    ShowBill(*m_session, m_def.typeName, 3, no, this);
+    ShowBill(*m_session, m_def.typeName, BillMode::View, no, this);
     RefreshAndKeep();
 }
 
-void TfrmDocumentList::ShowEditForm(int mode) {
-    if (mode == 1) {
-        ShowBill(*m_session, m_def.typeName, 1, {}, this);
+void TfrmDocumentList::ShowEditForm(EditMode mode) {
+    if (mode == EditMode::Add) {
+        ShowBill(*m_session, m_def.typeName, BillMode::New, {}, this);
         RefreshAndKeep();
         return;
     }
@@ -155,7 +155,7 @@ void TfrmDocumentList::ShowEditForm(int mode) {
         ShowInfo(QStringLiteral("已审核单据不能修改！"));
         return;
     }
-    ShowBill(*m_session, m_def.typeName, 2, no, this);
+    ShowBill(*m_session, m_def.typeName, BillMode::Edit, no, this);
     RefreshAndKeep();
 }
 

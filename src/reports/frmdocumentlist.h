@@ -23,7 +23,7 @@ public:
     void Approve();
     void Delete() override;
     void Print() override;
-    void ShowEditForm(int mode) override;
+    void ShowEditForm(EditMode mode) override;
     // The documents dated from..to that wait for approval, whatever the boxes held before.
     void showWaiting(const QDate& from, const QDate& to);
 

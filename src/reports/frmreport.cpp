@@ -320,7 +320,7 @@ void TfrmReport::DrillDown() {
         ShowInfo(*refusal);
         return;
     }
-    ShowBillByNumber(m_session, 3, *no, this);
+    ShowBillByNumber(m_session, BillMode::View, *no, this);
     // Approval or un-approval there changes the journal: read it again.
     if (runGuarded([&] { m_model->open(m_model->params()); })) {
         showTotals();

@@ -60,7 +60,7 @@ void makePurchaseReceipts(Session& session, TfrmReport& report) {
     ShowInfo(text + QStringLiteral("。"));
     for (const ReorderDocument& d : plan.documents) {
         if (d.supplierID) {
-            ShowBill(session, kReorderType, TfrmBaseBill::EditBill, d.billNo, &report);
+            ShowBill(session, kReorderType, BillMode::Edit, d.billNo, &report);
         } else {
             std::optional<Document> draft;
             runGuarded([&] { draft = reorderDocument(session, d, today); });

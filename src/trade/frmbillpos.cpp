@@ -697,7 +697,7 @@ void TfrmBillPOS::reject() {
     TfrmBase::reject();
 }
 
-void ShowBillPOS(Session& session, int mode, const QString& billNo, QWidget* parent) {
+void ShowBillPOS(Session& session, BillMode mode, const QString& billNo, QWidget* parent) {
     Q_UNUSED(mode);
     Q_UNUSED(billNo);
     TfrmBillPOS w(session, parent ? parent : QApplication::activeWindow());

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "documents/frmbasebill.h"
 #include "framework/gui_keynav.h"
 #include "trade/pos.h"
 
@@ -103,9 +104,10 @@ private:
     QLineEdit* m_edtCodeBar;
 };
 
-// Opens the counter modally, maximised; mode 1 and no number is all the
+// Opens the counter modally, maximised; a new ticket and no number is all the
 // counter knows (a parked ticket comes back with F5).
-void ShowBillPOS(Session& session, int mode = 1, const QString& billNo = {}, QWidget* parent = nullptr);
+void ShowBillPOS(Session& session, BillMode mode = BillMode::New, const QString& billNo = {},
+                 QWidget* parent = nullptr);
 
 // actPOS.
 void registerPosActions();

@@ -16,8 +16,8 @@ const QString kShipment = QStringLiteral("销售出货单");
 const QString kSalesReturn = QStringLiteral("销售退货单");
 }  // namespace
 
-TfrmBillCGXSBase::TfrmBillCGXSBase(Session& session, const QString& typeName, int mode, const QString& billNo,
-                                   QWidget* parent)
+TfrmBillCGXSBase::TfrmBillCGXSBase(Session& session, const QString& typeName, BillMode mode,
+                                   const QString& billNo, QWidget* parent)
     : TfrmBaseBill(session, billType(typeName), mode, billNo, parent) {
     runGuarded([&] { m_seesCost = session.hasRight(kGrossProfitRight); });
 }
@@ -27,7 +27,7 @@ bool TfrmBillCGXSBase::mayShowLineField(const QString& field) const {
     return true;
 }
 
-TfrmBillXSCHD::TfrmBillXSCHD(Session& session, int mode, const QString& billNo, QWidget* parent)
+TfrmBillXSCHD::TfrmBillXSCHD(Session& session, BillMode mode, const QString& billNo, QWidget* parent)
     : TfrmBillCGXSBase(session, kShipment, mode, billNo, parent) {
     m_lblGrossProfit = new QLabel(m_Panel1);
     m_lblGrossProfit->setObjectName(QStringLiteral("lblGrossProfit"));
@@ -61,7 +61,7 @@ void TfrmBillXSCHD::showGrossProfit() {
 void registerTradeActions() {
     for (const QString& t : {kReceipt, kReturn, kSalesReturn}) {
         setBillWindow(
-            t, [](Session& s, const DocumentType& type, int mode, const QString& no, QWidget* parent) {
+            t, [](Session& s, const DocumentType& type, BillMode mode, const QString& no, QWidget* parent) {
                 return static_cast<TfrmBaseBill*>(new TfrmBillCGXSBase(s, type.name, mode, no, parent));
             });
     }

@@ -17,7 +17,7 @@ class Session;
 class TfrmBillCGXSBase : public TfrmBaseBill {
     Q_OBJECT
 public:
-    TfrmBillCGXSBase(Session& session, const QString& typeName, int mode, const QString& billNo,
+    TfrmBillCGXSBase(Session& session, const QString& typeName, BillMode mode, const QString& billNo,
                      QWidget* parent = nullptr);
 
 protected:
@@ -31,7 +31,7 @@ private:
 class TfrmBillXSCHD : public TfrmBillCGXSBase {
     Q_OBJECT
 public:
-    TfrmBillXSCHD(Session& session, int mode, const QString& billNo, QWidget* parent = nullptr);
+    TfrmBillXSCHD(Session& session, BillMode mode, const QString& billNo, QWidget* parent = nullptr);
 
 protected:
     void LoadRecord() override;

@@ -31,7 +31,7 @@ TEST_P(BackupGrid, PathsShowWholeAndPasswordsAsYesOrNo) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(deep).path()));
     service->backup(database, deep, "月末", "pw");
     service->backup(database, dir.filePath("b"), "随手", "");
-    TfrmListBFHF list(database, server->admin(), *catalog, 2, BackupHooks{});
+    TfrmListBFHF list(database, server->admin(), *catalog, ListMode::Select, BackupHooks{});
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     ASSERT_EQ(list.model().rowCount(), 2);

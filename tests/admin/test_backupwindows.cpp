@@ -138,8 +138,8 @@ TEST_P(BackupWindows, RestoreNeedsThePasswordAndEndsTheProgram) {
 TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
     const BackupRecord a = service->backup(database, dir.filePath("one"), "一", "pw");
     const BackupRecord b = service->backup(database, dir.filePath("two"), "二", "");
-    TfrmListBFHF list(database, server->admin(), *catalog, 2, hooks());
-    list.setKind(1);
+    TfrmListBFHF list(database, server->admin(), *catalog, ListMode::Select, hooks());
+    list.setKind(BackupListKind::Restore);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     shot(&list, "backup-list");
@@ -151,7 +151,7 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
         // Whether a restore password was set, never the password or a mask of one.
         EXPECT_EQ(cell(list, row, 5), row == 0 ? "有" : "无");
     }
-    list.setKind(0);
+    list.setKind(BackupListKind::Backup);
     EXPECT_TRUE(child<QPushButton>(list, "btnAddNew")->isVisible());
     EXPECT_FALSE(child<QPushButton>(list, "btnEdit")->isVisible());
 
@@ -174,7 +174,7 @@ TEST_P(BackupWindows, TheListShowsKindDeletesAndNeverShowsThePassword) {
 
 TEST_P(BackupWindows, EnterInTheRestoreListOpensTheRestoreNotTheRemark) {
     const BackupRecord r = service->backup(database, dir.filePath("r"), "恢复用", "pw");
-    ShowBackupList(database, server->admin(), *catalog, 1, 1, hooks());
+    ShowBackupList(database, server->admin(), *catalog, ListMode::Browse, BackupListKind::Restore, hooks());
     TfrmListBFHF* list = openList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
@@ -199,7 +199,7 @@ TEST_P(BackupWindows, EnterInTheRestoreListOpensTheRestoreNotTheRemark) {
 
 TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword) {
     // Opened before any account set is: no session.
-    ShowBackupList(database, server->admin(), *catalog, 1, 0, hooks());
+    ShowBackupList(database, server->admin(), *catalog, ListMode::Browse, BackupListKind::Backup, hooks());
     TfrmListBFHF* list = openList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
@@ -248,7 +248,7 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
     EXPECT_FALSE(text.contains("argon2"));
 
     // "数据恢复" on the open list turns the same window into the restore list.
-    ShowBackupList(database, server->admin(), *catalog, 1, 1, hooks());
+    ShowBackupList(database, server->admin(), *catalog, ListMode::Browse, BackupListKind::Restore, hooks());
     EXPECT_EQ(openList(), list);
     EXPECT_FALSE(child<QPushButton>(list, "btnAddNew")->isVisible());
     EXPECT_TRUE(child<QPushButton>(list, "btnEdit")->isVisible());
@@ -260,7 +260,7 @@ TEST_P(BackupWindows, BrowseListBacksUpChangesOnlyTheRemarkAndExportsNoPassword)
 TEST_P(BackupWindows, TheModalListKeepsLayoutAndPlaceInTheCatalog) {
     service->backup(database, dir.filePath("one"), "一", "");
     {
-        TfrmListBFHF list(database, server->admin(), *catalog, 2, hooks());
+        TfrmListBFHF list(database, server->admin(), *catalog, ListMode::Select, hooks());
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         // In the modal list Enter only marks the row; the list stays open.
@@ -283,7 +283,7 @@ TEST_P(BackupWindows, TheModalListKeepsLayoutAndPlaceInTheCatalog) {
         if (c.field == "备注") columns.change(c.id, "说明", true);
         if (c.field == "数据库") columns.change(c.id, "数据库", false);
     }
-    TfrmListBFHF list(database, server->admin(), *catalog, 2, hooks());
+    TfrmListBFHF list(database, server->admin(), *catalog, ListMode::Select, hooks());
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     shot(&list, "backup-list-stored");

@@ -113,7 +113,7 @@ TEST_P(RestoreOpenSet, TheOpenSetIsRestoredWholeThroughTheWindow) {
     ShowCodeTableList(dm->session(), "CK");
     BackupHooks hooks = openSetHooks(*dm, database, terminateProgram);
     hooks.session = &dm->session();
-    ShowBackupList(database, server->admin(), *catalog, 1, 1, hooks);
+    ShowBackupList(database, server->admin(), *catalog, ListMode::Browse, BackupListKind::Restore, hooks);
     TfrmListBFHF* list = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* l = qobject_cast<TfrmListBFHF*>(top); l && l->isVisible()) list = l;

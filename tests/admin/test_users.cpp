@@ -65,7 +65,7 @@ bool opensADialog(const std::function<void()>& f, QWidget* list) {
 
 TEST_P(Users, TheBuiltInRoleCannotBeChangedByAnyPathNorDeletedNorGivenRights) {
     const int other = addRole("仓管");
-    TfrmListActor list(session(), TfrmBaseList::BrowseMode);
+    TfrmListActor list(session(), ListMode::Browse);
     list.show();
     goTo(list, 1);
     const struct {
@@ -98,7 +98,7 @@ TEST_P(Users, TheBuiltInRoleCannotBeChangedByAnyPathNorDeletedNorGivenRights) {
     EXPECT_TRUE(msgs.questions.isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM 角色表 WHERE ID = 1"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 权限表"), 0);
-    EXPECT_THROW(roleStatement(db(), 2, 1, "x", "y"), Refusal);
+    EXPECT_THROW(roleStatement(db(), EditMode::Change, 1, "x", "y"), Refusal);
 
     // Another role still opens by double click.
     goTo(list, other);
@@ -113,7 +113,7 @@ TEST_P(Users, ARoleIsDeletedWithItsRightsOnlyWhenNobodyHoldsItAndTheAnswerIsYes)
     RoleRights(db(), free).ensureRows();
     const int rows = count("SELECT COUNT(*) FROM 权限表 WHERE 角色ID = ?", {free});
     ASSERT_GT(rows, 0);
-    TfrmListActor list(session(), TfrmBaseList::BrowseMode);
+    TfrmListActor list(session(), ListMode::Browse);
 
     goTo(list, held);
     child<QPushButton>(list, "btnDelete")->click();

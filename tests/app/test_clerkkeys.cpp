@@ -177,7 +177,7 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
     auto saveApproveLeave = [&](TfrmBaseBill* bill) {
         msgs.answers.enqueue(false);
         alt(bill, Qt::Key_S);  // 保存(&S)
-        ASSERT_EQ(bill->Mode, TfrmBaseBill::ViewBill) << msgs.infos.join('|').toStdString();
+        ASSERT_EQ(bill->Mode, BillMode::View) << msgs.infos.join('|').toStdString();
         msgs.answers.enqueue(false);
         alt(bill, Qt::Key_C);  // 审核&C
         EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"))
@@ -242,7 +242,7 @@ TEST_P(ClerkKeys, StockInSalesShipmentAndReceiptWithTheKeyboardAlone) {
         EXPECT_EQ(focus(), child<QPushButton>(bill, "btnSave"));
         msgs.answers.enqueue(false);  // 保存成功是否继续新增！
         press(Qt::Key_Return);
-        ASSERT_EQ(bill->Mode, TfrmBaseBill::ViewBill) << msgs.infos.join('|').toStdString();
+        ASSERT_EQ(bill->Mode, BillMode::View) << msgs.infos.join('|').toStdString();
         msgs.answers.enqueue(false);
         alt(bill, Qt::Key_C);
         EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"));
@@ -306,11 +306,9 @@ TEST_P(ClerkKeys, PickerButtonsAreOutOfTheEnterAndTabWalk) {
         std::function<TfrmBaseList*()> list;
         std::function<TLookupBox*(TfrmBaseEdit*)> box;
     } cases[] = {
-        {"货品",
-         [&] { return static_cast<TfrmBaseList*>(new TfrmListProduct(session(), TfrmBaseList::BrowseMode)); },
+        {"货品", [&] { return static_cast<TfrmBaseList*>(new TfrmListProduct(session(), ListMode::Browse)); },
          [](TfrmBaseEdit* e) { return lookupBox(e, "edtProductType"); }},
-        {"帐户",
-         [&] { return static_cast<TfrmBaseList*>(new TfrmListAccount(session(), TfrmBaseList::BrowseMode)); },
+        {"帐户", [&] { return static_cast<TfrmBaseList*>(new TfrmListAccount(session(), ListMode::Browse)); },
          [](TfrmBaseEdit* e) { return lookupBox(e, "edtMoneyType"); }},
     };
     for (const auto& c : cases) {
@@ -414,7 +412,7 @@ TEST_P(ClerkKeys, LeavingANewDocumentAsksOnlyWhenSomethingWasTyped) {
         bill->refreshLines();
         msgs.answers.enqueue(true);  // 保存成功是否继续新增！
         alt(bill, Qt::Key_S);
-        EXPECT_EQ(bill->Mode, TfrmBaseBill::NewBill);
+        EXPECT_EQ(bill->Mode, BillMode::New);
         EXPECT_EQ(bill->lookup("仓库ID")->text(), QStringLiteral("总仓"));
         alt(bill, Qt::Key_X);
     });

@@ -109,7 +109,7 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "15.5");
         shot(bill, "bill-new");
         alt(bill, Qt::Key_S);  // 保存(&S)
-        EXPECT_EQ(bill->Mode, 3);
+        EXPECT_EQ(bill->Mode, BillMode::View);
         saved = bill->BillNo;
         EXPECT_EQ(child<QLabel>(bill, "lblTitle")->text(), QStringLiteral("审核入库单"));
         EXPECT_EQ(child<QPushButton>(bill, "btnSH")->text(), QStringLiteral("审核&C"));
@@ -120,7 +120,7 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         EXPECT_EQ(figures(w, a).curQty, 3);
         shot(bill, "bill-approved");
         alt(bill, Qt::Key_C);  // 取消审核&C: opens the slip for changing
-        EXPECT_EQ(bill->Mode, 2);
+        EXPECT_EQ(bill->Mode, BillMode::Edit);
         EXPECT_EQ(figures(w, a).curQty, 0);
         // Change the first line's quantity: into the grid, Enter on the row.
         child<QTableView>(bill, "dbgrd1")->setFocus();
@@ -139,10 +139,10 @@ TEST_P(BillWindow, AStockInSlipWithTheKeyboardAlone) {
         activate(bill);
         EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "20.5");
         alt(bill, Qt::Key_S);
-        EXPECT_EQ(bill->Mode, 3);
+        EXPECT_EQ(bill->Mode, BillMode::View);
         QTest::keyClick(focus() ? focus() : bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 1);
+    ShowBill(session(), "入库单", BillMode::New);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(msgs.questions, QStringList({"添加成功是否继续添加！", "添加成功是否继续添加！",
                                            "保存成功是否继续新增！", "审核成功！是否继续新增单据？"}));
@@ -197,7 +197,7 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         alt(bill, Qt::Key_S);
         // Refused: still a new slip with everything typed, the focus on what is missing.
         EXPECT_EQ(msgs.infos.value(0), QStringLiteral("请输入入库类型!"));
-        EXPECT_EQ(bill->Mode, 1);
+        EXPECT_EQ(bill->Mode, BillMode::New);
         EXPECT_EQ(focus(), bill->choiceBox("业务类型"));
         EXPECT_EQ(bill->lookup("仓库ID")->id(), w);
         EXPECT_EQ(child<QLineEdit>(bill, "mMemo")->text(), QStringLiteral("先不填类型"));
@@ -206,11 +206,11 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单").toInt(), 0);
         type("盘盈");
         alt(bill, Qt::Key_S);
-        EXPECT_EQ(bill->Mode, 3);
+        EXPECT_EQ(bill->Mode, BillMode::View);
         saved = bill->BillNo;
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 1);
+    ShowBill(session(), "入库单", BillMode::New);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(db().scalar("SELECT 业务类型 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
               QStringLiteral("盘盈"));
@@ -230,11 +230,11 @@ TEST_P(BillWindow, AFailedSaveKeepsEverythingEnteredForTheNextTry) {
         ASSERT_TRUE(approve(saved).ok);
         alt(bill, Qt::Key_S);
         EXPECT_EQ(msgs.infos.value(0), QStringLiteral("已审核单据不能修改！"));
-        EXPECT_EQ(bill->Mode, 2);
+        EXPECT_EQ(bill->Mode, BillMode::Edit);
         EXPECT_EQ(child<QLineEdit>(bill, "mMemo")->text(), QStringLiteral("改过的备注"));
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 2, saved);
+    ShowBill(session(), "入库单", BillMode::Edit, saved);
     EXPECT_EQ(msgs.questions.last(), QStringLiteral("确定要取消编辑吗？"));
     EXPECT_EQ(db().scalar("SELECT 备注 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
               QStringLiteral("先不填类型"));
@@ -317,7 +317,7 @@ TEST_P(BillWindow, TheLookUpBoxesHoldWhatTheyShowAndF4Picks) {
         EXPECT_EQ(bill->document().lines[0].productID, a);
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 1);
+    ShowBill(session(), "入库单", BillMode::New);
 }
 
 TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {
@@ -328,11 +328,11 @@ TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {
     loginAs(TUser{2, QStringLiteral("张三"), 5});  // a role without 入库单
     ScriptedMessages msgs;
     struct Case {
-        int mode;
+        BillMode mode;
         QString billNo;
-    } refused[] = {{1, {}}, {2, no}};
+    } refused[] = {{BillMode::New, {}}, {BillMode::Edit, no}};
     for (const Case& c : refused) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int>(c.mode));
         msgs.infos.clear();
         whenModal([](QDialog* d) {
             ADD_FAILURE() << "a window opened";
@@ -354,14 +354,14 @@ TEST_P(BillWindow, TheSlipsRightIsCheckedHoweverTheWindowIsReached) {
         auto* bill = qobject_cast<TfrmBaseBill*>(d);
         ASSERT_TRUE(bill);
         activate(bill);
-        EXPECT_EQ(bill->Mode, 3);
+        EXPECT_EQ(bill->Mode, BillMode::View);
         alt(bill, Qt::Key_C);
         EXPECT_EQ(msgs.infos, QStringList{"无此项目操作权限！"});  // no "审核失败！" after it
         alt(bill, Qt::Key_D);
         EXPECT_EQ(msgs.infos.last(), QStringLiteral("无此项目操作权限！"));
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 3, no);
+    ShowBill(session(), "入库单", BillMode::View, no);
     EXPECT_EQ(db().scalar("SELECT 审核 FROM 入库单 WHERE 单号 = ?", {no}).toInt(), 0);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单子表 WHERE 单号 = ?", {no}).toInt(), 1);
     expectConsistent();
@@ -407,7 +407,7 @@ TEST_P(BillWindow, AStockOutSlipNeedsItsWarehouseAndKeepsItsCostFixed) {
         shot(bill, "bill-stockout");
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "出库单", 1);
+    ShowBill(session(), "出库单", BillMode::New);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(figures(w, g).curQty, 2);
     EXPECT_EQ(db().scalar("SELECT 审核 FROM 出库单 WHERE 单号 = ?", {saved}).toInt(), 0);
@@ -428,7 +428,7 @@ TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
             static_cast<BillLineModel*>(child<QTableView>(bill, "dbgrd1")->model())->fields().indexOf(field));
     };
     {
-        TfrmBaseBill bill(session(), billType("入库单"), TfrmBaseBill::NewBill, {});
+        TfrmBaseBill bill(session(), billType("入库单"), BillMode::New, {});
         bill.start();
         bill.show();
         whenModal([&](QDialog* d) {
@@ -461,10 +461,10 @@ TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
                       ->headerData(column(bill, "备注"), Qt::Horizontal)
                       .toString(),
                   "说明");
-        bill.Mode = TfrmBaseBill::ViewBill;  // closes without asking
+        bill.Mode = BillMode::View;  // closes without asking
     }
     // Another slip of the type opens with the stored layout; the other type keeps its own.
-    TfrmBaseBill again(session(), billType("入库单"), TfrmBaseBill::NewBill, {});
+    TfrmBaseBill again(session(), billType("入库单"), BillMode::New, {});
     again.start();
     EXPECT_TRUE(child<QTableView>(again, "dbgrd1")->isColumnHidden(column(again, "单位")));
     EXPECT_EQ(child<QTableView>(again, "dbgrd1")
@@ -472,9 +472,9 @@ TEST_P(BillWindow, TheLineGridsColumnsAreChosenOncePerDocumentType) {
                   ->headerData(column(again, "备注"), Qt::Horizontal)
                   .toString(),
               "说明");
-    TfrmBaseBill other(session(), billType("出库单"), TfrmBaseBill::NewBill, {});
+    TfrmBaseBill other(session(), billType("出库单"), BillMode::New, {});
     other.start();
     EXPECT_FALSE(child<QTableView>(other, "dbgrd1")->isColumnHidden(column(other, "单位")));
-    again.Mode = other.Mode = TfrmBaseBill::ViewBill;
+    again.Mode = other.Mode = BillMode::View;
     EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
 }

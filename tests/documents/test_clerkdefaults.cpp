@@ -163,7 +163,7 @@ TEST_P(LastPrices, TheLineDialogShowsStockAndLastPriceBesideThePrice) {
     Document d = newDocument("采购收货单", w, s1);
     QWidget host;
     host.resize(1366, 768);
-    TfrmEditInvoke line(&host, session(), d, 1, -1, LineRules{true, false}, {});
+    TfrmEditInvoke line(&host, session(), d, EditMode::Add, -1, LineRules{true, false}, {});
     line.show();
     activate(&line);
     EXPECT_EQ(child<QLabel>(line, "lblLastPrice")->text(), "最近进价：");
@@ -191,7 +191,7 @@ TEST_P(LastPrices, TheLineDialogShowsStockAndLastPriceBesideThePrice) {
 
     // A stock slip without a partner price shows the stock only.
     Document slip = newDocument("入库单", w, 0);
-    TfrmEditInvoke slipLine(&host, session(), slip, 1, -1, LineRules{true, false}, {});
+    TfrmEditInvoke slipLine(&host, session(), slip, EditMode::Add, -1, LineRules{true, false}, {});
     slipLine.show();
     activate(&slipLine);
     typeInto(child<QLineEdit>(slipLine, "edtNumber"), "A01");
@@ -241,7 +241,7 @@ TEST_P(ClerkDefaults, ANewDocumentProposesWhatThisUserLastChoseForThatType) {
     ScriptedMessages msgs;
     msgs.answerWith({false});  // 保存成功是否继续新增: no
     {
-        TfrmBaseBill bill(session(), billType("入库单"), TfrmBaseBill::NewBill, QString());
+        TfrmBaseBill bill(session(), billType("入库单"), BillMode::New, QString());
         bill.start();
         // Nothing remembered yet.
         EXPECT_EQ(bill.lookup("仓库ID")->id(), 0);
@@ -254,7 +254,7 @@ TEST_P(ClerkDefaults, ANewDocumentProposesWhatThisUserLastChoseForThatType) {
         ASSERT_TRUE(bill.SaveBill()) << msgs.infos.join(' ').toStdString();
     }
     {
-        TfrmBaseBill bill(session(), billType("入库单"), TfrmBaseBill::NewBill, QString());
+        TfrmBaseBill bill(session(), billType("入库单"), BillMode::New, QString());
         bill.start();
         EXPECT_EQ(bill.lookup("仓库ID")->id(), w2);
         EXPECT_EQ(bill.lookup("仓库ID")->text(), "分仓");
@@ -266,7 +266,7 @@ TEST_P(ClerkDefaults, ANewDocumentProposesWhatThisUserLastChoseForThatType) {
     }
     {
         // Another type keeps its own memory.
-        TfrmBaseBill out(session(), billType("出库单"), TfrmBaseBill::NewBill, QString());
+        TfrmBaseBill out(session(), billType("出库单"), BillMode::New, QString());
         out.start();
         EXPECT_EQ(out.lookup("仓库ID")->id(), 0);
     }
@@ -275,7 +275,7 @@ TEST_P(ClerkDefaults, ANewDocumentProposesWhatThisUserLastChoseForThatType) {
         "INSERT INTO 用户表 (用户名, 密码, 角色ID, 排序) VALUES ('张三', ?, 1, 2)", {hashPassword("x")}));
     loginAs(TUser{clerk, "张三", 1});
     {
-        TfrmBaseBill bill(session(), billType("入库单"), TfrmBaseBill::NewBill, QString());
+        TfrmBaseBill bill(session(), billType("入库单"), BillMode::New, QString());
         bill.start();
         EXPECT_EQ(bill.lookup("仓库ID")->id(), 0);
         EXPECT_EQ(bill.choiceBox("业务类型")->currentText(), "");

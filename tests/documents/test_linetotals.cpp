@@ -79,7 +79,7 @@ TEST_P(LineTotals, TheLinesAddUpUnderTheirColumns) {
         seen = true;
         d->reject();
     });
-    ShowBill(session(), "入库单", 3, no);
+    ShowBill(session(), "入库单", BillMode::View, no);
     EXPECT_TRUE(seen);
 }
 

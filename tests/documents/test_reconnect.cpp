@@ -77,7 +77,7 @@ TEST_P(Reconnect, ARestartBetweenTypingAndSavingLosesNothing) {
         typeSlip(bill);
         ASSERT_TRUE(cluster.restart());
         altKey(bill, Qt::Key_S);  // 保存(&S)
-        EXPECT_EQ(bill->Mode, 3) << msgs.infos.join('|').toStdString();
+        EXPECT_EQ(bill->Mode, BillMode::View) << msgs.infos.join('|').toStdString();
         saved = bill->BillNo;
         ASSERT_TRUE(cluster.restart());
         altKey(bill, Qt::Key_C);  // 审核&C
@@ -85,7 +85,7 @@ TEST_P(Reconnect, ARestartBetweenTypingAndSavingLosesNothing) {
             << msgs.infos.join('|').toStdString();
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 1);
+    ShowBill(session(), "入库单", BillMode::New);
     EXPECT_EQ(msgs.infos, QStringList());
     ASSERT_FALSE(saved.isEmpty());
     const auto head = db().row("SELECT 仓库ID, 业务类型, 备注, 审核 FROM 入库单 WHERE 单号 = ?", {saved});
@@ -119,7 +119,7 @@ TEST_P(Reconnect, ASaveWhileTheServerIsDownKeepsTheSlipForTheNextTry) {
             EXPECT_FALSE(m.contains("QPSQL") || m.contains("()")) << m.toStdString();
         }
         // Everything typed is still there.
-        EXPECT_EQ(bill->Mode, 1);
+        EXPECT_EQ(bill->Mode, BillMode::New);
         EXPECT_EQ(child<QLineEdit>(bill, "edtNO")->text(), shownNo);
         EXPECT_EQ(bill->lookup("仓库ID")->id(), w);
         EXPECT_EQ(child<QLineEdit>(bill, "mMemo")->text(), QStringLiteral("重启前录入"));
@@ -129,11 +129,11 @@ TEST_P(Reconnect, ASaveWhileTheServerIsDownKeepsTheSlipForTheNextTry) {
         ASSERT_TRUE(cluster.start());
         msgs.infos.clear();
         altKey(bill, Qt::Key_S);
-        EXPECT_EQ(bill->Mode, 3) << msgs.infos.join('|').toStdString();
+        EXPECT_EQ(bill->Mode, BillMode::View) << msgs.infos.join('|').toStdString();
         saved = bill->BillNo;
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 1);
+    ShowBill(session(), "入库单", BillMode::New);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 入库单").toInt(), 1);
     EXPECT_EQ(db().scalar("SELECT 备注 FROM 入库单 WHERE 单号 = ?", {saved}).toString(),
@@ -186,7 +186,7 @@ TEST_P(BusyBooksWindow, ApprovingUnderAnotherWorkstationsLockSaysTheBooksAreBusy
             << msgs.infos.join('|').toStdString();
         QTest::keyClick(focused() ? focused() : bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "入库单", 3, no);
+    ShowBill(session(), "入库单", BillMode::View, no);
     EXPECT_EQ(figures(w, a).curQty, 2);
     expectConsistent();
 }

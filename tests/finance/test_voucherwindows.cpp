@@ -81,14 +81,14 @@ TEST_P(VoucherWindows, AVoucherIsEnteredApprovedAndTheNextKeepsWhatWasChosen) {
             shot(bill, QStringLiteral("voucher-") + QString::fromUtf8(c.action));
             altKey(bill, Qt::Key_S);  // 保存(&S): the amount is empty
             EXPECT_EQ(msgs.infos, QStringList{"金额输入不合法!请重新输入"});
-            EXPECT_EQ(bill->Mode, 1);
+            EXPECT_EQ(bill->Mode, BillMode::New);
             EXPECT_EQ(focused(), child<QLineEdit>(bill, "edtJE"));
             typeHere("100");
             altKey(bill, Qt::Key_S);
-            ASSERT_EQ(bill->Mode, 3);
+            ASSERT_EQ(bill->Mode, BillMode::View);
             saved = bill->BillNo;
             altKey(bill, Qt::Key_C);  // 审核&C, then on to a new voucher
-            EXPECT_EQ(bill->Mode, 1);
+            EXPECT_EQ(bill->Mode, BillMode::New);
             EXPECT_EQ(bill->lookup("帐户ID")->id(), bank);
             EXPECT_EQ(bill->lookup("往来单位ID")->id(), customer);
             EXPECT_EQ(child<QLineEdit>(bill, "edtJE")->text(), QString::fromUtf8(c.newAmount));

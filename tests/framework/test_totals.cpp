@@ -130,8 +130,7 @@ TEST_P(ListTotals, FlagsReadYesOrNoAndRecordIdsAreHidden) {
 
 TEST_P(ListTotals, TheListWindowShowsTheSumsUnderTheirColumns) {
     ScriptedMessages msgs;
-    TfrmBaseList list(nullptr, session(), "当前应收应付表", balances(), TfrmBaseList::BrowseMode,
-                      "frmTotals");
+    TfrmBaseList list(nullptr, session(), "当前应收应付表", balances(), ListMode::Browse, "frmTotals");
     list.resize(1366, 700);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -147,7 +146,7 @@ TEST_P(ListTotals, TheListWindowShowsTheSumsUnderTheirColumns) {
     // A list without figures shows no 合计 row.
     ListQuery units;
     units.from = "仓库表";
-    TfrmBaseList plain(nullptr, session(), "仓库表", units, TfrmBaseList::BrowseMode, "frmPlain");
+    TfrmBaseList plain(nullptr, session(), "仓库表", units, ListMode::Browse, "frmPlain");
     plain.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
     EXPECT_FALSE(child<TGridTotals>(plain, "grdTotals")->isVisible());

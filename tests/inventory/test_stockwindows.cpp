@@ -79,7 +79,7 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "8");
         altKey(bill, Qt::Key_S);  // 保存(&S)
         EXPECT_EQ(msgs.infos, QStringList{"调出仓与调入仓不能相同！"});
-        EXPECT_EQ(bill->Mode, 1);
+        EXPECT_EQ(bill->Mode, BillMode::New);
         EXPECT_EQ(focused(), in->lineEdit());
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 调拨单").toInt(), 0);
         typeHere("分仓");  // the text was selected: typed over
@@ -87,7 +87,7 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         EXPECT_EQ(in->id(), branch);
         shot(bill, "transfer-new");
         altKey(bill, Qt::Key_S);  // 保存(&S)
-        ASSERT_EQ(bill->Mode, 3);
+        ASSERT_EQ(bill->Mode, BillMode::View);
         saved = bill->BillNo;
         altKey(bill, Qt::Key_C);  // 审核&C
         EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"));
@@ -96,7 +96,7 @@ TEST_P(StockWindows, ATransferRefusesOneWarehouseOnBothSidesThenMovesTheGoods) {
         EXPECT_EQ(figures(branch, g).curAmt, 8);
         expectConsistent();
         altKey(bill, Qt::Key_C);  // 取消审核&C
-        EXPECT_EQ(bill->Mode, 2);
+        EXPECT_EQ(bill->Mode, BillMode::Edit);
         EXPECT_EQ(figures(main, g).curQty, 10);
         EXPECT_EQ(figures(branch, g).curQty, 0);
         QTest::keyClick(bill, Qt::Key_Escape);
@@ -174,7 +174,7 @@ TEST_P(StockWindows, AnAssemblyNeedsWarehouseAndTypeForItsProductAndBalancedAmou
         msgs.infos.clear();
         altKey(bill, Qt::Key_S);  // 保存(&S)
         EXPECT_EQ(msgs.infos, QStringList{"组装拆卸的货品金额与明细货品金额不等！"});
-        EXPECT_EQ(bill->Mode, 1);
+        EXPECT_EQ(bill->Mode, BillMode::New);
         child<QLineEdit>(bill, "edtDJ")->setFocus();
         child<QLineEdit>(bill, "edtDJ")->selectAll();
         typeHere("3");
@@ -182,7 +182,7 @@ TEST_P(StockWindows, AnAssemblyNeedsWarehouseAndTypeForItsProductAndBalancedAmou
         EXPECT_EQ(child<QLineEdit>(bill, "edtJE")->text(), "6");
         shot(bill, "assembly-new");
         altKey(bill, Qt::Key_S);  // 保存(&S)
-        ASSERT_EQ(bill->Mode, 3);
+        ASSERT_EQ(bill->Mode, BillMode::View);
         saved = bill->BillNo;
         EXPECT_EQ(child<QLineEdit>(bill, "edtNumber")->text(), "K01");  // shown again from the saved slip
         EXPECT_EQ(child<QLineEdit>(bill, "edtUnit")->text(),
@@ -253,7 +253,7 @@ TEST_P(StockWindows, AStocktakingSheetFillsFromTheBooksAndPostsTheCountedShortag
         EXPECT_EQ(child<QLineEdit>(bill, "edtZJE")->text(), "33");
         shot(bill, "stocktaking-new");
         altKey(bill, Qt::Key_S);  // 保存(&S)
-        ASSERT_EQ(bill->Mode, 3);
+        ASSERT_EQ(bill->Mode, BillMode::View);
         saved = bill->BillNo;
         // Not while the count is off; the sheet is saved all the same.
         msgs.infos.clear();

@@ -189,7 +189,8 @@ TEST_P(HelpBeforeTheMainWindow, TheBackupListOpensItsPage) {
     });
     QObject keyOwner;
     installHelpKey(&keyOwner);
-    ShowBackupList(database, server->admin(), *catalog, 2, 0, BackupHooks{nullptr, {}, {}, [] {}});
+    ShowBackupList(database, server->admin(), *catalog, ListMode::Select, BackupListKind::Backup,
+                   BackupHooks{nullptr, {}, {}, [] {}});
     setHelpHandler({});
     EXPECT_EQ(pages, QStringList({"qrc:/help/system/backup.html", "qrc:/help/system/backup.html"}));
     EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();

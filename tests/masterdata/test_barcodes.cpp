@@ -47,7 +47,7 @@ protected:
 TEST_P(Barcodes, TheProductDialogRefusesABarCodeAnotherProductHasAndClearsItForTheNextProduct) {
     addProduct("A01", "螺丝", "6901");
     addProduct("A02", "螺母", "");
-    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    TfrmListProduct list(session(), ListMode::Browse);
     list.show();
     // Saved, 继续新增 (是), then closed after the second product (否).
     msgs.answers << true << false;
@@ -94,7 +94,7 @@ TEST_P(Barcodes, ChangingAProductKeepsItsOwnBarCodeButCannotTakeAnothersEvenWhen
     EXPECT_EQ(p->message, "条码已被货品A02（螺母）使用！");
     EXPECT_FALSE(barcodeProblem(db(), partnerTable(), -1, {{"条形码", "6902"}}));
 
-    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    TfrmListProduct list(session(), ListMode::Browse);
     list.show();
     list.grid()->setCurrentIndex(list.model().index(0, 0));
     whenModal([&](QDialog* d) {

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAndExported) {
-    TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Depart"), ListMode::Browse);
     list.show();
     EXPECT_EQ(child<QLabel>(list, "lblTitle")->text(), "部门");
     EXPECT_FALSE(child<QAbstractButton>(list, "btnSelect")->isVisible());
@@ -243,7 +243,7 @@ TEST_P(CodeTables, AWarehouseTheBooksStillNameCannotBeDeleted) {
     db().exec("INSERT INTO 库存明细表 (仓库ID, 货品ID, IOFlag, 单号) VALUES (?, 1, 1, 'YK1')",
               {idOf("二号库")});
     db().exec("INSERT INTO 调拨单 (单号, 调入仓库ID) VALUES ('DB1', ?)", {idOf("三号库")});
-    TfrmListCode list(session(), codeTable("CK"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("CK"), ListMode::Browse);
     list.show();
     msgs.answers << true;
     for (int row = 0; row < 4; ++row) {
@@ -261,7 +261,7 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
     db().exec("INSERT INTO 仓库表 (仓库名称, 排序) VALUES ('二号库', 2)");
     loginAs(TUser{2, "李四", 2});
     {
-        TfrmListCode picker(session(), codeTable("CK"), TfrmBaseList::SelectMode);
+        TfrmListCode picker(session(), codeTable("CK"), ListMode::Select);
         picker.show();
         EXPECT_TRUE(child<QAbstractButton>(picker, "btnSelect")->isVisible());
         EXPECT_FALSE(child<QPushButton>(picker, "btnAddNew")->isEnabled());
@@ -292,7 +292,7 @@ TEST_P(CodeTables, APickerUsedWithoutTheTablesRightCannotWrite) {
         EXPECT_EQ(picker.SelectedName, "二号库");
     }
     db().exec("INSERT INTO 权限表 (角色ID, 模块名称, 有权限) VALUES (2, '仓库', 1)");
-    TfrmListCode allowed(session(), codeTable("CK"), TfrmBaseList::SelectMode);
+    TfrmListCode allowed(session(), codeTable("CK"), ListMode::Select);
     EXPECT_TRUE(child<QPushButton>(allowed, "btnAddNew")->isEnabled());
 }
 
@@ -312,7 +312,7 @@ TEST_P(CodeTables, PickerReturnsTheChosenRowAndRemembersItsPlace) {
     const auto place = FormPlacementStore(db()).load("frmListDepart");
     ASSERT_TRUE(place);
     EXPECT_EQ(place->size(), QSize(700, 450));
-    TfrmListCode again(session(), codeTable("Depart"), TfrmBaseList::SelectMode);
+    TfrmListCode again(session(), codeTable("Depart"), ListMode::Select);
     EXPECT_EQ(again.size(), QSize(700, 450));
 
     whenModal([](QDialog* d) { child<QPushButton>(d, "btnexit")->click(); });
@@ -322,7 +322,7 @@ TEST_P(CodeTables, PickerReturnsTheChosenRowAndRemembersItsPlace) {
 TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmployee) {
     db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('A01', '采购部', 1)");
     db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('B02', '销售部', 2)");
-    TfrmListCode list(session(), codeTable("Employee"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Employee"), ListMode::Browse);
     list.show();
     ASSERT_NE(child<TFamSearch>(list, "FamSearch"), nullptr);
     EXPECT_TRUE(child<QToolButton>(list, "btnFilter")->isVisible());
@@ -367,7 +367,7 @@ TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmploye
 }
 
 TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
-    TfrmListCode money(session(), codeTable("MoneyType"), TfrmBaseList::BrowseMode);
+    TfrmListCode money(session(), codeTable("MoneyType"), ListMode::Browse);
     whenModal([&](QDialog* d) {
         fillAndSave(d, {{"edtNumber", "USD"}, {"edtName", "美元"}, {"edtFlag", "$"}});
     });
@@ -389,7 +389,7 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
     EXPECT_EQ(money.model().displayText(eur, rateColumn), "7.1235");
 
     db().exec("UPDATE 出入库类型表 SET 出入库 = '其他' WHERE 出入库类型 = '采购入库'");
-    TfrmListCode io(session(), codeTable("IOType"), TfrmBaseList::BrowseMode);
+    TfrmListCode io(session(), codeTable("IOType"), ListMode::Browse);
     EXPECT_FALSE(child<QAbstractButton>(io, "btnAsSave")->isVisible());
     EXPECT_FALSE(child<QAbstractButton>(io, "btnSelect")->isVisible());
     io.setCurrentRow(0);
@@ -405,7 +405,7 @@ TEST_P(CodeTables, CurrencyRateAndInOutDirection) {
 }
 
 TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
-    TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Depart"), ListMode::Browse);
     list.show();
     whenModal([&](QDialog* d) {
         auto* setup = static_cast<TfrmGridSetup*>(d);
@@ -434,7 +434,7 @@ TEST_P(CodeTables, ColumnSetupHidesAColumnForEveryLaterOpening) {
     EXPECT_TRUE(list.grid()->isColumnHidden(3));  // 排序 is hidden by the shipped layout
     list.grid()->setColumnWidth(2, 333);
     list.close();
-    TfrmListCode again(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode again(session(), codeTable("Depart"), ListMode::Browse);
     EXPECT_TRUE(again.grid()->isColumnHidden(1));
     EXPECT_EQ(again.model().headerData(1, Qt::Horizontal).toString(), "代码");
     // Widths were stored when the first window closed.

@@ -64,7 +64,7 @@ protected:
 TEST_P(MasterData, ProductDialogChecksInOrderKeepsTheFieldsForTheNextAndRoundsNumbers) {
     const int tools = addType("工具");
     db().exec("UPDATE 参数表 SET 小数点位数 = 2");
-    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    TfrmListProduct list(session(), ListMode::Browse);
     list.show();
     ASSERT_NE(child<QPushButton>(list, "btnImport"), nullptr);
     msgs.answers << true << false;
@@ -115,7 +115,7 @@ TEST_P(MasterData, TheProductPickerOffersActiveProductsAndReturnsTheirFields) {
     const int live = addProduct("P2", "螺丝", t);
     db().exec("UPDATE 货品表 SET 单位 = '个' WHERE ID = ?", {live});
     {
-        TfrmListProduct browse(session(), TfrmBaseList::BrowseMode);
+        TfrmListProduct browse(session(), ListMode::Browse);
         EXPECT_EQ(browse.model().rowCount(), 2);
     }
     whenModal([&](QDialog* d) {
@@ -156,7 +156,7 @@ TEST_P(MasterData, ALookUpBoxTakesAnExactNameClearsOnAMissAndNeverLooksUpAPicked
     db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('02', '一部', 2)");
     db().exec("INSERT INTO 部门表 (部门代码, 部门名称, 排序) VALUES ('03', '一部', 3)");
     db().exec("INSERT INTO 员工表 (员工代码, 员工姓名, 部门ID, 排序) VALUES ('E1', '张三', 1, 1)");
-    TfrmListCode list(session(), codeTable("Employee"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Employee"), ListMode::Browse);
     list.show();
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditCode*>(d);
@@ -202,7 +202,7 @@ TEST_P(MasterData, ALookUpBoxTakesAnExactNameClearsOnAMissAndNeverLooksUpAPicked
 // ---- Trading partners ----
 
 TEST_P(MasterData, TheRetailCustomerCanBeNeitherChangedNorDeleted) {
-    TfrmListCompany list(session(), TfrmBaseList::BrowseMode);
+    TfrmListCompany list(session(), ListMode::Browse);
     list.show();
     ASSERT_EQ(list.model().keyAt(0), 0);
     list.setCurrentRow(0);
@@ -230,7 +230,7 @@ TEST_P(MasterData, TheRetailCustomerCanBeNeitherChangedNorDeleted) {
 }
 
 TEST_P(MasterData, PartnerDialogWritesEveryFieldAndKeepsTheSortOnChange) {
-    TfrmListCompany list(session(), TfrmBaseList::BrowseMode);
+    TfrmListCompany list(session(), ListMode::Browse);
     list.show();
     msgs.answers << false;
     whenModal([&](QDialog* d) {
@@ -340,14 +340,14 @@ TEST_P(MasterData, ListsRefuseToDeleteWhatTheBooksStillName) {
     db().exec("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, 0, 0)", {settled});
     msgs.answers << true << true;
     {
-        TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+        TfrmListProduct list(session(), ListMode::Browse);
         for (int row = 0; row < 2; ++row) {
             list.setCurrentRow(row);
             list.Delete();
         }
     }
     {
-        TfrmListCompany list(session(), TfrmBaseList::BrowseMode);
+        TfrmListCompany list(session(), ListMode::Browse);
         for (int row = 1; row < 3; ++row) {
             list.setCurrentRow(row);
             list.Delete();
@@ -372,7 +372,7 @@ TEST_P(MasterData, ARecordNamedWhileTheDeleteQuestionIsOpenStays) {
     const int p = addProduct("P1", "刚选上", addType("五金"));
     meanwhile.answers << true;
     meanwhile.before = [&] { db().exec("INSERT INTO 出库单子表 (单号, 货品ID) VALUES ('CK1', ?)", {p}); };
-    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    TfrmListProduct list(session(), ListMode::Browse);
     list.setCurrentRow(0);
     list.Delete();
     EXPECT_EQ(meanwhile.questions, QStringList({"确定要删除吗"}));
@@ -383,7 +383,7 @@ TEST_P(MasterData, ARecordNamedWhileTheDeleteQuestionIsOpenStays) {
 // ---- Accounts and opening balances ----
 
 TEST_P(MasterData, AnAccountIsABankAccountUntilSwitchedToCash) {
-    TfrmListAccount list(session(), TfrmBaseList::BrowseMode);
+    TfrmListAccount list(session(), ListMode::Browse);
     list.show();
     msgs.answers << false;
     whenModal([&](QDialog* d) {
@@ -411,7 +411,7 @@ TEST_P(MasterData, AnAccountIsABankAccountUntilSwitchedToCash) {
 TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
     db().exec("UPDATE 参数表 SET 小数点位数 = 2");
     const qint64 partner = db().insert("INSERT INTO 往来单位表 (单位名称, 排序) VALUES ('甲公司', 2)");
-    TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
+    TfrmListAccount accounts(session(), ListMode::Browse);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
         EXPECT_EQ(child<QLineEdit>(e, "edtName")->text(), "现金帐户");
@@ -423,7 +423,7 @@ TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
     child<QPushButton>(accounts, "btnQCYE")->click();
     EXPECT_EQ(db().scalar("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = 1").toDouble(), 100.01);
 
-    TfrmListCompany partners(session(), TfrmBaseList::BrowseMode);
+    TfrmListCompany partners(session(), ListMode::Browse);
     partners.setCurrentRow(1);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditYSYFYE*>(d);
@@ -456,7 +456,7 @@ TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
 // Go-live on another workstation while the dialog is open: the balances it
 // copied stand, the late save is refused and the dialog turns read-only.
 TEST_P(MasterData, ABalanceDialogOpenWhileTheBooksGoLiveSavesNothing) {
-    TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
+    TfrmListAccount accounts(session(), ListMode::Browse);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
         ASSERT_TRUE(child<QPushButton>(e, "Button1")->isEnabled());
@@ -477,7 +477,7 @@ TEST_P(MasterData, ABalanceDialogOpenWhileTheBooksGoLiveSavesNothing) {
 TEST_P(MasterData, AFailedBalanceRowIsReportedAndNothingIsSaved) {
     db().exec("DROP VIEW view当前帐户表");
     db().exec("DROP TABLE 当前帐户表");
-    TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
+    TfrmListAccount accounts(session(), ListMode::Browse);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
         EXPECT_FALSE(child<QPushButton>(e, "Button1")->isEnabled());
@@ -662,7 +662,7 @@ TEST_P(Import, PartnersAndAccountsByNameAndTheReservedPartnerIsLeftAlone) {
 TEST_P(Import, TheListsImportWindowPreviewsTheFileAndShowsProgress) {
     addType("五金");
     const QString path = write("w.csv", "货品编号,货品名称,类别\nW1,窗口导入,五金\nW2,第二行,五金\n");
-    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    TfrmListProduct list(session(), ListMode::Browse);
     list.show();
     TfrmImport::setFileChooser([&](QWidget*) { return path; });
     whenModal([&](QDialog* d) {

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_P(MasterFigures, ABalanceTypedBeyondTheLimitIsRefusedAndTheDialogStaysEditable) {
-    TfrmListAccount accounts(session(), TfrmBaseList::BrowseMode);
+    TfrmListAccount accounts(session(), ListMode::Browse);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmXJQCYE*>(d);
         child<QLineEdit>(e, "edtNumber")->setText("100000000000000000");
@@ -43,7 +43,7 @@ TEST_P(MasterFigures, ABalanceTypedBeyondTheLimitIsRefusedAndTheDialogStaysEdita
 TEST_P(MasterFigures, AProductDialogRefusesAPriceBeyondTheLimitAndANameLongerThanItsColumn) {
     db().exec("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('工具', 1)");
     db().exec("INSERT INTO 货品表 (货品编号, 货品名称, 类别ID, 排序) VALUES ('A01', '扳手', 1, 1)");
-    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    TfrmListProduct list(session(), ListMode::Browse);
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditProduct*>(d);
         e->box("edtLSJ")->setText("10000000000000");

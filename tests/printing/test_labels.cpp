@@ -220,7 +220,7 @@ TEST_P(LabelBooks, RowsInTheOrderAskedAndTheSystemStyleOfEverySet) {
 }
 
 TEST_P(LabelBooks, TheProductListPrintsTheSelectedProducts) {
-    TfrmListProduct list(session(), TfrmBaseList::BrowseMode);
+    TfrmListProduct list(session(), ListMode::Browse);
     list.resize(1366, 768);
     list.show();
     ASSERT_TRUE(child<QPushButton>(list, "btnLabels"));

@@ -39,11 +39,11 @@ TEST_P(ListPrint, ListWindowPrintsItsRowsThroughTheTablesTemplate) {
         frm->close();
     });
 
-    TfrmListCode plain(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode plain(session(), codeTable("Depart"), ListMode::Browse);
     EXPECT_FALSE(child<QPushButton>(plain, "btnPrint")->isVisibleTo(&plain));  // nothing wired yet
 
     installListPrinting();
-    TfrmListCode list(session(), codeTable("Depart"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Depart"), ListMode::Browse);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     ASSERT_TRUE(child<QPushButton>(list, "btnPrint")->isVisible());
@@ -77,7 +77,7 @@ TEST_P(ListPrint, AListShownFromAViewPrintsThroughTheStylesSeededForIt) {
         frm->close();
     });
     installListPrinting();
-    TfrmListCode list(session(), codeTable("Employee"), TfrmBaseList::BrowseMode);
+    TfrmListCode list(session(), codeTable("Employee"), ListMode::Browse);
     list.show();
     QTest::mouseClick(child<QPushButton>(list, "btnPrint"), Qt::LeftButton);
     EXPECT_EQ(category, "view员工表");  // not the generic list style

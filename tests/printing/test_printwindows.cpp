@@ -110,14 +110,14 @@ TEST_P(PrintWindowTest, OnlyTheCurrentRecordOfAList) {
     TfrmPrint frm(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     frm.LoadStyles();
     child<QRadioButton>(frm, "rb2")->setChecked(true);
-    ASSERT_TRUE(frm.Run(1));
+    ASSERT_TRUE(frm.Run(PrintRun::Print));
     ASSERT_EQ(printed.size(), 1);
     const QStringList texts = printed.first().pageTexts(0);
     EXPECT_TRUE(texts.contains("销售部"));
     EXPECT_FALSE(texts.contains("采购部"));
     EXPECT_FALSE(texts.contains("仓储部"));
     child<QRadioButton>(frm, "rb1")->setChecked(true);
-    ASSERT_TRUE(frm.Run(1));
+    ASSERT_TRUE(frm.Run(PrintRun::Print));
     EXPECT_TRUE(printed.last().pageTexts(0).contains("采购部"));
     EXPECT_TRUE(printed.last().pageTexts(0).contains("仓储部"));
 }
@@ -173,14 +173,14 @@ TEST_P(PrintWindowTest, DesignedChangeIsSavedAndPrinted) {
         child<QAction>(designer, "actExit")->trigger();
         EXPECT_EQ(designer->result(), QDialog::Accepted);
     });
-    ASSERT_TRUE(frm.Run(3));
+    ASSERT_TRUE(frm.Run(PrintRun::Design));
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(messages.questions.isEmpty());  // nothing unsaved on leaving
 
     // The next print, from a fresh window, shows the change where it was put.
     TfrmPrint again(db(), {"部门表", &rows, nullptr, {}, {}, {}, {}, {}, identity(), {}});
     again.LoadStyles();
-    ASSERT_TRUE(again.Run(1));
+    ASSERT_TRUE(again.Run(PrintRun::Print));
     ASSERT_EQ(printed.size(), 1);
     bool found = false;
     for (const PlacedItem& i : printed.first().pages.first().items) {

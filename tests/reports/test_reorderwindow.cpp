@@ -79,7 +79,7 @@ TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
     QString completed;
     // The receipts open one after another, modally: each is answered as it comes.
     const auto onReceipt = [&](TfrmBaseBill* bill) {
-        if (bill->Mode == TfrmBaseBill::EditBill) {
+        if (bill->Mode == BillMode::Edit) {
             // P1 from the supplier of its last receipt, up to its upper limit: 37.
             seen << QStringLiteral("%1 %2").arg(bill->lookup("往来单位ID")->id()).arg(bill->BillNo);
             EXPECT_EQ(bill->document().lines.size(), 1);
@@ -90,7 +90,7 @@ TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
             return;
         }
         shot(bill, "reorder_draft");
-        EXPECT_EQ(bill->Mode, int(TfrmBaseBill::NewBill));
+        EXPECT_EQ(bill->Mode, BillMode::New);
         EXPECT_LE(bill->lookup("往来单位ID")->id(), 0);
         EXPECT_EQ(bill->lookup("仓库ID")->id(), w);
         EXPECT_EQ(bill->document().lines.size(), 1);

@@ -98,7 +98,7 @@ TEST_P(ReportWindows, SummaryToDetailToDocument) {
         auto* bill = qobject_cast<TfrmBaseBill*>(d);
         ASSERT_TRUE(bill);
         opened = bill->BillNo;
-        EXPECT_EQ(bill->Mode, 3);
+        EXPECT_EQ(bill->Mode, BillMode::View);
         d->reject();
     });
     QTest::keyClick(child<QTableView>(det, "dbgrd1"), Qt::Key_Return);

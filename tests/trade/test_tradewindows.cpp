@@ -69,7 +69,7 @@ protected:
             activate(bill);
             shot(bill, QStringLiteral("trade-") + QString::fromUtf8(action));
             altKey(bill, Qt::Key_S);  // 保存(&S)
-            ASSERT_EQ(bill->Mode, 3) << msgs.infos.join('|').toStdString();
+            ASSERT_EQ(bill->Mode, BillMode::View) << msgs.infos.join('|').toStdString();
             saved = bill->BillNo;
             altKey(bill, Qt::Key_C);  // 审核&C
             EXPECT_EQ(child<QLabel>(bill, "LBLSH")->text(), QStringLiteral("已审核"))
@@ -127,7 +127,7 @@ TEST_P(TradeWindows, ASalesShipmentWithTheKeyboardAloneShowsItsGrossProfit) {
         shot(bill, "shipment-approved");
         QTest::keyClick(bill, Qt::Key_Escape);
     });
-    ShowBill(session(), "销售出货单", 3, no);
+    ShowBill(session(), "销售出货单", BillMode::View, no);
     EXPECT_EQ(shownProfit, QStringLiteral("成本：6    毛利：9"));
     expectConsistent();
 }
@@ -179,7 +179,7 @@ TEST_P(TradeWindows, TheGrossProfitAndTheLineCostsAreShownOnlyWithTheirRight) {
             }
             QTest::keyClick(bill, Qt::Key_Escape);
         });
-        ShowBill(session(), "销售出货单", 3, c.billNo);
+        ShowBill(session(), "销售出货单", BillMode::View, c.billNo);
         EXPECT_EQ(shown, c.profitShown);
         EXPECT_EQ(costColumnShown, c.granted);
         if (c.profitShown) {
