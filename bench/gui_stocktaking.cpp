@@ -51,7 +51,7 @@ struct Figures {
 // Save includes reopening the saved sheet, approval its reload: the window does both.
 Figures throughWindow(Session& session) {
     Figures f;
-    TfrmBillPDD w(session, 1, QString());
+    TfrmBillPDD w(session, BillMode::New, QString());
     w.start();
     w.show();
     QApplication::processEvents();
