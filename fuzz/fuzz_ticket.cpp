@@ -2,7 +2,8 @@
 // and as it is rendered with a ticket's figures, then encoded for the
 // printer. A template written to the books reads back the same text; the
 // lines between [Band] and [EndBand] repeat once per ticket line, the others
-// print once; the GB18030 bytes sent to the printer decode to the rendered text.
+// print once (a template of a band alone prints nothing for a ticket of no
+// lines); the GB18030 bytes sent to the printer decode to the rendered text.
 
 #include <iconv.h>
 
@@ -88,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString none = renderTicket(tpl, ticketOf(0), texts);
     const QString one = renderTicket(tpl, ticketOf(1), texts);
     const QString three = renderTicket(tpl, ticketOf(3), texts);
-    require(none.endsWith('\n') && one.endsWith('\n') && three.endsWith('\n'),
-            "a ticket ends with a line end");
+    for (const QString* t : {&none, &one, &three})
+        require(t->isEmpty() || t->endsWith('\n'), "a ticket that prints anything ends with a line end");
     // The figures and names put in hold no line end: the band adds the same
     // number of lines for every ticket line.
     require(lineCount(three) - lineCount(none) == 3 * (lineCount(one) - lineCount(none)),

@@ -21,7 +21,7 @@ void AuditLog::WriteLog(const QString& module, const QString& operation) {
     try {
         if (guard) m_db.exec(QStringLiteral("SAVEPOINT lanyi_log"));
         // Through the prepared-statement cache: one round trip per entry.
-        m_db.run(entrySql(), entryValues(module, operation));
+        m_db.write(entrySql(), entryValues(module, operation));
         if (guard) m_db.exec(QStringLiteral("RELEASE SAVEPOINT lanyi_log"));
     } catch (const DbError&) {
         // A failed log entry never stops the operation it records.

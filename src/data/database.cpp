@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <sqlite3.h>
 
 namespace lanyi {
 
@@ -157,6 +158,10 @@ bool replayable(const QString& sql) {
            first == QStringLiteral("VALUES");
 }
 
+DbError wrongValueCount(const QString& sql, qsizetype given) {
+    return DbError(QStringLiteral("语句的值个数不对（给了 %1 个）").arg(given), sql);
+}
+
 bool committing(const QString& sql) {
     const QString first = sql.trimmed().section(' ', 0, 0).toUpper();
     return first == QStringLiteral("COMMIT") || first == QStringLiteral("END");
@@ -233,6 +238,7 @@ void Database::open() {
 }
 
 void Database::discardConnection() {
+    m_native.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) db.close();
@@ -336,10 +342,111 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& binds) {
         }
         std::shared_ptr<QSqlQuery> q = *it;
         for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
+        // Fewer values than the last run would run with that run's rest.
+        if (q->boundValues().size() != binds.size()) throw wrongValueCount(sql, binds.size());
         if (q->exec()) return *q;
         m_cache.erase(it);
         failed(*q, sql, replayed);
     }
+}
+
+struct Database::NativeStatements {
+    sqlite3* db = nullptr;
+    QHash<QString, sqlite3_stmt*> statements;
+
+    explicit NativeStatements(sqlite3* handle) : db(handle) {}
+    ~NativeStatements() {
+        for (sqlite3_stmt* s : std::as_const(statements)) sqlite3_finalize(s);
+    }
+    NativeStatements(const NativeStatements&) = delete;
+    NativeStatements& operator=(const NativeStatements&) = delete;
+};
+
+namespace {
+
+// A value bound as the Qt driver binds it, so that what is stored is the
+// same byte for byte whichever way it went.
+int bindNative(sqlite3_stmt* s, int i, const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            return sqlite3_bind_null(s, i);
+        case QMetaType::QString: {
+            const auto* text = static_cast<const QString*>(v.constData());
+            if (text->isNull()) return sqlite3_bind_null(s, i);
+            return sqlite3_bind_text16(s, i, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        }
+        case QMetaType::QByteArray: {
+            const auto* bytes = static_cast<const QByteArray*>(v.constData());
+            if (bytes->isNull()) return sqlite3_bind_null(s, i);
+            return sqlite3_bind_blob(s, i, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(s, i, v.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(s, i, v.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(s, i, v.toLongLong());
+        default: {
+            if (v.isNull()) return sqlite3_bind_null(s, i);
+            const QString text = v.toString();
+            return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+}  // namespace
+
+int Database::write(const QString& sql, const QVariantList& binds) {
+    if (isPostgres()) return run(sql, binds).numRowsAffected();
+    requireOpen();
+    reconnectIfLost();
+    if (!m_native) {
+        // Debian's driver talks to the system's libsqlite3, the one linked here.
+        const QVariant h = handle().driver()->handle();
+        sqlite3* db = qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+        m_native = std::make_unique<NativeStatements>(db);
+    }
+    sqlite3* db = m_native->db;
+    if (!db) return run(sql, binds).numRowsAffected();
+    const auto fail = [&](int code) -> DbError {
+        return engineError(dialect(),
+                           QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                                     QString::number(code)),
+                           sql);
+    };
+    sqlite3_stmt* s = m_native->statements.value(sql);
+    if (!s) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(s);
+            throw fail(sqlite3_extended_errcode(db));
+        }
+        m_native->statements.insert(sql, s);
+    }
+    if (sqlite3_bind_parameter_count(s) != binds.size()) throw wrongValueCount(sql, binds.size());
+    for (int i = 0; i < binds.size(); ++i) {
+        if (bindNative(s, i + 1, binds.at(i)) != SQLITE_OK) {
+            const DbError e = fail(sqlite3_extended_errcode(db));
+            sqlite3_reset(s);
+            throw e;
+        }
+    }
+    int rc = sqlite3_step(s);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        // The statement's own error; the statement is prepared again next time.
+        sqlite3_reset(s);
+        const DbError e = fail(sqlite3_extended_errcode(db));
+        m_native->statements.remove(sql);
+        sqlite3_finalize(s);
+        throw e;
+    }
+    const int changed = sqlite3_changes(db);
+    sqlite3_reset(s);
+    return changed;
 }
 
 QList<QSqlRecord> Database::runRows(const QString& sql, const QVariantList& binds) {

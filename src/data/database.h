@@ -138,6 +138,11 @@ public:
     QSqlQuery& run(const QString& sql, const QVariantList& binds = {});
     // Rows of run(), read at once.
     QList<QSqlRecord> runRows(const QString& sql, const QVariantList& binds = {});
+    // Runs a write (INSERT, UPDATE, DELETE) kept prepared like run() and
+    // returns the rows it changed; rows it hands back are not read. On SQLite
+    // it goes to the engine itself: for a posting's many short writes the
+    // driver's binding cost more than the statements. Throws DbError.
+    int write(const QString& sql, const QVariantList& binds = {});
 
     // Transactions never nest; use the Transaction guard rather than these.
     void begin(bool immediate);
@@ -172,6 +177,10 @@ private:
     void discardConnection();
     void requireOpen() const;
     QString serverText() const;
+    // SQLite's own prepared statements of write(), finalised before the
+    // driver closes the connection (it cannot close under them).
+    struct NativeStatements;
+    std::unique_ptr<NativeStatements> m_native;
 
     ConnectionParams m_params;
     QString m_connectionName;

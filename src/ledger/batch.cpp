@@ -19,9 +19,7 @@ void runChunks(Database& db, const QString& head, const QString& tail, const QSt
     if (rows.isEmpty()) return;
     const int columns = int(rows.first().size());
     // PostgreSQL: as many rows as it takes (up to 65,535 values) to save round
-    // trips. SQLite has no round trips, but the driver looks every bound value
-    // up by its position in a list, which grows with the square of the values
-    // in one statement: small statements are fastest there.
+    // trips. SQLite has no round trips to save: short statements there.
     const int limit = db.isPostgres() ? 30000 : kSqliteValues;
     const int perChunk = std::max(1, std::min(500, limit / std::max(1, columns)));
     for (int start = 0; start < rows.size(); start += perChunk) {
@@ -36,7 +34,7 @@ void runChunks(Database& db, const QString& head, const QString& tail, const QSt
             binds += rows.at(start + i);
         }
         sql += tail;
-        db.run(sql, binds);
+        db.write(sql, binds);
     }
 }
 
@@ -169,8 +167,17 @@ void insertRows(Database& db, const QString& table, const QList<RowColumn>& colu
             db.run(sql, binds);
         return;
     }
+    // SQLite keeps a copy of every page a statement that writes many rows
+    // changes, so that a failure can undo that statement alone, and writes
+    // the copy to a temporary file once it outgrows 64 KB: most of the cost
+    // of a posting. Inside a transaction the whole unit rolls back on any
+    // failure, so OR FAIL (no undo of the statement alone) is as safe there.
+    // An upsert (tail) keeps the undo whatever it says, so it goes row by row.
+    const QString orFail = db.inTransaction() ? QStringLiteral(" OR FAIL") : QString();
     const int perChunk =
-        std::max(1, kSqliteValues / std::max(1, int(writtenColumns(columns, rows, 0, rows.size()).size())));
+        !tail.isEmpty()
+            ? 1
+            : std::max(1, kSqliteValues / std::max(1, int(writtenColumns(columns, rows, 0, rows.size()).size())));
     for (qsizetype start = 0; start < rows.size(); start += perChunk) {
         const qsizetype end = std::min(rows.size(), start + perChunk);
         const QList<int> used = writtenColumns(columns, rows, start, end);
@@ -180,7 +187,7 @@ void insertRows(Database& db, const QString& table, const QList<RowColumn>& colu
         for (int i = 1; i < used.size(); ++i) marks += QLatin1String(",?");
         marks += ')';
         QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names.join(QStringLiteral(", ")));
+            QStringLiteral("INSERT%1 INTO %2 (%3) VALUES ").arg(orFail, table, names.join(QStringLiteral(", ")));
         QVariantList binds;
         binds.reserve((end - start) * used.size());
         for (qsizetype r = start; r < end; ++r) {
@@ -188,7 +195,7 @@ void insertRows(Database& db, const QString& table, const QList<RowColumn>& colu
             sql += marks;
             for (int c : used) binds << rows[r][c];
         }
-        db.run(sql + tail, binds);
+        db.write(sql + tail, binds);
     }
 }
 
@@ -216,14 +223,14 @@ void updateRows(Database& db, const QString& table, const QList<RowColumn>& colu
     for (int c = 1; c < columns.size(); ++c) sets << columns[c].name + QStringLiteral(" = ?");
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                             .arg(table, sets.join(QStringLiteral(", ")), columns[0].name);
-    for (const QVariantList& row : rows) db.run(sql, row.mid(1) << row[0]);
+    for (const QVariantList& row : rows) db.write(sql, row.mid(1) << row[0]);
 }
 
 void runTogether(Database& db, const QList<Statement>& statements) {
     if (statements.isEmpty()) return;
     if (!db.isPostgres()) {
         // SQLite writes only in the main statement, and has no round trips to save.
-        for (const Statement& s : statements) db.run(s.sql, s.binds);
+        for (const Statement& s : statements) db.write(s.sql, s.binds);
         return;
     }
     QString sql;

@@ -318,12 +318,12 @@ void Ledger::takeBack(const QString& billNo, const QList<int>& ioFlags, const Po
             }
         }
     }
-    m_db.run(QStringLiteral("DELETE FROM 库存明细表 WHERE %1").arg(where), binds);
+    m_db.write(QStringLiteral("DELETE FROM 库存明细表 WHERE %1").arg(where), binds);
     write();
     applyPartners(balances.partners, -1);
     applyAccounts(balances.accounts, -1);
     if (!balances.money.isEmpty())
-        m_db.run(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 单号 = ?"), {billNo});
+        m_db.write(QStringLiteral("DELETE FROM 帐户收支明细表 WHERE 单号 = ?"), {billNo});
 }
 
 namespace {
@@ -522,10 +522,10 @@ void Ledger::applyPartners(const QList<PartnerMove>& moves, double sign) {
             QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?") + forUpdate,
             {m.partnerID});
         if (rows.isEmpty()) {
-            m_db.run(QStringLiteral("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, ?, ?)"),
+            m_db.write(QStringLiteral("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, ?, ?)"),
                      {m.partnerID, r(sign * m.receivable), r(sign * m.payable)});
         } else {
-            m_db.run(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
+            m_db.write(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
                      {r(rows[0].value(0).toDouble() + sign * m.receivable),
                       r(rows[0].value(1).toDouble() + sign * m.payable), m.partnerID});
         }
@@ -540,10 +540,10 @@ void Ledger::applyAccounts(const QList<AccountMove>& moves, double sign) {
         auto rows = m_db.runRows(QStringLiteral("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?") + forUpdate,
                                  {it.key()});
         if (rows.isEmpty()) {
-            m_db.run(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, ?)"),
+            m_db.write(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, ?)"),
                      {it.key(), r(sign * it.value())});
         } else {
-            m_db.run(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
+            m_db.write(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
                      {r(rows[0].value(0).toDouble() + sign * it.value()), it.key()});
         }
     }
@@ -551,7 +551,7 @@ void Ledger::applyAccounts(const QList<AccountMove>& moves, double sign) {
 
 void Ledger::insertMoney(const PostingPlan& plan) {
     for (const MoneyRow& m : plan.money) {
-        m_db.run(QStringLiteral("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 日期, 部门ID, 帐户ID, "
+        m_db.write(QStringLiteral("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 日期, 部门ID, 帐户ID, "
                                 "往来单位ID, 操作员ID, 收支, "
                                 "收支类型, 收入金额, 支出金额, 收入抹零, 支出抹零, 备注) VALUES (?, ?, ?, ?, "
                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

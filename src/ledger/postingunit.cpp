@@ -58,7 +58,7 @@ void writeBack(Database& db, const QList<WriteBack>& rows) {
             for (QString& s : sets) s += QStringLiteral(" = ?");
             for (const auto& [column, value] : first.values) binds << value;
             binds << first.id;
-            db.run(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(first.table, sets.join(", ")), binds);
+            db.write(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(first.table, sets.join(", ")), binds);
         } else {
             QStringList types{QStringLiteral("BIGINT")};
             for (int k = 0; k < sets.size(); ++k) {

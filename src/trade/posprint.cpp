@@ -158,7 +158,11 @@ QString renderTicket(const QString& tpl, const PosTicket& t, const TicketTexts& 
             out << fill(line, vars);
         }
     }
-    return out.join('\n') + '\n';
+    // Every printed line ends with its line end; nothing printed is nothing
+    // (not an empty line, which a band of no lines would otherwise add).
+    QString text;
+    for (const QString& line : std::as_const(out)) text += line + '\n';
+    return text;
 }
 
 TicketPrinter ticketPrinter() {

@@ -228,6 +228,53 @@ TEST_P(RowWrites, InListFindsExactlyTheListedKeys) {
     }
 }
 
+
+// A write reports the rows it changed and the engine's refusal in the same
+// words as any other statement, and its statement runs again after a
+// refusal and after the connection was opened again.
+TEST_P(RowWrites, AWriteCountsItsRowsAndIsRefusedLikeAnyStatement) {
+    const QString insert = QStringLiteral("INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) VALUES (?, ?, ?, ?)");
+    EXPECT_EQ(db().write(insert, {7, 1, 1.5, 2.5}), 1);
+    EXPECT_EQ(db().write(insert, {7, 2, 1.5, 2.5}), 1);
+    try {
+        db().write(insert, {7, 1, 9.0, 9.0});
+        ADD_FAILURE() << "a second row for the same warehouse and product was taken";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.message().toStdString();
+        EXPECT_EQ(e.fault(), DbFault::None);
+    }
+    EXPECT_EQ(db().write(insert, {7, 3, 1.5, 2.5}), 1);
+    const QString update = QStringLiteral("UPDATE 当前库存表 SET 数量 = ? WHERE 仓库ID = ?");
+    EXPECT_EQ(db().write(update, {4.0, 7}), 3);
+    EXPECT_EQ(db().write(update, {4.0, 8}), 0);
+    db().reopen();
+    EXPECT_EQ(db().write(update, {5.0, 7}), 3);
+    EXPECT_THROW(db().write(QStringLiteral("UPDATE 没有这张表 SET 数量 = ?"), {1.0}), DbError);
+    EXPECT_THROW(db().write(update, {1.0}), DbError);
+    EXPECT_EQ(db().scalar("SELECT SUM(数量) FROM 当前库存表 WHERE 仓库ID = 7").toDouble(), 15.0);
+}
+
+// A row refused halfway through a statement of many rows leaves none of
+// them, alone (the statement undoes itself) or in a unit of work (the unit
+// rolls back as a whole, the statements before it included).
+TEST_P(RowWrites, ARowRefusedHalfwayLeavesNoneOfTheRows) {
+    // Alone: one statement of ten rows.
+    QList<QVariantList> few = journalRows(QStringLiteral("FEW"), 10);
+    few[5][2] = QVariant();  // IOFlag is required
+    EXPECT_THROW(insertRows(db(), QStringLiteral("库存明细表"), kJournal, few), DbError);
+    EXPECT_EQ(stored(db(), QStringLiteral("FEW")).size(), 0);
+    // In a unit of work: the rows before and the statements before go too.
+    QList<QVariantList> rows = journalRows(QStringLiteral("HALF"), 60);
+    rows[50][2] = QVariant();
+    {
+        Transaction tx(db());
+        insertRows(db(), QStringLiteral("库存明细表"), kJournal, journalRows(QStringLiteral("BEFORE"), 3));
+        EXPECT_THROW(insertRows(db(), QStringLiteral("库存明细表"), kJournal, rows), DbError);
+    }
+    EXPECT_EQ(stored(db(), QStringLiteral("HALF")).size(), 0);
+    EXPECT_EQ(stored(db(), QStringLiteral("BEFORE")).size(), 0);
+}
+
 }  // namespace
 
 LANYI_INSTANTIATE_ENGINES(RowWrites);

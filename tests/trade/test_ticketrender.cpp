@@ -1,0 +1,45 @@
+// The ticket template rendered: the band's lines once per ticket line, every
+// printed line with its line end, and nothing added where nothing prints.
+
+#include <gtest/gtest.h>
+
+#include "trade/posprint.h"
+
+using namespace lanyi;
+
+namespace {
+
+PosTicket ticketOf(int lines) {
+    PosTicket t;
+    t.billNo = QStringLiteral("POS001");
+    for (int i = 0; i < lines; ++i) {
+        PosLine l;
+        l.name = QStringLiteral("货品%1").arg(i + 1);
+        t.lines << l;
+    }
+    return t;
+}
+
+TEST(TicketRender, TheBandRepeatsPerLineAndAddsNoEmptyLine) {
+    struct Case {
+        const char* tpl;
+        const char* none;   // a ticket of no lines
+        const char* three;  // of three
+    } cases[] = {
+        {"[Band]\n[Name]\n[EndBand]", "", "货品1\n货品2\n货品3\n"},
+        {"[Band]\n[Name]\n[EndBand]\n", "", "货品1\n货品2\n货品3\n"},
+        {"[BillNo]\n[Band]\n[Name]\n[EndBand]\n合计", "POS001\n合计\n",
+         "POS001\n货品1\n货品2\n货品3\n合计\n"},
+        {"\n[Band]\n[Name]\n[EndBand]", "\n", "\n货品1\n货品2\n货品3\n"},
+        {"[Band]\n[Name]\n\n[EndBand]", "", "货品1\n\n货品2\n\n货品3\n\n"},
+        {"", "", ""},
+        {"单号[BillNo]", "单号POS001\n", "单号POS001\n"},
+    };
+    for (const Case& c : cases) {
+        const QString tpl = QString::fromUtf8(c.tpl);
+        EXPECT_EQ(renderTicket(tpl, ticketOf(0), {}), QString::fromUtf8(c.none)) << c.tpl;
+        EXPECT_EQ(renderTicket(tpl, ticketOf(3), {}), QString::fromUtf8(c.three)) << c.tpl;
+    }
+}
+
+}  // namespace
