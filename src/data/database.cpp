@@ -497,12 +497,19 @@ qint64 Database::insert(const QString& sql, const QVariantList& binds) {
 
 void Database::begin(bool immediate) {
     if (m_inTransaction) throw DbError(QStringLiteral("事务不能嵌套"));
-    exec(isPostgres() || !immediate ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    // SQLite: kept prepared like the writes between them.
+    if (isPostgres())
+        exec(QStringLiteral("BEGIN"));
+    else
+        write(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
 
 void Database::commit() {
-    exec(QStringLiteral("COMMIT"));
+    if (isPostgres())
+        exec(QStringLiteral("COMMIT"));
+    else
+        write(QStringLiteral("COMMIT"));
     m_inTransaction = false;
     m_failedInTransaction.clear();
 }
