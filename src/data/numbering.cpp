@@ -10,13 +10,24 @@ QString Numbering::NewBillNo(const QString& table, const QString& prefix, const 
     requireSqlName(table);
     const QString day = date.toString(QStringLiteral("yyyyMMdd"));
     if (table == QStringLiteral("POS单")) {
-        // Two tickets in the same second get a suffix.
+        // Two tickets in the same second get a suffix, the next after those
+        // taken. Found by doubling, then halving, not one by one: a file of
+        // tickets paid from the command line puts hundreds in one second.
         const QString base = prefix + day + now.toString(QStringLiteral("HHmmss"));
-        QString candidate = base;
-        for (int k = 1;; ++k) {
-            if (!TicketNumberTaken(candidate)) return candidate;
-            candidate = base + QString::number(k).rightJustified(2, '0');
+        const auto numbered = [&base](int k) {
+            return k == 0 ? base : base + QString::number(k).rightJustified(2, '0');
+        };
+        if (!TicketNumberTaken(base)) return base;
+        int taken = 0, free = 1;
+        while (TicketNumberTaken(numbered(free))) {
+            taken = free;
+            free *= 2;
         }
+        while (free - taken > 1) {
+            const int mid = taken + (free - taken) / 2;
+            (TicketNumberTaken(numbered(mid)) ? taken : free) = mid;
+        }
+        return numbered(free);
     }
     const int count =
         m_db.scalar(QStringLiteral("SELECT COUNT(ID) FROM %1 WHERE 日期 = ?").arg(table), {sqlDate(date)})

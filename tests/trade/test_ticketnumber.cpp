@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "data/database.h"
+#include "data/numbering.h"
 #include "trade/pos.h"
 #include "trade/posfixture.h"
 
@@ -55,6 +56,29 @@ TEST_P(TicketNumber, ANumberTakenMeanwhileGivesWayToANewOne) {
     EXPECT_TRUE(paid.startsWith("POS"));
     EXPECT_EQ(db().scalar("SELECT 单号 FROM 帐户收支明细表").toString(), paid);
     expectConsistent();
+}
+
+// Tickets in the same second: the next suffix after those taken, however
+// many there are, whichever table holds the number.
+TEST_P(TicketNumber, TheSameSecondGivesTheNextSuffixAfterThoseTaken) {
+    const QDate day(2026, 6, 15);
+    const QTime at(9, 30, 5);
+    const QString base = QStringLiteral("POS20260615093005");
+    Numbering n(db());
+    EXPECT_EQ(n.NewBillNo("POS单", "POS", day, at), base);
+    db().exec("INSERT INTO POS单子表 (单号, 货品ID, 数量) VALUES (?, ?, 1)", {base, b});
+    EXPECT_EQ(n.NewBillNo("POS单", "POS", day, at), base + "01");
+    for (int taken = 1; taken <= 102; ++taken) {
+        const QString no = base + QString::number(taken).rightJustified(2, '0');
+        if (taken % 10 == 0) {
+            db().exec("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 帐户ID, 收支) VALUES (2026, 6, ?, ?, '收入')",
+                      {no, cash});
+        } else {
+            db().exec("INSERT INTO POS单子表 (单号, 货品ID, 数量) VALUES (?, ?, 1)", {no, b});
+        }
+        EXPECT_EQ(n.NewBillNo("POS单", "POS", day, at), base + QString::number(taken + 1).rightJustified(2, '0'))
+            << taken << " taken";
+    }
 }
 
 LANYI_INSTANTIATE_ENGINES(TicketNumber);
