@@ -3,7 +3,8 @@
 // printer. A template written to the books reads back the same text; the
 // lines between [Band] and [EndBand] repeat once per ticket line, the others
 // print once (a template of a band alone prints nothing for a ticket of no
-// lines); the GB18030 bytes sent to the printer decode to the rendered text.
+// lines); the GB18030 bytes sent to the printer decode to the rendered text,
+// a character GB18030 has no form for as "?" in its place.
 
 #include <iconv.h>
 
@@ -99,7 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QByteArray gb = encodeTicket(three, QStringLiteral("GB18030"));
     const std::optional<QString> back = fromGb18030(gb);
-    require(back && *back == three, "GB18030 bytes decode to the ticket");
+    // Character for character, but for those the printer's table lacks, which print as "?".
+    require(back.has_value(), "GB18030 bytes decode");
+    const QList<uint> want = three.toUcs4(), got = back->toUcs4();
+    bool same = want.size() == got.size();
+    for (qsizetype i = 0; same && i < want.size(); ++i) same = got[i] == want[i] || got[i] == '?';
+    require(same, "GB18030 bytes decode to the ticket", *back);
     require(encodeTicket(three, QStringLiteral("UTF-8")) == three.toUtf8(), "UTF-8 as it is");
     return 0;
 }

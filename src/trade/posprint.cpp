@@ -214,9 +214,22 @@ QByteArray encodeTicket(const QString& text, const QString& encoding) {
                 outLeft = size_t(out.size() - used);
                 continue;
             }
-            // Every Unicode character has a GB18030 form; a broken input byte is skipped.
-            ++in;
-            --inLeft;
+            // A character the printer's table lacks (glibc's GB18030-2022 maps
+            // none of the private-use points the 2022 edition moved) prints as
+            // "?", in its place, rather than vanishing.
+            const auto lead = static_cast<unsigned char>(*in);
+            const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            const size_t skipped = std::min(length, inLeft);
+            in += skipped;
+            inLeft -= skipped;
+            if (outLeft == 0) {
+                const qsizetype used = to - out.data();
+                out.resize(out.size() * 2);
+                to = out.data() + used;
+                outLeft = size_t(out.size() - used);
+            }
+            *to++ = '?';
+            --outLeft;
         }
     }
     iconv_close(cd);

@@ -50,6 +50,8 @@ TicketPrinter ticketPrinter();
 QString setTicketPrinter(const TicketPrinter& printer);
 bool validQueueName(const QString& name);
 
+// The ticket's bytes for the printer: UTF-8, or GB18030 (a character it has
+// no form for prints as "?").
 QByteArray encodeTicket(const QString& text, const QString& encoding);
 QString ticketFilePath();  // pos.txt in the user's data folder
 

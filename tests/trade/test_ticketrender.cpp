@@ -42,4 +42,13 @@ TEST(TicketRender, TheBandRepeatsPerLineAndAddsNoEmptyLine) {
     }
 }
 
+// A character the printer's table lacks prints as "?" in its place: glibc's
+// GB18030-2022 has no form for the private-use points the 2022 edition moved.
+TEST(TicketRender, ACharacterGb18030LacksPrintsAsAQuestionMark) {
+    const QString lacking = QString::fromUtf8("价\uE792格\uE78D");
+    EXPECT_EQ(encodeTicket(lacking, QStringLiteral("GB18030")),
+              encodeTicket(QString::fromUtf8("价?格?"), QStringLiteral("GB18030")));
+    EXPECT_EQ(encodeTicket(lacking, QStringLiteral("UTF-8")), lacking.toUtf8());
+}
+
 }  // namespace
