@@ -205,13 +205,16 @@ QByteArray encodeTicket(const QString& text, const QString& encoding) {
     size_t inLeft = size_t(utf8.size());
     char* to = out.data();
     size_t outLeft = size_t(out.size());
+    const auto grow = [&] {
+        const qsizetype used = to - out.data();
+        out.resize(out.size() * 2);
+        to = out.data() + used;
+        outLeft = size_t(out.size() - used);
+    };
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &to, &outLeft) == size_t(-1)) {
             if (errno == E2BIG) {
-                const qsizetype used = to - out.data();
-                out.resize(out.size() * 2);
-                to = out.data() + used;
-                outLeft = size_t(out.size() - used);
+                grow();
                 continue;
             }
             // A character the printer's table lacks (glibc's GB18030-2022 maps
@@ -222,12 +225,7 @@ QByteArray encodeTicket(const QString& text, const QString& encoding) {
             const size_t skipped = std::min(length, inLeft);
             in += skipped;
             inLeft -= skipped;
-            if (outLeft == 0) {
-                const qsizetype used = to - out.data();
-                out.resize(out.size() * 2);
-                to = out.data() + used;
-                outLeft = size_t(out.size() - used);
-            }
+            if (outLeft == 0) grow();
             *to++ = '?';
             --outLeft;
         }
