@@ -41,9 +41,12 @@ QString Numbering::NewBillNo(const QString& table, const QString& prefix, const 
 }
 
 bool Numbering::TicketNumberTaken(const QString& billNo) {
-    return m_db.exists(QStringLiteral("SELECT 1 FROM POS单 WHERE 单号 = ?"), {billNo}) ||
-           m_db.exists(QStringLiteral("SELECT 1 FROM POS单子表 WHERE 单号 = ?"), {billNo}) ||
-           m_db.exists(QStringLiteral("SELECT 1 FROM 帐户收支明细表 WHERE 单号 = ?"), {billNo});
+    // One statement for the three places a ticket's number shows: the search
+    // for a free suffix asks this many times in a busy second.
+    return m_db.exists(QStringLiteral("SELECT 1 FROM POS单 WHERE 单号 = ? UNION ALL "
+                                      "SELECT 1 FROM POS单子表 WHERE 单号 = ? UNION ALL "
+                                      "SELECT 1 FROM 帐户收支明细表 WHERE 单号 = ?"),
+                       {billNo, billNo, billNo});
 }
 
 QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,
