@@ -12,7 +12,8 @@
 #
 # Seeds are in fuzz/corpus/<target>/, dictionaries in fuzz/dict/<target>.dict.
 # An input slower than FUZZ_TIMEOUT seconds (1) is a finding: on a loaded machine
-# check it alone before taking it for a hang.
+# check it alone before taking it for a hang. Inputs grow to FUZZ_MAX_LEN bytes
+# (16384); a smaller bound keeps a slow target's rate up.
 # What a run adds to the corpus stays in the build folder; a crash, leak or
 # broken property is written to fuzz/crashes/<target>/ and stays there, replayed
 # by CI, once it is mended.
