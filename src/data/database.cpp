@@ -1,11 +1,12 @@
 #include "data/database.h"
 
+#include <sqlite3.h>
+
 #include <QAtomicInteger>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
-#include <sqlite3.h>
 
 namespace lanyi {
 
@@ -391,7 +392,8 @@ int bindNative(sqlite3_stmt* s, int i, const QVariant& v) {
         default: {
             if (v.isNull()) return sqlite3_bind_null(s, i);
             const QString text = v.toString();
-            return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+            return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)),
+                                       SQLITE_TRANSIENT);
         }
     }
 }
@@ -405,22 +407,23 @@ int Database::write(const QString& sql, const QVariantList& binds) {
     if (!m_native) {
         // Debian's driver talks to the system's libsqlite3, the one linked here.
         const QVariant h = handle().driver()->handle();
-        sqlite3* db = qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+        sqlite3* db =
+            qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
         m_native = std::make_unique<NativeStatements>(db);
     }
     sqlite3* db = m_native->db;
     if (!db) return run(sql, binds).numRowsAffected();
     const auto fail = [&](int code) -> DbError {
         return engineError(dialect(),
-                           QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
-                                     QString::number(code)),
+                           QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
+                                     QSqlError::StatementError, QString::number(code)),
                            sql);
     };
     sqlite3_stmt* s = m_native->statements.value(sql);
     if (!s) {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
             throw fail(sqlite3_extended_errcode(db));
         }
@@ -497,21 +500,22 @@ qint64 Database::insert(const QString& sql, const QVariantList& binds) {
 
 void Database::begin(bool immediate) {
     if (m_inTransaction) throw DbError(QStringLiteral("事务不能嵌套"));
-    // SQLite: kept prepared like the writes between them.
-    if (isPostgres())
-        exec(QStringLiteral("BEGIN"));
-    else
-        write(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    transactionStatement(immediate && !isPostgres() ? QStringLiteral("BEGIN IMMEDIATE")
+                                                    : QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
 
 void Database::commit() {
-    if (isPostgres())
-        exec(QStringLiteral("COMMIT"));
-    else
-        write(QStringLiteral("COMMIT"));
+    transactionStatement(QStringLiteral("COMMIT"));
     m_inTransaction = false;
     m_failedInTransaction.clear();
+}
+
+void Database::transactionStatement(const QString& sql) {
+    if (isPostgres())
+        exec(sql);
+    else
+        write(sql);
 }
 
 void Database::rollback() {

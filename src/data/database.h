@@ -177,6 +177,9 @@ private:
     void discardConnection();
     void requireOpen() const;
     QString serverText() const;
+    // BEGIN or COMMIT: kept prepared on SQLite like the writes between them;
+    // PostgreSQL cannot prepare them.
+    void transactionStatement(const QString& sql);
     // SQLite's own prepared statements of write(), finalised before the
     // driver closes the connection (it cannot close under them).
     struct NativeStatements;
