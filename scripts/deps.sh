@@ -16,6 +16,7 @@ PACKAGES=(
     xvfb xauth poppler-utils sqlite3
     dpkg-dev desktop-file-utils groff-base
     clang libclang-rt-14-dev libsqlite3-dev
+    zbar-tools python3-openpyxl lintian
 )
 
 missing=()
