@@ -1,4 +1,5 @@
-# Writes a manual page gzipped, as Debian installs them:
+# Writes a manual page (or another text of /usr/share/doc) gzipped, as Debian
+# installs them: gzip -9n, so that no name or time is stored in the file.
 #   cmake -DCLI=<lanyi-cli> -DOUT=<page.1.gz> -P write_manpage.cmake   the page lanyi-cli --man writes
 #   cmake -DIN=<page.1> -DOUT=<page.1.gz> -P write_manpage.cmake       a page written by hand
 string(REGEX REPLACE "\\.gz$" "" plain ${OUT})
@@ -10,4 +11,8 @@ if(CLI)
 else()
     configure_file(${IN} ${plain} COPYONLY)
 endif()
-file(ARCHIVE_CREATE OUTPUT ${OUT} PATHS ${plain} FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
+find_program(GZIP gzip REQUIRED)
+execute_process(COMMAND ${GZIP} -9nc ${plain} OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip failed: ${rc}")
+endif()

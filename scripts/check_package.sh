@@ -19,8 +19,8 @@ plain() { sed -e 's/\xe2\x80\x90/-/g; s/\xe2\x88\x92/-/g' | tr -s ' \n\t' '   ' 
     cat "$WORK/cpack.log" >&2
     fail "cpack could not build the package"
 }
-DEB=$(find "$WORK/out" -maxdepth 1 -name "lanyi_${VERSION}_*.deb" | head -n 1)
-[ -n "$DEB" ] || fail "no lanyi_${VERSION}_*.deb in $WORK/out"
+DEB=$(find "$WORK/out" -maxdepth 1 -name "lanyi_${VERSION}-*_*.deb" | head -n 1)
+[ -n "$DEB" ] || fail "no lanyi_${VERSION}-*_*.deb in $WORK/out"
 echo "built $(basename "$DEB")"
 
 ROOT=$WORK/root
@@ -87,11 +87,36 @@ for pattern in "${needs[@]}"; do
 done
 echo "Depends: $DEPENDS"
 
+# What Debian expects of every package, judged by Debian's own checker: its
+# errors fail the check, its warnings are shown.
+DOC=$ROOT/usr/share/doc/lanyi
+[ -f "$DOC/copyright" ] || fail "no /usr/share/doc/lanyi/copyright"
+head -n 1 "$DOC/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+[ -f "$DOC/changelog.Debian.gz" ] || fail "no /usr/share/doc/lanyi/changelog.Debian.gz"
+zcat "$DOC/changelog.Debian.gz" | head -n 1 | grep -q "^lanyi ($VERSION-[0-9]*) " || fail "the changelog does not begin with $VERSION"
+if command -v lintian >/dev/null; then
+    # As root lintian says so once; that line is no finding.
+    lintian --fail-on error --display-level ">=warning" "$DEB" >"$WORK/lintian.txt" 2>&1 ||
+        fail "lintian finds errors: $(grep -v '^N:' "$WORK/lintian.txt")"
+    grep -v 'running with root privileges' "$WORK/lintian.txt" | sed 's/^/lintian: /' || true
+else
+    fail "lintian is not installed (scripts/deps.sh installs it)"
+fi
+
 # Run from the throwaway root, away from the user's files.
 export HOME=$WORK/home
 mkdir -p "$HOME"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/bin/lanyi" --version)" = "lanyi $VERSION" ] ||
     fail "lanyi --version does not say $VERSION"
+# Usage on request to standard output; an unknown option is a usage error.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/bin/lanyi" --help) || fail "lanyi --help does not exit 0"
+[[ "$help" == *"用法：lanyi"* ]] || fail "lanyi --help prints no usage"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/bin/lanyi" -h)" = "$help" ] || fail "lanyi -h is not lanyi --help"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/bin/lanyi" --no-such-option >"$WORK/out.txt" 2>"$WORK/err.txt" || rc=$?
+[ "$rc" = 2 ] || fail "lanyi --no-such-option exits $rc, not 2"
+[ ! -s "$WORK/out.txt" ] && grep -q "用法：lanyi" "$WORK/err.txt" || fail "lanyi --no-such-option prints no usage on standard error"
 CLI=$ROOT/usr/bin/lanyi-cli
 [ "$("$CLI" --version)" = "lanyi-cli $VERSION" ] || fail "lanyi-cli --version does not say $VERSION"
 "$CLI" --data-dir "$WORK/books" init >/dev/null || fail "the installed lanyi-cli cannot make a catalog"
@@ -140,7 +165,20 @@ EXEC=$(sed -n 's/^ExecStart=//p' "$UNITS/lanyi-backup.service")
     # shellcheck disable=SC2086 # split as systemd splits $VAR
     $CMD >"$WORK/backup-all.txt" 2>&1 || fail "the service's command fails: $(cat "$WORK/backup-all.txt")"
     ls "$WORK/backups/books-"????????.QZB >/dev/null 2>&1 || fail "the service's command wrote no backup"
+    # Under the caller's umask 022 still: the books are readable by their owner alone.
+    [ "$(stat -c %a "$WORK/backups")" = 700 ] || fail "the backup folder is $(stat -c %a "$WORK/backups"), not 700"
+    for f in "$WORK/backups/"*.QZB "$WORK/books/"*.db; do
+        [ "$(stat -c %a "$f")" = 600 ] || fail "$f is $(stat -c %a "$f"), not 600"
+    done
 ) || exit 1
+grep -qx 'UMask=0077' "$UNITS/lanyi-backup.service" || fail "the service sets no UMask=0077"
+if command -v systemd-analyze >/dev/null; then
+    exposure=$(systemd-analyze security --offline=true "$UNITS/lanyi-backup.service" 2>&1 |
+        sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+    [ -n "$exposure" ] || fail "systemd-analyze security gave no rating"
+    awk -v e="$exposure" 'BEGIN { exit !(e <= 4.0) }' || fail "systemd-analyze security rates the service $exposure (over 4.0)"
+    echo "systemd-analyze security: $exposure"
+fi
 
 # Manual pages: render without complaint; lanyi-cli's documents every option and
 # every command as its usage text shows them.
@@ -149,6 +187,15 @@ for page in lanyi lanyi-cli; do
     [ -f "$MAN/$page.1.gz" ] || fail "no manual page $page(1)"
     zcat "$MAN/$page.1.gz" | groff -k -man -Tutf8 -P-cbou -ww >"$WORK/$page.txt" 2>"$WORK/$page.err"
     [ ! -s "$WORK/$page.err" ] || fail "groff complains about $page(1): $(cat "$WORK/$page.err")"
+done
+# Both pages tell the administrator where the backup's units and settings are.
+for page in lanyi lanyi-cli; do
+    for what in FILES "SEE ALSO"; do
+        grep -q "^$what" "$WORK/$page.txt" || fail "$page(1) has no $what"
+    done
+    for name in /etc/default/lanyi lanyi-backup.service lanyi-backup.timer; do
+        grep -qF "$name" <(plain <"$WORK/$page.txt") || fail "$page(1) does not mention $name"
+    done
 done
 PAGE=$(plain <"$WORK/lanyi-cli.txt")
 "$CLI" --help >"$WORK/help.txt"

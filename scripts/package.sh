@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package for the workstations: a release build without
 # tests and benchmarks, packed with CPack. Prints the package's path; install
-# it with `apt install ./lanyi_<version>_<arch>.deb`.
+# it with `apt install ./lanyi_<version>-<revision>_<arch>.deb`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-$PWD/build-release}

@@ -22,6 +22,7 @@
 #include "data/faultpoint.h"
 #include "data/filelocks.h"
 #include "data/password.h"
+#include "data/privatefiles.h"
 #include "data/refusal.h"
 #include "data/schemaupgrade.h"
 #include "data/script.h"
@@ -197,7 +198,7 @@ int lockBackupFile(const QString& path, bool create, bool* created) {
         *created = false;
         int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT && create) {
-            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
             if (fd < 0 && errno == EEXIST) continue;
             *created = fd >= 0;
         }
@@ -268,8 +269,8 @@ void appendEntry(const QString& path, const QJsonObject& headerFields, const QSt
 void extractEntry(const QString& path, const BackupEntry& e, const QString& target) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("不能读取备份文件“%1”").arg(path));
-    const int fd =
-        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          kPrivateFileMode);
     if (fd < 0) throw DbError(QStringLiteral("不能写入“%1”：%2").arg(target, ioErrorText(errno)));
     in.seek(e.payloadOffset);
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -437,6 +438,8 @@ QString BackupService::dumpToFile(const QString& database, const QString& file) 
     if (!ServerAdmin::isValidDatabaseName(database) || !m_admin.databaseExists(database)) {
         throw DbError(QStringLiteral("数据库 %1 不存在").arg(database));
     }
+    // The copy holds the whole books: the engine writes into a file only its owner reads.
+    touchPrivateFile(file);
     if (m_admin.engine() == Dialect::SQLite) {
         // An online copy: consistent even while others work in the set.
         auto db = m_admin.openDatabase(database);
@@ -467,6 +470,9 @@ BackupRecord BackupService::backup(const QString& database, const QString& rawPa
     checkRemark(remark);
     const QString path = QFileInfo(withExtension(rawPath.trimmed())).absoluteFilePath();
     const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // A folder made for backups is its owner's alone, as the files in it.
+    if (!makePrivatePath(QFileInfo(path).absolutePath()))
+        throw Refusal(QStringLiteral("无法创建备份目录：") + QFileInfo(path).absolutePath());
 
     // The copy is made without holding the catalog: another workstation can
     // create sets and back up meanwhile.
@@ -880,8 +886,8 @@ bool BackupService::remove(qint64 id) {
         // Everything else stays, damaged parts too: the file is written anew
         // without this entry and then put in place of the old one.
         const QString staging = rec->path + QStringLiteral(".tmp");
-        const int out =
-            ::open(QFile::encodeName(staging).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int out = ::open(QFile::encodeName(staging).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode);
         if (out < 0) return false;
         in.seek(0);
         int err = copyToFd(in, out, gone->offset);

@@ -9,6 +9,7 @@
 #include "admin/backupservice.h"
 #include "app/accountsets.h"
 #include "data/database.h"
+#include "data/privatefiles.h"
 #include "data/refusal.h"
 #include "data/serveradmin.h"
 
@@ -80,7 +81,7 @@ QString datedBackupFile(const QString& dir, const QString& database, const QDate
 QList<SetBackupResult> backupAllSets(ServerAdmin& admin, Database& catalog, const QString& dir, int keep,
                                      const QDate& today) {
     if (keep < 0) throw Refusal(QStringLiteral("保留份数不能小于 1"));
-    if (!QDir().mkpath(dir)) throw Refusal(QStringLiteral("无法创建备份目录：") + dir);
+    if (!makePrivatePath(dir)) throw Refusal(QStringLiteral("无法创建备份目录：") + dir);
     AccountSets sets(admin, catalog);
     BackupService service(admin, catalog);
     QList<SetBackupResult> results;

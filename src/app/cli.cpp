@@ -156,7 +156,27 @@ QString manPage(const QCommandLineParser& p) {
         "own credentials and refuse \\-\\-as.\n"
         ".SH EXIT STATUS\n"
         "0 success, 1 refusal or failure (the reason on standard error), 2 usage error.\n"
-        ".SH SEE ALSO\n.BR lanyi (1)\n");
+        ".SH FILES\n"
+        ".TP\n.I ~/.local/share/lanyi/\n"
+        "The catalog master.db and one file per account set on the embedded engine (mode 0600).\n"
+        ".TP\n.I ~/.config/lanyi/SQLServer.ini\n"
+        "The server settings of the desktop program lanyi(1). No password is written there.\n"
+        ".TP\n.I ~/.pgpass\n"
+        "A saved PostgreSQL password (mode 0600), where libpq finds it.\n"
+        ".TP\n.I /etc/default/lanyi\n"
+        "The settings of the nightly backup: LANYI_BACKUP_USER, LANYI_BACKUP_DIR, LANYI_BACKUP_KEEP "
+        "and LANYI_OPTIONS (this program's options naming the catalog).\n"
+        ".TP\n.I /usr/lib/systemd/system/lanyi\\-backup.service\n"
+        "Runs \\fBlanyi\\-cli backup\\-all\\fR as LANYI_BACKUP_USER, with umask 0077 and a sandbox "
+        "that may write only /var/backups/lanyi, /home, /root and /srv; another backup folder needs "
+        "ReadWritePaths= in \\fBsystemctl edit lanyi\\-backup.service\\fR.\n"
+        ".TP\n.I /usr/lib/systemd/system/lanyi\\-backup.timer\n"
+        "Starts the service every night at 02:30; off until the administrator runs "
+        "\\fBsystemctl enable \\-\\-now lanyi\\-backup.timer\\fR.\n"
+        ".TP\n.I /var/backups/lanyi/\n"
+        "The default backup folder: one file per account set and day, <database>\\-<yyyymmdd>.QZB "
+        "(files 0600, a folder made by the backup 0700).\n"
+        ".SH SEE ALSO\n.BR lanyi (1),\n.BR systemd.timer (5),\n.BR systemctl (1),\n.BR journalctl (1)\n");
     return s;
 }
 

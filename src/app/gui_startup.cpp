@@ -17,6 +17,7 @@
 #include "app/startupvalues.h"
 #include "data/datamodule.h"
 #include "data/messages.h"
+#include "data/privatefiles.h"
 #include "data/schemaupgrade.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
@@ -54,7 +55,7 @@ bool upgradeAccountSet(ServerConnection& server, Database& db, const QString& da
     if (AskYesNo(question)) {
         try {
             const QString dir = QDir(ServerConfig::defaultDataDir()).filePath(QStringLiteral("backup"));
-            QDir().mkpath(dir);
+            makePrivatePath(dir);
             BackupService(*server.admin, *server.catalog)
                 .backup(database, QDir(dir).filePath(database + QStringLiteral("_升级前")),
                         QStringLiteral("升级前备份"), QString());

@@ -15,6 +15,7 @@
 
 #include "data/database.h"
 #include "data/faultpoint.h"
+#include "data/privatefiles.h"
 #include "data/refusal.h"
 
 namespace lanyi {
@@ -278,7 +279,7 @@ WorkDir::WorkDir(const QString& dataDir) {
     const QString root = workRoot(dataDir);
     sweep(dataDir);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!QDir().mkpath(root)) {
+        if (!makePrivatePath(root)) {
             const int err = errno;
             throw DbError(
                 QStringLiteral("不能创建临时文件夹“%1”：%2").arg(root, ioErrorText(err ? err : EACCES)));

@@ -15,6 +15,7 @@
 
 #include "data/faultpoint.h"
 #include "data/filelocks.h"
+#include "data/privatefiles.h"
 #include "data/schemaupgrade.h"
 #include "data/script.h"
 
@@ -230,10 +231,12 @@ std::unique_ptr<Database> ServerAdmin::openMaintenance() {
 
 std::unique_ptr<Database> ServerAdmin::openCatalog() {
     if (m_config.engine == Dialect::SQLite) {
-        if (!QDir().mkpath(m_config.dataDir)) {
+        if (!makePrivatePath(m_config.dataDir)) {
             throw DbError(QStringLiteral("不能创建数据目录 %1").arg(m_config.dataDir));
         }
         repairInterruptedWork();
+        // The catalog holds the users' password hashes: made for its owner alone.
+        touchPrivateFile(sqliteFile(QStringLiteral("master")));
         return openDatabase(QStringLiteral("master"));
     }
     if (!databaseExists(m_config.catalogName)) createDatabase(m_config.catalogName);
@@ -290,10 +293,10 @@ void ServerAdmin::createDatabase(const QString& name) {
     requireValid(name);
     if (databaseExists(name)) throw DbError(QStringLiteral("数据库 %1 已经存在").arg(name));
     if (m_config.engine == Dialect::SQLite) {
-        QDir().mkpath(m_config.dataDir);
+        makePrivatePath(m_config.dataDir);
         // Made exclusively: of two processes making the same name, one fails here.
         const int fd = ::open(QFile::encodeName(sqliteFile(name)).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
         if (fd < 0) {
             const int err = errno;
             if (err == EEXIST) throw DbError(QStringLiteral("数据库 %1 已经存在").arg(name));
@@ -341,9 +344,10 @@ void ServerAdmin::createDatabaseBuilt(const QString& name, const std::function<v
     requireValid(name);
     if (databaseExists(name)) throw DbError(QStringLiteral("数据库 %1 已经存在").arg(name));
     if (m_config.engine == Dialect::SQLite) {
-        QDir().mkpath(m_config.dataDir);
+        makePrivatePath(m_config.dataDir);
         WorkDir work(m_config.dataDir);
         const QString staging = work.filePath(QStringLiteral("new.db"));
+        touchPrivateFile(staging);
         {
             ConnectionParams p = paramsFor(name);
             p.database = staging;

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "data/database.h"
+#include "data/privatefiles.h"
 #include "data/session.h"
 #include "trade/pos.h"
 
@@ -71,7 +72,7 @@ QString PosCounter::openTicketPath(const Database& db) {
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
+    makePrivatePath(dir);
     return QDir(dir).filePath(QStringLiteral("pos-open-%1.json").arg(key));
 }
 
@@ -115,6 +116,8 @@ void PosCounter::remember(const QString& paying) {
     // A failed write must not stop the sale; the file is only a safety net.
     QSaveFile f(m_keepPath);
     if (!f.open(QIODevice::WriteOnly)) return;
+    // The ticket names the customer and what was paid: for the till's user alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
     f.commit();
 }

@@ -3,6 +3,7 @@
 // backup failed; what is left restores.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -145,6 +146,34 @@ TEST_P(BackupAll, AFailedBackupRemovesNothingAndADamagedFileIsNotCountedAsKept) 
     ASSERT_TRUE(run(kWednesday, 1).first().ok());
     EXPECT_FALSE(QFile::exists(tuesday));
     EXPECT_FALSE(QFile::exists(datedBackupFile(dir.filePath("nightly"), database, kMonday)));
+}
+
+// Backups hold the whole books and the users' password hashes: under the
+// open umask a shell usually has, the files are still 0600 and every folder
+// made for them 0700, by backup-all, by a single backup (the window's and the
+// command's) and after a restore.
+TEST_P(BackupAll, FilesAreTheOwnersAloneWhateverTheUmask) {
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t old = ::umask(022);
+    const QList<SetBackupResult> r =
+        backupAllSets(server->admin(), *catalog, dir.filePath("nightly/new"), 1, kMonday);
+    const BackupRecord single = service->backup(database, dir.filePath("window/a/books"), "窗口", QString());
+    service->restoreFile(database, datedBackupFile(dir.filePath("nightly/new"), database, kMonday),
+                         std::nullopt, "");
+    ::umask(old);
+    ASSERT_EQ(r.size(), 2);
+    for (const char* folder : {"nightly", "nightly/new", "window", "window/a"})
+        EXPECT_EQ(modeOf(dir.filePath(folder)), 0700) << folder;
+    QStringList files{single.path};
+    for (const SetBackupResult& s : r) files << s.file;
+    if (GetParam() == Dialect::SQLite) {
+        files << server->admin().sqliteFile(database) << server->admin().sqliteFile(second)
+              << server->admin().sqliteFile("master");
+    }
+    for (const QString& f : files) EXPECT_EQ(modeOf(f), 0600) << f.toStdString();
 }
 
 LANYI_INSTANTIATE_ENGINES(BackupAll);

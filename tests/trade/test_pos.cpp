@@ -452,6 +452,9 @@ TEST_P(PosTest, ATicketOnScreenSurvivesACrashAndIsPaidOnce) {
         ring(c, InputMode::TicketDiscount, "0.9");
         ring(c, InputMode::RoundOff, "0.5");
         EXPECT_TRUE(QFile::exists(file));
+        // It names what was sold and paid: the till's user alone reads it.
+        EXPECT_EQ(QFile::permissions(file) & 0x7777,
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
     PosCounter c(session());
     ASSERT_TRUE(c.keepOpenTicketIn(file));
