@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLocale>
 
 #include "app/gui_filedialogs.h"
 #include "app/gui_messages.h"
@@ -9,6 +10,7 @@
 #include "data/database.h"
 #include "data/messages.h"
 #include "data/refusal.h"
+#include "framework/gui_datepopup.h"
 
 namespace lanyi {
 
@@ -24,6 +26,8 @@ void setupApplication(QApplication& app) {
     // context menus too (file dialogs, print dialogs, copy and paste).
     installQtChineseTranslations();
     installChineseFileDialogs(app);
+    useChineseLocale();
+    installDatePopupKeys(app);
     // With only Noto CJK and LANG=C Qt would pick Japanese glyph shapes; name the SC families.
     QFont f;
     f.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
@@ -32,6 +36,15 @@ void setupApplication(QApplication& app) {
     app.setFont(f);
     static BoxMessages boxes;
     setMessages(&boxes);
+}
+
+void useChineseLocale() {
+    // A Debian server install runs under C.UTF-8: without this the calendar
+    // shows "December" and Mon…Sun. Figures are formatted by our own code
+    // with the C locale; no group separator creeps into a spin box either.
+    QLocale zh(QLocale::Chinese, QLocale::China);
+    zh.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(zh);
 }
 
 bool LanyiApplication::notify(QObject* receiver, QEvent* event) {
