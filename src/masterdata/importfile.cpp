@@ -185,9 +185,17 @@ QString decodeText(const QByteArray& raw, TextEncoding encoding, QString* used) 
     return s;
 }
 
+// Blank also when all it holds is invisible: as a header it would name nothing.
 bool isBlank(const QStringList& row) {
     for (const QString& c : row) {
-        if (!c.trimmed().isEmpty()) return false;
+        for (qsizetype i = 0; i < c.size(); ++i) {
+            char32_t u = c[i].unicode();
+            if (c[i].isHighSurrogate() && i + 1 < c.size() && c[i + 1].isLowSurrogate()) {
+                u = QChar::surrogateToUcs4(c[i], c[i + 1]);
+                ++i;
+            }
+            if (!QChar::isSpace(u) && !invisibleMark(u)) return false;
+        }
     }
     return true;
 }
