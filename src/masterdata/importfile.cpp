@@ -185,6 +185,15 @@ QString decodeText(const QByteArray& raw, TextEncoding encoding, QString* used) 
     return s;
 }
 
+}  // namespace
+
+QString decodeImportText(const QByteArray& bytes, TextEncoding encoding) {
+    QString used;
+    return decodeText(bytes, encoding, &used);
+}
+
+namespace {
+
 // Blank also when all it holds is invisible: as a header it would name nothing.
 bool isBlank(const QStringList& row) {
     for (const QString& c : row) {

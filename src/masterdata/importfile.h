@@ -63,6 +63,10 @@ QString importCaption(const QString& caption);
 // the message quotes is what the file holds.
 QString visibleText(const QString& text);
 
+// A text file's bytes as text: a byte-order mark dropped (and obeyed), else
+// the encoding named, or UTF-8 or GB18030 as they decode. Throws ImportFileError.
+QString decodeImportText(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Auto);
+
 // By the file's extension (.xlsx, otherwise CSV). Without required captions
 // the first row that is not blank is the header. Throws ImportFileError.
 ImportTable readImportFile(const QString& path, TextEncoding encoding = TextEncoding::Auto,

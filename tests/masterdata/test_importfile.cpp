@@ -439,7 +439,7 @@ TEST(TextFiles, AByteOrderMarkIsDroppedInEveryEncodingLeftToTheReaderOrNamed) {
 }
 
 // The command line finds the header below a title, and takes a GB18030 file
-// with its mark under either encoding name.
+// with its mark under either encoding name, for master data and opening stock.
 class CliImportFile : public CliBooksTest {};
 
 TEST_P(CliImportFile, ImportsAShopsFilesAsTheWindowsDo) {
@@ -461,6 +461,17 @@ TEST_P(CliImportFile, ImportsAShopsFilesAsTheWindowsDo) {
     }
     EXPECT_EQ(cli->openBooks()->scalar("SELECT 货品名称 FROM 货品表 WHERE 货品编号 = 'G1'").toString(),
               "钢钉");
+
+    // The opening stock's file too, its heading line behind the mark.
+    cli->openBooks()->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('总仓')");
+    const QString opening =
+        cli->write("opening-utf8.csv", "\xEF\xBB\xBF仓库,货品编号,数量,成本价\n总仓,G1,10,1\n");
+    iconv.start("iconv", {"-f", "UTF-8", "-t", "GB18030", "-o", cli->filePath("opening.csv"), opening});
+    ASSERT_TRUE(iconv.waitForFinished(30000));
+    ASSERT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+    r = cli->onBooks({"opening", "import", cli->filePath("opening.csv")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), "已导入期初库存 1 条");
 
     r = cli->onBooks({"import", "products", kFixtures + "/header-without-code.xlsx"});
     EXPECT_EQ(r.code, 1);
