@@ -1,5 +1,5 @@
-// The CSV reader of the master data and opening stock imports: UTF-8 (with
-// or without a byte-order mark) or GB18030, comma or tab separated. A file it
+// The CSV reader of the master data and opening stock imports: UTF-8,
+// UTF-16 or GB18030 (with or without a byte-order mark), comma or tab separated. A file it
 // refuses says why; a table it reads, written again as CSV, reads the same.
 
 #include "fuzzsupport.h"
@@ -33,7 +33,9 @@ void check(const ImportTable& t) {
         require(l > last, "rows in file order after the header");
         last = l;
     }
-    require(t.encoding == "UTF-8" || t.encoding == "GB18030", "the encoding read is named");
+    require(t.encoding == "UTF-8" || t.encoding == "GB18030" || t.encoding == "UTF-16LE" ||
+                t.encoding == "UTF-16BE",
+            "the encoding read is named");
 }
 
 }  // namespace
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (TextEncoding e : {TextEncoding::Auto, TextEncoding::Utf8, TextEncoding::Gb18030}) {
+    for (TextEncoding e : {TextEncoding::Auto, TextEncoding::Utf8, TextEncoding::Gb18030,
+                           TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
         ImportTable t;
         try {
             t = parseCsv(bytes, e);

@@ -24,13 +24,14 @@ int cliImport(CliContext& c) {
     }
     TextEncoding encoding = TextEncoding::Auto;
     if (c.isSet("encoding") && !parseTextEncoding(c.value("encoding"), encoding)) {
-        *c.err << QStringLiteral("未知的编码：%1（可用 auto、utf-8、gb18030）").arg(c.value("encoding"))
+        *c.err << QStringLiteral("未知的编码：%1（可用 auto、utf-8、gb18030、utf-16le、utf-16be）")
+                      .arg(c.value("encoding"))
                << Qt::endl;
         return 2;
     }
     ImportTable table;
     try {
-        table = readImportFile(c.arg(2), encoding);
+        table = readMasterImportFile(*decl, c.arg(2), encoding);
     } catch (const ImportFileError& e) {
         throw Refusal(e.message());
     }

@@ -14,6 +14,7 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "masterdata/bankcheck.h"
+#include "masterdata/importfile.h"
 #include "period/golive.h"
 
 namespace lanyi {
@@ -91,7 +92,14 @@ int cliOpeningList(CliContext& c) {
 int cliOpeningImport(CliContext& c) {
     Session& s = c.session();
     int imported = 0;
-    const Outcome o = GoLive(s).importOpening(QString::fromUtf8(readFile(c.arg(2))), &imported);
+    // As a spreadsheet program saves it: with a byte-order mark, or in GB18030.
+    QString text;
+    try {
+        text = decodeImportText(readFile(c.arg(2)));
+    } catch (const ImportFileError& e) {
+        throw Refusal(e.message());
+    }
+    const Outcome o = GoLive(s).importOpening(text, &imported);
     if (!o.ok) throw Refusal(o.message);
     *c.out << QStringLiteral("已导入期初库存 %1 条").arg(imported) << Qt::endl;
     return 0;

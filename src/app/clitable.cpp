@@ -62,7 +62,7 @@ const QList<CliOption>& cliOptions() {
         {"account", "a cash or bank account: balances only this one, report and list 帐户（代码或名称）",
          "name"},
         {"encoding",
-         "import: the CSV file's encoding (auto, utf-8, gb18030); pos printer: the ticket printer's (utf-8, "
+         "import: the CSV file's encoding (auto, utf-8, gb18030, utf-16le, utf-16be; a byte-order mark decides); pos printer: the ticket printer's (utf-8, "
          "gb18030)",
          "name"},
         {"from", "report、list：起始日期（YYYY-MM-DD）；print-style add：要复制的样式（ID）", "date"},
@@ -268,8 +268,8 @@ const QList<CliVerb>& cliTable() {
         {"log", "*", {}, 0, 0, {}, {}, {}, false, nullptr, refused("用法：lanyi-cli log list|clear")},
 
         // ---- Master data ------------------------------------------------------
-        {"import", {}, "products|partners|accounts FILE [--encoding auto|utf-8|gb18030]", 2, 2,
-         "import master data from a CSV or .xlsx file whose first row names the columns; all rows or none, a "
+        {"import", {}, "products|partners|accounts FILE [--encoding auto|utf-8|gb18030|utf-16le|utf-16be]", 2, 2,
+         "import master data from a CSV or .xlsx file whose header row (one of the first 10) names the columns; all rows or none, a "
          "row "
          "with a known code updates that record; needs the right of the table's window",
          {"encoding"}, {}, false, cliImport, {}},

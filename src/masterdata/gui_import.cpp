@@ -50,13 +50,16 @@ TfrmImport::TfrmImport(Session& session, const MasterTableDecl& decl, QWidget* p
     m_cbbEncoding->addItem(QStringLiteral("自动识别"), int(TextEncoding::Auto));
     m_cbbEncoding->addItem(QStringLiteral("UTF-8"), int(TextEncoding::Utf8));
     m_cbbEncoding->addItem(QStringLiteral("GB18030"), int(TextEncoding::Gb18030));
+    m_cbbEncoding->addItem(QStringLiteral("UTF-16LE"), int(TextEncoding::Utf16Le));
+    m_cbbEncoding->addItem(QStringLiteral("UTF-16BE"), int(TextEncoding::Utf16Be));
     fileRow->addWidget(m_cbbEncoding);
     v->addLayout(fileRow);
 
-    auto* hint = new QLabel(QStringLiteral("第一行为列名（与%1表的列名相同）；CSV 或 Excel (.xlsx) 文件。"
-                                           "编号已存在的行修改原记录。")
-                                .arg(decl.title),
-                            this);
+    auto* hint = new QLabel(
+        QStringLiteral("标题行为列名（与%1表的列名相同），在前10行之内；CSV 或 Excel (.xlsx) 文件。"
+                       "编号已存在的行修改原记录。")
+            .arg(decl.title),
+        this);
     hint->setWordWrap(true);
     v->addWidget(hint);
 
@@ -120,7 +123,7 @@ bool TfrmImport::openFile(const QString& path) {
     m_memProblems->clear();
     m_pbImport->setValue(0);
     try {
-        m_table = readImportFile(path, TextEncoding(m_cbbEncoding->currentData().toInt()));
+        m_table = readMasterImportFile(m_decl, path, TextEncoding(m_cbbEncoding->currentData().toInt()));
     } catch (const ImportFileError& e) {
         m_table.reset();
         showPreview();

@@ -21,9 +21,8 @@ bool ignoredHeader(const QString& h) {
 }
 
 // Header aliases users write: the dialog's captions without the colon.
-QString canonicalHeader(const MasterTableDecl& decl, QString h) {
-    h = h.trimmed();
-    if (h.endsWith(QStringLiteral("：")) || h.endsWith(':')) h.chop(1);
+QString canonicalHeader(const MasterTableDecl& decl, const QString& caption) {
+    const QString h = importCaption(caption);
     if (decl.kind == MasterKind::Product && h == QStringLiteral("货品类别")) return QStringLiteral("类别");
     if (decl.kind == MasterKind::Account && (h == QStringLiteral("货币") || h == QStringLiteral("货币名称")))
         return QStringLiteral("币种");
@@ -133,8 +132,18 @@ void execPrepared(Database& db, QHash<QString, QSqlQuery>& prepared, const SqlSt
 
 }  // namespace
 
+QStringList requiredCaptions(const MasterTableDecl& decl) {
+    QStringList captions = {decl.column(decl.nameColumn)->headerOf()};
+    if (decl.codeRequired) captions << decl.column(decl.codeColumn)->headerOf();
+    return captions;
+}
+
+ImportTable readMasterImportFile(const MasterTableDecl& decl, const QString& path, TextEncoding encoding) {
+    return readImportFile(path, encoding, requiredCaptions(decl));
+}
+
 QString describeProblem(const ImportProblem& p) {
-    return QStringLiteral("第%1行 %2：%3").arg(p.line).arg(p.column, p.reason);
+    return visibleText(QStringLiteral("第%1行 %2：%3").arg(p.line).arg(p.column, p.reason));
 }
 
 ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, const ImportTable& table,

@@ -36,7 +36,14 @@ using ImportProgress = std::function<void(int done, int total)>;
 ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, const ImportTable& table,
                                const ImportProgress& progress = {});
 
-// "第3行 条形码：…" lines for a report.
+// The captions a file of this kind must have: its header is the first of the
+// file's first rows that holds them all (a title may stand above it).
+QStringList requiredCaptions(const MasterTableDecl& decl);
+// The file read for this kind of import. Throws ImportFileError.
+ImportTable readMasterImportFile(const MasterTableDecl& decl, const QString& path,
+                                 TextEncoding encoding = TextEncoding::Auto);
+
+// "第3行 条形码：…" lines for a report, every character in them visible.
 QString describeProblem(const ImportProblem& p);
 
 }  // namespace lanyi

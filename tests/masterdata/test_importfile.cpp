@@ -1,18 +1,24 @@
-// Reading .xlsx workbooks for the import: a row that cannot be read is a bad
-// row with its number (the import then takes nothing), and a workbook that
-// would unpack to more than the import ever needs is refused before unpacking.
+// Reading the files of the import: an .xlsx workbook's cells as the
+// spreadsheet shows them (dates, codes padded with zeros, formulas, tick
+// boxes), made by openpyxl; a row that cannot be read is a bad row with its
+// number (the import then takes nothing); a workbook that would unpack to more
+// than the import ever needs is refused before unpacking; the header found
+// below a title; text files with a byte-order mark in every encoding, made by
+// iconv; messages that show every character they quote.
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "data/session.h"
 #include "masterdata/importfile.h"
 #include "masterdata/masterimport.h"
 #include "masterdata/masterrecords.h"
+#include "support/cliargs.h"
 #include "support/testdb.h"
 
 using namespace lanyi;
@@ -181,5 +187,299 @@ TEST(WorkbookSize, AWorkbookThatWouldUnpackBeyondTheLimitIsRefusedBeforeUnpackin
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QT_TESTCASE_SOURCEDIR "/masterdata/fixtures");
+
+// The workbooks as committed beside their generator and, where Debian's
+// openpyxl is installed, as the generator makes them now.
+QStringList workbookDirs(const QTemporaryDir& scratch) {
+    QStringList dirs{kFixtures};
+    QProcess probe;
+    probe.start("/usr/bin/python3", {"-c", "import openpyxl"});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return dirs;
+    QProcess make;
+    make.start("/usr/bin/python3", {kFixtures + "/make_xlsx.py", scratch.path()});
+    EXPECT_TRUE(make.waitForFinished(120000));
+    EXPECT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    dirs << scratch.path();
+    return dirs;
+}
+
+// The cell of the row with this line number under this caption.
+QString cellOf(const ImportTable& t, int line, const QString& caption) {
+    const int r = int(t.lines.indexOf(line));
+    const int c = int(t.header.indexOf(caption));
+    if (r < 0 || c < 0) return QStringLiteral("<no line %1 or caption %2>").arg(line).arg(caption);
+    return t.rows[r].value(c);
+}
+
+const QStringList kShopHeader = {"货品编号", "货品名称", "类别", "条形码", "零售价",
+                                 "规格",     "备注",     "停用", "型号"};
+
+TEST(Workbooks, CellsReadAsTheSpreadsheetShowsThem) {
+    QTemporaryDir scratch;
+    struct Case {
+        const char* file;
+        int line;
+        const char* caption;
+        const char* shown;
+        const char* what;
+    } cases[] = {
+        {"shop-products.xlsx", 5, "货品编号", "000123", "a code formatted 000000"},
+        {"shop-products.xlsx", 6, "条形码", "0000000000123", "a bar code formatted with 13 zeros"},
+        {"shop-products.xlsx", 5, "条形码", "6901234567892", "a long number in the General format"},
+        {"shop-products.xlsx", 5, "零售价", "9", "a formula with the result a program stored"},
+        {"shop-products.xlsx", 5, "型号", "M6-10", "a text formula (t=str) with its result"},
+        {"shop-products.xlsx", 5, "货品名称", "螺丝", "an inline string"},
+        {"shop-products.xlsx", 5, "备注", "2026-01-15", "a date cell (yyyy-mm-dd) in a text field"},
+        {"shop-products.xlsx", 6, "备注", "2026-01-15", "a date in the built-in format 14"},
+        {"shop-products.xlsx", 6, "型号", "2026-01-15", "a date formatted yyyy\"年\"m\"月\"d\"日\""},
+        {"shop-products.xlsx", 6, "规格", "2026-01-15 10:30:00", "a date and time"},
+        {"shop-products.xlsx", 5, "停用", "否", "a tick box left empty"},
+        {"shop-products.xlsx", 6, "停用", "是", "a tick box ticked"},
+        {"date1904.xlsx", 2, "备注", "2026-01-15", "a date of the 1904 date system"},
+        {"date1904.xlsx", 2, "型号", "10:30:00", "a time of day"},
+    };
+    for (const QString& dir : workbookDirs(scratch)) {
+        QHash<QString, ImportTable> read;
+        for (const char* file : {"shop-products.xlsx", "date1904.xlsx"}) {
+            SCOPED_TRACE((dir + "/" + file).toStdString());
+            const ImportTable t = readMasterImportFile(productTable(), dir + "/" + file);
+            EXPECT_TRUE(t.unreadable.isEmpty()) << t.unreadable.value(0).reason.toStdString();
+            read.insert(file, t);
+        }
+        // A title, the date the list was made (with a formula never calculated) and a
+        // blank row stand above the header.
+        const ImportTable& shop = read.value("shop-products.xlsx");
+        EXPECT_EQ(shop.headerLine, 4);
+        EXPECT_EQ(shop.header, kShopHeader);
+        EXPECT_EQ(shop.lines, QList<int>({5, 6}));
+        for (const Case& c : cases) {
+            SCOPED_TRACE((dir + "/" + c.file + ": " + c.what).toStdString());
+            EXPECT_EQ(cellOf(read.value(c.file), c.line, c.caption), QString(c.shown));
+        }
+    }
+}
+
+TEST(Workbooks, TheHeaderIsFoundBelowATitleOrTheRowItShouldBeIsNamed) {
+    const QString bothMissing =
+        "找不到标题行：第1行缺少“货品名称”、“货品编号”；标题行须在表格的前10行之内，并写有列名“货品名称”、“货"
+        "品编号”";
+    const QString codeMissing =
+        "找不到标题行：第2行缺少“货品编号”；标题行须在表格的前10行之内，并写有列名“货品名称”、“货品编号”";
+    QByteArray notes;
+    for (int i = 1; i <= 10; ++i) notes += "说明第" + QByteArray::number(i) + "行\n";
+    struct Case {
+        const char* what;
+        QString file;    // a workbook of the fixtures, else
+        QByteArray csv;  // a CSV file
+        int headerLine;  // 0: refused with
+        QString message;
+        QStringList header;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"a title, a date line and a blank line above",
+         {},
+         "货品清单\n制表：张三\n\n货品编号,货品名称,类别\nC1,钉,五金\n",
+         4,
+         {},
+         {"货品编号", "货品名称", "类别"},
+         {{"C1", "钉", "五金"}}},
+        {"tab separated below a title",
+         {},
+         "货品清单\n货品编号\t货品名称\nC1\t钉, 长\n",
+         2,
+         {},
+         {"货品编号", "货品名称"},
+         {{"C1", "钉, 长"}}},
+        {"captions with a colon and zero-width spaces",
+         {},
+         "\xE2\x80\x8B货品编号：,货品名称\xE2\x80\x8B\nC1,钉\n",
+         1,
+         {},
+         {"货品编号：", "货品名称"},
+         {{"C1", "钉"}}},
+        {"CSV: the header on line 11", {}, notes + "货品编号,货品名称\nC1,钉\n", 0, bothMissing, {}, {}},
+        {"CSV: a header without the code", {}, "货品清单\n编号,货品名称\nC1,钉\n", 0, codeMissing, {}, {}},
+        {"CSV: nothing at all", {}, "", 0, bothMissing, {}, {}},
+        {"workbook: the header on row 12", "header-too-low.xlsx", {}, 0, bothMissing, {}, {}},
+        {"workbook: a header without the code", "header-without-code.xlsx", {}, 0, codeMissing, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const ImportTable t = c.file.isEmpty()
+                                      ? parseCsv(c.csv, TextEncoding::Auto, requiredCaptions(productTable()))
+                                      : readMasterImportFile(productTable(), kFixtures + "/" + c.file);
+            ASSERT_NE(c.headerLine, 0) << "read with the header on line " << t.headerLine;
+            EXPECT_EQ(t.headerLine, c.headerLine);
+            EXPECT_EQ(t.header, c.header);
+            EXPECT_EQ(t.rows, c.rows);
+            EXPECT_EQ(t.lines.value(0), c.headerLine + 1);
+        } catch (const ImportFileError& e) {
+            EXPECT_EQ(c.headerLine, 0) << e.message().toStdString();
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+TEST_P(ImportFile, AShopsWorkbookGoesInAsItShowsAndWhatItCannotTellIsRefused) {
+    db().insert("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('五金', 1)");
+    const ImportOutcome out = importMasterData(
+        session(), productTable(), readMasterImportFile(productTable(), kFixtures + "/shop-products.xlsx"));
+    ASSERT_TRUE(out.ok()) << describeProblem(out.problems.value(0)).toStdString();
+    EXPECT_EQ(out.inserted, 2);
+    const auto row = [&](const char* code) {
+        const auto r =
+            db().row("SELECT 货品名称, 条形码, 零售价, 规格, 备注, 停用, 型号 FROM 货品表 WHERE 货品编号 = ?",
+                     {QString(code)});
+        QStringList got;
+        for (int i = 0; r && i < r->count(); ++i) got << r->value(i).toString();
+        return got;
+    };
+    EXPECT_EQ(row("000123"), QStringList({"螺丝", "6901234567892", "9", "M6", "2026-01-15", "0", "M6-10"}));
+    EXPECT_EQ(row("A-07"), QStringList({"垫片", "0000000000123", "1.5", "2026-01-15 10:30:00", "2026-01-15",
+                                        "1", "2026-01-15"}));
+
+    // A formula no program calculated is refused by row and cell, as is a date where a price belongs.
+    const std::pair<const char*, const char*> refused[] = {
+        {"formula-without-value.xlsx",
+         "第2行 零售价：单元格 D2：公式没有计算结果：请在表格程序中保存后再导入"},
+        {"date-as-price.xlsx", "第2行 零售价：“2026-01-15”不是有效的数字"},
+    };
+    for (const auto& [file, message] : refused) {
+        const ImportOutcome out = importMasterData(
+            session(), productTable(), readMasterImportFile(productTable(), kFixtures + "/" + file));
+        QStringList got;
+        for (const ImportProblem& p : out.problems) got << describeProblem(p);
+        EXPECT_EQ(got, QStringList({message})) << file;
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 货品表").toInt(), 2);
+}
+
+// What a message quotes from a file it shows character for character, the
+// invisible ones written out; a caption is read without them.
+TEST_P(ImportFile, MessagesShowEveryCharacterTheyQuote) {
+    db().insert("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('五金', 1)");
+    QByteArray csv =
+        "\xEF\xBB\xBF\xEF\xBB\xBF货品编号,货品名称\xE2\x80\x8B,类别,零售价,\xE2\x80\x8E品名\xC2\xAD\n"
+        "Z1,钉,五金,\"1\xE2\x80\x8B\x32\",\n"
+        "Z2,钉,五金,\"3\t4\",\n";
+    const QStringList required = requiredCaptions(productTable());
+    const ImportOutcome out =
+        importMasterData(session(), productTable(), parseCsv(csv, TextEncoding::Auto, required));
+    QStringList got;
+    for (const ImportProblem& p : out.problems) got << describeProblem(p);
+    EXPECT_EQ(got, QStringList({"第1行 品名：没有这一列"}));
+    csv.replace("\xE2\x80\x8E品名\xC2\xAD", "规格");
+    const ImportOutcome cells =
+        importMasterData(session(), productTable(), parseCsv(csv, TextEncoding::Auto, required));
+    got.clear();
+    for (const ImportProblem& p : cells.problems) got << describeProblem(p);
+    EXPECT_EQ(got, QStringList({"第2行 零售价：“1[U+200B]2”不是有效的数字",
+                                "第3行 零售价：“3[U+0009]4”不是有效的数字"}));
+    for (const QString& m : got) {
+        for (QChar ch : m) {
+            EXPECT_FALSE(ch.category() == QChar::Other_Format || ch.category() == QChar::Other_Control)
+                << m.toStdString();
+        }
+    }
+}
+
+// A byte-order mark in UTF-8, UTF-16 and GB18030, as iconv writes each from
+// a UTF-8 file that starts with one: dropped, whether the encoding is left
+// to the reader or named, and named wrongly the mark still decides.
+TEST(TextFiles, AByteOrderMarkIsDroppedInEveryEncodingLeftToTheReaderOrNamed) {
+    QTemporaryDir dir;
+    const QByteArray utf8 = "\xEF\xBB\xBF货品编号,货品名称,类别,规格\r\nG1,\"钢钉, 长\",五金,10mm\r\n";
+    {
+        QFile f(dir.filePath("utf8.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(utf8);
+    }
+    struct Case {
+        const char* iconvName;
+        QByteArray mark;
+        TextEncoding named;
+        TextEncoding wrong;  // a name the mark overrules
+        const char* read;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF", TextEncoding::Utf8, TextEncoding::Gb18030, "UTF-8"},
+        {"UTF-16LE", "\xFF\xFE", TextEncoding::Utf16Le, TextEncoding::Utf8, "UTF-16LE"},
+        {"UTF-16BE", "\xFE\xFF", TextEncoding::Utf16Be, TextEncoding::Utf16Le, "UTF-16BE"},
+        // iconv's UTF-16 writes a mark of its own before the one of the file.
+        {"UTF-16", "\xFF\xFE\xFF\xFE", TextEncoding::Utf16Le, TextEncoding::Gb18030, "UTF-16LE"},
+        {"GB18030", "\x84\x31\x95\x33", TextEncoding::Gb18030, TextEncoding::Utf8, "GB18030"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iconvName);
+        const QString path = dir.filePath(QStringLiteral("%1.csv").arg(c.iconvName));
+        QProcess iconv;
+        iconv.start("iconv", {"-f", "UTF-8", "-t", c.iconvName, "-o", path, dir.filePath("utf8.csv")});
+        ASSERT_TRUE(iconv.waitForFinished(30000));
+        ASSERT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.readAll().startsWith(c.mark)) << "iconv wrote no mark";
+        const std::pair<const char*, TextEncoding> modes[] = {
+            {"auto", TextEncoding::Auto}, {"named", c.named}, {"named wrongly", c.wrong}};
+        for (const auto& [mode, encoding] : modes) {
+            SCOPED_TRACE(mode);
+            const ImportTable t = readMasterImportFile(productTable(), path, encoding);
+            EXPECT_EQ(t.encoding, QString(c.read));
+            EXPECT_EQ(t.header, QStringList({"货品编号", "货品名称", "类别", "规格"}));
+            EXPECT_EQ(t.rows, QList<QStringList>({{"G1", "钢钉, 长", "五金", "10mm"}}));
+        }
+    }
+}
+
+// The command line finds the header below a title, and takes a GB18030 file
+// with its mark under either encoding name, for master data and opening stock.
+class CliImportFile : public CliBooksTest {};
+
+TEST_P(CliImportFile, ImportsAShopsFilesAsTheWindowsDo) {
+    cli->openBooks()->exec("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('五金', 1)");
+    CliRun r = cli->onBooks({"import", "products", kFixtures + "/shop-products.xlsx"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), "导入完成：新增2条，修改0条");
+
+    // The file of the report: UTF-8 with its mark, turned into GB18030 by iconv.
+    const QString utf8 = cli->write("utf8.csv", "\xEF\xBB\xBF货品编号,货品名称,类别\nG1,钢钉,五金\n");
+    const QString path = cli->filePath("gb.csv");
+    QProcess iconv;
+    iconv.start("iconv", {"-f", "UTF-8", "-t", "GB18030", "-o", path, utf8});
+    ASSERT_TRUE(iconv.waitForFinished(30000));
+    ASSERT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+    for (const char* encoding : {"auto", "gb18030"}) {
+        r = cli->onBooks({"import", "products", path, "--encoding", encoding});
+        ASSERT_EQ(r.code, 0) << encoding << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(cli->openBooks()->scalar("SELECT 货品名称 FROM 货品表 WHERE 货品编号 = 'G1'").toString(),
+              "钢钉");
+
+    // The opening stock's file too, its heading line behind the mark.
+    cli->openBooks()->exec("INSERT INTO 仓库表 (仓库名称) VALUES ('总仓')");
+    const QString opening =
+        cli->write("opening-utf8.csv", "\xEF\xBB\xBF仓库,货品编号,数量,成本价\n总仓,G1,10,1\n");
+    iconv.start("iconv", {"-f", "UTF-8", "-t", "GB18030", "-o", cli->filePath("opening.csv"), opening});
+    ASSERT_TRUE(iconv.waitForFinished(30000));
+    ASSERT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+    r = cli->onBooks({"opening", "import", cli->filePath("opening.csv")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), "已导入期初库存 1 条");
+
+    r = cli->onBooks({"import", "products", kFixtures + "/header-without-code.xlsx"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(
+        r.err.trimmed(),
+        "找不到标题行：第2行缺少“货品编号”；标题行须在表格的前10行之内，并写有列名“货品名称”、“货品编号”");
+}
+
+LANYI_INSTANTIATE_ENGINES(CliImportFile);
 
 }  // namespace
