@@ -67,8 +67,11 @@ struct Piece {
     QByteArray raw;
 };
 
-// One template line filled in: its pieces, and whether it printed any text.
-QList<Piece> fillLine(const QString& line, const QHash<QString, QString>& vars) {
+// One template line filled in: its pieces. *commandsOnly: the line holds
+// nothing but commands (decided by the template, not by what values are
+// empty, so every ticket line of a band prints as many lines).
+QList<Piece> fillLine(const QString& line, const QHash<QString, QString>& vars, bool* commandsOnly) {
+    *commandsOnly = !line.isEmpty();
     static const QRegularExpression field(
         QStringLiteral("\\[(?:Raw:([^\\]]*)|([A-Za-z]+)(?::(>?\\d{1,3}))?)\\]"));
     QList<Piece> out;
@@ -81,11 +84,13 @@ QList<Piece> fillLine(const QString& line, const QHash<QString, QString>& vars) 
     auto it = field.globalMatch(line);
     while (it.hasNext()) {
         const auto m = it.next();
+        if (m.capturedStart() > at) *commandsOnly = false;
         text += printable(line.mid(at, m.capturedStart() - at));
         at = m.capturedEnd();
         if (m.capturedStart(1) >= 0) {
             const QByteArray raw = templateCommandBytes(m.captured(1));
             if (raw.isEmpty()) {
+                *commandsOnly = false;
                 text += printable(m.captured(0));
             } else {
                 flush();
@@ -93,9 +98,11 @@ QList<Piece> fillLine(const QString& line, const QHash<QString, QString>& vars) 
             }
             continue;
         }
+        *commandsOnly = false;
         const auto v = vars.constFind(m.captured(2));
         text += v == vars.cend() ? printable(m.captured(0)) : pad(printable(*v), m.captured(3));
     }
+    if (at < line.size()) *commandsOnly = false;
     text += printable(line.mid(at));
     flush();
     return out;
@@ -123,11 +130,8 @@ QList<Piece> renderPieces(const QString& tpl, const PosTicket& t, const TicketTe
     };
     QList<Piece> out;
     const auto print = [&](const QString& line, const QHash<QString, QString>& v) {
-        const QList<Piece> pieces = fillLine(line, v);
-        const bool commandsOnly =
-            !pieces.isEmpty() &&
-            std::all_of(pieces.cbegin(), pieces.cend(), [](const Piece& p) { return p.text.isEmpty(); });
-        out << pieces;
+        bool commandsOnly = false;
+        out << fillLine(line, v, &commandsOnly);
         if (!commandsOnly) out << Piece{QStringLiteral("\n"), {}};
     };
     QStringList band;
