@@ -116,38 +116,47 @@ void defaultHeaderAmount(Document& d, const QJsonObject& o, const Parameters& p)
     d.set(amount->column, figures.amount);
 }
 
-// One document of the import format, resolved as the windows resolve typed names.
-Document documentFromJson(const Session& s, const QJsonObject& o) {
-    const QString typeName = o.value("type").toString();
-    const DocumentType* t = DocumentTypes::find(typeName);
-    if (!t) throw Refusal(QStringLiteral("未知的单据类型“%1”").arg(typeName));
-    DocumentService svc(s);
-    Document d = svc.create(*t);
+// The file's date, memo and header fields onto a document, resolved as the
+// windows resolve typed names. A new document takes what the file gives over
+// its defaults; a document being replaced (`replacing`) keeps what the file
+// leaves out, and a field the file gives as "" or null is emptied, as
+// clearing its box in the window does.
+void headerFromJson(const Session& s, Document& d, const QJsonObject& o, bool replacing) {
+    const DocumentType& t = d.type();
     if (o.contains("date")) {
         d.date = QDate::fromString(o.value("date").toString(), Qt::ISODate);
         if (!d.date.isValid()) throw Refusal(QStringLiteral("日期“%1”无效").arg(o.value("date").toString()));
     }
-    d.memo = o.value("memo").toString();
+    if (!replacing || o.contains("memo")) d.memo = o.value("memo").toString();
     Database& db = s.db();
-    Lookups look(db);
     const Parameters p = s.parameters();
-    for (const HeaderField& f : t->fields) {
+    for (const HeaderField& f : t.fields) {
+        if (!o.contains(f.jsonKey)) continue;
         const QJsonValue v = o.value(f.jsonKey);
-        if (v.isUndefined() || v.isNull()) continue;
+        if (v.isNull() && !replacing) continue;
         if (f.kind == FieldKind::Number) {
             // A text is what the box would hold, checked as the window's is
             // when saved; anything but a text or a number is no figure.
-            d.set(f.column, v.isString() ? QVariant(v.toString().trimmed())
-                                         : QVariant(*jsonFigure(o, f.jsonKey, labelOf(f), p.decimals)));
+            d.set(f.column, v.isNull()     ? QVariant()
+                            : v.isString() ? QVariant(v.toString().trimmed())
+                                           : QVariant(*jsonFigure(o, f.jsonKey, labelOf(f), p.decimals)));
             continue;
         }
         const QString text = v.toString();
-        if (text.trimmed().isEmpty()) continue;
+        if (text.trimmed().isEmpty() && !replacing) continue;
         if (auto refused = lookUpField(db, d, f, text)) {
             throw Refusal(QStringLiteral("%1（%2）").arg(*refused, text.trimmed()));
         }
     }
     defaultHeaderAmount(d, o, p);
+}
+
+// The file's lines as the document's lines.
+void linesFromJson(const Session& s, Document& d, const QJsonObject& o) {
+    Database& db = s.db();
+    Lookups look(db);
+    const Parameters p = s.parameters();
+    d.lines.clear();
     const QJsonArray lines = o.value("lines").toArray();
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject l = lines[i].toObject();
@@ -172,6 +181,16 @@ Document documentFromJson(const Session& s, const QJsonObject& o) {
         line.memo = l.value("memo").toString();
         d.lines << line;
     }
+}
+
+// One new document of the import format.
+Document documentFromJson(const Session& s, const QJsonObject& o) {
+    const QString typeName = o.value("type").toString();
+    const DocumentType* t = DocumentTypes::find(typeName);
+    if (!t) throw Refusal(QStringLiteral("未知的单据类型“%1”").arg(typeName));
+    Document d = DocumentService(s).create(*t);
+    headerFromJson(s, d, o, false);
+    linesFromJson(s, d, o);
     return d;
 }
 
@@ -191,29 +210,21 @@ QJsonValue fieldJson(const Document& d, const HeaderField& f) {
     }
 }
 
-// Counted quantities onto an existing stocktaking sheet: the line of each
-// product named gets the count (valued at the line's price unless an amount
-// is given); a product not on the sheet is added with its book figures.
-Document countsOntoSheet(const Session& s, const QJsonObject& o) {
-    const QString no = o.value("number").toString().trimmed();
-    const DocumentType& t = typeOfNumber(no);
-    if (!t.stocktaking) throw Refusal(QStringLiteral("只有盘点单可以导入到已有单号（%1）").arg(no));
-    DocumentService svc(s);
-    const Outcome may = svc.openForChange(t, no);
-    if (!may.ok) throw Refusal(may.message);
-    auto d = svc.load(t, no);
-    if (!d) throw Refusal(QStringLiteral("单据不存在！"));
+// Counted quantities onto a stocktaking sheet: the line of each product
+// named gets the count (valued at the line's price unless an amount is
+// given); a product not on the sheet is added with its book figures.
+void countsOntoSheet(const Session& s, Document& d, const QJsonObject& o) {
     Database& db = s.db();
     const Parameters p = s.parameters();
     Lookups look(db);
-    const int w = d->id("仓库ID");
+    const int w = d.id("仓库ID");
     const QJsonArray lines = o.value("lines").toArray();
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject l = lines[i].toObject();
         const FileLine f = readFileLine(look, l, i, p);
         const double q = f.quantity;
         DocumentLine* line = nullptr;
-        for (DocumentLine& x : d->lines) {
+        for (DocumentLine& x : d.lines) {
             if (x.productID == f.product.id) {
                 line = &x;
                 break;
@@ -224,18 +235,40 @@ Document countsOntoSheet(const Session& s, const QJsonObject& o) {
             const StockFigure book = StockQueries(db, p.decimals).GetStock(w, f.product.id);
             x.extra.insert(QStringLiteral("帐面数量"), book.quantity);
             x.extra.insert(QStringLiteral("帐面金额"), book.amount);
-            LineDraft draft(db, *d, p);
+            LineDraft draft(db, d, p);
             draft.startNew();
             draft.setProduct(f.product);
             x.price = draft.line().price;
-            d->lines << x;
-            line = &d->lines.last();
+            d.lines << x;
+            line = &d.lines.last();
         }
         line->quantity = q;
         if (f.price) line->price = p.round(*f.price);
         line->amount = f.amount ? p.round(*f.amount) : p.round(q * line->price);
         if (auto m = lineFigureProblem(*line, p.decimals, f.row)) throw Refusal(*m);
         if (l.contains("memo")) line->memo = l.value("memo").toString();
+    }
+}
+
+// An existing document changed by the file, as its window's 修改 changes it:
+// only while unapproved ("已审核单据不能修改！"), with the type's right, the
+// header fields the file gives, and its lines replaced by the file's (a
+// stocktaking sheet's counted onto it instead). The number stays.
+Document replacedDocument(const Session& s, const QJsonObject& o) {
+    const QString no = o.value("number").toString().trimmed();
+    const DocumentType& t = typeOfNumber(no);
+    if (o.contains("type") && DocumentTypes::find(o.value("type").toString().trimmed()) != &t)
+        throw Refusal(QStringLiteral("单号“%1”不是%2").arg(no, o.value("type").toString()));
+    DocumentService svc(s);
+    const Outcome may = svc.openForChange(t, no);
+    if (!may.ok) throw Refusal(may.message);
+    auto d = svc.load(t, no);
+    if (!d) throw Refusal(QStringLiteral("单据不存在！"));
+    headerFromJson(s, *d, o, true);
+    if (t.stocktaking) {
+        countsOntoSheet(s, *d, o);
+    } else if (o.contains("lines")) {
+        linesFromJson(s, *d, o);
     }
     return *d;
 }
@@ -270,7 +303,7 @@ int importDocuments(CliContext& c, const Session& s, const QJsonArray& docs) {
                     if (!docs[i].isObject())
                         throw Refusal(QStringLiteral("不是一张单据：%1").arg(jsonText(docs[i])));
                     const bool existing = obj.contains("number");
-                    Document d = existing ? countsOntoSheet(s, obj) : documentFromJson(s, obj);
+                    Document d = existing ? replacedDocument(s, obj) : documentFromJson(s, obj);
                     const Outcome o = svc.saveWithin(d);
                     if (!o.ok) throw Refusal(o.message);
                     saved << qMakePair(d.type().caption, existing ? QStringLiteral("修改并保存单据")

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "app/clicommand.h"
 #include "app/clihandlers.h"
@@ -85,17 +86,33 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
     return counter.lastPaid();
 }
 
+namespace {
+
+bool onOff(CliContext& c, const QString& option) {
+    const QString v = c.value(option).toLower();
+    if (v != QStringLiteral("on") && v != QStringLiteral("off"))
+        throw UsageError{QStringLiteral("--%1 只能是 on 或 off").arg(option)};
+    return v == QStringLiteral("on");
+}
+
+}  // namespace
+
 // This workstation's ticket printer: shown, or set ("" for none).
 int cliPosPrinter(CliContext& c) {
-    if (c.positional.size() > 2 || c.isSet("encoding") || c.isSet("drawer")) {
+    const QStringList options{QStringLiteral("encoding"), QStringLiteral("drawer"), QStringLiteral("feed"),
+                              QStringLiteral("cut")};
+    const bool setting = c.positional.size() > 2 || std::any_of(options.cbegin(), options.cend(),
+                                                                [&](const QString& o) { return c.isSet(o); });
+    if (setting) {
         TicketPrinter p = ticketPrinter();
         if (c.positional.size() > 2) p.target = c.arg(2);
         if (c.isSet("encoding")) p.encoding = c.value("encoding");
-        if (c.isSet("drawer")) {
-            const QString d = c.value("drawer").toLower();
-            if (d != QStringLiteral("on") && d != QStringLiteral("off"))
-                throw UsageError{QStringLiteral("--drawer 只能是 on 或 off")};
-            p.drawer = d == QStringLiteral("on");
+        if (c.isSet("drawer")) p.drawer = onOff(c, QStringLiteral("drawer"));
+        if (c.isSet("cut")) p.cut = onOff(c, QStringLiteral("cut"));
+        if (c.isSet("feed")) {
+            bool ok = false;
+            p.feed = c.value("feed").trimmed().toInt(&ok);
+            if (!ok) throw UsageError{QStringLiteral("--feed 应为走纸行数（0到%1）").arg(kMaxTicketFeed)};
         }
         const QString problem = setTicketPrinter(p);
         if (!problem.isEmpty()) throw Refusal(problem);
@@ -106,6 +123,8 @@ int cliPosPrinter(CliContext& c) {
     *c.out << QStringLiteral("编码：") << p.encoding << Qt::endl;
     *c.out << QStringLiteral("钱箱：") << (p.drawer ? QStringLiteral("有") : QStringLiteral("无"))
            << Qt::endl;
+    *c.out << QStringLiteral("切纸前走纸：") << p.feed << QStringLiteral("行") << Qt::endl;
+    *c.out << QStringLiteral("切纸：") << (p.cut ? QStringLiteral("是") : QStringLiteral("否")) << Qt::endl;
     return 0;
 }
 
@@ -127,7 +146,9 @@ int cliPosTemplate(CliContext& c) {
         requireRight(s, QStringLiteral("前台零售"));
         QFile f(c.arg(2));
         if (!f.open(QIODevice::ReadOnly)) throw Refusal(QStringLiteral("无法打开文件：") + c.arg(2));
-        saveTicketTemplate(s.db(), QString::fromUtf8(f.readAll()));
+        const QString tpl = QString::fromUtf8(f.readAll());
+        if (const QString problem = ticketTemplateProblem(tpl); !problem.isEmpty()) throw Refusal(problem);
+        saveTicketTemplate(s.db(), tpl);
         s.log(QStringLiteral("前台零售"), QStringLiteral("修改小票模板"));
         return 0;
     }

@@ -88,7 +88,12 @@ int printTable(CliContext& c, const ExportTable& t) {
 
 int cliReport(CliContext& c) {
     const ReportDef* def = findReport(c.arg(1));
-    if (!def) throw Refusal(QStringLiteral("没有这个报表：%1").arg(c.arg(1)));
+    if (!def) {
+        QStringList titles;
+        for (const ReportDef& r : reportDefs()) titles << r.title;
+        throw Refusal(QStringLiteral("没有这个报表：%1\n可用的报表：%2")
+                          .arg(c.arg(1), titles.join(QStringLiteral("、"))));
+    }
     Session& s = c.session();
     requireRight(s, def->module);
     ReportParams p = defaultParams(s.db(), *def);
@@ -123,7 +128,13 @@ int cliReport(CliContext& c) {
 
 int cliList(CliContext& c) {
     const DocumentListDef* def = findDocumentList(c.arg(1));
-    if (!def) throw Refusal(QStringLiteral("没有这个单据查询：%1").arg(c.arg(1)));
+    if (!def) {
+        // The titles there are, so a script's typo is mended at once.
+        QStringList titles;
+        for (const DocumentListDef& d : documentListDefs()) titles << d.title;
+        throw Refusal(QStringLiteral("没有这个单据查询：%1\n可用的单据查询：%2")
+                          .arg(c.arg(1), titles.join(QStringLiteral("、"))));
+    }
     Session& s = c.session();
     requireRight(s, def->typeName);
     DocListParams p;

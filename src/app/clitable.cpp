@@ -81,6 +81,8 @@ const QList<CliOption>& cliOptions() {
         {"print", "pos pay: print each paid ticket on the ticket printer", ""},
         {"discard", "pos open-ticket: drop the ticket instead of keeping it for the counter", ""},
         {"drawer", "pos printer: on when a cash drawer hangs on the ticket printer, else off", "on|off"},
+        {"feed", "pos printer: lines fed past the ticket's foot before the cut (0-30, default 4)", "n"},
+        {"cut", "pos printer: on to cut each ticket (partial cut), off for a printer without a cutter", "on|off"},
         {"receivable", "balance set partner: the opening receivable", "amount"},
         {"payable", "balance set partner: the opening payable", "amount"},
         {"yes", "system-init: confirm that everything is to be deleted", ""},
@@ -107,7 +109,8 @@ const QList<CliVerb>& cliTable() {
         "undo 帐户 [--journal ID,…] [--statement ID,…]");
     static const QString kPosUsage = QStringLiteral(
         "用法：pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
-        "[--encoding utf-8|gb18030] [--drawer on|off] | pos open-drawer | pos template [FILE]");
+        "[--encoding utf-8|gb18030] [--drawer on|off] [--feed N] [--cut on|off] | pos open-drawer | pos "
+        "template [FILE]");
     static const QString kStocktakingUsage = QStringLiteral("用法：stocktaking start|end|fill WAREHOUSE");
     static const QString kUnknownVerb = QStringLiteral("未知的操作：%1");
     const QString kSettingsRight = QStringLiteral("系统参数");
@@ -336,9 +339,10 @@ const QList<CliVerb>& cliTable() {
         {"pos", "open-ticket", "[--discard]", 0, 0,
          "shows (or with --discard drops) the ticket a crashed counter of this workstation left", {"discard"},
          kPosRight, false, cliPosOpenTicket, usage(kPosUsage)},
-        {"pos", "printer", "[TARGET] [--encoding E] [--drawer on|off]", 0, 1,
-         "shows or sets this workstation's ticket printer (--drawer: whether a cash drawer hangs on it)",
-         {"encoding", "drawer"}, {}, false, cliPosPrinter, usage(kPosUsage)},
+        {"pos", "printer", "[TARGET] [--encoding E] [--drawer on|off] [--feed N] [--cut on|off]", 0, 1,
+         "shows or sets this workstation's ticket printer (--drawer: whether a cash drawer hangs on it; "
+         "--feed: lines fed before the cut; --cut: whether it cuts)",
+         {"encoding", "drawer", "feed", "cut"}, {}, false, cliPosPrinter, usage(kPosUsage)},
         {"pos", "open-drawer", {}, 0, 0, "opens the cash drawer on this workstation's ticket printer", {},
          kPosRight, false, cliPosOpenDrawer, usage(kPosUsage)},
         {"pos", "template", "[FILE]", 0, 1,

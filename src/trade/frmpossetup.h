@@ -1,12 +1,14 @@
 #pragma once
 // "小票设置": this workstation's ticket printer (a device or file path, or a
-// CUPS queue) with its encoding, and the account set's ticket template.
+// CUPS queue) with its encoding, drawer, feed and cut, and the account set's
+// ticket template.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "framework/gui_keynav.h"
 
@@ -26,6 +28,8 @@ private:
     QLineEdit* m_edtPrinter;
     QComboBox* m_cbbEncoding;
     QCheckBox* m_chkDrawer;
+    QSpinBox* m_spnFeed;
+    QCheckBox* m_chkCut;
     QPlainTextEdit* m_mmoTemplate;
     QPushButton* m_btnOK;
     QPushButton* m_btnCancel;

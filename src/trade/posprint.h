@@ -13,6 +13,13 @@
 // Kind, Company, ZJE (total), ZKJE (discount), MLJE (round-off), YSJE (due),
 // SSJE (paid), ZLJE (change); in the band Code, Name, Unit, Qty, Price,
 // Discount, NetPrice, Amount. Anything else in brackets is printed as typed.
+//
+// Printer commands go in "[Raw:1B 45 01]" (hexadecimal bytes), and only the
+// ones that shape the text (templateCommands()); a line of nothing but
+// commands adds no line. Control characters typed into the template or held
+// by a value never reach the printer: a product name cannot cut the paper or
+// open the drawer. The program frames every ticket itself: ESC @ first, then
+// the text, ESC d N (feed N lines past the foot) and GS V 66 0 (partial cut).
 
 #include <QByteArray>
 #include <QString>
@@ -31,20 +38,38 @@ QString defaultTicketTemplate();
 QString ticketTemplate(Database& db);
 void saveTicketTemplate(Database& db, const QString& text);
 
+// A printer command a template may carry: its bytes up to its parameters
+// and how many parameter bytes follow.
+struct TicketCommand {
+    QByteArray bytes;
+    int parameters = 0;
+    QString meaning;
+};
+const QList<TicketCommand>& templateCommands();
+// The bytes of "[Raw:HEX]"'s HEX when they are a run of those commands; empty otherwise.
+QByteArray templateCommandBytes(const QString& hex);
+// Empty, or why the template cannot be saved (a "[Raw:…]" that is no run of those commands).
+QString ticketTemplateProblem(const QString& tpl);
+
 struct TicketTexts {
     QString head, foot, company;
     int decimals = 2;
 };
+// The ticket's text (commands left out).
 QString renderTicket(const QString& tpl, const PosTicket& ticket, const TicketTexts& texts);
 
 // The ticket printer of this workstation (QSettings "Pos/Printer",
-// "Pos/Encoding" and "Pos/Drawer"). An empty target prints nothing.
+// "Pos/Encoding", "Pos/Drawer", "Pos/Feed" and "Pos/Cut"). An empty target
+// prints nothing.
 struct TicketPrinter {
     QString target;              // "/dev/usb/lp0", "/var/spool/till.txt" or a CUPS queue name
     QString encoding = "UTF-8";  // "UTF-8" or "GB18030"
     bool drawer = false;         // a cash drawer hangs on the printer's drawer port
+    int feed = 4;                // lines fed past the foot, so the cut leaves none inside
+    bool cut = true;             // a partial cut after each ticket
     bool isPath() const { return target.startsWith('/'); }
 };
+inline constexpr int kMaxTicketFeed = 30;
 TicketPrinter ticketPrinter();
 // Empty, or the reason the setting is refused.
 QString setTicketPrinter(const TicketPrinter& printer);
@@ -53,11 +78,16 @@ bool validQueueName(const QString& name);
 // The ticket's bytes for the printer: UTF-8, or GB18030 (a character it has
 // no form for prints as "?").
 QByteArray encodeTicket(const QString& text, const QString& encoding);
+// What the printer receives for a ticket: ESC @, the text in the printer's
+// encoding with the template's commands in place, ESC d feed (none for 0)
+// and, when it cuts, GS V 66 0.
+QByteArray ticketBytes(const QString& tpl, const PosTicket& ticket, const TicketTexts& texts,
+                       const TicketPrinter& printer);
 QString ticketFilePath();  // pos.txt in the user's data folder
 
 // Sends a rendered file; empty on success, else what went wrong.
 QString sendToPrinter(const QString& file, const TicketPrinter& printer);
-// Renders the ticket into pos.txt and sends it. Nothing happens without a
+// Renders the ticket's bytes into pos.txt and sends them. Nothing happens without a
 // printer or lines. Empty, or the problem (the counter stays silent about it).
 QString printTicket(Session& session, const PosTicket& ticket);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "support/scriptedmessages.h"
 #include "support/shots.h"
 #include "support/widgets.h"
+#include "trade/escposreader.h"
 #include "trade/frmbillpos.h"
 #include "trade/frmpossetup.h"
 #include "trade/posfixture.h"
@@ -120,21 +122,36 @@ TEST_P(Drawer, OpensAfterACashPaymentAndOnItsKeyOnlyWhenThereIsOne) {
         activate(pos);
         EXPECT_TRUE(ticketPrinter().drawer);
 
-        // A sale paid in cash: the ticket, then the pulse.
+        // A sale paid in cash: the ticket, then the pulse; F2 in the change
+        // window prints it again, without a pulse.
         QTest::keyClicks(focus(), "1002");
         key(Qt::Key_Return);
         key(Qt::Key_Home);
         whenModal([](QDialog* d) {
             activate(d);
+            QTest::keyClick(d, Qt::Key_F2);
             QTest::keyClick(d, Qt::Key_Escape);
         });
         QTest::keyClicks(focus(), "5");
         key(Qt::Key_Return);
         activate(pos);
         const QByteArray afterSale = ws.printed();
-        EXPECT_TRUE(afterSale.endsWith(kPulse));
+        QString problem;
+        const QList<PrintedTicket> tickets = printedTickets(readEscPos(afterSale), &problem);
+        EXPECT_EQ(problem, QString()) << problem.toStdString();
+        ASSERT_EQ(tickets.size(), 2);
+        static const QRegularExpression number(QStringLiteral("单号：(\\S+)"));
+        const QString sale = QString::fromUtf8(tickets[0].text), again = QString::fromUtf8(tickets[1].text);
+        EXPECT_TRUE(sale.contains(QStringLiteral("货品1002"))) << sale.toStdString();
+        EXPECT_TRUE(number.match(sale).hasMatch()) << sale.toStdString();
+        EXPECT_EQ(number.match(again).captured(1), number.match(sale).captured(1)) << again.toStdString();
+        for (const PrintedTicket& t : tickets) {
+            EXPECT_EQ(t.feed, QByteArray("\x04", 1));
+            EXPECT_EQ(t.cut, QByteArray("\x42\x00", 2));
+        }
+        EXPECT_EQ(tickets[0].pulse, kPulse.mid(2));
+        EXPECT_EQ(tickets[1].pulse, QByteArray());
         EXPECT_EQ(afterSale.count(kPulse), 1);
-        EXPECT_GT(afterSale.indexOf(QStringLiteral("货品1002").toUtf8()), -1);
         EXPECT_EQ(logged(), 1);
 
         // "开钱箱" with no ticket on screen.

@@ -14,6 +14,7 @@
 #include "data/parameters.h"
 #include "data/session.h"
 #include "support/cliargs.h"
+#include "trade/escposreader.h"
 #include "trade/pos.h"
 #include "trade/posprint.h"
 
@@ -141,7 +142,8 @@ TEST_P(PosCli, TheTicketGoesToAFileBackedPrinterInTheEncodingSet) {
                                  "%2|%1|管理员\n毛巾  |  2|   20.00\n肥皂  |  1|    3.50\n"
                                  "应收23.50 实收30.00 找零6.50 [Unknown]\n")
                                  .arg(no, companyName(*bdb));
-    EXPECT_EQ(bytes, encodeTicket(expected, "GB18030"));
+    EXPECT_EQ(bytes, QByteArray("\x1b@", 2) + encodeTicket(expected, "GB18030") +
+                         QByteArray("\x1b\x64\x04\x1dV\x42\x00", 7));
     EXPECT_NE(bytes, expected.toUtf8());  // really GB18030
     // The rendered ticket also stays in the user's data folder.
     EXPECT_TRUE(QFile::exists(ticketFilePath()));
@@ -151,6 +153,114 @@ TEST_P(PosCli, TheTicketGoesToAFileBackedPrinterInTheEncodingSet) {
     ASSERT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1002"}]})"), "--print"}, &out), 0)
         << out.toStdString();
     EXPECT_EQ(QFileInfo(printer).size(), bytes.size());
+}
+
+// The printer's file as a printer reads it: tickets, or a failure naming the fault.
+QList<PrintedTicket> ticketsIn(const QString& printer) {
+    QFile f(printer);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "nothing printed";
+        return {};
+    }
+    QString problem;
+    const QList<PrintedTicket> tickets = printedTickets(readEscPos(f.readAll()), &problem);
+    EXPECT_EQ(problem, QString()) << problem.toStdString();
+    return tickets;
+}
+
+// A sale, a return and a parked ticket fetched and paid, each printed on a
+// GB18030 printer with a drawer: reset, text that iconv reads, the feed, the
+// partial cut, then the pulse for the cash that went in or out.
+TEST_P(PosCli, EachTicketIsResetFedCutThenPulsed) {
+    const QString printer = dir.filePath("till.prn");
+    bdb->exec("UPDATE 帐户表 SET 帐户类型 = '现金'");
+    QString out;
+    ASSERT_EQ(run({"pos", "printer", printer, "--encoding", "gb18030", "--drawer", "on"}, &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("切纸前走纸：4行")) && out.contains(QStringLiteral("切纸：是")))
+        << out.toStdString();
+    ASSERT_EQ(
+        run({"pos", "pay", write(R"({"lines": [{"code": "1002", "quantity": 3}], "park": true})")}, &out), 0)
+        << out.toStdString();
+    const QString parked = out.split('\n').value(1).section('\t', 0, 0);
+    const QByteArray tickets = QStringLiteral(R"([
+        {"lines": [{"code": "1001", "quantity": 2}], "paid": 30},
+        {"type": "退货", "lines": [{"code": "1002"}]},
+        {"fetch": "%1", "lines": [{"code": "1001"}]}
+    ])")
+                                   .arg(parked)
+                                   .toUtf8();
+    ASSERT_EQ(run({"pos", "pay", write(tickets), "--print"}, &out), 0) << out.toStdString();
+    const QStringList rows = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4) << out.toStdString();
+
+    const QList<PrintedTicket> printed = ticketsIn(printer);
+    ASSERT_EQ(printed.size(), 3);
+    const struct {
+        const char* what;
+        QStringList products;
+    } expected[] = {{"sale", {"毛巾"}}, {"return", {"肥皂"}}, {"parked, fetched and paid", {"肥皂", "毛巾"}}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].what);
+        const PrintedTicket& t = printed[i];
+        const std::optional<QString> text = iconvFromGb18030(t.text);
+        ASSERT_TRUE(text.has_value()) << "iconv refused the text";
+        EXPECT_TRUE(text->contains(QStringLiteral("单号：") + rows[i + 1].section('\t', 0, 0)))
+            << text->toStdString();
+        for (const QString& name : expected[i].products)
+            EXPECT_TRUE(text->contains(name)) << text->toStdString();
+        EXPECT_TRUE(text->endsWith('\n'));
+        EXPECT_EQ(t.inner, QStringList());
+        EXPECT_EQ(t.feed, QByteArray("\x04", 1));
+        EXPECT_EQ(t.cut, QByteArray("\x42\x00", 2));
+        EXPECT_EQ(t.pulse, QByteArray("\x00\x19\xfa", 3));
+    }
+    EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
+}
+
+// Feed and cut are this workstation's; the template's own commands go where
+// it puts them, and a value (a product's name) gives the printer none.
+TEST_P(PosCli, FeedCutAndTheTemplatesCommands) {
+    const QString printer = dir.filePath("till.prn");
+    QString out;
+    ASSERT_EQ(run({"pos", "printer", printer, "--encoding", "gb18030"}, &out), 0) << out.toStdString();
+    const struct {
+        QStringList args;
+        int code;
+    } refused[] = {{{"--feed", "31"}, 1}, {{"--feed", "four"}, 2}, {{"--cut", "maybe"}, 2}};
+    for (const auto& r : refused)
+        EXPECT_EQ(run(QStringList{"pos", "printer"} + r.args, &out), r.code) << out.toStdString();
+    ASSERT_EQ(run({"pos", "printer", "--feed", "0", "--cut", "off"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("切纸前走纸：0行")) && out.contains(QStringLiteral("切纸：否")))
+        << out.toStdString();
+    EXPECT_EQ(ticketPrinter().target, printer);
+
+    // Commands no template may carry, or carried half.
+    for (const char* bad : {"[Raw:1D 56 00]", "[Raw:1B 70 00 19 FA]", "[Raw:1B 40]", "[Raw:1B 45]",
+                            "[Raw:1B 74 0F]", "[Raw:GG]"}) {
+        EXPECT_EQ(run({"pos", "template", write(QByteArray("[BillNo]\n") + bad + "\n")}, &out), 1) << bad;
+        EXPECT_TRUE(out.contains(QStringLiteral("小票模板第2行：") + QString::fromLatin1(bad)))
+            << out.toStdString();
+    }
+    ASSERT_EQ(run({"pos", "template",
+                   write("[Raw:1B 61 01][Raw:1B 45 01][Company][Raw:1B 45 00]\n[Raw:1B 61 00]\n"
+                         "[Band]\n[Name]\x1b|[Code]\n[EndBand]\n")},
+                  &out),
+              0)
+        << out.toStdString();
+    bdb->exec("UPDATE 货品表 SET 货品名称 = ? WHERE 货品编号 = '1001'", {QStringLiteral("毛\x1bi巾\x1d"
+                                                                                        "V0")});
+    ASSERT_EQ(run({"pos", "pay", write(R"({"lines": [{"code": "1001"}]})"), "--print"}, &out), 0)
+        << out.toStdString();
+
+    const QList<PrintedTicket> printed = ticketsIn(printer);
+    ASSERT_EQ(printed.size(), 1);
+    const PrintedTicket& t = printed[0];
+    EXPECT_EQ(t.inner, QStringList({"ESC a 01", "ESC E 01", "ESC E 00", "ESC a 00"}));
+    EXPECT_EQ(iconvFromGb18030(t.text), companyName(*bdb) + QStringLiteral("\n毛i巾V0|1001\n"));
+    EXPECT_EQ(t.feed, QByteArray());
+    EXPECT_EQ(t.cut, QByteArray());
+    EXPECT_EQ(t.pulse, QByteArray());
 }
 
 }  // namespace

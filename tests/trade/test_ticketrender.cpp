@@ -1,5 +1,6 @@
 // The ticket template rendered: the band's lines once per ticket line, every
-// printed line with its line end, and nothing added where nothing prints.
+// printed line with its line end, and nothing added where nothing prints
+// (commands left out of the text).
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,10 @@ TEST(TicketRender, TheBandRepeatsPerLineAndAddsNoEmptyLine) {
         {"[Band]\n[Name]\n\n[EndBand]", "", "货品1\n\n货品2\n\n货品3\n\n"},
         {"", "", ""},
         {"单号[BillNo]", "单号POS001\n", "单号POS001\n"},
+        // A line of commands alone prints none; one with a value prints its
+        // line even where the value is empty; a command no template may carry prints as typed.
+        {"[Raw:1B 45 01]\n[Band]\n[Raw:1B 45 00][Unit]\n[EndBand]", "", "\n\n\n"},
+        {"[Raw:1D 56 00]", "[Raw:1D 56 00]\n", "[Raw:1D 56 00]\n"},
     };
     for (const Case& c : cases) {
         const QString tpl = QString::fromUtf8(c.tpl);
