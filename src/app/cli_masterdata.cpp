@@ -49,7 +49,10 @@ int cliImport(CliContext& c) {
 }
 
 // The labels of the products, through the last style of 货品标签 as the
-// product list's "打印标签" proposes it.
+// product list's "打印标签" proposes it. A bar code that cannot be printed
+// (no symbology holds it, too long for its box) leaves its label with the
+// code as text: the rest still print, the file is written, and the exit code
+// 1 tells a script that some labels do not scan.
 int cliLabels(CliContext& c) {
     if (!c.isSet("pdf")) throw UsageError{QStringLiteral("用法：labels CODE... --pdf FILE")};
     Session& s = c.session();
@@ -62,10 +65,11 @@ int cliLabels(CliContext& c) {
     r.category = kProductLabelCategory;
     r.master = &data;
     r.identity = PrintIdentity::of(&s);
-    writeStylePdf(s, r, c.value("pdf"), kProductLabelCategory);
+    const QStringList problems = writeStylePdf(s, r, c.value("pdf"), kProductLabelCategory);
     s.log(productTable().title, QStringLiteral("打印标签"));
     *c.out << c.value("pdf") << Qt::endl;
-    return 0;
+    for (const QString& p : problems) *c.err << QStringLiteral("标签没有条码：%1").arg(p) << Qt::endl;
+    return problems.isEmpty() ? 0 : 1;
 }
 
 }  // namespace lanyi

@@ -168,13 +168,18 @@ void setCliPdfOutput(CliPdfOutput output) {
     pdfOutput() = std::move(output);
 }
 
-void writeStylePdf(const Session& s, const PrintRequest& request, const QString& path, const QString& title) {
+QStringList writeStylePdf(const Session& s, const PrintRequest& request, const QString& path,
+                          const QString& title) {
     if (!pdfOutput()) throw Refusal(QStringLiteral("此程序不能输出 PDF"));
     PrintSession ps(s.db(), request);
     ps.loadStyles();
     if (!ps.loadTemplate()) throw Refusal(QStringLiteral("获取报表出现错误！"));
     if (!pdfOutput()(ps, ps.currentTemplate(), path, title))
         throw Refusal(QStringLiteral("PDF 文件写入失败：%1").arg(path));
+    // A bar code's fit depends on its box and its text alone, not on how the
+    // fonts measure: the estimate lays it out as the PDF has it.
+    const PrintTemplate& tpl = ps.currentTemplate();
+    return hasBarcodes(tpl) ? barcodeProblems(ps.prepare(tpl, false)) : QStringList();
 }
 
 void writeListPdf(const Session& s, const ListModel& m, const QString& category, const QString& title,

@@ -130,10 +130,12 @@ using CliPdfOutput = std::function<bool(const PrintSession& session, const Print
                                         const QString& path, const QString& title)>;
 void setCliPdfOutput(CliPdfOutput output);
 // Through the category's last style, as the print window proposes (a
-// category without styles first receives the generic one).
+// category without styles first receives the generic one). Returns why bar
+// codes of the pages could not be drawn (see barcodeProblems); they print
+// as text.
 struct PrintRequest;
-void writeStylePdf(const Session& session, const PrintRequest& request, const QString& path,
-                   const QString& title);
+QStringList writeStylePdf(const Session& session, const PrintRequest& request, const QString& path,
+                          const QString& title);
 // `list --pdf`, `record list --pdf`: the list's rows as its window's 打印 prints them,
 // under that window's category, with its var1 … var4. Refused when there is no row.
 class ListModel;

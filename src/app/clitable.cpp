@@ -279,7 +279,9 @@ const QList<CliVerb>& cliTable() {
         {"labels", {}, "CODE... --pdf FILE", 1, 1000,
          "write the labels of the products with these codes (name, code, unit, retail price, bar code) as a "
          "PDF, "
-         "through the print style of 货品标签 the product list's 打印标签 proposes",
+         "through the print style of 货品标签 the product list's 打印标签 proposes; a product without a bar "
+         "code gets its code as one; a code no bar code can hold is printed as text, named on stderr, and "
+         "the exit code is 1",
          {"pdf"}, "货品资料", false, cliLabels, {}},
 
         // ---- Purchasing, sales, finance ---------------------------------------

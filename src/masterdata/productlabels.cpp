@@ -9,8 +9,12 @@ namespace lanyi {
 
 namespace {
 
+// A product without a bar code is scanned by its code, which the counter's
+// scan finds as well.
 const QString kSelect = QStringLiteral(
-    "SELECT ID, 货品编号, 货品名称, 规格, 型号, 单位, 零售价, 条形码, 类别 FROM view货品表 WHERE ");
+    "SELECT ID, 货品编号, 货品名称, 规格, 型号, 单位, 零售价, COALESCE(NULLIF(TRIM(条形码), ''), 货品编号) "
+    "AS "
+    "条形码, 类别 FROM view货品表 WHERE ");
 
 QString placeholders(qsizetype n) {
     QStringList q;

@@ -87,8 +87,11 @@ public:
             p->setPen(pen);
             p->drawRect(r);
         } else if (m_o.kind == ObjectKind::Barcode) {
-            // A sample code in the box; the corner says where the real one comes from.
-            paintBarcode(*p, r, QStringLiteral("6901234567892"));
+            // A code of its own is drawn as it prints, a field as a sample
+            // code; the corner says where the real one comes from. The quiet
+            // zones are shaded: nothing may lie in them.
+            const QString sample = m_o.text.contains('[') ? QStringLiteral("6901234567892") : m_o.text;
+            paintBarcode(*p, r, m_k, sample, barcodeAlignment(m_o.align), true);
             QFont f = p->font();
             f.setPointSizeF(7);
             p->setFont(f);
@@ -319,6 +322,12 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
     split->setStretchFactor(1, 1);
     split->setSizes({180, 800, 260});  // the canvas takes what the side panels leave
     root->addWidget(split, 1);
+    m_barcodeNote = new QLabel(this);
+    m_barcodeNote->setObjectName(QStringLiteral("lblBarcodeProblems"));
+    m_barcodeNote->setWordWrap(true);
+    m_barcodeNote->setStyleSheet(QStringLiteral("color: #c02020"));
+    m_barcodeNote->hide();
+    root->addWidget(m_barcodeNote);
     m_status = new QLabel(this);
     root->addWidget(m_status);
 
@@ -694,6 +703,37 @@ void TfrmPrintDesigner::rebuild() {
     m_loading = false;
     loadPanel();
     updateActions();
+    checkBarcodes();
+}
+
+void TfrmPrintDesigner::setPreviewer(std::function<PrintDocument(const PrintTemplate&)> previewer) {
+    m_previewer = std::move(previewer);
+    m_checked.reset();
+    checkBarcodes();
+}
+
+void TfrmPrintDesigner::checkBarcodes() {
+    const PrintTemplate& t = m_editor.tpl();
+    if (m_checked && *m_checked == t) return;
+    m_checked = t;
+    m_barcodeProblems.clear();
+    if (m_previewer && hasBarcodes(t)) {
+        m_barcodeProblems = lanyi::barcodeProblems(m_previewer(t));
+    } else if (!m_previewer) {
+        // No data: the codes the template names itself.
+        for (const Band& b : t.bands) {
+            for (const PrintObject& o : b.objects) {
+                if (o.kind != ObjectKind::Barcode || o.text.contains('[') || o.text.trimmed().isEmpty())
+                    continue;
+                const BarcodePlacement p =
+                    placeBarcode(drawBarcode(o.text), o.rect(), barcodeAlignment(o.align));
+                if (!p.ok() && !m_barcodeProblems.contains(p.error)) m_barcodeProblems << p.error;
+            }
+        }
+    }
+    m_barcodeNote->setText(QStringLiteral("以下条码无法打印，将印成文字：") +
+                           m_barcodeProblems.join(QStringLiteral("；")));
+    m_barcodeNote->setVisible(!m_barcodeProblems.isEmpty());
 }
 
 void TfrmPrintDesigner::updateActions() {

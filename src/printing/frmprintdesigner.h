@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "printing/printengine.h"
 #include "printing/templateeditor.h"
@@ -31,9 +32,13 @@ public:
     ~TfrmPrintDesigner() override;
 
     void setFields(const QStringList& master, const QStringList& detail);
-    void setPreviewer(std::function<PrintDocument(const PrintTemplate&)> previewer) {
-        m_previewer = std::move(previewer);
-    }
+    // Lays the template out over the data it prints: the preview, and the
+    // check of its bar codes.
+    void setPreviewer(std::function<PrintDocument(const PrintTemplate&)> previewer);
+    // Why bar codes of the template cannot be drawn with the data it prints
+    // (or, without a previewer, the codes it names itself); shown under the
+    // canvas, kept current as the template changes.
+    QStringList barcodeProblems() const { return m_barcodeProblems; }
     // Writes the design; false when it could not (the saver says why).
     void setSaver(std::function<bool(const QByteArray&)> saver) { m_saver = std::move(saver); }
 
@@ -91,6 +96,7 @@ private:
     void preview();
     void updateActions();
     void updateHandles();
+    void checkBarcodes();
 
     TemplateEditor m_editor;
     std::function<PrintDocument(const PrintTemplate&)> m_previewer;
@@ -99,6 +105,9 @@ private:
     QGroupBox* m_objectBox;
     QGroupBox* m_bandBox;
     QLabel* m_status;
+    QLabel* m_barcodeNote;
+    QStringList m_barcodeProblems;
+    std::optional<PrintTemplate> m_checked;  // the template the note speaks of
     BandType m_band = BandType::MasterData;
     QList<int> m_selection;
     double m_k = 3.78;  // pixels per mm on the canvas

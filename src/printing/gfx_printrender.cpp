@@ -62,35 +62,64 @@ double FontMeasurer::textHeight(const QString& text, const FontStyle& font, doub
     return std::max(r.height(), fm.height()) / px;
 }
 
-void paintBarcode(QPainter& p, const QRectF& box, const QString& data) {
-    if (data.trimmed().isEmpty() || box.width() <= 0 || box.height() <= 0) return;
+BarcodePlacement paintBarcode(QPainter& p, const QRectF& box, double pxPerMm, const QString& data,
+                              Qt::Alignment align, bool showQuietZone) {
+    BarcodePlacement place;
+    if (data.trimmed().isEmpty() || box.width() <= 0 || box.height() <= 0 || pxPerMm <= 0) {
+        place.error = QStringLiteral("没有条码");
+        return place;
+    }
     const BarcodeDrawing d = drawBarcode(data);
+    const QRectF boxMm(box.x() / pxPerMm, box.y() / pxPerMm, box.width() / pxPerMm, box.height() / pxPerMm);
+    place = placeBarcode(d, boxMm, align);
     p.save();
     p.setPen(Qt::black);
-    if (!d.ok() || d.size.isEmpty()) {
-        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, data);
+    if (!place.ok()) {
+        // The code as text: a person can still key it in.
+        if (showQuietZone) p.setPen(QColor(0xc0, 0x20, 0x20));
+        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, showQuietZone ? place.error : d.data);
         p.restore();
-        return;
+        return place;
     }
-    const double sx = box.width() / d.size.width(), sy = box.height() / d.size.height();
-    for (const QRectF& b : d.bars)
-        p.fillRect(QRectF(box.x() + b.x() * sx, box.y() + b.y() * sy, b.width() * sx, b.height() * sy),
-                   Qt::black);
+    const double m = place.module * pxPerMm;  // device pixels a module
+    const QRectF area(place.area.x() * pxPerMm, box.y(), place.area.width() * pxPerMm, box.height());
+    p.fillRect(area, Qt::white);
+    if (showQuietZone) {
+        const QColor shade(0xf4, 0xb0, 0xb0, 110);
+        p.fillRect(QRectF(area.x(), area.y(), d.quietLeft * m, area.height()), shade);
+        p.fillRect(QRectF(area.right() - d.quietRight * m, area.y(), d.quietRight * m, area.height()), shade);
+        p.setPen(QPen(QColor(0xd0, 0x60, 0x60), 0, Qt::DotLine));
+        p.drawRect(area);
+        p.setPen(Qt::black);
+    }
+    // Across, a module is m wide; down, the digits keep their size (as far as
+    // half the box allows) and the bars take the rest of the height.
+    const double digits = std::max(0.0, d.size.height() - d.barsBottom);
+    const double textScale = digits > 0 ? std::min(m, box.height() / 2 / digits) : m;
+    const double barsEnd = box.height() - digits * textScale;
+    auto mapY = [&](double y) {
+        return box.y() +
+               (y <= d.barsBottom ? y * barsEnd / d.barsBottom : barsEnd + (y - d.barsBottom) * textScale);
+    };
+    for (const QRectF& b : d.bars) {
+        const double top = mapY(b.top());
+        p.fillRect(QRectF(area.x() + b.x() * m, top, b.width() * m, mapY(b.bottom()) - top), Qt::black);
+    }
     const double dpi = p.device() ? p.device()->logicalDpiY() : 96;
     for (const BarcodeDrawing::Text& t : d.texts) {
         QFont f;
         f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-        // Sized by the narrower scale, so that the digits stay under their bars.
-        f.setPointSizeF(std::max(0.5, t.size * std::min(sx, sy) * 72.0 / dpi));
+        f.setPointSizeF(std::max(0.5, t.size * textScale * 72.0 / dpi));
         f.setHintingPreference(QFont::PreferNoHinting);
         p.setFont(f);
         const double w = QFontMetricsF(f, p.device()).horizontalAdvance(t.text);
-        double x = box.x() + t.baseline.x() * sx;
+        double x = area.x() + t.baseline.x() * m;
         if (t.halign == Qt::AlignHCenter) x -= w / 2;
         if (t.halign == Qt::AlignRight) x -= w;
-        p.drawText(QPointF(x, box.y() + t.baseline.y() * sy), t.text);
+        p.drawText(QPointF(x, mapY(t.baseline.y())), t.text);
     }
     p.restore();
+    return place;
 }
 
 void paintPage(QPainter& p, const PrintDocument& doc, int page) {
@@ -126,8 +155,7 @@ void paintPage(QPainter& p, const PrintDocument& doc, int page) {
             break;
         }
         case ObjectKind::Barcode:
-            paintBarcode(p, r, it.text);
-            break;
+            break;  // below, over everything else
         case ObjectKind::Text:
             if (!it.text.isEmpty()) {
                 const double in = textInset(it) * k;
@@ -149,6 +177,10 @@ void paintPage(QPainter& p, const PrintDocument& doc, int page) {
             if (it.borders.right) p.drawLine(r.topRight(), r.bottomRight());
             if (it.borders.bottom) p.drawLine(r.bottomLeft(), r.bottomRight());
         }
+    }
+    for (const PlacedItem& it : doc.pages.at(page).items) {
+        if (it.kind == ObjectKind::Barcode)
+            paintBarcode(p, px(it.rect), k, it.text, barcodeAlignment(it.align));
     }
     p.restore();
 }

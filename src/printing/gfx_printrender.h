@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include "printing/barcode.h"
 #include "printing/printengine.h"
 
 namespace lanyi {
@@ -22,12 +23,18 @@ public:
 // WenQuanYi fonts (their text extracts cleanly from a PDF).
 QFont printFont(const FontStyle& style);
 
-// A bar code (see barcode.h) scaled into the box, in device pixels. Data that
-// cannot be encoded is written as text instead; empty data draws nothing.
-void paintBarcode(QPainter& painter, const QRectF& box, const QString& data);
+// A bar code (see barcode.h) placed in the box (device pixels; pxPerMm turns
+// them into mm for the module width): its quiet zones and bars over a white
+// ground, so that nothing painted before shows inside the quiet zone. Data
+// that cannot be drawn (no symbology holds it, the box is too narrow) is
+// written as text instead; empty data draws nothing. The designer shades the
+// quiet zones (showQuietZone). Returns where it went, or why it did not.
+BarcodePlacement paintBarcode(QPainter& painter, const QRectF& box, double pxPerMm, const QString& data,
+                              Qt::Alignment align = Qt::AlignHCenter, bool showQuietZone = false);
 
 // One page; the painter's device decides the resolution (mm are mapped with
-// its logical DPI).
+// its logical DPI). Bar codes go on last, so that no frame or text of the
+// page lies inside their quiet zones.
 void paintPage(QPainter& painter, const PrintDocument& doc, int page);
 // The page size and orientation the document needs, margins zero (the
 // template places everything itself).

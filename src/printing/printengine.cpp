@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/rounding.h"
+#include "printing/barcode.h"
 
 namespace lanyi {
 
@@ -128,6 +129,31 @@ QString formatPrintValue(const QVariant& value, const QString& format, int decim
         if (!dt.isValid()) dt = QDateTime(QDate::fromString(s.left(10), "yyyy-MM-dd"), QTime(0, 0));
     }
     return dt.isValid() ? dt.toString(f) : value.toString();
+}
+
+Qt::Alignment barcodeAlignment(HAlign align) {
+    return align == HAlign::Left ? Qt::AlignLeft : align == HAlign::Right ? Qt::AlignRight : Qt::AlignHCenter;
+}
+
+QStringList barcodeProblems(const PrintDocument& doc) {
+    QStringList out;
+    for (const LaidOutPage& page : doc.pages) {
+        for (const PlacedItem& it : page.items) {
+            // An empty code prints nothing, as a text object with nothing to say.
+            if (it.kind != ObjectKind::Barcode || it.text.trimmed().isEmpty()) continue;
+            const BarcodePlacement p =
+                placeBarcode(drawBarcode(it.text), it.rect, barcodeAlignment(it.align));
+            if (!p.ok() && !out.contains(p.error)) out << p.error;
+        }
+    }
+    return out;
+}
+
+bool hasBarcodes(const PrintTemplate& tpl) {
+    return std::any_of(tpl.bands.begin(), tpl.bands.end(), [](const Band& b) {
+        return std::any_of(b.objects.begin(), b.objects.end(),
+                           [](const PrintObject& o) { return o.kind == ObjectKind::Barcode; });
+    });
 }
 
 QStringList defaultListFields(const QStringList& fields) {

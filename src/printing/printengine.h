@@ -45,7 +45,7 @@ struct PrintOptions {
 
 struct PlacedItem {
     ObjectKind kind = ObjectKind::Text;
-    QRectF rect;  // mm on the page
+    QRectF rect;   // mm on the page
     QString text;  // a bar code's data
     FontStyle font;
     HAlign align = HAlign::Left;
@@ -62,7 +62,7 @@ struct LaidOutPage {
 };
 
 struct PrintDocument {
-    PageSetup page;     // for an endless page, height is the used height
+    PageSetup page;  // for an endless page, height is the used height
     QList<LaidOutPage> pages;
     int pageCount() const { return int(pages.size()); }
     // The page's texts in reading order (top to bottom, left to right).
@@ -73,13 +73,21 @@ struct PrintDocument {
 // "n" / "n0"…"n6" (decimals), "yyyy-MM-dd" …); numbers round half away from zero.
 QString formatPrintValue(const QVariant& value, const QString& format, int decimals = 2);
 
+// How a bar-code item sits across its box: as the item's alignment says.
+Qt::Alignment barcodeAlignment(HAlign align);
+// Why bar codes of the document cannot be printed (see placeBarcode): one
+// message per code, in the order they first appear.
+QStringList barcodeProblems(const PrintDocument& doc);
+bool hasBarcodes(const PrintTemplate& tpl);
+
 // Fields a generic list prints when it names none: all but IDs and 排序.
 QStringList defaultListFields(const QStringList& fields);
 
 class PrintEngine {
 public:
     PrintEngine(const PrintTemplate& tpl, const PrintDataSet* master, const PrintDataSet* detail,
-                PrintValueCallback values = {}, PrintOptions options = {}, const TextMeasurer* measurer = nullptr);
+                PrintValueCallback values = {}, PrintOptions options = {},
+                const TextMeasurer* measurer = nullptr);
     PrintDocument run();
     // The template as printed: generated columns filled in.
     const PrintTemplate& effectiveTemplate() const { return m_tpl; }

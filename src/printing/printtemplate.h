@@ -31,8 +31,9 @@ QString bandTypeCaption(BandType t);    // "主数据"
 std::optional<BandType> bandTypeFromKey(const QString& key);
 QList<BandType> allBandTypes();
 
-// Barcode: the text's [expressions] give the data, drawn as EAN-13 when it is
-// a valid EAN-13 number, else as Code 128 (see barcode.h).
+// Barcode: the text's [expressions] give the data, drawn as EAN-13 or UPC-A
+// when it is a valid such number, else as Code 128 (see barcode.h); the box
+// holds the quiet zones, the bars sit as the alignment says.
 enum class ObjectKind { Text, Line, Rect, Image, Barcode };
 QString objectKindKey(ObjectKind k);
 

@@ -232,12 +232,15 @@ PrintTemplate buildLabelTemplate() {
     b.objects << text(1.5, 1, W - 3, 5.5, "[货品名称]", 10.5, true);
     b.objects << text(1.5, 6.5, 30, 4.5, "[货品编号]  [单位]", 8);
     b.objects << text(30, 6, W - 31.5, 5, "￥[零售价|0.00]", 11, true, HAlign::Right);
+    // The bar code's box holds its quiet zones too: nearly the label's width,
+    // so that long codes keep a module a 300 dpi printer can draw.
     PrintObject code;
     code.kind = ObjectKind::Barcode;
-    code.x = 4;
+    code.x = 1;
     code.y = 12;
-    code.w = W - 8;
+    code.w = W - 2;
     code.h = H - 13.5;
+    code.align = HAlign::Center;
     code.text = QStringLiteral("[条形码]");
     b.objects << code;
     int id = 1;

@@ -1,13 +1,19 @@
-// Product labels: the bar code (EAN-13 only for a valid EAN-13 number, else
-// Code 128), the label sheet (columns, copies, rows and pages), the
-// category's system style in every set, the product list's 打印标签 and
-// `lanyi-cli labels` writing a PDF.
+// Product labels: the bar code (EAN-13 and UPC-A only for a valid number,
+// else Code 128; quiet zones; the module fitted to the box), the label sheet (columns, copies, rows and
+// pages), the category's system style in every set, the product list's 打印标签 and `lanyi-cli labels`
+// writing a PDF.
 
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/gfx_clipdf.h"
 #include "data/session.h"
@@ -31,9 +37,11 @@ using namespace lanyi::test;
 
 namespace {
 
+// In the order the page draws them (-raw): the bar codes' digits come after
+// the labels' texts, each code's digits together.
 QString pdfWords(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
     return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
 }
@@ -46,40 +54,84 @@ QString joinedTexts(const BarcodeDrawing& d) {
 
 }  // namespace
 
-TEST(Barcode, Ean13OnlyForAValidCheckDigitElseCode128) {
+TEST(Barcode, SymbologyByTheDataAndItsQuietZonesBesideTheBars) {
     using S = BarcodeDrawing::Symbology;
     const struct {
         const char* data;
-        bool ean;
         S symbology;
+        double left, right;  // quiet zones, modules
     } cases[] = {
-        {"6901234567892", true, S::Ean13},      // check digit 2
-        {"4006381333931", true, S::Ean13},      // check digit 1
-        {"6901234567893", false, S::Code128},   // wrong check digit
-        {"690123456789", false, S::Code128},    // twelve digits
-        {"69012345678920", false, S::Code128},  // fourteen digits
-        {"A901234567892", false, S::Code128},   // a letter
-        {"HP-0001", false, S::Code128},         // a shop's own code
+        {"6901234567892", S::Ean13, 11, 7},      // check digit 2
+        {"4006381333931", S::Ean13, 11, 7},      // check digit 1
+        {"012345678905", S::UpcA, 9, 9},         // UPC check digit 5
+        {"6901234567893", S::Code128, 10, 10},   // wrong check digit
+        {"012345678904", S::Code128, 10, 10},    // wrong UPC check digit
+        {"690123456789", S::Code128, 10, 10},    // twelve digits, not UPC-A
+        {"69012345678920", S::Code128, 10, 10},  // fourteen digits
+        {"A901234567892", S::Code128, 10, 10},   // a letter
+        {"HP-0001", S::Code128, 10, 10},         // a shop's own code
+        {"t-abc/01", S::Code128, 10, 10},        // lower case
     };
     for (const auto& c : cases) {
         const QString data = QString::fromLatin1(c.data);
-        EXPECT_EQ(isValidEan13(data), c.ean) << c.data;
-        const BarcodeDrawing d = drawBarcode(data);
+        EXPECT_EQ(isValidEan13(data), c.symbology == S::Ean13) << c.data;
+        EXPECT_EQ(isValidUpcA(data), c.symbology == S::UpcA) << c.data;
+        const BarcodeDrawing d = drawBarcode(" " + data + " ");
         ASSERT_TRUE(d.ok()) << c.data << d.error.toStdString();
         EXPECT_EQ(d.symbology, c.symbology) << c.data;
+        EXPECT_EQ(d.data, data);
         EXPECT_EQ(joinedTexts(d), data) << c.data;  // the digits printed under the bars
-        if (c.symbology == S::Ean13) {
-            // Two guard bars at each end and in the middle, two bars a digit.
+        if (c.symbology != S::Code128) {
+            // Two guard bars at each end and in the middle, two bars a digit,
+            // 95 modules.
             EXPECT_EQ(d.bars.size(), 30) << c.data;
         }
+        // The quiet zones: nothing but white from the edge of the drawing to the bars.
+        double first = d.size.width(), last = 0;
         for (const QRectF& b : d.bars) {
+            first = std::min(first, b.left());
+            last = std::max(last, b.right());
             EXPECT_TRUE(QRectF(QPointF(0, 0), d.size).contains(b)) << c.data;
         }
+        EXPECT_DOUBLE_EQ(first, c.left) << c.data;
+        EXPECT_DOUBLE_EQ(d.size.width() - last, c.right) << c.data;
+        EXPECT_EQ(d.quietLeft, c.left);
+        EXPECT_EQ(d.quietRight, c.right);
     }
     // The same digits with a wrong check digit are another symbol altogether.
     EXPECT_NE(drawBarcode("6901234567892").bars, drawBarcode("6901234567893").bars);
-    EXPECT_FALSE(drawBarcode("").ok());
-    EXPECT_FALSE(drawBarcode(QStringLiteral("毛巾")).ok());  // Code 128 holds no Chinese
+    EXPECT_EQ(drawBarcode("  ").error, "没有条码");
+    // Code 128 holds ASCII only; a scanner could not give anything else back.
+    EXPECT_EQ(drawBarcode(QStringLiteral("毛巾")).error, "条码“毛巾”含有条码不能表示的字符“毛”");
+    EXPECT_EQ(drawBarcode(QStringLiteral("Café")).error, "条码“Café”含有条码不能表示的字符“é”");
+    EXPECT_FALSE(drawBarcode(QStringLiteral("A\tB")).ok());
+}
+
+TEST(Barcode, TheModuleShrinksToTheBoxButNotBelowWhatA300DpiPrinterDraws) {
+    const BarcodeDrawing ean = drawBarcode("6901234567892");  // 113 modules with its quiet zones
+    ASSERT_DOUBLE_EQ(ean.size.width(), 113);
+    // Wide box: the module stops at its widest, centred (or as aligned).
+    BarcodePlacement p = placeBarcode(ean, QRectF(10, 5, 100, 20));
+    ASSERT_TRUE(p.ok());
+    EXPECT_DOUBLE_EQ(p.module, kMaxModuleMm);
+    EXPECT_DOUBLE_EQ(p.area.width(), 113 * kMaxModuleMm);
+    EXPECT_DOUBLE_EQ(p.area.center().x(), 60);
+    EXPECT_DOUBLE_EQ(p.bars.left(), p.area.left() + 11 * kMaxModuleMm);
+    EXPECT_DOUBLE_EQ(p.bars.width(), 95 * kMaxModuleMm);
+    EXPECT_DOUBLE_EQ(placeBarcode(ean, QRectF(10, 5, 100, 20), Qt::AlignLeft).area.left(), 10);
+    EXPECT_DOUBLE_EQ(placeBarcode(ean, QRectF(10, 5, 100, 20), Qt::AlignRight).area.right(), 110);
+    // Narrower: the module shrinks, the quiet zones stay inside the box.
+    p = placeBarcode(ean, QRectF(0, 0, 40, 20));
+    ASSERT_TRUE(p.ok());
+    EXPECT_DOUBLE_EQ(p.module, 40.0 / 113);
+    EXPECT_EQ(p.area, QRectF(0, 0, 40, 20));
+    // At the narrowest module it still fits; a hair less and it is refused.
+    EXPECT_TRUE(placeBarcode(ean, QRectF(0, 0, 113 * kMinModuleMm, 20)).ok());
+    p = placeBarcode(ean, QRectF(0, 0, 113 * kMinModuleMm - 0.1, 20));
+    EXPECT_FALSE(p.ok());
+    EXPECT_EQ(p.error, "条码“6901234567892”太长：条码框宽 28.6 mm，至少需要 28.7 mm");
+    EXPECT_EQ(placeBarcode(drawBarcode("毛巾"), QRectF(0, 0, 100, 20)).error,
+              "条码“毛巾”含有条码不能表示的字符“毛”");
 }
 
 TEST(LabelSheet, ColumnsCopiesRowsAndPages) {
@@ -171,6 +223,69 @@ TEST(LabelDesigner, PageSetupEditsTheSheetAndTheBarcodeObjectTakesAField) {
     EXPECT_EQ(d.editor().tpl(), buildLabelTemplate());
 }
 
+TEST(LabelDesigner, TheBarCodeShowsItsQuietZonesAndSaysWhichCodesCannotPrint) {
+    const PrintTemplate t = buildLabelTemplate();
+    const PrintObject* code = nullptr;
+    for (const PrintObject& o : t.band(BandType::MasterData)->objects) {
+        if (o.kind == ObjectKind::Barcode) code = &o;
+    }
+    ASSERT_TRUE(code);
+    const RowListDataSet data({"货品名称", "货品编号", "条形码"},
+                              {{"毛巾", "1001", "6901234567892"}, {"茶叶", "1002", "毛巾01"}});
+    TfrmPrintDesigner d(t);
+    d.resize(1366, 768);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto* note = child<QLabel>(d, "lblBarcodeProblems");
+    EXPECT_FALSE(note->isVisible());  // no data yet, and the field names no code of its own
+    d.setPreviewer([&](const PrintTemplate& tpl) { return PrintEngine(tpl, &data, nullptr).run(); });
+    const QString chinese = "条码“毛巾01”含有条码不能表示的字符“毛”";
+    EXPECT_EQ(d.barcodeProblems(), QStringList{chinese});
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(chinese)) << note->text().toStdString();
+    shot(&d, "label-designer-problems");
+
+    // The sample EAN-13 fills the box: its left quiet zone (11 of 113
+    // modules) is shaded on the canvas, white on paper.
+    const QPointF inQuiet(code->x + code->w * 5.5 / 113, code->y + code->h / 2);
+    QImage canvas(1, 1, QImage::Format_RGB32);
+    {
+        QPainter p(&canvas);
+        const QPointF at = d.scenePos(BandType::MasterData, inQuiet);
+        child<QGraphicsView>(d, "canvas")->scene()->render(&p, QRectF(0, 0, 1, 1), QRectF(at, QSizeF(1, 1)));
+    }
+    const QColor shade = canvas.pixelColor(0, 0);
+    EXPECT_GT(shade.red() - shade.blue(), 15) << shade.name().toStdString();
+    const PrintDocument printed = PrintEngine(t, &data, nullptr).run();
+    const QImage page = renderPageImage(printed, 0, 300);
+    const QPointF onPage = (QPointF(t.page.left, t.page.top) + inQuiet) * 300 / 25.4;
+    EXPECT_EQ(page.pixelColor(onPage.toPoint()), QColor(Qt::white));
+
+    // Too narrow a box for the sample and for the data: each code says so.
+    d.selectObject(code->id);
+    child<QDoubleSpinBox>(d, "edtW")->setValue(20);
+    ASSERT_EQ(d.editor().tpl().object(code->id)->w, 20);
+    EXPECT_EQ(d.barcodeProblems(),
+              QStringList({"条码“6901234567892”太长：条码框宽 20.0 mm，至少需要 28.7 mm", chinese}));
+    child<QAction>(d, "actUndo")->trigger();
+    EXPECT_EQ(d.barcodeProblems(), QStringList{chinese});
+
+    // A code of the template's own is checked without data.
+    PrintTemplate own = t;
+    own.band(BandType::MasterData)->objects.last().text = QStringLiteral("茶叶");
+    TfrmPrintDesigner literal(own);
+    literal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&literal));
+    EXPECT_EQ(literal.barcodeProblems(), QStringList{"条码“茶叶”含有条码不能表示的字符“茶”"});
+    literal.selectObject(own.band(BandType::MasterData)->objects.last().id);
+    child<QLineEdit>(literal, "edtText")->setFocus();
+    child<QLineEdit>(literal, "edtText")->setText("A-07");
+    QTest::keyClick(child<QLineEdit>(literal, "edtText"), Qt::Key_Tab);
+    ASSERT_EQ(literal.editor().tpl().band(BandType::MasterData)->objects.last().text, "A-07");
+    EXPECT_TRUE(literal.barcodeProblems().isEmpty());
+    EXPECT_FALSE(child<QLabel>(literal, "lblBarcodeProblems")->isVisible());
+}
+
 class LabelBooks : public PrintDbTest {
 protected:
     void SetUp() override {
@@ -201,6 +316,9 @@ TEST_P(LabelBooks, RowsInTheOrderAskedAndTheSystemStyleOfEverySet) {
     const QList<QSqlRecord> byId = productLabelRows(db(), {idOf("1003"), idOf("1001")});
     ASSERT_EQ(byId.size(), 2);
     EXPECT_EQ(byId[0].value("货品编号").toString(), "1003");
+    // Without a bar code of its own, the label's is the product's code.
+    EXPECT_EQ(byId[0].value("条形码").toString(), "1003");
+    EXPECT_EQ(byId[1].value("条形码").toString(), "6901234567892");
 
     // A new set has the label style; a set from before it gets the same one,
     // not a list of products.
