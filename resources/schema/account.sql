@@ -965,11 +965,16 @@ FROM 当前库存表 s LEFT JOIN 仓库表 w ON w.ID = s.仓库ID LEFT JOIN 货�
 WHERE p.库存上限 > 0 AND s.数量 > p.库存上限
 GO
 
+-- Stock below the product's lower limit (a limit of 0 means none); a product
+-- in use that never had stock is the most short of all, in every warehouse.
 CREATE VIEW view物资短缺表 AS
--- Stock below the product's lower limit (a limit of 0 means none).
 SELECT s.货品ID, s.仓库ID, w.仓库名称 AS 仓库, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, p.条形码, p.类别ID, c.类别名称 AS 类别, s.数量, s.金额, p.库存下限, p.库存下限 - s.数量 AS 短缺数量
 FROM 当前库存表 s LEFT JOIN 仓库表 w ON w.ID = s.仓库ID LEFT JOIN 货品表 p ON p.ID = s.货品ID LEFT JOIN 货品类别表 c ON c.ID = p.类别ID
 WHERE p.库存下限 > 0 AND s.数量 < p.库存下限
+UNION ALL
+SELECT p.ID, w.ID, w.仓库名称, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, p.条形码, p.类别ID, c.类别名称, 0, 0, p.库存下限, p.库存下限
+FROM 货品表 p CROSS JOIN 仓库表 w LEFT JOIN 货品类别表 c ON c.ID = p.类别ID
+WHERE p.库存下限 > 0 AND p.停用 = 0 AND NOT EXISTS (SELECT 1 FROM 当前库存表 s WHERE s.货品ID = p.ID)
 GO
 
 CREATE VIEW view帐户收支明细表 AS

@@ -155,6 +155,30 @@ void addBackupIdentifier(Database& db) {
     db.exec(QStringLiteral("ALTER TABLE 数据备份表 ADD COLUMN 备份标识 VARCHAR(40)"));
 }
 
+// 物资短缺表 lists a product with a lower limit that never had stock, with
+// quantity 0 in every warehouse: it is the most short of all.
+void listProductsNeverStocked(Database& db) {
+    execAll(
+        db,
+        {
+            "DROP VIEW view物资短缺表",
+            "CREATE VIEW view物资短缺表 AS\n"
+            "SELECT s.货品ID, s.仓库ID, w.仓库名称 AS 仓库, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, "
+            "p.条形码, p.类别ID, c.类别名称 AS 类别, s.数量, s.金额, p.库存下限, p.库存下限 - s.数量 AS "
+            "短缺数量\n"
+            "FROM 当前库存表 s LEFT JOIN 仓库表 w ON w.ID = s.仓库ID LEFT JOIN 货品表 p ON p.ID = s.货品ID "
+            "LEFT JOIN 货品类别表 c ON c.ID = p.类别ID\n"
+            "WHERE p.库存下限 > 0 AND s.数量 < p.库存下限\n"
+            "UNION ALL\n"
+            "SELECT p.ID, w.ID, w.仓库名称, p.货品编号, p.货品名称, p.规格, p.型号, p.单位, p.条形码, "
+            "p.类别ID, "
+            "c.类别名称, 0, 0, p.库存下限, p.库存下限\n"
+            "FROM 货品表 p CROSS JOIN 仓库表 w LEFT JOIN 货品类别表 c ON c.ID = p.类别ID\n"
+            "WHERE p.库存下限 > 0 AND p.停用 = 0 AND NOT EXISTS (SELECT 1 FROM 当前库存表 s WHERE s.货品ID = "
+            "p.ID)",
+        });
+}
+
 }  // namespace
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
@@ -169,6 +193,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {9, QStringLiteral("表格列宽可以保存更多的列"), widenGridWidths, {}},
         {10, QStringLiteral("库存明细只在有往来单位时显示对方单位"), namePartnersOnlyWhereTheyAre, {}},
         {11, QStringLiteral("增加参数“单价取往来单位最近价格”"), addPartnerPriceSwitch, {}},
+        {12, QStringLiteral("物资短缺表列出从未有过库存的货品"), listProductsNeverStocked, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

@@ -60,7 +60,8 @@ void makePurchaseReceipts(Session& session, TfrmReport& report) {
     ShowInfo(text + QStringLiteral("。"));
     for (const ReorderDocument& d : plan.documents) {
         if (d.supplierID) {
-            ShowBill(session, kReorderType, BillMode::Edit, d.billNo, &report);
+            // Saved already: it opens ready for 审核, and 修改 is a key away.
+            ShowBill(session, kReorderType, BillMode::View, d.billNo, &report);
         } else {
             std::optional<Document> draft;
             runGuarded([&] { draft = reorderDocument(session, d, today); });

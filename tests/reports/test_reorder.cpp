@@ -181,6 +181,34 @@ TEST_P(Reorder, ARefusalOfOneDocumentSavesNone) {
     EXPECT_EQ(unapprovedReceipts(), waiting);
 }
 
+// A product with a lower limit that never had stock is the most short of all:
+// it appears in every warehouse with quantity 0, and 生成采购单 proposes it.
+// One no longer in use does not.
+TEST_P(Reorder, AProductThatNeverHadStockIsShortInEveryWarehouse) {
+    const int never = limited("P6", 8, 0, 2);
+    const int retired = limited("P7", 8, 0, 2);
+    db().exec("UPDATE 货品表 SET 停用 = 1 WHERE ID = ?", {retired});
+    const QList<ShortageKey> keys = shortageKeys(session());
+    EXPECT_TRUE(keys.contains(ShortageKey{never, a}));
+    EXPECT_TRUE(keys.contains(ShortageKey{never, b}));
+    for (const ShortageKey& k : keys) EXPECT_NE(k.first, retired);
+    const auto row = db().row(
+        "SELECT 数量, 库存下限, 短缺数量 FROM view物资短缺表 WHERE 货品ID = ? AND 仓库ID = ?", {never, a});
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(row->value("数量").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(row->value("短缺数量").toDouble(), 8);
+
+    const ReorderPlan plan = planReorder(session(), {{never, a}});
+    ASSERT_EQ(plan.documents.size(), 1);
+    ASSERT_EQ(plan.documents[0].lines.size(), 1);
+    EXPECT_DOUBLE_EQ(plan.documents[0].lines[0].quantity, 8);  // up to its lower limit
+
+    // Once it has stock anywhere, only a warehouse below the limit lists it.
+    received(QDate(2026, 6, 8), a, s1, never, 9, true);
+    EXPECT_FALSE(shortageKeys(session()).contains(ShortageKey{never, a}));
+    EXPECT_FALSE(shortageKeys(session()).contains(ShortageKey{never, b}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Reorder, ::testing::ValuesIn(engines()), engineName);
 
 class ReorderCli : public CliBooksTest {};

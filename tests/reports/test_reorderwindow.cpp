@@ -1,6 +1,7 @@
 // "生成采购单" in 物资短缺表 as a clerk uses it: the selected rows become a
-// saved receipt that opens for change and, for the product no one supplied
-// yet, an unsaved one that the clerk completes with the supplier and saves.
+// saved receipt that opens ready for 审核 and, for the product no one supplied
+// yet, an unsaved one that the clerk completes with the supplier and saves;
+// both are approved there and then.
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -79,13 +80,17 @@ TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
     QString completed;
     // The receipts open one after another, modally: each is answered as it comes.
     const auto onReceipt = [&](TfrmBaseBill* bill) {
-        if (bill->Mode == BillMode::Edit) {
+        if (bill->Mode == BillMode::View) {
             // P1 from the supplier of its last receipt, up to its upper limit: 37.
             seen << QStringLiteral("%1 %2").arg(bill->lookup("往来单位ID")->id()).arg(bill->BillNo);
             EXPECT_EQ(bill->document().lines.size(), 1);
             EXPECT_DOUBLE_EQ(bill->document().lines.value(0).quantity, 37);
             EXPECT_DOUBLE_EQ(bill->document().lines.value(0).price, 2);
-            msgs.answerWith({true});  // 确定要取消编辑吗？
+            // Saved by 生成采购单: approved at once, without saving it again.
+            EXPECT_TRUE(child<QPushButton>(bill, "btnSH")->isEnabled());
+            msgs.answerWith({false});  // 审核成功！是否继续新增单据？
+            child<QPushButton>(bill, "btnSH")->click();
+            EXPECT_TRUE(bill->document().approved);
             static_cast<QDialog*>(bill)->reject();
             return;
         }
@@ -102,6 +107,11 @@ TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
         msgs.answerWith({false});  // 保存成功是否继续新增！
         child<QPushButton>(bill, "btnSave")->click();
         completed = bill->BillNo;
+        // …and approves it there and then.
+        EXPECT_TRUE(child<QPushButton>(bill, "btnSH")->isEnabled());
+        msgs.answerWith({false});  // 审核成功！是否继续新增单据？
+        child<QPushButton>(bill, "btnSH")->click();
+        EXPECT_TRUE(bill->document().approved);
         static_cast<QDialog*>(bill)->reject();
     };
     QTimer poll;
@@ -122,13 +132,13 @@ TEST_P(ReorderWindow, TheSelectedRowsBecomeReceiptsThatOpenInTheirWindow) {
     ASSERT_FALSE(msgs.infos.isEmpty());
     EXPECT_EQ(msgs.infos[0],
               "已生成1张采购收货单（未审核）；没有供应商的货品另开一张单据，请补充供应商后保存。");
-    EXPECT_EQ(unapproved(), 2);
+    EXPECT_EQ(unapproved(), 0);
     auto saved = service().load(*DocumentTypes::find("采购收货单"), completed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->id("往来单位ID"), supplier);
     EXPECT_DOUBLE_EQ(saved->storedTotal, 8);
-    // Unapproved receipts change no stock: both rows are still short.
-    EXPECT_EQ(r->model().rowCount(), 2);
+    // Both approved at once: nothing is short any more.
+    EXPECT_EQ(r->model().rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReorderWindow, ::testing::ValuesIn(engines()), engineName);
