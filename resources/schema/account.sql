@@ -263,6 +263,11 @@ GO
 CREATE INDEX IX_货品表_条形码小写 ON 货品表 (lower(条形码))
 GO
 
+-- A bar code is one product's, case and surrounding blanks ignored as the scan
+-- ignores them: two workstations cannot both save one.
+CREATE UNIQUE INDEX UX_货品表_条形码 ON 货品表 (lower(trim(条形码))) WHERE trim(条形码) <> ''
+GO
+
 CREATE INDEX IX_货品表_排序 ON 货品表 (停用, 排序, ID)
 GO
 

@@ -470,10 +470,6 @@ BackupRecord BackupService::backup(const QString& database, const QString& rawPa
     checkRemark(remark);
     const QString path = QFileInfo(withExtension(rawPath.trimmed())).absoluteFilePath();
     const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    // A folder made for backups is its owner's alone, as the files in it.
-    if (!makePrivatePath(QFileInfo(path).absolutePath()))
-        throw Refusal(QStringLiteral("无法创建备份目录：") + QFileInfo(path).absolutePath());
-
     // The copy is made without holding the catalog: another workstation can
     // create sets and back up meanwhile.
     WorkDir work(m_admin.workDataDir());

@@ -20,6 +20,7 @@
 #include "documents/documentservice.h"
 #include "documents/headerlookup.h"
 #include "ledger/consistency.h"
+#include "masterdata/masterrecords.h"
 #include "period/golive.h"
 #include "trade/tradebills.h"
 
@@ -559,7 +560,13 @@ int cliCheck(CliContext& c) {
     for (const DocumentType* t : DocumentTypes::all()) {
         sources << PostingSource{t->headerTable, t->detailTable, t->ioFlags, t->journalRowsPerLine};
     }
-    const QList<LedgerIssue> issues = checkLedger(s.db(), sources);
+    QList<LedgerIssue> issues = checkLedger(s.db(), sources);
+    // A bar code the scan cannot tell apart: only a set from before they were kept unique has one.
+    for (const SharedBarcode& b : sharedBarcodes(s.db())) {
+        issues << LedgerIssue{
+            QStringLiteral("重复条码"),
+            QStringLiteral("条码%1：货品%2").arg(b.code, b.products.join(QStringLiteral("、")))};
+    }
     if (c.isSet("json")) {
         QJsonArray out;
         for (const LedgerIssue& i : issues) out.append(QJsonObject{{"rule", i.rule}, {"detail", i.detail}});

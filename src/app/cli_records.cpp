@@ -262,18 +262,28 @@ void checkRecord(Database& db, const RecordTable& t, const QVariantMap& v) {
 // Writes the record in one transaction: adds one, or changes `id`.
 void saveRecord(Session& s, const RecordTable& t, EditMode mode, qint64 id, const QVariantMap& v) {
     Database& db = s.db();
-    Transaction tx(db);
-    if (!t.code) {
-        if (const auto p = barcodeProblem(db, *t.master, mode == EditMode::Add ? -1 : id, v))
-            throw Refusal(p->message);
+    try {
+        Transaction tx(db);
+        if (!t.code) {
+            if (const auto p = barcodeProblem(db, *t.master, mode == EditMode::Add ? -1 : id, v))
+                throw Refusal(p->message);
+        }
+        const SqlStatement st =
+            t.code ? codeRecordStatement(db, *t.code, mode, id, v)
+                   : masterRecordStatement(*t.master, mode, id, v, Parameters::read(db),
+                                           mode == EditMode::Add ? Numbering(db).GetNextSort(t.table()) : 0);
+        // A record deleted meanwhile is not saved "successfully".
+        if (db.execute(st.sql, st.binds) == 0) throw Refusal(QStringLiteral("保存出现错误!"));
+        tx.commit();
+    } catch (const DbError&) {
+        // Another workstation saved the same bar code between the check and
+        // the write: the unique index refused it, and the check now says whose.
+        if (!t.code) {
+            if (const auto p = barcodeProblem(db, *t.master, mode == EditMode::Add ? -1 : id, v))
+                throw Refusal(p->message);
+        }
+        throw;
     }
-    const SqlStatement st =
-        t.code ? codeRecordStatement(db, *t.code, mode, id, v)
-               : masterRecordStatement(*t.master, mode, id, v, Parameters::read(db),
-                                       mode == EditMode::Add ? Numbering(db).GetNextSort(t.table()) : 0);
-    // A record deleted meanwhile is not saved "successfully".
-    if (db.execute(st.sql, st.binds) == 0) throw Refusal(QStringLiteral("保存出现错误!"));
-    tx.commit();
 }
 
 }  // namespace

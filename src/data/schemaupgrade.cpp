@@ -179,6 +179,17 @@ void listProductsNeverStocked(Database& db) {
         });
 }
 
+// A bar code is one product's. A set that holds duplicates already keeps
+// them and goes without the index; lanyi-cli check lists them, and the save
+// of a product still refuses a code another one has.
+void makeBarcodesUnique(Database& db) {
+    if (db.exists(QStringLiteral("SELECT 1 FROM 货品表 WHERE trim(条形码) <> '' GROUP BY lower(trim(条形码)) "
+                                 "HAVING COUNT(*) > 1")))
+        return;
+    db.exec(QStringLiteral(
+        "CREATE UNIQUE INDEX UX_货品表_条形码 ON 货品表 (lower(trim(条形码))) WHERE trim(条形码) <> ''"));
+}
+
 }  // namespace
 
 const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
@@ -194,6 +205,7 @@ const QList<UpgradeStep>& upgradeSteps(SchemaKind kind) {
         {10, QStringLiteral("库存明细只在有往来单位时显示对方单位"), namePartnersOnlyWhereTheyAre, {}},
         {11, QStringLiteral("增加参数“单价取往来单位最近价格”"), addPartnerPriceSwitch, {}},
         {12, QStringLiteral("物资短缺表列出从未有过库存的货品"), listProductsNeverStocked, {}},
+        {13, QStringLiteral("条形码不能重复"), makeBarcodesUnique, {}},
     };
     static const QList<UpgradeStep> catalog = {
         {1, QStringLiteral("记录数据库版本"), createVersionTable, {}},

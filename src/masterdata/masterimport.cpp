@@ -99,6 +99,24 @@ void checkBarcodes(Database& db, const QList<Planned>& plan, QList<ImportProblem
     }
 }
 
+// A file may move bar codes between products (give A01's to a new product,
+// swap two): the products that change theirs let them go first, so that the
+// unique index never sees one code twice on the way to the file's end state.
+void letGoMovingBarcodes(Database& db, const QList<Planned>& plan) {
+    const QString column = QStringLiteral("条形码");
+    QHash<qint64, QString> stored;
+    bool any = false;
+    for (const Planned& p : plan) any = any || (p.id >= 0 && p.values.contains(column));
+    if (!any) return;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 条形码 FROM 货品表 WHERE trim(条形码) <> ''"));
+    while (q.next()) stored.insert(q.value(0).toLongLong(), q.value(1).toString());
+    for (const Planned& p : plan) {
+        if (p.id < 0 || !p.values.contains(column) || !stored.contains(p.id)) continue;
+        if (p.values.value(column).toString() == stored.value(p.id)) continue;
+        db.exec(QStringLiteral("UPDATE 货品表 SET 条形码 = '' WHERE ID = ?"), {p.id});
+    }
+}
+
 // Whether the values hold every column the record check reads, so that an
 // update need not read the record first.
 bool coversCheck(const MasterTableDecl& decl, const MasterValues& v) {
@@ -321,6 +339,7 @@ ImportOutcome importMasterData(Session& session, const MasterTableDecl& decl, co
     QHash<QString, QSqlQuery> prepared;
     Transaction t(db);
     int sort = Numbering(db).GetNextSort(decl.table);
+    if (decl.kind == MasterKind::Product) letGoMovingBarcodes(db, plan);
     for (int i = 0; i < plan.size(); ++i) {
         const Planned& p = plan[i];
         const bool insert = p.id < 0;

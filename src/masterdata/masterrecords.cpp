@@ -1,5 +1,6 @@
 #include "masterdata/masterrecords.h"
 
+#include <QSqlRecord>
 #include <cmath>
 
 #include "data/database.h"
@@ -160,6 +161,21 @@ std::optional<RecordProblem> checkMasterRecord(const MasterTableDecl& decl, cons
 
 QString barcodeTakenMessage(const QString& productNumber, const QString& productName) {
     return QStringLiteral("条码已被货品%1（%2）使用！").arg(productNumber, productName);
+}
+
+QList<SharedBarcode> sharedBarcodes(Database& db) {
+    QList<SharedBarcode> out;
+    for (const QSqlRecord& r : db.rows(QStringLiteral(
+             "SELECT trim(条形码) AS 条码, lower(trim(条形码)) AS 键, 货品编号 FROM 货品表 WHERE "
+             "trim(条形码) <> '' "
+             "AND lower(trim(条形码)) IN (SELECT lower(trim(条形码)) FROM 货品表 WHERE trim(条形码) <> '' "
+             "GROUP BY lower(trim(条形码)) HAVING COUNT(*) > 1) ORDER BY 键, ID"))) {
+        const QString key = r.value(1).toString();
+        if (out.isEmpty() || out.last().code.toLower() != key)
+            out << SharedBarcode{r.value(0).toString(), {}};
+        out.last().products << r.value(2).toString();
+    }
+    return out;
 }
 
 std::optional<RecordProblem> barcodeProblem(Database& db, const MasterTableDecl& decl, qint64 id,

@@ -82,6 +82,14 @@ std::optional<RecordProblem> barcodeProblem(Database& db, const MasterTableDecl&
                                             const MasterValues& values);
 QString barcodeTakenMessage(const QString& productNumber, const QString& productName);
 
+// Bar codes that several products hold (case and blanks ignored): a set from
+// before they were kept unique. Each code with the products' numbers.
+struct SharedBarcode {
+    QString code;
+    QStringList products;
+};
+QList<SharedBarcode> sharedBarcodes(Database& db);
+
 // Add: an insert with the given 排序; Change: an update of the columns
 // present in `values` by ID. Every value bound, numbers rounded.
 SqlStatement masterRecordStatement(const MasterTableDecl& decl, EditMode mode, qint64 id,

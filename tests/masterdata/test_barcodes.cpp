@@ -158,6 +158,25 @@ TEST_P(Barcodes, AnImportRefusesABarCodeHeldOutsideTheFileOrGivenTwiceAndLetsOne
                      "A02,螺母,五金,6902\nB02,锤子,五金,\nB03,钳子,五金,\n"),
               QStringList());
     EXPECT_EQ(products(), QStringList({"A01/6909", "A02/6902", "B01/6901", "B02/", "B03/"}));
+    // The product giving a code up may come after the one taking it, and two may swap.
+    EXPECT_EQ(import("货品编号,货品名称,类别,条形码\nB04,锉刀,五金,6909\nA01,螺丝,五金,6908\n"
+                     "A02,螺母,五金,6901\nB01,扳手,五金,6902\n"),
+              QStringList());
+    EXPECT_EQ(products(), QStringList({"A01/6908", "A02/6901", "B01/6902", "B02/", "B03/", "B04/6909"}));
+}
+
+// Two workstations cannot both save one bar code: the set keeps it unique
+// itself (case and blanks ignored, empty codes no one's), so a save that
+// passed its check while another took the code is still refused.
+TEST_P(Barcodes, TheSetItselfKeepsABarCodeOneProducts) {
+    addProduct("A01", "螺丝", "AbC1");
+    for (const char* taken : {"AbC1", "abc1", " ABC1 "}) {
+        EXPECT_THROW(addProduct("A02", "螺母", taken), DbError) << taken;
+    }
+    addProduct("A03", "钉子", "");
+    addProduct("A04", "垫片", "");
+    addProduct("A05", "锤子", "  ");
+    EXPECT_EQ(products(), QStringList({"A01/AbC1", "A03/", "A04/", "A05/  "}));
 }
 
 class BarcodesCli : public CliBooksTest {};
@@ -187,6 +206,27 @@ TEST_P(BarcodesCli, RecordAddAndSetRefuseABarCodeAnotherProductHas) {
     for (const QSqlRecord& r : bdb->rows("SELECT 货品编号, 货品名称, 条形码 FROM 货品表 ORDER BY ID"))
         got << r.value(0).toString() + "/" + r.value(1).toString() + "/" + r.value(2).toString();
     EXPECT_EQ(got, QStringList({"A01/长螺丝/6901", "A02/螺母/", "A03/钉子/"}));
+}
+
+// A set from before bar codes were kept unique: the upgrade leaves its
+// duplicates (and goes without the index), and check lists them.
+TEST_P(BarcodesCli, AnOldSetsDuplicateBarCodesAreListedByCheck) {
+    {
+        auto bdb = cli->openBooks();
+        bdb->exec("DROP INDEX UX_货品表_条形码");
+        bdb->exec("UPDATE 数据库版本 SET 版本 = 12");
+        bdb->exec(
+            "INSERT INTO 货品表 (货品编号, 货品名称, 条形码, 停用, 排序) VALUES ('A01', '螺丝', '6901', 0, "
+            "1), "
+            "('A02', '螺母', ' 6901', 0, 2), ('A03', '钉子', 'x9', 0, 3), ('A04', '垫片', 'X9', 0, 4), "
+            "('A05', '锤子', '7', 0, 5)");
+    }
+    ASSERT_EQ(cli->run({"upgrade", "--database", books}).code, 0);
+    const CliRun r = cli->onBooks({"check"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.contains("重复条码\t条码6901：货品A01、A02")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("重复条码\t条码x9：货品A03、A04")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("条码7")) << r.out.toStdString();
 }
 
 }  // namespace
