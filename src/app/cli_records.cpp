@@ -19,6 +19,7 @@
 #include "data/parameters.h"
 #include "data/refusal.h"
 #include "data/session.h"
+#include "framework/exportwriters.h"
 #include "framework/listcontroller.h"
 #include "masterdata/balances.h"
 #include "masterdata/codetables.h"
@@ -337,6 +338,8 @@ int cliRecordList(CliContext& c) {
         *c.out << c.value("pdf") << Qt::endl;
         return 0;
     }
+    // The files as the list window's 导出 writes them; --json still prints.
+    if (writeExportFiles(c, exportTableOf(m, t.listTitle())) && !c.isSet("json")) return 0;
     const QList<int> columns = m.visibleColumns();
     if (c.isSet("json")) {
         QJsonArray rows;

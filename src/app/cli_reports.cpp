@@ -2,7 +2,7 @@
 // lists ("入库单查询" …), with the conditions of their windows.
 
 #include <QFile>
-#include <QJsonDocument>
+#include <utility>
 
 #include "app/clicommand.h"
 #include "app/clihandlers.h"
@@ -10,6 +10,7 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "documents/billprint.h"
+#include "framework/listcontroller.h"
 #include "framework/listmodel.h"
 #include "printing/printdata.h"
 #include "printing/printsession.h"
@@ -75,10 +76,32 @@ int intOption(const CliContext& c, const QString& name) {
     return v;
 }
 
+}  // namespace
+
+bool writeExportFiles(const CliContext& c, const ExportTable& t) {
+    bool wrote = false;
+    for (const auto& [option, format] :
+         {std::pair{"xlsx", ExportFormat::Xlsx}, std::pair{"csv", ExportFormat::Text}}) {
+        if (!c.isSet(option)) continue;
+        try {
+            writeExport(c.value(option), format, t);
+        } catch (const std::runtime_error& e) {
+            throw Refusal(QString::fromStdString(e.what()));
+        }
+        wrote = true;
+    }
+    return wrote;
+}
+
+namespace {
+
+// The files asked for, then JSON on standard output, or CSV there (without a
+// byte-order mark) when nothing else was asked for.
 int printTable(CliContext& c, const ExportTable& t) {
+    const bool wrote = writeExportFiles(c, t);
     if (c.isSet("json")) {
-        *c.out << QJsonDocument(tableJson(t)).toJson(QJsonDocument::Indented);
-    } else {
+        *c.out << QString::fromUtf8(tableJson(t));
+    } else if (!wrote) {
         *c.out << tableCsv(t);
     }
     return 0;
@@ -146,12 +169,13 @@ int cliList(CliContext& c) {
     }
     p.approved = c.isSet("approved");
     if (c.isSet("approver")) p.approver = c.value("approver");
-    ListModel m(s.db());
+    // Read as the list window reads it: its stored columns, the set's decimals.
     ListQuery q = documentListQuery(*def);
     q.filter = documentListCondition(s.db(), *def, p);
-    m.setQuery(q);
-    m.setDecimals(s.parameters().decimals);
-    m.open();
+    ListController list(s.db(), def->title, q);
+    list.setSession(&s);
+    list.open();
+    const ListModel& m = list.model();
     if (c.isSet("pdf")) {
         // The document list's window prints under its title with the two dates.
         PrintStore store(s.db());
@@ -161,7 +185,7 @@ int cliList(CliContext& c) {
         *c.out << c.value("pdf") << Qt::endl;
         return 0;
     }
-    return printTable(c, exportTableOf(m, def->title));
+    return printTable(c, exportTableOf(m, def->title, documentListRangeText(p)));
 }
 
 void setCliPdfOutput(CliPdfOutput output) {

@@ -141,6 +141,10 @@ QStringList writeStylePdf(const Session& session, const PrintRequest& request, c
 class ListModel;
 void writeListPdf(const Session& session, const ListModel& model, const QString& category,
                   const QString& title, const QString& path, const QStringList& vars);
+// `report`, `list`, `record list`: --xlsx FILE and --csv FILE written as the
+// window's 导出 writes them; whether any was asked for.
+struct ExportTable;
+bool writeExportFiles(const CliContext& c, const ExportTable& table);
 // `bill print NO --pdf FILE`: the document as its window prints it.
 class Document;
 struct DocumentType;

@@ -40,7 +40,13 @@ const QList<CliOption>& cliOptions() {
         {"entry", "restore: the position of the backup in FILE (see backup-entries)", "n"},
         {"keep", "backup-all: the dated backup files to keep per account set", "n"},
         {"json", "JSON output", ""},
-        {"csv", "report、list：输出 CSV（默认），最后一行为合计", ""},
+        {"csv",
+         "report、list、record list：把 CSV 写入文件（UTF-8，带 BOM，最后一行为合计）；不给 --csv、--xlsx、--json "
+         "时 CSV 输出到标准输出（不带 BOM）",
+         "file"},
+        {"xlsx",
+         "report、list、record list：写入 Excel 表格（.xlsx）：工作表以标题命名，标题和日期在表头之上，数字按小数点位数",
+         "file"},
         {"pdf", "write a PDF through the print style (labels: the PDF file to write)", "file"},
         {"warehouse",
          "a warehouse (name): stock and reorder only this one's, line-price the document's, report and list "
@@ -304,18 +310,19 @@ const QList<CliVerb>& cliTable() {
         {"report", {},
          "NAME [--from D --to D | --year Y --period P] [--warehouse W] [--type T] [--department D] "
          "[--partner P] "
-         "[--business B] [--product G] [--salesman E] [--account A] [--operator U] [--csv|--json|--pdf FILE]",
+         "[--business B] [--product G] [--salesman E] [--account A] [--operator U] [--csv FILE] [--xlsx FILE] "
+         "[--json|--pdf FILE]",
          1, 1, "按标题运行报表（库存汇总表、部门明细表……），条件同报表窗口",
          {"from", "to", "year", "period", "warehouse", "type", "department", "partner", "business", "product",
-          "salesman", "account", "operator", "csv", "json", "pdf"},
+          "salesman", "account", "operator", "csv", "xlsx", "json", "pdf"},
          {}, false, cliReport, {}},
         {"list", {},
          "TITLE [--from D --to D] [--department D] [--warehouse W] [--operator U] [--partner P] [--salesman "
          "E] "
-         "[--account A] [--type T] [--approved [--approver U]] [--csv|--json|--pdf FILE]",
+         "[--account A] [--type T] [--approved [--approver U]] [--csv FILE] [--xlsx FILE] [--json|--pdf FILE]",
          1, 1, "单据查询（入库单查询、收货单查询……）：日期内未审核或已审核的单据",
          {"from", "to", "department", "warehouse", "operator", "partner", "salesman", "account", "type",
-          "outWarehouse", "inWarehouse", "approved", "approver", "csv", "json", "pdf"},
+          "outWarehouse", "inWarehouse", "approved", "approver", "csv", "xlsx", "json", "pdf"},
          {}, false, cliList, {}},
         {"home", {}, "[--date D]", 0, 0,
          "the home page: sales of the day and month, shortages, receivables and payables, documents waiting "
@@ -369,11 +376,10 @@ const QList<CliVerb>& cliTable() {
         {"record", "tables", {}, 0, 0,
          "the tables the record commands serve, with the column captions they take",
          {}, {}, false, cliRecordTables, usage("record tables 不带参数")},
-        {"record", "list", "TABLE [--json|--pdf FILE]", 0, 63,
-         "the rows the table's list window shows, or a PDF through the table's print style; needs the "
-         "window's "
-         "right",
-         {"json", "pdf"}, {}, false, cliRecordList, {}},
+        {"record", "list", "TABLE [--csv FILE] [--xlsx FILE] [--json|--pdf FILE]", 0, 63,
+         "the rows the table's list window shows (the files as its 导出 writes them), or a PDF through the "
+         "table's print style; needs the window's right",
+         {"csv", "xlsx", "json", "pdf"}, {}, false, cliRecordList, {}},
         {"record", "add", "TABLE 列=值...", 0, 63,
          "add a record as its edit dialog would: checked, placed last in the list, logged", {}, {}, false,
          cliRecordAdd, {}},

@@ -1,5 +1,6 @@
 #include "data/rounding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,11 @@ double roundHalfAway(double value, int decimals) {
     double out = std::strtod(text.c_str(), nullptr);
     if (negative && out != 0.0) out = -out;
     return out == 0.0 ? 0.0 : out;  // never -0
+}
+
+QString figureText(double value, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    return QString::number(roundHalfAway(value, decimals), 'f', decimals);
 }
 
 }  // namespace lanyi

@@ -507,7 +507,7 @@ void TfrmBaseList::ExportGrid() {
 
 bool TfrmBaseList::exportTo(const QString& path, ExportFormat format) {
     try {
-        writeExport(path, format, exportTableOf(m_controller->model(), m_title));
+        writeExport(path, format, exportTableOf(m_controller->model(), m_title, exportRange()));
         return true;
     } catch (const std::exception& e) {
         ShowInfo(QString::fromStdString(e.what()));

@@ -147,6 +147,8 @@ protected:
     void showFilterState();
     // Whether the add, change, delete, move and column set-up buttons may write the tables.
     virtual bool mayWrite() const { return true; }
+    // The time the rows are of, written above an export's header; none by default.
+    virtual QString exportRange() const { return {}; }
     // Enables those buttons as mayWrite() says (a list calls it once its right is known).
     void enableWriting();
     // Whether the window took a stored size and place (select mode).

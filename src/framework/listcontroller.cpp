@@ -78,8 +78,14 @@ ListController::ListController(Database& db, QString table, const ListQuery& que
     m_model->setQuery(query);
 }
 
-void ListController::open() {
+void ListController::readRows() {
+    // Figures show the set's decimals as they are now (a change in 系统参数 shows at the next refresh).
+    if (m_session) m_model->setDecimals(m_session->parameters().decimals);
     m_model->open();
+}
+
+void ListController::open() {
+    readRows();
     try {
         m_model->setColumnLayout(m_columns.layoutFor(m_model->columns()));
     } catch (const DbError&) {
@@ -88,7 +94,7 @@ void ListController::open() {
 }
 
 int ListController::refreshKeeping(qint64 keepKey) {
-    m_model->open();
+    readRows();
     const int row = m_model->rowOfKey(keepKey);
     return row >= 0 ? row : 0;
 }

@@ -95,6 +95,7 @@ public:
 
 private:
     std::optional<int> move(int row, int step);
+    void readRows();
 
     Database& m_db;
     Session* m_session = nullptr;

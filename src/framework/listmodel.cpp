@@ -1,6 +1,5 @@
 #include "framework/listmodel.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <algorithm>
@@ -75,15 +74,12 @@ void ListModel::open() {
 
     // The figure columns: typed REAL by the engine, or, where SQLite cannot
     // say (an expression), holding a REAL in the first row.
-    QList<int> figures;
+    QSet<int> doubles;
     QList<int> unknown;
     for (int i = 0; i < rec.count(); ++i) {
-        if (!isTotalledField(rec.fieldName(i)) ||
-            m_untotalled.contains(rec.fieldName(i), Qt::CaseInsensitive))
-            continue;
         const int t = rec.field(i).metaType().id();
         if (t == QMetaType::Double || t == QMetaType::Float) {
-            figures << i;
+            doubles.insert(i);
         } else if (t == QMetaType::UnknownType) {
             unknown << i;
         }
@@ -93,14 +89,23 @@ void ListModel::open() {
         if (first.next()) {
             for (int i : unknown) {
                 const int t = first.value(i).typeId();
-                if (t == QMetaType::Double || t == QMetaType::Float) figures << i;
+                if (t == QMetaType::Double || t == QMetaType::Float) doubles.insert(i);
             }
         }
-        std::sort(figures.begin(), figures.end());
+    }
+    QList<int> figures;
+    for (int i = 0; i < rec.count(); ++i) {
+        if (doubles.contains(i) && isTotalledField(rec.fieldName(i)) &&
+            !m_untotalled.contains(rec.fieldName(i), Qt::CaseInsensitive))
+            figures << i;
     }
     QSet<int> flags;
+    QSet<int> dates;
     for (int i = 0; i < rec.count(); ++i) {
-        if (fieldKindOf(m_query.from, rec.fieldName(i)) == ColumnKind::YesNo) flags.insert(i);
+        const ColumnKind kind = fieldKindOf(m_query.from, rec.fieldName(i));
+        const int t = rec.field(i).metaType().id();
+        if (kind == ColumnKind::YesNo) flags.insert(i);
+        if (kind == ColumnKind::Date || t == QMetaType::QDate || t == QMetaType::QDateTime) dates.insert(i);
     }
     QHash<int, QVariant> totals;
     if (!figures.isEmpty()) {
@@ -123,6 +128,8 @@ void ListModel::open() {
     m_columns = cols;
     m_totals = std::move(totals);
     m_flags = std::move(flags);
+    m_figures = std::move(doubles);
+    m_dates = std::move(dates);
     // A row added between the count and the keys is seen on the next refresh.
     m_allKeys = keys.size() < kFirstKeys;
     m_count = m_allKeys ? int(keys.size()) : count;
@@ -305,21 +312,37 @@ QString ListModel::displayText(int row, int column) const {
     const QVariant v = value(row, column);
     if (v.isNull()) return {};
     if (m_flags.contains(column)) return v.toInt() != 0 ? QStringLiteral("是") : QStringLiteral("否");
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const int decimals = m_fieldDecimals.value(m_columns.value(column).field.toLower(), m_decimals);
-        return QLocale::c().toString(v.toDouble(), 'f', decimals);
-    }
+    if (cellKind(row, column) == CellKind::Figure) return figureText(v.toDouble(), decimalsOf(column));
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return v.toString();
 }
 
+CellKind ListModel::cellKind(int row, int column) const {
+    if (column == 0 && m_columns.value(0).caption == QStringLiteral("序号")) return CellKind::Integer;
+    if (m_flags.contains(column)) return CellKind::Text;
+    const QVariant v = value(row, column);
+    const int t = v.typeId();
+    const bool whole =
+        t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
+    // SQLite gives a sum of nothing but zeros as the whole number 0.
+    if (t == QMetaType::Double || t == QMetaType::Float || (whole && m_figures.contains(column)))
+        return CellKind::Figure;
+    if (whole) return CellKind::Integer;
+    if (m_dates.contains(column)) return CellKind::Date;
+    if (v.isNull() && m_figures.contains(column)) return CellKind::Figure;
+    return CellKind::Text;
+}
+
+int ListModel::decimalsOf(int column) const {
+    return m_fieldDecimals.value(m_columns.value(column).field.toLower(), m_decimals);
+}
+
 QString ListModel::totalText(int column) const {
     const auto it = m_totals.constFind(column);
     if (it == m_totals.constEnd()) return {};
-    const int decimals = m_fieldDecimals.value(m_columns.value(column).field.toLower(), m_decimals);
-    return QLocale::c().toString(it->toDouble(), 'f', decimals);
+    return figureText(it->toDouble(), decimalsOf(column));
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {

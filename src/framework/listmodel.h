@@ -13,6 +13,7 @@
 #include <QVector>
 #include <list>
 
+#include "framework/cellkind.h"
 #include "framework/listquery.h"
 
 namespace lanyi {
@@ -79,8 +80,13 @@ public:
     int rowOfKey(qint64 key) const;
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
-    // The cell as the grid shows it (and as export writes it): flags as 是/否.
+    // The cell as the grid shows it (and as export writes it): flags as 是/否,
+    // figures rounded to their decimals.
     QString displayText(int row, int column) const;
+    // What the cell is, for an export to write it as the grid shows it.
+    CellKind cellKind(int row, int column) const;
+    // The decimals a figure column is shown with.
+    int decimalsOf(int column) const;
     int pagesRead() const { return m_pagesRead; }
 
     // The 合计 row: the sum of each figure column over every row the list's
@@ -112,7 +118,9 @@ private:
     QList<ListColumn> m_columns;
     int m_count = 0;
     QHash<int, QVariant> m_totals;
-    QSet<int> m_flags;  // 0/1 columns, shown as 是/否
+    QSet<int> m_flags;    // 0/1 columns, shown as 是/否
+    QSet<int> m_figures;  // columns of REAL figures (a whole number there is a figure too)
+    QSet<int> m_dates;    // date and timestamp columns (text on SQLite)
     QStringList m_untotalled;
     void readTotals(const QSqlRecord& rec);
     // The keys read so far: a prefix of the list's rows.

@@ -65,6 +65,11 @@ SqlCondition documentListCondition(const Database& db, const DocumentListDef& de
     return andConditions(parts);
 }
 
+QString documentListRangeText(const DocListParams& p) {
+    return QStringLiteral("起始日期：%1 终止日期：%2")
+        .arg(p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate));
+}
+
 ListQuery documentListQuery(const DocumentListDef& def) {
     ListQuery q;
     q.from = def.view;

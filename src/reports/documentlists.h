@@ -42,6 +42,9 @@ const DocumentListDef* findDocumentList(const QString& titleOrAction);
 
 // The list's condition: date range, the boxes, the approval state.
 SqlCondition documentListCondition(const Database& db, const DocumentListDef& def, const DocListParams& p);
+// The dates the list is of, as an export shows them above its header:
+// "起始日期：2026-06-01 终止日期：2026-06-30".
+QString documentListRangeText(const DocListParams& p);
 // The list's query (opening empty until "查询").
 ListQuery documentListQuery(const DocumentListDef& def);
 QStringList docListChoices(Database& db, const DocListBox& box);

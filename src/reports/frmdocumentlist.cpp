@@ -123,11 +123,17 @@ void TfrmDocumentList::showWaiting(const QDate& from, const QDate& to) {
 
 void TfrmDocumentList::Query() {
     guarded([this] {
-        const int row = controller().applyFilter(documentListCondition(m_db, m_def, currentParams()));
+        const DocListParams p = currentParams();
+        const int row = controller().applyFilter(documentListCondition(m_db, m_def, p));
+        m_queried = p;
         applyColumnLayout();
         setCurrentRow(row);
         emit rowsChanged();
     });
+}
+
+QString TfrmDocumentList::exportRange() const {
+    return m_queried ? documentListRangeText(*m_queried) : QString();
 }
 
 QString TfrmDocumentList::currentNumber() const {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <optional>
 
 #include "framework/gui_baselist.h"
 #include "reports/documentlists.h"
@@ -27,8 +28,12 @@ public:
     // The documents dated from..to that wait for approval, whatever the boxes held before.
     void showWaiting(const QDate& from, const QDate& to);
 
+protected:
+    QString exportRange() const override;
+
 private:
     QString currentNumber() const;
+    std::optional<DocListParams> m_queried;  // the conditions of the rows shown
     const DocumentListDef& m_def;
     QList<QComboBox*> m_boxes;  // in the declaration's order
 

@@ -342,6 +342,19 @@ QStringList productChoicesOfType(Database& db, const QString& typeText) {
     return out;
 }
 
+QString reportRangeText(const ReportDef& def, const ReportParams& p) {
+    switch (def.time) {
+        case ReportTime::Period:
+            return QStringLiteral("年度：%1 期间：%2").arg(p.year).arg(p.period);
+        case ReportTime::DateRange:
+            return QStringLiteral("查询日期：%1 至 %2")
+                .arg(p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate));
+        case ReportTime::None:
+            break;
+    }
+    return {};
+}
+
 QStringList printVariables(Database& db, const ReportDef& def, const ReportParams& p) {
     if (!def.printVars.isEmpty()) {
         QStringList out;

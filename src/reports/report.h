@@ -149,6 +149,11 @@ QStringList productChoicesOfType(Database& db, const QString& typeText);
 // retail and cost-adjustment texts.
 QStringList businessTypeChoices(Database& db);
 
+// The time the rows are of, as an export shows it above its header:
+// "查询日期：2026-06-01 至 2026-06-30", "年度：2026 期间：6"; empty for a
+// report of no time.
+QString reportRangeText(const ReportDef& def, const ReportParams& p);
+
 // var1 … var4 of the report's print templates.
 QStringList printVariables(Database& db, const ReportDef& def, const ReportParams& p);
 

@@ -1,6 +1,5 @@
 #include "reports/reportmodel.h"
 
-#include <QLocale>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -261,14 +260,25 @@ void ReportModel::readEager(const QString& sql, const QVariantList& binds, const
     }
     // The figure columns (typed REAL, or holding a REAL where SQLite cannot
     // type an aggregate), added up by the engine over the same statement.
+    QSet<int> doubles, dates;
     QList<int> figures;
+    const QString source = m_def.source.isEmpty() ? QStringLiteral("库存明细表") : m_def.source;
     for (int i = 0; i < n; ++i) {
-        if (!isTotalledField(rec.fieldName(i))) continue;
         int t = rec.field(i).metaType().id();
         for (int r = 0; r < rows.size() && t == QMetaType::UnknownType; ++r) {
             if (!rows[r][i + 1].isNull()) t = rows[r][i + 1].typeId();
         }
-        if (t == QMetaType::Double || t == QMetaType::Float) figures << i;
+        // SQLite types a column by its first value: a sum of zeros is a whole number.
+        for (int r = 0; r < rows.size() && t != QMetaType::Double; ++r) {
+            if (rows[r][i + 1].typeId() == QMetaType::Double) t = QMetaType::Double;
+        }
+        if (t == QMetaType::Double || t == QMetaType::Float) {
+            doubles.insert(i + 1);
+            if (isTotalledField(rec.fieldName(i))) figures << i;
+        }
+        if (t == QMetaType::QDate || t == QMetaType::QDateTime ||
+            fieldKindOf(source, rec.fieldName(i)) == ColumnKind::Date)
+            dates.insert(i + 1);
     }
     QHash<int, QVariant> totals;
     if (!figures.isEmpty() && !rows.isEmpty()) {
@@ -287,6 +297,8 @@ void ReportModel::readEager(const QString& sql, const QVariantList& binds, const
     m_columns = cols;
     m_rows = std::move(rows);
     m_totals = std::move(totals);
+    m_figures = std::move(doubles);
+    m_dates = std::move(dates);
     endResetModel();
 }
 
@@ -327,10 +339,27 @@ QString ReportModel::displayText(int row, int column) const {
     if (m_paged) return m_paged->displayText(row, column);
     const QVariant v = value(row, column);
     if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QLocale::c().toString(v.toDouble(), 'f', m_decimals);
+    if (cellKind(row, column) == CellKind::Figure) return figureText(v.toDouble(), m_decimals);
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return v.toString();
+}
+
+CellKind ReportModel::cellKind(int row, int column) const {
+    if (m_paged) return m_paged->cellKind(row, column);
+    if (column == 0) return CellKind::Integer;  // the row number
+    const QVariant v = value(row, column);
+    const int t = v.typeId();
+    const bool whole =
+        t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
+    if (t == QMetaType::Double || t == QMetaType::Float || m_figures.contains(column)) {
+        if (whole || !v.isValid() || v.isNull() || t == QMetaType::Double || t == QMetaType::Float)
+            return CellKind::Figure;
+    }
+    if (whole) return CellKind::Integer;
+    if (m_dates.contains(column)) return CellKind::Date;
+    return CellKind::Text;
 }
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const {
@@ -418,7 +447,7 @@ QVariant ReportModel::total(int column) const {
 QString ReportModel::totalText(int column) const {
     if (m_paged) return m_paged->totalText(column);
     if (!m_totals.contains(column)) return {};
-    return QLocale::c().toString(m_totals.value(column).toDouble(), 'f', m_decimals);
+    return figureText(m_totals.value(column).toDouble(), m_decimals);
 }
 
 void ReportModel::readAllKeys() const {
@@ -429,22 +458,30 @@ ExportTable ReportModel::exportTable() const {
     readAllKeys();
     ExportTable t;
     t.title = m_def.title;
+    if (m_queried) t.range = reportRangeText(m_def, m_params);
     QList<int> cols;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].visible) cols << i;
     }
     for (int c : cols) t.headers << m_columns[c].caption;
     t.rowCount = rowCount();
-    t.cell = [this, cols](int row, int col) -> QVariant {
+    const int decimals = m_decimals;
+    t.cell = [this, cols, decimals](int row, int col) -> ExportCell {
         const int c = cols[col];
-        if (c == 0 && m_columns[0].caption == QStringLiteral("序号")) return row + 1;
-        const QVariant raw = value(row, c);
-        if (isNumber(raw) && !(m_paged && m_paged->isFlag(c))) return raw;
-        return displayText(row, c);
+        const CellKind kind = cellKind(row, c);
+        return {displayText(row, c), kind,
+                kind == CellKind::Figure ? (m_paged ? m_paged->decimalsOf(c) : decimals) : 0};
     };
     if (hasTotals()) {
-        for (int c : cols) t.totals << (isTotalled(c) ? total(c) : QVariant());
-        if (!t.totals.isEmpty()) t.totals[0] = QStringLiteral("合计");
+        for (int c : cols) {
+            if (isTotalled(c)) {
+                t.totals << ExportCell{totalText(c), CellKind::Figure,
+                                       m_paged ? m_paged->decimalsOf(c) : decimals};
+            } else {
+                t.totals << ExportCell{};
+            }
+        }
+        if (!t.totals.isEmpty()) t.totals[0] = ExportCell{QStringLiteral("合计")};
     }
     return t;
 }

@@ -65,6 +65,8 @@ public:
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
     QString displayText(int row, int column) const;
+    // What the cell is, for an export to write it as the grid shows it.
+    CellKind cellKind(int row, int column) const;
 
     // The grid's stored captions and visibility (表格显示 under the report's
     // title), made from the columns the first time. The distribution's are
@@ -103,6 +105,8 @@ private:
     QList<ReportColumn> m_columns;
     QVector<QVector<QVariant>> m_rows;  // eager shapes: column 0 is the row number
     QHash<int, QVariant> m_totals;      // eager shapes, by column
+    QSet<int> m_figures;                // eager shapes: columns of REAL figures
+    QSet<int> m_dates;                  // eager shapes: date columns
 };
 
 // The SQL of a grouped summary over the journal.

@@ -1,6 +1,6 @@
 #include "reports/reportoutput.h"
 
-#include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "framework/exportwriters.h"
@@ -9,11 +9,6 @@ namespace lanyi {
 
 namespace {
 
-bool isNumber(const QVariant& v) {
-    const int t = v.typeId();
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Float;
-}
-
 QString csvField(const QString& s) {
     if (!s.contains(',') && !s.contains('"') && !s.contains('\n') && !s.contains('\r')) return s;
     QString q = s;
@@ -21,19 +16,60 @@ QString csvField(const QString& s) {
     return '"' + q + '"';
 }
 
+QString jsonString(const QString& s) {
+    QString out = QStringLiteral("\"");
+    for (const QChar ch : s) {
+        switch (ch.unicode()) {
+            case '"':
+                out += QStringLiteral("\\\"");
+                break;
+            case '\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case '\n':
+                out += QStringLiteral("\\n");
+                break;
+            case '\r':
+                out += QStringLiteral("\\r");
+                break;
+            case '\t':
+                out += QStringLiteral("\\t");
+                break;
+            default:
+                if (ch.unicode() < 0x20) {
+                    out += QStringLiteral("\\u%1").arg(int(ch.unicode()), 4, 16, QLatin1Char('0'));
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out + '"';
+}
+
+// The cell's JSON value: a number in the very digits the grid shows.
+QString jsonValue(const ExportCell& cell) {
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
+    if (cell.kind == CellKind::Figure || cell.kind == CellKind::Integer) {
+        if (cell.text.isEmpty()) return QStringLiteral("null");
+        if (number.match(cell.text).hasMatch()) return cell.text;
+    }
+    return jsonString(cell.text);
+}
+
 }  // namespace
 
-QJsonArray tableJson(const ExportTable& table) {
-    QJsonArray rows;
+QByteArray tableJson(const ExportTable& table) {
+    QString out = QStringLiteral("[\n");
     for (int r = 0; r < table.rowCount; ++r) {
-        QJsonObject o;
+        out += QStringLiteral("    {\n");
         for (int c = 0; c < table.headers.size(); ++c) {
-            const QVariant v = table.cell(r, c);
-            o.insert(table.headers[c], isNumber(v) ? QJsonValue(v.toDouble()) : QJsonValue(v.toString()));
+            out += QStringLiteral("        ") + jsonString(table.headers[c]) + QStringLiteral(": ") +
+                   jsonValue(table.cell(r, c)) + (c + 1 < table.headers.size() ? ",\n" : "\n");
         }
-        rows.append(o);
+        out += r + 1 < table.rowCount ? QStringLiteral("    },\n") : QStringLiteral("    }\n");
     }
-    return rows;
+    out += QStringLiteral("]\n");
+    return out.toUtf8();
 }
 
 QString tableCsv(const ExportTable& rows) {
@@ -44,11 +80,7 @@ QString tableCsv(const ExportTable& rows) {
     out += line.join(',') + '\n';
     for (int r = 0; r < table.rowCount; ++r) {
         line.clear();
-        for (int c = 0; c < table.headers.size(); ++c) {
-            const QVariant v = table.cell(r, c);
-            line << csvField(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
-                                                             : v.toString());
-        }
+        for (int c = 0; c < table.headers.size(); ++c) line << csvField(table.cell(r, c).text);
         out += line.join(',') + '\n';
     }
     return out;

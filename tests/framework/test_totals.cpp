@@ -85,7 +85,7 @@ TEST_P(ListTotals, ExportsEndWithTheTotalsRow) {
     m.open();
     const ExportTable t = exportTableOf(m, "应收应付");
     ASSERT_EQ(t.totals.size(), t.headers.size());
-    EXPECT_EQ(t.totals[0].toString(), "合计");
+    EXPECT_EQ(t.totals[0].text, "合计");
     QTemporaryDir dir;
     const QString path = dir.filePath("x.csv");
     writeExport(path, ExportFormat::Text, t);
@@ -95,7 +95,7 @@ TEST_P(ListTotals, ExportsEndWithTheTotalsRow) {
     ASSERT_EQ(lines.size(), 1 + 450 + 1);
     // 单位ID is hidden, so the columns are 序号, 应收款, 应付款.
     EXPECT_EQ(lines.first(), "序号,应收款,应付款");  // after the byte-order mark
-    EXPECT_EQ(lines.last(), "合计,1014.75,675");
+    EXPECT_EQ(lines.last(), "合计,1014.75,675.00");  // as the grid's 合计 row shows them
 }
 
 TEST_P(ListTotals, FlagsReadYesOrNoAndRecordIdsAreHidden) {
@@ -112,7 +112,7 @@ TEST_P(ListTotals, FlagsReadYesOrNoAndRecordIdsAreHidden) {
     EXPECT_EQ(units.displayText(0, units.fieldIndex("客户")), "否");
     EXPECT_FALSE(units.hasTotals());  // no figures, no 合计 row
     const ExportTable t = exportTableOf(units, "往来单位");
-    EXPECT_EQ(t.cell(0, int(t.headers.indexOf("供应商"))).toString(), "是");
+    EXPECT_EQ(t.cell(0, int(t.headers.indexOf("供应商"))).text, "是");
 
     ListQuery users;
     users.from = "view用户表";

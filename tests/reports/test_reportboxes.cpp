@@ -135,7 +135,7 @@ TEST_P(ReportBoxes, ASalesSummaryAddsUpEveryFigureAndPrintsItsProfit) {
     // The export and the command line's CSV end with it.
     const ExportTable t = m.exportTable();
     ASSERT_FALSE(t.totals.isEmpty());
-    EXPECT_EQ(t.totals[0].toString(), "合计");
+    EXPECT_EQ(t.totals[0].text, "合计");
     EXPECT_TRUE(tableCsv(t).trimmed().split('\n').last().startsWith("合计,")) << qPrintable(tableCsv(t));
 
     // The print's 合计 row fills 销售毛利 as well.

@@ -115,14 +115,13 @@ TEST_P(ReportsCli, ReportsAndListsFromTheCommandLine) {
         ASSERT_EQ(cli->run(db + QStringList{"report", QString::fromUtf8(c.title), "--json"} + c.args, &out),
                   0)
             << out.toStdString();
-        const QJsonArray printed = QJsonDocument::fromJson(out.toUtf8()).array();
         const ReportDef& def = *findReport(QString::fromUtf8(c.title));
         ReportParams p = defaultParams(dm.db(), def);
         c.set(p);
         ReportModel m(dm.session(), def);
         m.open(p);
         EXPECT_EQ(m.rowCount(), c.rows);
-        EXPECT_EQ(printed, tableJson(m.exportTable()));
+        EXPECT_EQ(out, QString::fromUtf8(tableJson(m.exportTable())));
     }
     ASSERT_EQ(cli->run(db + QStringList{"report", "客户销售汇总表", "--from", "2026-06-01", "--to",
                                         "2026-06-30", "--json"},
