@@ -37,14 +37,20 @@ void postingStep(const QString& step, Database& db) {
 }
 
 Ledger::Ledger(Database& db, const Parameters& params, int year, int period)
-    : m_db(db), m_params(params), m_year(year), m_period(period), m_date(QDate::currentDate()) {}
+    : m_db(db),
+      m_params(params),
+      m_limit(figureLimit(params.decimals)),
+      m_year(year),
+      m_period(period),
+      m_date(QDate::currentDate()) {}
 
 bool Ledger::isZero(double v) const {
     return r(v) == 0.0;
 }
 
 void Ledger::requireStockFigure(const Key& k, const char* column, double value) const {
-    if (figureInRange(value, m_params.decimals)) return;
+    // figureInRange, with the limit found once: this runs for every move.
+    if (std::isfinite(value) && std::fabs(value) < m_limit) return;
     // Only a refusal pays for the names.
     throw Refusal(*figureProblem(
         stockRowName(m_db, k.warehouseID, k.productID) + QStringLiteral("的") + QString::fromUtf8(column),

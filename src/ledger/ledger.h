@@ -107,6 +107,7 @@ private:
 
     Database& m_db;
     Parameters m_params;
+    double m_limit;  // figureLimit at the set's decimals, found once
     int m_year;
     int m_period;
     QDate m_date;
