@@ -15,6 +15,11 @@ namespace lanyi {
 
 // ---- Parameters ------------------------------------------------------------
 
+namespace {
+// How many stored figures a refused change of decimals names.
+constexpr int kFiguresNamed = 3;
+}  // namespace
+
 ParameterRecord ParameterRecord::read(Database& db) {
     ParameterRecord p;
     auto r = db.row(QStringLiteral("SELECT * FROM view参数表 ORDER BY ID LIMIT 1"));
@@ -46,11 +51,20 @@ QString parameterInputError(Database& db, const ParameterRecord& changed) {
         if (auto m = textProblem(QStringLiteral("参数表"), column, text)) return *m;
     }
     if (changed.idleLockMinutes < 0) return QStringLiteral("锁屏分钟数不能小于0！");
+    const QVariant stored = db.scalar(QStringLiteral("SELECT 小数点位数 FROM 参数表 ORDER BY ID LIMIT 1"));
     if (BookState(db).IsQcOver()) {
-        const QVariant stored =
-            db.scalar(QStringLiteral("SELECT 小数点位数 FROM 参数表 ORDER BY ID LIMIT 1"));
         if (stored.isValid() && stored.toInt() != changed.decimals)
             return QStringLiteral("期初设置已完成，不能修改小数点位数！");
+    }
+    // More decimals leave fewer whole digits: what is stored must still fit.
+    if (stored.isValid() && changed.decimals > stored.toInt()) {
+        const QStringList outside = storedFiguresOutOfRange(db, changed.decimals, kFiguresNamed);
+        if (!outside.isEmpty()) {
+            return QStringLiteral(
+                       "小数点位数为%1位时，已有数字超出范围（必须是有限的数字，绝对值小于%2）：%3！")
+                .arg(changed.decimals)
+                .arg(figureLimitText(changed.decimals), outside.join(QStringLiteral("；")));
+        }
     }
     return {};
 }

@@ -8,6 +8,7 @@
 // ledger check.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace lanyi {
@@ -25,5 +26,20 @@ std::optional<QString> figureProblem(const QString& field, double value, int dec
 void requireFigure(const QString& field, double value, int decimals);
 // The limit as the messages write it: "10000000000000".
 QString figureLimitText(int decimals);
+
+class Database;
+
+// How the rows that hold balances are named in a refusal, by the names the
+// user typed (the ID where the record is gone): "货品“螺丝”在仓库“总仓”",
+// "往来单位“甲公司”", "帐户“现金”".
+QString stockRowName(Database& db, qint64 warehouseID, qint64 productID);
+QString partnerRowName(Database& db, qint64 partnerID);
+QString accountRowName(Database& db, qint64 accountID);
+
+// The stored figures (every money and quantity column of the account set's
+// tables but the parameters' own) that would be out of range at these
+// decimals, each as "期初库存表（仓库“总仓”，货品“螺丝”）数量 = 20000000000",
+// at most `most` of them, table by table in the schema's order.
+QStringList storedFiguresOutOfRange(Database& db, int decimals, int most);
 
 }  // namespace lanyi

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/database.h"
+#include "data/figures.h"
 #include "data/refusal.h"
 #include "ledger/batch.h"
 #include "ledger/costing.h"
@@ -36,10 +37,31 @@ void postingStep(const QString& step, Database& db) {
 }
 
 Ledger::Ledger(Database& db, const Parameters& params, int year, int period)
-    : m_db(db), m_params(params), m_year(year), m_period(period), m_date(QDate::currentDate()) {}
+    : m_db(db),
+      m_params(params),
+      m_limit(figureLimit(params.decimals)),
+      m_year(year),
+      m_period(period),
+      m_date(QDate::currentDate()) {}
 
 bool Ledger::isZero(double v) const {
     return r(v) == 0.0;
+}
+
+void Ledger::requireStockFigure(const Key& k, const char* column, double value) const {
+    // figureInRange, with the limit found once: this runs for every move.
+    if (std::isfinite(value) && std::fabs(value) < m_limit) return;
+    // Only a refusal pays for the names.
+    throw Refusal(*figureProblem(
+        stockRowName(m_db, k.warehouseID, k.productID) + QStringLiteral("的") + QString::fromUtf8(column),
+        value, m_params.decimals));
+}
+
+void Ledger::requireStockFigures(const State& s) const {
+    const std::pair<const char*, double> figures[] = {{"入库数量", s.inQty},    {"入库金额", s.inAmt},
+                                                      {"出库数量", s.outQty},   {"出库金额", s.outAmt},
+                                                      {"结存数量", s.closeQty}, {"结存金额", s.closeAmt}};
+    for (const auto& [column, value] : figures) requireStockFigure(s.key, column, value);
 }
 
 void Ledger::lock(QList<Key> keys) {
@@ -241,6 +263,8 @@ void Ledger::post(const PostingPlan& plan) {
         }
         s.dirty = true;
         m_journal << j;
+        // The journal row's running balance is the stock as this move leaves it.
+        const double runningPrice = isZero(s.closeQty) ? 0.0 : r(s.closeAmt / s.closeQty);
         clearZeroQuantity(s, plan.billNo, &m);
         if (m.direction == StockDirection::Out && m.refusable) {
             if (s.closeQty < 0 && !m_params.allowNegativeStock) {
@@ -250,6 +274,12 @@ void Ledger::post(const PostingPlan& plan) {
                 throw Refusal(QStringLiteral("审核将导致负库存金额，不能进行审核!"));
             }
         }
+        requireStockFigure(s.key, m.direction == StockDirection::In ? "入库单价" : "出库单价",
+                           j.inPrice + j.outPrice);
+        requireStockFigure(s.key, m.direction == StockDirection::In ? "入库金额" : "出库金额",
+                           j.inAmt + j.outAmt);
+        requireStockFigure(s.key, "结存单价", runningPrice);
+        requireStockFigures(s);
     }
     write();
     applyPartners(plan.partners, 1);
@@ -317,6 +347,7 @@ void Ledger::takeBack(const QString& billNo, const QList<int>& ioFlags, const Po
                 throw Refusal(QStringLiteral("反审核将导致负库存金额，不能进行反审核!"));
             }
         }
+        requireStockFigures(s);
     }
     m_db.write(QStringLiteral("DELETE FROM 库存明细表 WHERE %1").arg(where), binds);
     write();
@@ -521,13 +552,23 @@ void Ledger::applyPartners(const QList<PartnerMove>& moves, double sign) {
         auto rows = m_db.runRows(
             QStringLiteral("SELECT 应收款, 应付款 FROM 当前应收应付表 WHERE 单位ID = ?") + forUpdate,
             {m.partnerID});
+        const double receivable =
+            r((rows.isEmpty() ? 0.0 : rows[0].value(0).toDouble()) + sign * m.receivable);
+        const double payable = r((rows.isEmpty() ? 0.0 : rows[0].value(1).toDouble()) + sign * m.payable);
+        for (const auto& [column, value] : {std::pair{QStringLiteral("应收款"), receivable},
+                                            std::pair{QStringLiteral("应付款"), payable}}) {
+            if (!figureInRange(value, m_params.decimals)) {
+                throw Refusal(
+                    *figureProblem(partnerRowName(m_db, m.partnerID) + QStringLiteral("的") + column, value,
+                                   m_params.decimals));
+            }
+        }
         if (rows.isEmpty()) {
             m_db.write(QStringLiteral("INSERT INTO 当前应收应付表 (单位ID, 应收款, 应付款) VALUES (?, ?, ?)"),
-                     {m.partnerID, r(sign * m.receivable), r(sign * m.payable)});
+                       {m.partnerID, receivable, payable});
         } else {
             m_db.write(QStringLiteral("UPDATE 当前应收应付表 SET 应收款 = ?, 应付款 = ? WHERE 单位ID = ?"),
-                     {r(rows[0].value(0).toDouble() + sign * m.receivable),
-                      r(rows[0].value(1).toDouble() + sign * m.payable), m.partnerID});
+                       {receivable, payable, m.partnerID});
         }
     }
 }
@@ -539,25 +580,30 @@ void Ledger::applyAccounts(const QList<AccountMove>& moves, double sign) {
     for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
         auto rows = m_db.runRows(QStringLiteral("SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = ?") + forUpdate,
                                  {it.key()});
+        const double amount = r((rows.isEmpty() ? 0.0 : rows[0].value(0).toDouble()) + sign * it.value());
+        if (!figureInRange(amount, m_params.decimals)) {
+            throw Refusal(*figureProblem(accountRowName(m_db, it.key()) + QStringLiteral("的金额"), amount,
+                                         m_params.decimals));
+        }
         if (rows.isEmpty()) {
             m_db.write(QStringLiteral("INSERT INTO 当前帐户表 (帐户ID, 金额) VALUES (?, ?)"),
-                     {it.key(), r(sign * it.value())});
+                       {it.key(), amount});
         } else {
-            m_db.write(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"),
-                     {r(rows[0].value(0).toDouble() + sign * it.value()), it.key()});
+            m_db.write(QStringLiteral("UPDATE 当前帐户表 SET 金额 = ? WHERE 帐户ID = ?"), {amount, it.key()});
         }
     }
 }
 
 void Ledger::insertMoney(const PostingPlan& plan) {
     for (const MoneyRow& m : plan.money) {
-        m_db.write(QStringLiteral("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 日期, 部门ID, 帐户ID, "
-                                "往来单位ID, 操作员ID, 收支, "
-                                "收支类型, 收入金额, 支出金额, 收入抹零, 支出抹零, 备注) VALUES (?, ?, ?, ?, "
-                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {m_year, m_period, plan.billNo, sqlDate(m_date), m.departmentID, m.accountID, m.partnerID,
-                  m.operatorID, m.direction, m.kind, r(m.income), r(m.expense), r(m.incomeRoundOff),
-                  r(m.expenseRoundOff), m.memo});
+        m_db.write(
+            QStringLiteral("INSERT INTO 帐户收支明细表 (年度, 期间, 单号, 日期, 部门ID, 帐户ID, "
+                           "往来单位ID, 操作员ID, 收支, "
+                           "收支类型, 收入金额, 支出金额, 收入抹零, 支出抹零, 备注) VALUES (?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {m_year, m_period, plan.billNo, sqlDate(m_date), m.departmentID, m.accountID, m.partnerID,
+             m.operatorID, m.direction, m.kind, r(m.income), r(m.expense), r(m.incomeRoundOff),
+             r(m.expenseRoundOff), m.memo});
     }
 }
 

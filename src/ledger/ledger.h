@@ -84,6 +84,11 @@ private:
         bool marker = false;
     };
 
+    // A figure a stock row (its summary, current stock or journal rows) would
+    // take that the books cannot hold exactly is refused, naming the product
+    // and warehouse.
+    void requireStockFigure(const Key& k, const char* column, double value) const;
+    void requireStockFigures(const State& s) const;
     void lock(QList<Key> keys);
     // Puts the key in m_order, once.
     void touch(State& s);
@@ -102,6 +107,7 @@ private:
 
     Database& m_db;
     Parameters m_params;
+    double m_limit;  // figureLimit at the set's decimals, found once
     int m_year;
     int m_period;
     QDate m_date;

@@ -1,8 +1,12 @@
 #include "ledger/periodbooks.h"
 
 #include <QSqlRecord>
+#include <cmath>
 
 #include "data/database.h"
+#include "data/figures.h"
+#include "data/parameters.h"
+#include "data/refusal.h"
 #include "ledger/batch.h"
 #include "ledger/postingplan.h"
 
@@ -14,9 +18,66 @@ void step(const BookSteps& s, const QString& text, int percent = -1) {
     if (s) s(text, percent);
 }
 
+// "e IS NULL OR NOT (e > -limit AND e < limit) OR ..." over the expressions:
+// the database finds the rows (NaN sorts above every number on PostgreSQL,
+// SQLite keeps it as NULL), each figure of a row found is judged again.
+QString outsideLimit(const QStringList& expressions, double limit, QVariantList& binds) {
+    QStringList parts;
+    for (const QString& e : expressions) {
+        parts << QStringLiteral("%1 IS NULL OR NOT (%1 > ? AND %1 < ?)").arg(e);
+        binds << -limit << limit;
+    }
+    return parts.join(QStringLiteral(" OR "));
+}
+
+void requireStored(const QString& field, const QVariant& value, int decimals) {
+    requireFigure(field, value.isNull() ? std::nan("") : value.toDouble(), decimals);
+}
+
+// What go-live turns into the opening stock, summary and journal rows and the
+// opening balances, each within the range the books hold.
+void requireOpeningInRange(Database& db, int decimals) {
+    const double limit = figureLimit(decimals);
+    QVariantList binds;
+    const QString having = outsideLimit(
+        {QStringLiteral("SUM(数量)"), QStringLiteral("SUM(金额)"), QStringLiteral("MAX(成本价)")}, limit,
+        binds);
+    if (const auto r =
+            db.row(QStringLiteral("SELECT 仓库ID, 货品ID, SUM(数量), SUM(金额), MAX(成本价) FROM 期初库存表 "
+                                  "GROUP BY 仓库ID, 货品ID HAVING %1 ORDER BY 仓库ID, 货品ID LIMIT 1")
+                       .arg(having),
+                   binds)) {
+        const QString row = stockRowName(db, r->value(0).toLongLong(), r->value(1).toLongLong());
+        requireStored(row + QStringLiteral("的期初数量"), r->value(2), decimals);
+        requireStored(row + QStringLiteral("的期初金额"), r->value(3), decimals);
+        requireStored(row + QStringLiteral("的期初成本价"), r->value(4), decimals);
+    }
+    binds.clear();
+    const QString partners = outsideLimit({QStringLiteral("应收款"), QStringLiteral("应付款")}, limit, binds);
+    if (const auto r =
+            db.row(QStringLiteral(
+                       "SELECT 单位ID, 应收款, 应付款 FROM 当前应收应付表 WHERE %1 ORDER BY 单位ID LIMIT 1")
+                       .arg(partners),
+                   binds)) {
+        const QString row = partnerRowName(db, r->value(0).toLongLong());
+        requireStored(row + QStringLiteral("的应收款"), r->value(1), decimals);
+        requireStored(row + QStringLiteral("的应付款"), r->value(2), decimals);
+    }
+    binds.clear();
+    const QString accounts = outsideLimit({QStringLiteral("金额")}, limit, binds);
+    if (const auto r =
+            db.row(QStringLiteral("SELECT 帐户ID, 金额 FROM 当前帐户表 WHERE %1 ORDER BY 帐户ID LIMIT 1")
+                       .arg(accounts),
+                   binds)) {
+        requireStored(accountRowName(db, r->value(0).toLongLong()) + QStringLiteral("的金额"), r->value(1),
+                      decimals);
+    }
+}
+
 }  // namespace
 
 void openBooks(Database& db, int year, int period, const BookSteps& steps) {
+    requireOpeningInRange(db, Parameters::read(db).decimals);
     step(steps, QStringLiteral("导入当前库存表......"));
     db.exec(QStringLiteral(
         "INSERT INTO 当前库存表 (仓库ID, 货品ID, 数量, 金额) SELECT 仓库ID, 货品ID, SUM(数量), SUM(金额) "
@@ -96,6 +157,21 @@ void dropOrphanMoneyRows(Database& db) {
 }
 
 void carryForward(Database& db, PeriodKey from, PeriodKey to, const BookSteps& steps) {
+    // The closing figures become the next period's opening and closing ones.
+    {
+        const int decimals = Parameters::read(db).decimals;
+        QVariantList binds{from.year, from.period};
+        const QString outside = outsideLimit({QStringLiteral("结存数量"), QStringLiteral("结存金额")},
+                                             figureLimit(decimals), binds);
+        if (const auto r = db.row(QStringLiteral("SELECT 仓库ID, 货品ID, 结存数量, 结存金额 FROM 库存汇总表 "
+                                                 "WHERE 年度 = ? AND 期间 = ? AND (%1) ORDER BY ID LIMIT 1")
+                                      .arg(outside),
+                                  binds)) {
+            const QString row = stockRowName(db, r->value(0).toLongLong(), r->value(1).toLongLong());
+            requireStored(row + QStringLiteral("的结存数量"), r->value(2), decimals);
+            requireStored(row + QStringLiteral("的结存金额"), r->value(3), decimals);
+        }
+    }
     step(steps, QStringLiteral("结转库存汇总表......"), 20);
     db.exec(
         QStringLiteral("INSERT INTO 库存汇总表 (年度, 期间, 货品ID, 仓库ID, 期初数量, 期初金额, 入库数量, "

@@ -19,6 +19,8 @@ using BookSteps = std::function<void(const QString& step, int percent)>;
 
 // Go-live: the current stock, the period's summary and the opening journal
 // rows from 期初库存表; the balances typed before become the openings.
+// Throws Refusal, naming the row, when a figure it would write is out of
+// the range the books hold.
 void openBooks(Database& db, int year, int period, const BookSteps& steps = {});
 
 // Go-live cancelled: the balances lose what every document added, and the
@@ -30,7 +32,8 @@ void clearBooks(Database& db, const BookSteps& steps = {});
 // Money rows that name an account or partner which no longer exists.
 void dropOrphanMoneyRows(Database& db);
 
-// Month-end: the closing figures of `from` open `to`.
+// Month-end: the closing figures of `from` open `to`; throws Refusal, naming
+// the row, when one is out of the range the books hold.
 void carryForward(Database& db, PeriodKey from, PeriodKey to, const BookSteps& steps = {});
 
 // Month-end reversed: the balances lose what the open period's documents

@@ -246,6 +246,8 @@ Outcome GoLive::complete(int year, int period, const QDate& start, const Progres
                 {period, year, sqlDate(start)});
         tx.commit();
         step(progress, "更新帐套信息表......", 100);
+    } catch (const Refusal& r) {
+        return Outcome::refused(r.message());
     } catch (const DbError&) {
         return Outcome::refused(QStringLiteral("出现异常错误,程序被中止!"));
     }
