@@ -339,6 +339,7 @@ void TfrmBillPOS::SetInputMode(InputMode mode) {
     // What is missing is said before anything is scanned.
     const QString missing = m_counter->headerMissing();
     m_LabHit->setText(missing.isEmpty() ? inputHint(mode) : missing);
+    m_LabHit->setStyleSheet(missing.isEmpty() ? QString() : QStringLiteral("color: #c00000;"));
     m_edtCodeBar->setValidator(mode == InputMode::Code ? nullptr : m_figures);
 }
 
