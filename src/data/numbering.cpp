@@ -51,6 +51,18 @@ bool Numbering::TicketNumberTaken(const QString& billNo) {
 
 QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,
                                      const std::function<void(const QString&)>& write, int attempts) {
+    return SaveWithBillNo(table, prefix, date, QString(), write, attempts);
+}
+
+QString Numbering::SaveWithBillNo(const QString& table, const QString& prefix, const QDate& date,
+                                  const QString& proposed, const std::function<void(const QString&)>& write,
+                                  int attempts) {
+    requireSqlName(table);
+    const auto free = [&](const QString& no) {
+        if (no.isEmpty() || !no.startsWith(prefix + date.toString(QStringLiteral("yyyyMMdd")))) return false;
+        if (table == QStringLiteral("POS单")) return !TicketNumberTaken(no);
+        return !m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE 单号 = ?").arg(table), {no});
+    };
     const auto draw = [&] {
         // Workstations drawing numbers for the same table queue here until
         // the one ahead commits (SQLite's BEGIN IMMEDIATE already does this);
@@ -59,7 +71,8 @@ QString Numbering::SaveWithNewBillNo(const QString& table, const QString& prefix
             m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
                       {QStringLiteral("单号:") + table});
         }
-        const QString no = NewBillNo(table, prefix, date);
+        // Checked under the lock: a number taken meanwhile gives way to a new one.
+        const QString no = free(proposed) ? proposed : NewBillNo(table, prefix, date);
         write(no);
         return no;
     };

@@ -27,6 +27,11 @@ public:
     bool TicketNumberTaken(const QString& billNo);
     QString SaveWithNewBillNo(const QString& table, const QString& prefix, const QDate& date,
                               const std::function<void(const QString& billNo)>& write, int attempts = 8);
+    // As SaveWithNewBillNo, but under `proposed` (the number a document was
+    // shown with) while that is of `date` and nobody took it.
+    QString SaveWithBillNo(const QString& table, const QString& prefix, const QDate& date,
+                           const QString& proposed, const std::function<void(const QString& billNo)>& write,
+                           int attempts = 8);
     // MAX(排序) + 1 of a master table.
     int GetNextSort(const QString& table);
 

@@ -238,6 +238,7 @@ QList<ActionDef> buildTableWithBehaviour() {
     ActionBehaviour monthEnd;
     monthEnd.refusedWhileStocktaking = monthEndWhileStocktaking();
     monthEnd.refreshesPeriodStatus = true;
+    monthEnd.refreshesHome = true;
     monthEnd.successText = QStringLiteral("月终结存成功！");
     monthEnd.failureText = QStringLiteral("月终结存未完成！");
     setBehaviour(t, "actMonthEndproc", monthEnd);
@@ -258,9 +259,13 @@ QList<ActionDef> buildTableWithBehaviour() {
     ActionBehaviour server;
     server.errorText = QStringLiteral("连接服务器出现错误!");
     setBehaviour(t, "actBF", server);
-    setBehaviour(t, "actHF", server);
+    // A restore the program survives (of another set, or one that failed) may still change the figures.
+    ActionBehaviour restore = server;
+    restore.refreshesHome = true;
+    setBehaviour(t, "actHF", restore);
     ActionBehaviour goLive;
     goLive.refreshesPeriodStatus = true;
+    goLive.refreshesHome = true;
     setBehaviour(t, "actQCOver", goLive);
     setBehaviour(t, "actCancelQcOver", goLive);
     setBehaviour(t, "ActSysInit", goLive);

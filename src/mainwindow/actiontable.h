@@ -21,6 +21,7 @@ struct ActionBehaviour {
     QString refusedWhileStocktaking;     // non-empty: refused with this text while stocktaking runs
     bool refreshesPeriodStatus = false;  // the period panels and the go-live item afterwards
     bool refreshesTradeSwitch = false;   // the switch 启用采购、销售与财务功能 applied afterwards
+    bool refreshesHome = false;          // the open home page read again afterwards
     // Procedures (a registered ActionProcedure) report their outcome with these.
     QString successText;
     QString failureText;

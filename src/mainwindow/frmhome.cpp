@@ -1,5 +1,6 @@
 #include "mainwindow/frmhome.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -350,6 +351,41 @@ QList<QPointF> TfrmHome::chartPoints() const {
     return m_chartSeries->points();
 }
 
+namespace {
+
+// F5 anywhere in the main window while the home tab is in front: on the tab
+// strip, in the menu, with no focus at all. Dialogs over the main window are
+// windows of their own and keep their F5.
+class TabF5 : public QObject {
+public:
+    TabF5(QMdiSubWindow* tab, std::function<void()> refresh, QObject* parent)
+        : QObject(parent), m_tab(tab), m_refresh(std::move(refresh)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+        if (!watched->isWidgetType()) return false;
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() != Qt::Key_F5 || ke->modifiers() != Qt::NoModifier) return false;
+        if (static_cast<QWidget*>(watched)->window() != m_tab->window()) return false;
+        if (!m_tab->mdiArea() || m_tab->mdiArea()->activeSubWindow() != m_tab) return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Delivered as a key press here, not to a shortcut of another tab.
+            event->accept();
+        } else {
+            m_refresh();
+        }
+        return true;
+    }
+
+private:
+    QMdiSubWindow* m_tab;
+    std::function<void()> m_refresh;
+};
+
+}  // namespace
+
 void TfrmHome::showEvent(QShowEvent* e) {
     TfrmBase::showEvent(e);
     hookActivation();
@@ -371,6 +407,9 @@ void TfrmHome::hookActivation() {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || !sub->mdiArea()) return;
     m_hooked = true;
+    // Key presses go to the focus widget, wherever in the main window it is.
+    qApp->installEventFilter(new TabF5(
+        sub, [this] { Refresh(); }, this));
     connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
         if (active == sub) Refresh();
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The home page "首页": the blocks of HomePage the user may see, read again
-// whenever its tab is shown and on F5. A waiting document type opens its list
+// whenever its tab is shown, after the main window's actions that change the
+// books, and on F5 while its tab is in front, wherever the focus is. A waiting document type opens its list
 // with the waiting documents in it.
 
 #include <QDate>
@@ -35,7 +36,8 @@ public:
     void OpenWaiting(const QString& typeName);
     // The day the figures are of: today unless a test sets it.
     void setToday(const QDate& d) { m_today = d; }
-    // Inside the main window: read again whenever its tab comes to the front.
+    // Inside the main window: read again whenever its tab comes to the front,
+    // and on F5 while it is in front.
     void hookActivation();
 
     // The buttons of the waiting block, one per type with documents waiting.

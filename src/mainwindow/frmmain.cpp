@@ -25,6 +25,7 @@
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmdh.h"
 #include "mainwindow/frmhelp.h"
+#include "mainwindow/frmhome.h"
 #include "mainwindow/helpindex.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/navtable.h"
@@ -345,6 +346,11 @@ void TfrmMain::runAction(const QString& actionName) {
     // Whatever the action did to the books (go-live, its cancellation, the
     // initialisation, stocktaking), the state panel says what holds now.
     ShowSystemState();
+    // The home page shows what the books hold now, whichever tab is in front.
+    if (b.refreshesHome) {
+        if (auto* home = qobject_cast<TfrmHome*>(findChildWindow(QStringLiteral("TfrmHome"))))
+            home->Refresh();
+    }
     if (b.refreshesTradeSwitch && session()) {
         // The menus follow the parameter as the dialog left it.
         bool on = false;

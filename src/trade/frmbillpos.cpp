@@ -285,8 +285,8 @@ void TfrmBillPOS::buildUi() {
     QFont input = big;
     input.setPointSize(font().pointSize() + 12);
     m_edtCodeBar->setFont(input);
-    m_edtCodeBar->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), m_edtCodeBar));
+    m_figures =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), m_edtCodeBar);
     m_LabHit = new QLabel(this);
     m_LabHit->setObjectName(QStringLiteral("LabHit"));
     m_LabHit->setFont(larger);
@@ -336,7 +336,11 @@ void TfrmBillPOS::showTitleColour() {
 void TfrmBillPOS::SetInputMode(InputMode mode) {
     m_counter->setMode(mode);
     m_LabCaption->setText(inputCaption(mode));
-    m_LabHit->setText(inputHint(mode));
+    // What is missing is said before anything is scanned.
+    const QString missing = m_counter->headerMissing();
+    m_LabHit->setText(missing.isEmpty() ? inputHint(mode) : missing);
+    m_LabHit->setStyleSheet(missing.isEmpty() ? QString() : QStringLiteral("color: #c00000;"));
+    m_edtCodeBar->setValidator(mode == InputMode::Code ? nullptr : m_figures);
 }
 
 void TfrmBillPOS::showTicket() {
@@ -369,23 +373,27 @@ void TfrmBillPOS::showTicket() {
 }
 
 void TfrmBillPOS::FocusFirst() {
-    m_edtCodeBar->setFocus();
+    // A ticket without its account or warehouse starts there.
+    if (m_counter->ticket().accountID == 0) {
+        m_edtZH->setFocus();
+    } else if (m_counter->ticket().warehouseID == 0) {
+        m_edtCK->setFocus();
+    } else {
+        m_edtCodeBar->setFocus();
+    }
 }
 
 bool TfrmBillPOS::headerMissing() {
-    if (m_edtZH->text().trimmed().isEmpty() || m_counter->ticket().accountID == 0) {
-        ShowInfo(QStringLiteral("请先设置收款帐户!"));
-        m_edtCodeBar->clear();
-        m_edtZH->setFocus();
-        return true;
-    }
-    if (m_edtCK->text().trimmed().isEmpty() || m_counter->ticket().warehouseID == 0) {
-        ShowInfo(QStringLiteral("请先设置出货的仓库!"));
-        m_edtCodeBar->clear();
-        m_edtCK->setFocus();
-        return true;
-    }
-    return false;
+    const QString missing = m_counter->headerMissing();
+    if (missing.isEmpty()) return false;
+    // Said after the scan's Enter, never in the middle of it (the scanner's
+    // Enter would close the message unread); the code stays in the box, to
+    // be taken with Enter once the account is there.
+    SetInputMode(m_counter->mode());
+    ShowInfo(missing);
+    m_edtCodeBar->selectAll();
+    FocusFirst();
+    return true;
 }
 
 void TfrmBillPOS::afterRefusal(const PosResult& r, bool clear) {
@@ -524,17 +532,20 @@ void TfrmBillPOS::warehouseEntered() {
     if (text == m_counter->ticket().warehouseName && m_counter->ticket().warehouseID != 0) return;
     if (text.isEmpty()) {
         m_counter->setWarehouse(0, QString());
+        SetInputMode(m_counter->mode());
         return;
     }
     const PosResult r = m_counter->setWarehouse(text);
     if (!r.ok) {
         // Emptied first: the message box takes the focus, and the box is checked again then.
         m_edtCK->clear();
+        SetInputMode(m_counter->mode());
         ShowInfo(r.message);
         m_edtCK->setFocus();
         return;
     }
     m_edtCK->setText(m_counter->ticket().warehouseName);
+    SetInputMode(m_counter->mode());
     FocusFirst();
 }
 
@@ -543,17 +554,21 @@ void TfrmBillPOS::accountEntered() {
     if (text == m_counter->ticket().accountName && m_counter->ticket().accountID != 0) return;
     if (text.isEmpty()) {
         m_counter->setAccount(0, QString());
+        SetInputMode(m_counter->mode());
         return;
     }
     const PosResult r = m_counter->setAccount(text);
     if (!r.ok) {
         // Emptied first: the message box takes the focus, and the box is checked again then.
         m_edtZH->clear();
+        SetInputMode(m_counter->mode());
         ShowInfo(r.message);
         m_edtZH->setFocus();
         return;
     }
     m_edtZH->setText(m_counter->ticket().accountName);
+    m_counter->keepAccount();
+    SetInputMode(m_counter->mode());
     FocusFirst();
 }
 
@@ -561,6 +576,7 @@ void TfrmBillPOS::pickWarehouse() {
     if (const auto f = pickReference(m_session, FieldKind::Warehouse, this)) {
         m_counter->setWarehouse(f->id, f->name);
         m_edtCK->setText(f->name);
+        SetInputMode(m_counter->mode());
     }
     FocusFirst();
 }
@@ -569,6 +585,8 @@ void TfrmBillPOS::pickAccount() {
     if (const auto f = pickReference(m_session, FieldKind::Account, this)) {
         m_counter->setAccount(f->id, f->name);
         m_edtZH->setText(f->name);
+        m_counter->keepAccount();
+        SetInputMode(m_counter->mode());
     }
     FocusFirst();
 }
@@ -665,7 +683,6 @@ bool TfrmBillPOS::eventFilter(QObject* o, QEvent* e) {
             runEnter();
             return true;
         }
-        if (!ke->text().isEmpty() && ke->text().at(0).isPrint() && headerMissing()) return true;
     }
     if (inHeaderBox && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         // editingFinished checks the box; Enter then goes back to the input box.

@@ -102,6 +102,8 @@ private:
     QLabel* m_LabCaption;
     QLabel* m_LabHit;
     QLineEdit* m_edtCodeBar;
+    // Figures only while the box asks for one; a code may hold letters and signs.
+    QValidator* m_figures = nullptr;
 };
 
 // Opens the counter modally, maximised; a new ticket and no number is all the

@@ -1,6 +1,7 @@
 #include "trade/pos.h"
 
 #include <QSet>
+#include <QSettings>
 #include <cmath>
 
 #include "data/bookstate.h"
@@ -11,6 +12,7 @@
 #include "data/refusal.h"
 #include "data/session.h"
 #include "data/stockqueries.h"
+#include "data/workstation.h"
 #include "ledger/costing.h"
 #include "ledger/postingunit.h"
 
@@ -20,6 +22,12 @@ namespace {
 
 const QString kTable = QStringLiteral("POS单");
 const QString kPrefix = QStringLiteral("POS");
+
+// The counter's own settings of this workstation sit under "Pos/" (the
+// printer, the drawer); the account is per account set.
+QString keptAccountKey(const Database& db) {
+    return QStringLiteral("Pos/Account/") + accountSetKey(db);
+}
 
 }  // namespace
 
@@ -108,6 +116,14 @@ PosCounter::PosCounter(Session& session) : m_session(session) {
     m_ticket.warehouseName = m_settings.warehouseName;
     m_ticket.accountID = m_settings.accountID;
     m_ticket.accountName = m_settings.accountName;
+    // The account this workstation's cashier chose last, while it still exists.
+    if (const int kept = QSettings().value(keptAccountKey(db), 0).toInt(); kept != 0) {
+        const QVariant name = db.scalar(QStringLiteral("SELECT 帐户名称 FROM 帐户表 WHERE ID = ?"), {kept});
+        if (name.isValid() && !name.isNull()) {
+            m_ticket.accountID = kept;
+            m_ticket.accountName = name.toString();
+        }
+    }
     newTicket();
 }
 
@@ -156,6 +172,18 @@ PosResult PosCounter::setAccount(const QString& text) {
     return PosResult::done();
 }
 
+QString PosCounter::headerMissing() const {
+    if (m_ticket.accountID == 0) return QStringLiteral("请先选择收款帐户");
+    if (m_ticket.warehouseID == 0) return QStringLiteral("请先设置出货的仓库!");
+    return {};
+}
+
+void PosCounter::keepAccount() {
+    QSettings s;
+    s.setValue(keptAccountKey(m_session.db()), m_ticket.accountID);
+    s.sync();
+}
+
 void PosCounter::setWarehouse(int id, const QString& name) {
     m_ticket.warehouseID = id;
     m_ticket.warehouseName = name;
@@ -195,8 +223,7 @@ void PosCounter::recalc() {
 }
 
 PosResult PosCounter::enter(const QString& text) {
-    if (m_ticket.accountID == 0) return PosResult::refused(QStringLiteral("请先设置收款帐户!"));
-    if (m_ticket.warehouseID == 0) return PosResult::refused(QStringLiteral("请先设置出货的仓库!"));
+    if (const QString m = headerMissing(); !m.isEmpty()) return PosResult::refused(m);
     if (text.trimmed().isEmpty()) return PosResult::done();
     switch (m_mode) {
         case InputMode::Code:
@@ -372,8 +399,7 @@ PosResult PosCounter::pay(double paid) {
     if (!m_session.hasRight(QStringLiteral("前台零售")))
         return PosResult::refused(QStringLiteral("无此项目操作权限！"));
     if (m_ticket.lines.isEmpty()) return PosResult::refused(QStringLiteral("请输入货品"));
-    if (m_ticket.accountID == 0) return PosResult::refused(QStringLiteral("请先设置收款帐户!"));
-    if (m_ticket.warehouseID == 0) return PosResult::refused(QStringLiteral("请先设置出货的仓库!"));
+    if (const QString m = headerMissing(); !m.isEmpty()) return PosResult::refused(m);
     Database& db = m_session.db();
     QString no;
     PostingSteps steps;
@@ -489,7 +515,10 @@ PosResult PosCounter::park() {
             tx.commit();
             m_lastParked = t.billNo;
         } else {
-            m_lastParked = Numbering(db).SaveWithNewBillNo(kTable, kPrefix, t.date, write);
+            // Parked under the number on screen, as a payment would be: the
+            // cashier finds it again by that number.
+            if (m_ticket.date != QDate::currentDate()) m_ticket.date = QDate::currentDate();
+            m_lastParked = Numbering(db).SaveWithBillNo(kTable, kPrefix, t.date, t.billNo, write);
         }
     } catch (const Refusal& r) {
         return PosResult::refused(r.message());

@@ -117,6 +117,11 @@ public:
     }
     PosResult setWarehouse(const QString& text);
     PosResult setAccount(const QString& text);
+    // What the ticket still needs before it takes a scan ("请先选择收款帐户"), or empty.
+    QString headerMissing() const;
+    // The account the cashier chose at this counter: kept for this
+    // workstation's next counter on the same account set.
+    void keepAccount();
     void setWarehouse(int id, const QString& name);
     void setAccount(int id, const QString& name);
     // F10: the session's user is the cashier from now on.
@@ -143,7 +148,8 @@ public:
     QList<ParkedTicket> parkedTickets() const;
 
     const PosTicket& lastPaid() const { return m_lastPaid; }
-    // The number the last park() stored the ticket under.
+    // The number the last park() stored the ticket under: the number it was
+    // shown with, unless another ticket took that meanwhile or the day changed.
     const QString& lastParked() const { return m_lastParked; }
 
     // Crash safety of the ticket on screen: after every change the open

@@ -158,6 +158,65 @@ TEST_P(Home, TheFiguresAreReadAgainWhenItsTabIsShownAndOnF5) {
     shot(main.get(), "home_1366x768");
 }
 
+// Go-live, its cancellation, the initialisation, a restore, month-end and its
+// reversal change what the page shows: it is read again after each, with no
+// tab change; and F5 reads it wherever the focus is while its tab is in front.
+TEST_P(Home, ItFollowsTheBooksAfterTheirActionsAndOnF5OutsideThePage) {
+    nextUser = TUser{1, QStringLiteral("管理员"), 1};
+    ASSERT_TRUE(main->startSession());
+    TfrmHome* h = home();
+    ASSERT_TRUE(h);
+    main->resize(1366, 768);
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    auto* sales = child<QLabel>(h, "lblTodaySales");
+    ASSERT_EQ(sales->text(), "0.00");
+    const char* changers[] = {"actQCOver", "actCancelQcOver", "ActSysInit",
+                              "actHF",     "actMonthEndproc", "ActCancelMonthEndProc"};
+    int n = 0;
+    for (const char* name : changers) {
+        // Each stands for what the real one does to the books: the figures change.
+        registerAction(QString::fromUtf8(name), [this](Session&) { sale(QDate::currentDate(), 1); });
+        ASSERT_EQ(main->activeChildWindow(), h);
+        main->runAction(QString::fromUtf8(name));
+        EXPECT_EQ(sales->text(), QStringLiteral("%1.00").arg(++n)) << name;
+    }
+
+    // F5 with the focus outside the page while its tab is in front.
+    main->runAction(QStringLiteral("actDepart"));
+    main->tabBar()->setCurrentIndex(1);
+    ASSERT_EQ(main->activeChildWindow(), h);
+    const struct {
+        const char* where;
+        std::function<QWidget*()> focus;
+    } places[] = {
+        {"tab strip",
+         [&]() -> QWidget* {
+             main->tabBar()->setFocus();
+             return main->tabBar();
+         }},
+        {"no focus",
+         [&]() -> QWidget* {
+             if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+             return main.get();
+         }},
+    };
+    for (const auto& p : places) {
+        sale(QDate::currentDate(), 1);
+        QWidget* target = p.focus();
+        EXPECT_FALSE(h->isAncestorOf(QApplication::focusWidget())) << p.where;
+        QTest::keyClick(target, Qt::Key_F5);
+        EXPECT_EQ(sales->text(), QStringLiteral("%1.00").arg(++n)) << p.where;
+    }
+    // Another tab in front: F5 is that tab's.
+    main->tabBar()->setCurrentIndex(2);
+    sale(QDate::currentDate(), 1);
+    QTest::keyClick(main.get(), Qt::Key_F5);
+    EXPECT_EQ(sales->text(), QStringLiteral("%1.00").arg(n));
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+}
+
 TEST_P(Home, AWaitingTypeOpensItsListWithTheWaitingDocuments) {
     const QDate today = QDate::currentDate();
     for (const auto& [no, day, approved] : {std::tuple{"YK1", today.addDays(-40), 0},

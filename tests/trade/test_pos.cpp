@@ -183,7 +183,7 @@ TEST_P(PosTest, RefusalsKeepTheTicketAndTheBooksAsTheyWere) {
     EXPECT_EQ(ledgerSnapshot(), before);
 
     c.setAccount(0, QString());
-    EXPECT_EQ(refusal(c, InputMode::Code, "1001"), QStringLiteral("请先设置收款帐户!"));
+    EXPECT_EQ(refusal(c, InputMode::Code, "1001"), QStringLiteral("请先选择收款帐户"));
     EXPECT_FALSE(c.setAccount("无此帐户").ok);
     EXPECT_TRUE(c.setAccount("现金").ok);
     c.setWarehouse(0, QString());

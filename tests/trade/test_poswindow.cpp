@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/numbering.h"
 #include "data/session.h"
 #include "framework/gui_host.h"
 #include "framework/gui_screenlock.h"
@@ -272,10 +274,13 @@ TEST_P(PosWindow, RefusalsTheCashierAndTheLock) {
         QTest::keyClick(child<QLineEdit>(pos, "edtCodeBar"), Qt::Key_A, Qt::ControlModifier);
         input(pos, "1");
         EXPECT_EQ(msgs.infos.value(2), QStringLiteral("抹零金额不能大于或等于1.00"));
-        // Only figures can be typed.
-        key(Qt::Key_Right);
+        // Figures only where a figure is asked for; a code takes letters and signs.
+        key(Qt::Key_Left);
         keys("1a-2");
         EXPECT_EQ(child<QLineEdit>(pos, "edtCodeBar")->text(), "12");
+        key(Qt::Key_Right);
+        keys("1a-2");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtCodeBar")->text(), "1a-2");
         child<QLineEdit>(pos, "edtCodeBar")->clear();
 
         key(Qt::Key_F10);
@@ -296,15 +301,6 @@ TEST_P(PosWindow, RefusalsTheCashierAndTheLock) {
         activate(pos);
         EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtCodeBar"));
 
-        // No account: the first key says so and takes the cashier there.
-        child<QLineEdit>(pos, "edtZH")->clear();
-        pos->counter().setAccount(0, QString());
-        keys("1");
-        EXPECT_EQ(msgs.infos.value(3), QStringLiteral("请先设置收款帐户!"));
-        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtZH"));
-        child<QLineEdit>(pos, "edtZH")->insert(QStringLiteral("现金"));
-        key(Qt::Key_Return);
-        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtCodeBar"));
         key(Qt::Key_Home);
         expectChange("3.50", "5.00", "1.50");
         input(pos, "5");
@@ -314,6 +310,89 @@ TEST_P(PosWindow, RefusalsTheCashierAndTheLock) {
     setUserChangedHandler({});
     EXPECT_EQ(db().scalar("SELECT 操作员ID FROM 帐户收支明细表").toInt(), clerk);
     EXPECT_EQ(db().scalar("SELECT 操作员ID FROM 库存明细表 WHERE IOFlag = 9").toInt(), clerk);
+    expectConsistent();
+}
+
+// A counter with no account, a code with letters, a ticket parked, fetched
+// and paid: what the cashier meets, keys only.
+TEST_P(PosWindow, NoAccountACodeWithLettersAndAParkedTicketKeepsItsNumber) {
+    // The workstation's settings of this test only.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.filePath("config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("config"));
+    db().exec("UPDATE 参数表 SET 零售帐户ID = 0");
+    const int bank = account("银行");
+    const int lettered = product("A-01");
+    db().exec("UPDATE 货品表 SET 零售价 = 2 WHERE ID = ?", {lettered});
+    setNegativeStock(true);
+    const QRegularExpression format(QStringLiteral("^POS\\d{14}$"));
+    QString parked;
+    ScriptedMessages msgs;
+    withCounter([&](TfrmBillPOS* pos) {
+        auto* code = child<QLineEdit>(pos, "edtCodeBar");
+        auto* lines = child<QTableView>(pos, "dbgrd1")->model();
+        // Said before anything is scanned, and the focus waits in the account box.
+        EXPECT_EQ(child<QLabel>(pos, "LabHit")->text(), QStringLiteral("请先选择收款帐户"));
+        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtZH"));
+        shot(pos, "pos-no-account");
+        // A scan into the code box anyway: said after its Enter, no line, the code kept.
+        QTest::keyClick(focus(), Qt::Key_Backtab);
+        QTest::keyClick(focus(), Qt::Key_Backtab);
+        ASSERT_EQ(focus(), code);
+        keys("1001");
+        key(Qt::Key_Return);
+        EXPECT_EQ(msgs.infos, QStringList({QStringLiteral("请先选择收款帐户")}));
+        EXPECT_EQ(lines->rowCount(), 0);
+        EXPECT_EQ(code->text(), "1001");
+        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtZH"));
+        // As an input method commits it.
+        for (const QChar c : QStringLiteral("银行"))
+            QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        key(Qt::Key_Return);
+        EXPECT_EQ(child<QLabel>(pos, "LabHit")->text(), inputHint(InputMode::Code));
+        // The kept code goes in with Enter; a code with letters and signs too.
+        key(Qt::Key_Return);
+        input(pos, "a-01");
+        ASSERT_EQ(lines->rowCount(), 2);
+        EXPECT_EQ(lines->index(1, 1).data().toString(), "A-01");
+        EXPECT_EQ(child<QLineEdit>(pos, "edtYSJE")->text(), "12.00");
+
+        // Parked under the number it was shown with; the next keeps the format.
+        const QString shown = child<QLineEdit>(pos, "edtNO")->text();
+        EXPECT_TRUE(format.match(shown).hasMatch()) << shown.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Numbering(db()).NewBillNo("POS单", "POS", QDate::currentDate()) != shown; }, 2000));
+        key(Qt::Key_F4);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM POS单 WHERE 单号 = ?", {shown}), 1);
+        const QString next = child<QLineEdit>(pos, "edtNO")->text();
+        EXPECT_NE(next, shown);
+        EXPECT_TRUE(format.match(next).hasMatch()) << next.toStdString();
+
+        whenModal([](QDialog* d) {
+            activate(d);
+            key(Qt::Key_Return);
+        });
+        key(Qt::Key_F5);
+        activate(pos);
+        EXPECT_EQ(child<QLineEdit>(pos, "edtNO")->text(), shown);
+        key(Qt::Key_Home);
+        expectChange("12.00", "20.00", "8.00");
+        input(pos, "20");
+        activate(pos);
+        parked = shown;
+        EXPECT_TRUE(format.match(child<QLineEdit>(pos, "edtNO")->text()).hasMatch())
+            << child<QLineEdit>(pos, "edtNO")->text().toStdString();
+    });
+    EXPECT_EQ(db().scalar("SELECT 单号 FROM 帐户收支明细表 WHERE 帐户ID = ?", {bank}).toString(), parked);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 库存明细表 WHERE 单号 = ?", {parked}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM POS单"), 0);
+    // The account chosen here is this workstation's from now on.
+    withCounter([&](TfrmBillPOS* pos) {
+        EXPECT_EQ(child<QLineEdit>(pos, "edtZH")->text(), QStringLiteral("银行"));
+        EXPECT_EQ(focus(), child<QLineEdit>(pos, "edtCodeBar"));
+        EXPECT_EQ(child<QLabel>(pos, "LabHit")->text(), inputHint(InputMode::Code));
+    });
+    EXPECT_EQ(msgs.infos, QStringList({QStringLiteral("请先选择收款帐户"), QStringLiteral("保存成功！")}));
     expectConsistent();
 }
 
