@@ -41,11 +41,12 @@ const QList<CliOption>& cliOptions() {
         {"keep", "backup-all: the dated backup files to keep per account set", "n"},
         {"json", "JSON output", ""},
         {"csv",
-         "report、list、record list：把 CSV 写入文件（UTF-8，带 BOM，最后一行为合计）；不给 --csv、--xlsx、--json "
-         "时 CSV 输出到标准输出（不带 BOM）",
+         "report, list, record list: write CSV to this file (UTF-8 with a byte-order mark, the last row 合计); "
+         "without --csv, --xlsx or --json the CSV goes to standard output, without the mark",
          "file"},
         {"xlsx",
-         "report、list、record list：写入 Excel 表格（.xlsx）：工作表以标题命名，标题和日期在表头之上，数字按小数点位数",
+         "report, list, record list: write an Excel workbook (.xlsx): the sheet named after the title, title and "
+         "dates above the header, figures with the set's decimals, dates as dates, codes as text",
          "file"},
         {"pdf", "write a PDF through the print style (labels: the PDF file to write)", "file"},
         {"warehouse",

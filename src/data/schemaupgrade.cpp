@@ -187,7 +187,7 @@ void makeBarcodesUnique(Database& db) {
                                  "HAVING COUNT(*) > 1")))
         return;
     db.exec(QStringLiteral(
-        "CREATE UNIQUE INDEX UX_货品表_条形码 ON 货品表 (lower(trim(条形码))) WHERE trim(条形码) <> ''"));
+        "CREATE UNIQUE INDEX IF NOT EXISTS UX_货品表_条形码 ON 货品表 (lower(trim(条形码))) WHERE trim(条形码) <> ''"));
 }
 
 }  // namespace
