@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(e.offset >= at && e.payloadOffset > e.offset && e.payloadSize >= 0 && e.end() <= s.size,
                 "an entry lies in the file after the one before",
                 QStringLiteral("%1 %2 %3").arg(e.offset).arg(e.payloadOffset).arg(e.payloadSize));
-        require(e.format >= 1 && e.format <= 3, "a known format");
+        require(e.format >= 1 && e.format <= 4, "a known format");
         at = e.end();
         // The payload check reads only the entry's own bytes, and an
         // encrypted entry is intact only with parameters this program would use.

@@ -18,11 +18,13 @@ namespace {
 using State = crypto_secretstream_xchacha20poly1305_state;
 constexpr qint64 kHeader = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr qint64 kTagBytes = crypto_secretstream_xchacha20poly1305_ABYTES;
+// The settings this program writes, the only ones it reads: every backup
+// with a password was made with them.
 constexpr qint64 kChunk = 1 << 20;
-// What a header may ask for: never more than this program writes by far.
-constexpr quint64 kMaxOps = 16;
-constexpr quint64 kMaxMem = quint64(1) << 30;
-constexpr qint64 kMaxChunk = 16 << 20;
+// Argon2id's "interactive" figures, as numbers: a library that changed its
+// figures must not make the backups already written unreadable.
+constexpr quint64 kOps = 2;
+constexpr quint64 kMem = quint64(64) << 20;
 
 void ensureSodium() {
     static const bool ok = sodium_init() >= 0;
@@ -64,8 +66,8 @@ BackupCipher BackupCipher::fresh() {
     BackupCipher c;
     c.salt.resize(crypto_pwhash_SALTBYTES);
     randombytes_buf(c.salt.data(), size_t(c.salt.size()));
-    c.opslimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    c.memlimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    c.opslimit = kOps;
+    c.memlimit = kMem;
     c.chunk = kChunk;
     return c;
 }
@@ -89,9 +91,8 @@ std::optional<BackupCipher> BackupCipher::fromJson(const QJsonObject& o) {
     const qint64 ops = o.value(QStringLiteral("opslimit")).toInteger();
     const qint64 mem = o.value(QStringLiteral("memlimit")).toInteger();
     c.chunk = o.value(QStringLiteral("chunk")).toInteger();
-    if (c.salt.size() != crypto_pwhash_SALTBYTES || ops < qint64(crypto_pwhash_OPSLIMIT_MIN) ||
-        quint64(ops) > kMaxOps || mem < qint64(crypto_pwhash_MEMLIMIT_MIN) || quint64(mem) > kMaxMem ||
-        c.chunk < 1 || c.chunk > kMaxChunk) {
+    if (c.salt.size() != crypto_pwhash_SALTBYTES || ops != qint64(kOps) || mem != qint64(kMem) ||
+        c.chunk != kChunk) {
         return std::nullopt;
     }
     c.opslimit = quint64(ops);
@@ -120,7 +121,7 @@ bool BackupCipher::sizeFits(qint64 payloadSize) const {
 }
 
 void encryptBackupFile(const QString& source, const QString& target, const BackupCipher& c,
-                       const QByteArray& key) {
+                       const QByteArray& key, const QByteArray& identity) {
     ensureSodium();
     QFile in(source);
     openOrThrow(in, QIODevice::ReadOnly);
@@ -132,15 +133,15 @@ void encryptBackupFile(const QString& source, const QString& target, const Backu
                                                     reinterpret_cast<const unsigned char*>(key.constData()));
     writeOrThrow(out, header);
     QByteArray cipher(c.chunk + kTagBytes, '\0');
-    auto push = [&](const QByteArray& plain, unsigned char tag) {
+    auto push = [&](const QByteArray& plain, unsigned char tag, const QByteArray& ad) {
         unsigned long long length = 0;
-        crypto_secretstream_xchacha20poly1305_push(&s.state, reinterpret_cast<unsigned char*>(cipher.data()),
-                                                   &length,
-                                                   reinterpret_cast<const unsigned char*>(plain.constData()),
-                                                   quint64(plain.size()), nullptr, 0, tag);
+        crypto_secretstream_xchacha20poly1305_push(
+            &s.state, reinterpret_cast<unsigned char*>(cipher.data()), &length,
+            reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
+            reinterpret_cast<const unsigned char*>(ad.constData()), quint64(ad.size()), tag);
         writeOrThrow(out, cipher.left(qsizetype(length)));
     };
-    push(QByteArray(), crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);  // the key check
+    push(QByteArray(), crypto_secretstream_xchacha20poly1305_TAG_MESSAGE, {});  // the key check
     for (qint64 left = in.size();;) {
         const QByteArray plain = in.read(std::min(left, c.chunk));
         if (plain.size() < std::min(left, c.chunk)) {
@@ -148,8 +149,10 @@ void encryptBackupFile(const QString& source, const QString& target, const Backu
         }
         left -= plain.size();
         const bool last = left == 0;
-        push(plain, last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
-                         : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        push(plain,
+             last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                  : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE,
+             identity);
         if (last) break;
     }
     if (!out.flush()) throw DbError(QStringLiteral("不能写入“%1”：%2").arg(target, out.errorString()));
@@ -177,7 +180,7 @@ bool backupKeyOpens(const QByteArray& streamStart, const QByteArray& key) {
 }
 
 void decryptBackupFile(const QString& source, const QString& target, const BackupCipher& c,
-                       const QByteArray& key) {
+                       const QByteArray& key, const QByteArray& identity) {
     ensureSodium();
     QFile in(source);
     openOrThrow(in, QIODevice::ReadOnly);
@@ -205,8 +208,9 @@ void decryptBackupFile(const QString& source, const QString& target, const Backu
         left -= want;
         if (crypto_secretstream_xchacha20poly1305_pull(
                 &s.state, reinterpret_cast<unsigned char*>(plain.data()), &length, &tag,
-                reinterpret_cast<const unsigned char*>(cipher.constData()), quint64(cipher.size()), nullptr,
-                0) != 0) {
+                reinterpret_cast<const unsigned char*>(cipher.constData()), quint64(cipher.size()),
+                reinterpret_cast<const unsigned char*>(identity.constData()),
+                quint64(identity.size())) != 0) {
             throw damaged();
         }
         writeOrThrow(out, plain.left(qsizetype(length)));

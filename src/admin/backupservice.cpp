@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@ namespace {
 const QByteArray kMagic1 = QByteArrayLiteral("LANYIQZB");
 const QByteArray kMagic2 = QByteArrayLiteral("LANYIQZ2");
 const QByteArray kMagic3 = QByteArrayLiteral("LANYIQZ3");
+const QByteArray kMagic4 = QByteArrayLiteral("LANYIQZ4");
 const QByteArray kMarker = QByteArrayLiteral("LANYIQZ");  // what all of them begin with
 constexpr qint64 kFixed2 = 8 + 4 + 8 + 32;
 constexpr qint64 kMaxHeader = 1 << 20;
@@ -54,7 +56,7 @@ std::optional<BackupEntry> entryAt(QFile& f, qint64 pos, qint64 size) {
     BackupEntry e;
     e.offset = pos;
     QByteArray header;
-    if (magic == kMagic2 || magic == kMagic3) {
+    if (magic == kMagic2 || magic == kMagic3 || magic == kMagic4) {
         const QByteArray lengths = f.read(12);
         const QByteArray check = f.read(32);
         if (lengths.size() != 12 || check.size() != 32) return std::nullopt;
@@ -65,7 +67,7 @@ std::optional<BackupEntry> entryAt(QFile& f, qint64 pos, qint64 size) {
         if (header.size() != headerLength) return std::nullopt;
         if (QCryptographicHash::hash(magic + lengths + header, QCryptographicHash::Sha256) != check)
             return std::nullopt;
-        e.format = magic == kMagic3 ? 3 : 2;
+        e.format = magic == kMagic4 ? 4 : magic == kMagic3 ? 3 : 2;
         e.payloadSize = qint64(payloadLength);
         e.payloadOffset = pos + kFixed2 + headerLength;
     } else if (magic == kMagic1) {
@@ -234,7 +236,7 @@ void appendEntry(const QString& path, const QJsonObject& headerFields, const QSt
     QByteArray lengths(12, '\0');
     qToBigEndian<quint32>(quint32(header.size()), lengths.data());
     qToBigEndian<quint64>(quint64(payload.size()), lengths.data() + 4);
-    const QByteArray head = kMagic3 + lengths;
+    const QByteArray head = kMagic4 + lengths;
     const QByteArray entryHead =
         head + QCryptographicHash::hash(head + header, QCryptographicHash::Sha256) + header;
 
@@ -323,6 +325,33 @@ bool rowNamesEntry(const BackupRecord& r, const BackupEntry& e) {
 
 Refusal altered() {
     return Refusal(QStringLiteral("备份文件已损坏或被改动，不能恢复！"));
+}
+
+// The identifier of a new entry: a random UUID whose version digit is 8, the
+// mark of the current format. An entry of an earlier format, whose payload is
+// bound to nothing, cannot pass itself off as one of these by their identifier.
+QString newEntryId() {
+    QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    id[14] = QLatin1Char('8');
+    return id;
+}
+
+bool identifierOfCurrentFormat(const QString& id) {
+    return id.size() == 36 && id.at(14) == QLatin1Char('8');
+}
+
+// What the payload of an entry of the current format is bound to (the
+// additional data of its encryption): which entry it is, of which database
+// and engine, made when.
+QByteArray entryIdentity(int format, const QString& entryId, const QString& database, const QString& engine,
+                         const QString& date) {
+    return QJsonDocument(QJsonArray{QStringLiteral("岚驿备份"), format, entryId, database, engine, date})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray entryIdentity(const BackupEntry& e) {
+    if (e.format < 4) return {};  // written unbound
+    return entryIdentity(e.format, e.entryId, e.database, e.engine, e.date);
 }
 
 BackupRecord recordFrom(const QSqlRecord& r) {
@@ -479,8 +508,8 @@ BackupRecord BackupService::backup(const QString& database, const QString& rawPa
     const qint64 id = reserveId(date);
     // Numbers are drawn per catalog, so two catalogs backing up into one file
     // can write the same one: the identifier is what tells entries apart.
-    const QString entryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QJsonObject header{{QStringLiteral("format"), 3},          {QStringLiteral("engine"), engine},
+    const QString entryId = newEntryId();
+    QJsonObject header{{QStringLiteral("format"), 4},          {QStringLiteral("engine"), engine},
                        {QStringLiteral("database"), database}, {QStringLiteral("date"), date},
                        {QStringLiteral("remark"), remark},     {QStringLiteral("backupId"), id},
                        {QStringLiteral("entryId"), entryId}};
@@ -492,7 +521,7 @@ BackupRecord BackupService::backup(const QString& database, const QString& rawPa
         QByteArray key = cipher.deriveKey(restorePassword);
         stored = work.filePath(QStringLiteral("payload.enc"));
         try {
-            encryptBackupFile(dump, stored, cipher, key);
+            encryptBackupFile(dump, stored, cipher, key, entryIdentity(4, entryId, database, engine, date));
         } catch (...) {
             sodium_memzero(key.data(), size_t(key.size()));
             throw;
@@ -663,6 +692,8 @@ void BackupService::restoreEntry(const QString& database, const QString& rawPath
     // The row was written with a password the entry no longer has: its header
     // was edited. (Entries of the first format kept it only in the row.)
     if (!rowHash.isEmpty() && entry.format >= 2 && !entry.hasPassword()) throw altered();
+    // An identifier only the current format is written with, on an entry of an earlier one.
+    if (entry.format < 4 && identifierOfCurrentFormat(entry.entryId)) throw altered();
     if (entry.engine != dialectName(m_admin.engine())) {
         throw Refusal(QStringLiteral("这个备份不是当前数据库服务器类型的备份，不能恢复！"));
     }
@@ -681,6 +712,9 @@ void BackupService::restoreEntry(const QString& database, const QString& rawPath
         if (!backupKeyOpens(payloadStart(path, entry, backupStreamPrefix()), key)) {
             if (!backupPayloadIntact(path, entry))
                 throw Refusal(QStringLiteral("备份文件已损坏，不能恢复！"));
+            // The password is the one the entry's row was written with: the
+            // payload is another's, put in with its key settings.
+            if (!rowHash.isEmpty()) throw altered();
             throw wrong();
         }
     }
@@ -689,7 +723,13 @@ void BackupService::restoreEntry(const QString& database, const QString& rawPath
     if (cipher) {
         const QString stored = work.filePath(QStringLiteral("payload.enc"));
         extractEntry(path, entry, stored);
-        decryptBackupFile(stored, payload, *cipher, key);
+        try {
+            decryptBackupFile(stored, payload, *cipher, key, entryIdentity(entry));
+        } catch (const Refusal&) {
+            // The bytes are as their checksum says, yet do not open as this
+            // entry's: a payload of another entry, or one changed with its checksum.
+            throw altered();
+        }
         QFile::remove(stored);
     } else {
         extractEntry(path, entry, payload);

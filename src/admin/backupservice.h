@@ -3,26 +3,31 @@
 // catalog table 数据备份表, and restoring them.
 //
 // A ".QZB" file holds backups appended one after another. Each entry is
-//   8 bytes   "LANYIQZ3"
+//   8 bytes   "LANYIQZ4"
 //   4 bytes   header length H (big-endian)
 //   8 bytes   payload length P (big-endian)
 //   32 bytes  SHA-256 of the 20 bytes above and the header
-//   H bytes   header: UTF-8 JSON {"format":3, "engine":"sqlite"|"postgres",
+//   H bytes   header: UTF-8 JSON {"format":4, "engine":"sqlite"|"postgres",
 //             "database", "date", "remark", "backupId" (the ID of the row the
 //             making catalog wrote), "entryId" (a random identifier, also in
-//             that row: what names the entry across catalogs), "sha256" (of
-//             the P bytes as stored), "encryption" (when there is a restore
-//             password: the key derivation's parameters, see backupcipher.h)}
+//             that row: what names the entry across catalogs; its version
+//             digit is 8), "sha256" (of the P bytes as stored), "encryption"
+//             (when there is a restore password: the key derivation's
+//             parameters, see backupcipher.h)}
 //   P bytes   payload: an SQLite database file, or a pg_dump archive in
-//             custom format; encrypted with the restore password when there is one.
+//             custom format; encrypted with the restore password when there
+//             is one, bound to the entry's identity (identifier, database,
+//             engine, date, format) as the encryption's additional data.
 // The marker and the header's own checksum let a reader find every intact
 // entry past a damaged one; bytes after the last intact entry (a backup that
 // was interrupted) are cut off before the next one is appended. The checksum
 // guards against damage only: anyone can recompute it, which is why a
 // password protects by encryption and not by a flag in the header.
-// Entries of the earlier formats are still read and restored: "LANYIQZ2"
-// (the same frame, no identifier, the password only as "passwordHash", the
-// payload in the clear) and "LANYIQZB" (no header checksum either).
+// Entries of the earlier formats are still read and restored: "LANYIQZ3"
+// (the same, its encrypted payload bound to nothing, an identifier of
+// version 4), "LANYIQZ2" (the same frame, no identifier, the password only as
+// "passwordHash", the payload in the clear) and "LANYIQZB" (no header
+// checksum either).
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -38,7 +43,7 @@ namespace lanyi {
 
 struct BackupEntry {
     int index = 0;  // 1-based position among the intact entries of the file
-    int format = 3;
+    int format = 4;
     qint64 offset = 0;
     qint64 payloadOffset = 0;
     qint64 payloadSize = 0;

@@ -40,21 +40,6 @@ const DocumentType& typeOfNumber(const QString& no) {
     return *t;
 }
 
-// A figure of the file: a JSON number or the text its box would take
-// ("12.5"); nothing when the key is absent or null. Anything else (a word,
-// a flag, an object) or a figure the books cannot hold is refused naming
-// the field.
-std::optional<double> jsonFigure(const QJsonObject& o, const QString& key, const QString& field,
-                                 int decimals) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    bool ok = v.isDouble();
-    const double x = ok ? v.toDouble() : v.isString() ? v.toString().trimmed().toDouble(&ok) : 0.0;
-    if (!ok) throw Refusal(QStringLiteral("%1不是有效的数字：%2").arg(field, jsonText(v)));
-    requireFigure(field, x, decimals);
-    return x;
-}
-
 // One line of a file: its product and its figures, each checked as a figure.
 struct FileLine {
     QString row;  // "第N行", as refusals name it

@@ -11,6 +11,7 @@
 #include "app/clihandlers.h"
 #include "app/clijson.h"
 #include "data/datamodule.h"
+#include "data/figures.h"
 #include "data/refusal.h"
 #include "data/session.h"
 #include "trade/pos.h"
@@ -18,18 +19,96 @@
 
 namespace lanyi {
 
-namespace {
-
-QString numberText(const QJsonValue& v) {
-    return v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 15);
+const QList<TicketField>& ticketFields() {
+    static const QList<TicketField> fields = {
+        {"fetch", "挂单号", TicketValue::Text, {}},
+        {"type", "单据类型", TicketValue::Choice, {"销货", "退货"}},
+        {"warehouse", "仓库", TicketValue::Text, {}},
+        {"account", "帐户", TicketValue::Text, {}},
+        {"lines", "货品", TicketValue::Lines, {}},
+        {"discount", "全单折扣", TicketValue::Figure, {}},
+        {"roundOff", "抹零金额", TicketValue::Figure, {}},
+        {"park", "挂单", TicketValue::Flag, {}},
+        {"paid", "实收金额", TicketValue::Figure, {}},
+    };
+    return fields;
 }
 
-}  // namespace
+const QList<TicketField>& ticketLineFields() {
+    static const QList<TicketField> fields = {
+        {"code", "货品编号", TicketValue::Text, {}},
+        {"quantity", "数量", TicketValue::Figure, {}},
+        {"discount", "折扣", TicketValue::Figure, {}},
+    };
+    return fields;
+}
 
-// One ticket, as the cashier would ring it up: the header boxes, every line
-// scanned with its quantity and discount, the whole-ticket discount, the
-// round-off, the money handed over.
-PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
+namespace {
+
+// The values of one object of the file as its declaration types them: a
+// text, a figure, a flag or the values of each line. A value of another JSON
+// type is refused naming the line (`row`) and the field, never read as 0 or
+// "" (a discount of true must not sell for nothing). A key left out is left
+// out; null is no value of any field.
+QVariantHash readFields(const QJsonObject& o, const QList<TicketField>& fields, const QString& row,
+                        int decimals) {
+    QVariantHash out;
+    for (const TicketField& f : fields) {
+        const QString key = QString::fromUtf8(f.key);
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined()) continue;
+        const QString field = row + QString::fromUtf8(f.caption);
+        switch (f.kind) {
+            case TicketValue::Text:
+                if (!v.isString()) throw Refusal(QStringLiteral("%1不是文字：%2").arg(field, jsonText(v)));
+                out.insert(key, v.toString());
+                break;
+            case TicketValue::Choice: {
+                QStringList choices;
+                for (const char* c : f.choices) choices << QString::fromUtf8(c);
+                if (!v.isString() || !choices.contains(v.toString().trimmed())) {
+                    throw Refusal(QStringLiteral("%1只能是%2：%3")
+                                      .arg(field, choices.join(QStringLiteral("或")), jsonText(v)));
+                }
+                out.insert(key, v.toString().trimmed());
+                break;
+            }
+            case TicketValue::Figure:
+                out.insert(key, *jsonFigure(o, key, field, decimals, JsonNull::Refused));
+                break;
+            case TicketValue::Flag:
+                if (!v.isBool())
+                    throw Refusal(QStringLiteral("%1只能是true或false：%2").arg(field, jsonText(v)));
+                out.insert(key, v.toBool());
+                break;
+            case TicketValue::Lines: {
+                if (!v.isArray())
+                    throw Refusal(QStringLiteral("%1不是货品行的列表：%2").arg(field, jsonText(v)));
+                const QJsonArray a = v.toArray();
+                QVariantList lines;
+                for (int i = 0; i < a.size(); ++i) {
+                    const QString line = QStringLiteral("第%1行").arg(i + 1);
+                    if (!a[i].isObject())
+                        throw Refusal(QStringLiteral("%1不是一个货品行：%2").arg(line, jsonText(a[i])));
+                    lines << readFields(a[i].toObject(), ticketLineFields(), line, decimals);
+                }
+                out.insert(key, lines);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// A figure of the file as the counter's input box takes it.
+QString figureText(const QVariant& v) {
+    return QString::number(v.toDouble(), 'g', kFigureDigits);
+}
+
+// One checked ticket, as the cashier would ring it up: the header boxes,
+// every line scanned with its quantity and discount, the whole-ticket
+// discount, the round-off, the money handed over.
+PosTicket payValues(PosCounter& counter, const QVariantHash& t) {
     auto check = [](const PosResult& r, const QString& fallback) {
         if (!r.ok) throw Refusal(r.message.isEmpty() ? fallback : r.message);
     };
@@ -39,39 +118,34 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
     if (t.contains("warehouse")) check(counter.setWarehouse(t.value("warehouse").toString()), {});
     if (t.contains("account")) check(counter.setAccount(t.value("account").toString()), {});
     if (t.contains("type") || !t.contains("fetch")) {
-        const QString kind = t.value("type").toString(QStringLiteral("销货"));
-        if (kind != QStringLiteral("销货") && kind != QStringLiteral("退货"))
-            throw Refusal(QStringLiteral("单据类型只能是销货或退货"));
-        counter.setKind(kind == QStringLiteral("退货") ? TicketKind::Return : TicketKind::Sale);
+        counter.setKind(t.value("type").toString() == QStringLiteral("退货") ? TicketKind::Return
+                                                                             : TicketKind::Sale);
     }
-    const QJsonArray lines = t.value("lines").toArray();
+    const QVariantList lines = t.value("lines").toList();
     if (lines.isEmpty() && counter.ticket().lines.isEmpty()) throw Refusal(QStringLiteral("请输入货品"));
     const QString notANumber = QStringLiteral("数值不合法");
-    for (const QJsonValue& v : lines) {
-        const QJsonObject l = v.toObject();
+    for (const QVariant& v : lines) {
+        const QVariantHash l = v.toHash();
         counter.setMode(InputMode::Code);
         check(counter.enter(l.value("code").toString()), {});
         if (l.contains("quantity")) {
             counter.setMode(InputMode::Quantity);
-            check(counter.enter(numberText(l.value("quantity"))), notANumber);
+            check(counter.enter(figureText(l.value("quantity"))), notANumber);
         }
         if (l.contains("discount")) {
             counter.setMode(InputMode::LineDiscount);
-            check(counter.enter(numberText(l.value("discount"))), notANumber);
+            check(counter.enter(figureText(l.value("discount"))), notANumber);
         }
     }
     if (t.contains("discount")) {
         counter.setMode(InputMode::TicketDiscount);
-        check(counter.enter(numberText(t.value("discount"))), notANumber);
+        check(counter.enter(figureText(t.value("discount"))), notANumber);
     }
     if (t.contains("roundOff")) {
         counter.setMode(InputMode::RoundOff);
-        check(counter.enter(numberText(t.value("roundOff"))), notANumber);
+        check(counter.enter(figureText(t.value("roundOff"))), notANumber);
     }
-    const QJsonValue park = t.value("park");
-    if (!park.isUndefined() && !park.isNull() && !park.isBool())
-        throw Refusal(QStringLiteral("park只能是true或false（%1）").arg(jsonText(park)));
-    if (park.toBool()) {
+    if (t.value("park").toBool()) {
         // Parked instead of paid: its number is the one the list shows.
         const PosResult r = counter.park();
         if (!r.ok) throw Refusal(r.message);
@@ -81,9 +155,20 @@ PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
     }
     counter.setMode(InputMode::Payment);
     const QString paid =
-        t.contains("paid") ? numberText(t.value("paid")) : posFigure(counter.ticket().due, 6);
+        t.contains("paid") ? figureText(t.value("paid")) : posFigure(counter.ticket().due, 6);
     check(counter.enter(paid), notANumber);
     return counter.lastPaid();
+}
+
+}  // namespace
+
+QVariantHash readTicket(const QJsonValue& ticket, int decimals) {
+    if (!ticket.isObject()) throw Refusal(QStringLiteral("不是一张小票：%1").arg(jsonText(ticket)));
+    return readFields(ticket.toObject(), ticketFields(), QString(), decimals);
+}
+
+PosTicket payTicket(PosCounter& counter, const QJsonObject& t) {
+    return payValues(counter, readTicket(t, counter.decimals()));
 }
 
 namespace {
@@ -222,17 +307,27 @@ int cliPosPay(CliContext& c) {
     }
     Session& s = c.session();
     PosCounter counter(s);
-    *c.out << QStringLiteral("单号\t应收\t实收\t找零") << Qt::endl;
+    // The whole file is read before the first ticket is paid: a value of the
+    // wrong type anywhere in it leaves the books as they were.
+    QList<QVariantHash> read;
     for (int i = 0; i < tickets.size(); ++i) {
+        try {
+            read << readTicket(tickets[i], counter.decimals());
+        } catch (const Refusal& r) {
+            throw Refusal(QStringLiteral("第%1张小票：%2").arg(i + 1).arg(r.message()));
+        }
+    }
+    *c.out << QStringLiteral("单号\t应收\t实收\t找零") << Qt::endl;
+    for (int i = 0; i < read.size(); ++i) {
         PosTicket paid;
         try {
-            paid = payTicket(counter, tickets[i].toObject());
+            paid = payValues(counter, read[i]);
         } catch (const Refusal& r) {
             // The tickets before it are paid; say which one stopped.
             throw Refusal(QStringLiteral("第%1张小票：%2").arg(i + 1).arg(r.message()));
         }
         const int d = s.parameters().decimals;
-        if (tickets[i].toObject().value("park").toBool()) {
+        if (read[i].value("park").toBool()) {
             *c.out << paid.billNo << '\t' << QStringLiteral("挂起") << Qt::endl;
             continue;
         }

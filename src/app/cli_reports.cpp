@@ -127,6 +127,19 @@ int cliReport(CliContext& c) {
     for (const ReportBox& box : def->boxes) {
         if (c.isSet(box.key)) p.set(box.key, c.value(box.key));
     }
+    // A condition the report has no box for would be dropped without a word
+    // and every row printed: it is refused, naming the boxes there are.
+    QStringList own;
+    for (const ReportBox& box : def->boxes) own << QStringLiteral("--") + box.key;
+    for (const ReportDef& other : reportDefs()) {
+        for (const ReportBox& box : other.boxes) {
+            if (c.isSet(box.key) && !def->box(box.key)) {
+                throw Refusal(QStringLiteral("报表“%1”没有 --%2 条件（它的条件：%3）")
+                                  .arg(def->title, box.key,
+                                       own.isEmpty() ? QStringLiteral("无") : own.join(QLatin1Char(' '))));
+            }
+        }
+    }
     if (const auto msg = checkParams(*def, p)) {
         // The window points at its box; here the option to give is named.
         for (const ReportBox& box : def->boxes) {
@@ -139,6 +152,7 @@ int cliReport(CliContext& c) {
         }
         throw Refusal(*msg);
     }
+    if (const auto msg = unmatchedBox(s.db(), *def, p)) throw Refusal(*msg);
     ReportModel m(s, *def);
     m.open(p);
     if (c.isSet("pdf")) {

@@ -6,6 +6,7 @@
 #include "admin/usersroles.h"
 #include "app/accountsets.h"
 #include "data/datamodule.h"
+#include "data/figures.h"
 #include "data/refusal.h"
 #include "data/rights.h"
 #include "data/schemaupgrade.h"
@@ -91,6 +92,17 @@ QString jsonText(const QJsonValue& value) {
     if (value.isString()) return QStringLiteral("\"%1\"").arg(value.toString());
     const QString t = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
     return t.mid(1, t.size() - 2);  // inside the brackets
+}
+
+std::optional<double> jsonFigure(const QJsonObject& o, const QString& key, const QString& field, int decimals,
+                                 JsonNull null) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || (v.isNull() && null == JsonNull::NotGiven)) return std::nullopt;
+    bool ok = v.isDouble();
+    const double x = ok ? v.toDouble() : v.isString() ? v.toString().trimmed().toDouble(&ok) : 0.0;
+    if (!ok) throw Refusal(QStringLiteral("%1不是有效的数字：%2").arg(field, jsonText(v)));
+    requireFigure(field, x, decimals);
+    return x;
 }
 
 }  // namespace lanyi

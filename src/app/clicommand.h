@@ -4,6 +4,7 @@
 // page come. Each area keeps its handlers in a file of its own (cli_<area>.cpp).
 
 #include <QCommandLineParser>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
 #include <QTextStream>
@@ -120,6 +121,14 @@ BookSession openBookSession(const CliContext& c);
 void requireRight(const Session& session, const QString& moduleName);
 // A value of a command's JSON file as a refusal quotes it: "abc", true, {}.
 QString jsonText(const QJsonValue& value);
+// A figure of a command's JSON file, the one reader of them all: a JSON
+// number or the text its box would take ("12.5"); nothing when the key is
+// absent, or null where null means "not given". Anything else (a word, a
+// flag, an object, a null where it is not allowed) or a figure the books
+// cannot hold is refused naming the field.
+enum class JsonNull { NotGiven, Refused };
+std::optional<double> jsonFigure(const QJsonObject& o, const QString& key, const QString& field, int decimals,
+                                 JsonNull null = JsonNull::NotGiven);
 
 // Writes a laid-out template as a PDF for `report --pdf`. The painter is not
 // part of the logic library: the program entry installs it

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/identifiers.h"
+#include "data/textlimits.h"
 
 namespace lanyi {
 
@@ -23,7 +24,8 @@ std::optional<Found> Lookups::findFirst(const QString& sql, const QVariantList& 
 
 std::optional<Found> Lookups::findCodeOrName(const QString& table, const QString& codeColumn,
                                              const QString& nameColumn, const QString& text,
-                                             const QString& rows) {
+                                             const QString& field, const QString& rows) {
+    requireLookupText(table, {codeColumn, nameColumn}, text, field);
     const QString select = QStringLiteral("SELECT ID, %1 FROM %2 WHERE ").arg(nameColumn, table) +
                            (rows.isEmpty() ? QString() : rows + QStringLiteral(" AND "));
     // An exact code, then an exact name, then the first code or name containing the text.
@@ -38,44 +40,47 @@ std::optional<Found> Lookups::findCodeOrName(const QString& table, const QString
 }
 
 std::optional<Found> Lookups::FindWarehouse(const QString& text) {
-    return findCodeOrName("仓库表", {}, "仓库名称", text);
+    return findCodeOrName("仓库表", {}, "仓库名称", text, QStringLiteral("仓库"));
 }
 
 std::optional<Found> Lookups::FindDepartment(const QString& text) {
-    return findCodeOrName("部门表", "部门代码", "部门名称", text);
+    return findCodeOrName("部门表", "部门代码", "部门名称", text, QStringLiteral("部门"));
 }
 
 std::optional<Found> Lookups::FindEmployee(const QString& text) {
-    return findCodeOrName("员工表", "员工代码", "员工姓名", text);
+    return findCodeOrName("员工表", "员工代码", "员工姓名", text, QStringLiteral("员工"));
 }
 
 std::optional<Found> Lookups::FindPartner(const QString& text) {
-    return findCodeOrName("往来单位表", "单位代码", "单位名称", text);
+    return findCodeOrName("往来单位表", "单位代码", "单位名称", text, QStringLiteral("往来单位"));
 }
 
 std::optional<Found> Lookups::FindTradingPartner(const QString& text) {
-    return findCodeOrName("往来单位表", "单位代码", "单位名称", text, QStringLiteral("ID <> 0"));
+    return findCodeOrName("往来单位表", "单位代码", "单位名称", text, QStringLiteral("往来单位"),
+                          QStringLiteral("ID <> 0"));
 }
 
 std::optional<Found> Lookups::FindRole(const QString& text) {
-    return findCodeOrName("角色表", "角色代码", "角色名称", text);
+    return findCodeOrName("角色表", "角色代码", "角色名称", text, QStringLiteral("角色"));
 }
 
 std::optional<Found> Lookups::FindProductCategory(const QString& text) {
-    return findCodeOrName("货品类别表", {}, "类别名称", text);
+    return findCodeOrName("货品类别表", {}, "类别名称", text, QStringLiteral("货品类别"));
 }
 
 std::optional<Found> Lookups::FindAccount(const QString& text) {
-    return findCodeOrName("帐户表", "帐户代码", "帐户名称", text);
+    return findCodeOrName("帐户表", "帐户代码", "帐户名称", text, QStringLiteral("帐户"));
 }
 
 std::optional<Found> Lookups::FindCurrency(const QString& text) {
+    requireLookupText("币种表", {"货币代码", "货币名称", "货币符号"}, text, QStringLiteral("币种"));
     return findFirst(QStringLiteral("SELECT ID, 货币名称 FROM 币种表 WHERE ") + sameText("货币代码") +
                          " OR " + sameText("货币名称") + " OR " + sameText("货币符号"),
                      {text, text, text});
 }
 
 std::optional<ProductHit> Lookups::FindProduct(const QString& text) {
+    requireLookupText("货品表", {"货品编号", "条形码", "货品名称"}, text, QStringLiteral("货品"));
     const QString cols = QStringLiteral("SELECT ID, 货品编号, 货品名称, 类别, 单位 FROM view货品表 WHERE ");
     std::optional<QSqlRecord> r = m_db.row(cols + sameText("货品编号") + " ORDER BY ID LIMIT 1", {text});
     if (!r) r = m_db.row(cols + sameText("条形码") + " ORDER BY ID LIMIT 1", {text});

@@ -37,6 +37,8 @@ struct ProductHit {
     QString unit;
 };
 
+// A text longer than the columns it is looked up in hold is refused
+// (Refusal, requireLookupText) rather than looked up.
 class Lookups {
 public:
     explicit Lookups(Database& db) : m_db(db) {}
@@ -63,9 +65,10 @@ public:
 
 private:
     std::optional<Found> findFirst(const QString& sql, const QVariantList& binds);
-    // `rows`: a condition of the table's own that every match must meet too.
+    // `field`: what refusals call the record; `rows`: a condition of the
+    // table's own that every match must meet too.
     std::optional<Found> findCodeOrName(const QString& table, const QString& codeColumn,
-                                        const QString& nameColumn, const QString& text,
+                                        const QString& nameColumn, const QString& text, const QString& field,
                                         const QString& rows = {});
     Database& m_db;
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "data/refusal.h"
 
@@ -65,6 +66,16 @@ std::optional<QString> textProblem(const QString& table, const QString& column, 
 
 void requireText(const QString& table, const QString& column, const QString& text, const QString& field) {
     if (auto p = textProblem(table, column, text, field)) throw Refusal(*p);
+}
+
+void requireLookupText(const QString& table, const QStringList& columns, const QString& text,
+                       const QString& field) {
+    int limit = 0;
+    for (const QString& c : columns) limit = std::max(limit, textColumnLength(table, c));
+    // A column the schema does not list (a view's) holds what a text column holds.
+    if (limit <= 0) limit = kTextColumnLength;
+    if (text.size() <= limit) return;
+    throw Refusal(QStringLiteral("%1太长：最多%2个字符，现有%3个！").arg(field).arg(limit).arg(text.size()));
 }
 
 }  // namespace lanyi

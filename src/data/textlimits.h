@@ -5,6 +5,7 @@
 // before an engine truncates it or chokes on it (a search through LIKE).
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace lanyi {
@@ -21,5 +22,13 @@ std::optional<QString> textProblem(const QString& table, const QString& column, 
 // Throws Refusal with textProblem's text.
 void requireText(const QString& table, const QString& column, const QString& text,
                  const QString& field = QString());
+
+// A typed text looked up among columns of a table (a code, a bar code, a
+// name): refused as "货品太长：最多255个字符，现有300个！" when it is longer
+// than the longest of them holds, for no record could match it and an engine
+// would answer it in words of its own (SQLite: "LIKE or GLOB pattern too
+// complex"). Every look-up of a typed text asks this first.
+void requireLookupText(const QString& table, const QStringList& columns, const QString& text,
+                       const QString& field);
 
 }  // namespace lanyi

@@ -6,6 +6,8 @@
 
 #include "data/database.h"
 #include "data/identifiers.h"
+#include "data/refusal.h"
+#include "data/textlimits.h"
 
 namespace lanyi {
 
@@ -157,6 +159,16 @@ FilterResult composeFilter(const Database& db, const QList<FilterRow>& rows) {
             current.clear();
         }
         QString piece;
+        if (r.kind == ColumnKind::Text &&
+            (r.comparison == QStringLiteral("包含") || r.comparison == QStringLiteral("不包含"))) {
+            try {
+                requireLookupText(QString(), {r.field}, r.value, r.field);
+            } catch (const Refusal& refused) {
+                result.error = refused.message();
+                result.errorRow = i;
+                return result;
+            }
+        }
         switch (r.kind) {
             case ColumnKind::Text:
                 if (r.comparison == QStringLiteral("包含")) {

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/session.h"
+#include "data/textlimits.h"
 #include "documents/documenttype.h"
 
 namespace lanyi {
@@ -44,6 +45,10 @@ SqlCondition documentListCondition(const Database& db, const DocumentListDef& de
     for (const DocListBox& box : def.boxes) {
         const QString text = p.boxes.value(box.key).trimmed();
         if (text.isEmpty()) continue;
+        QString field = box.label;
+        field.remove(QStringLiteral("："));
+        requireLookupText(box.table.isEmpty() ? def.view : box.table, {box.codeColumn, box.column}, text,
+                          field);
         if (box.codeColumn.isEmpty()) {
             parts << SqlCondition{db.likeExpr(box.column), {Database::containsPattern(text)}};
             continue;

@@ -280,6 +280,12 @@ void TfrmReport::Query() {
         }
         return;
     }
+    std::optional<QString> unmatched;
+    if (!runGuarded([&] { unmatched = unmatchedBox(m_session.db(), m_def, p); })) return;
+    if (unmatched) {
+        ShowInfo(*unmatched);
+        return;
+    }
     if (runGuarded([&] { m_model->open(p); })) {
         fitColumns();
         if (m_model->rowCount() > 0) m_dbgrd1->setCurrentIndex(m_model->index(0, 0));

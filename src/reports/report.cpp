@@ -3,6 +3,7 @@
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/session.h"
+#include "data/textlimits.h"
 #include "documents/documenttype.h"
 #include "ledger/postingplan.h"
 
@@ -66,7 +67,8 @@ QList<ReportDef> buildDefs() {
         d.module = QStringLiteral("当前库存表");
         d.source = QStringLiteral("view当前库存表");
         d.columns = QStringLiteral("ID, 仓库名称, 货品编号, 货品名称, 规格, 型号, 单位, 类别, 数量, 金额");
-        d.boxes = {typeLike, warehouseBox(BoxMatch::Contains)};
+        d.boxes = {typeLike, warehouseBox(BoxMatch::Contains),
+                   box("product", "货品：", BoxSubject::Product, BoxMatch::Contains)};
         d.orderBy = QStringLiteral("ID");
         out << d;
     }
@@ -217,7 +219,68 @@ std::optional<SubjectRecord> recordOf(BoxSubject s) {
     return std::nullopt;
 }
 
+// Where the journal keeps the business types a box matches.
+const QString kBusinessTypes = QStringLiteral("库存明细表");
+
+// What a box's typed text picks, as the README tells it: the record whose
+// code is the text (case ignored); else, for a box that means one record
+// (Equals), the record of that very name, and for any box the records whose
+// names contain the text. Business types have no table: the journal's texts.
+// The text is checked against the columns' length first.
+SqlCondition textMatch(const Database& db, BoxSubject subject, BoxMatch match, const QString& text) {
+    const QString pattern = Database::containsPattern(text);
+    const auto rec = recordOf(subject);
+    if (!rec) {
+        requireLookupText(kBusinessTypes, {QStringLiteral("业务类型")}, text, boxSubjectName(subject));
+        if (match == BoxMatch::Contains) return {db.likeExpr(QStringLiteral("业务类型")), {pattern}};
+        return {QStringLiteral("(业务类型 = ? OR (NOT EXISTS (SELECT 1 FROM %1 WHERE 业务类型 = ?) AND %2))")
+                    .arg(kBusinessTypes, db.likeExpr(QStringLiteral("业务类型"))),
+                {text, text, pattern}};
+    }
+    const QString table = QString::fromUtf8(rec->table);
+    const QString name = QString::fromUtf8(rec->name);
+    const QString code = rec->code ? QString::fromUtf8(rec->code) : QString();
+    requireLookupText(table, {code, name}, text, boxSubjectName(subject));
+    SqlCondition byName{db.likeExpr(QStringLiteral("x.") + name), {pattern}};
+    if (match == BoxMatch::Equals) {
+        byName = {
+            QStringLiteral("(lower(x.%1) = lower(?) OR (NOT EXISTS (SELECT 1 FROM %2 y WHERE lower(y.%1) = "
+                           "lower(?)) AND %3))")
+                .arg(name, table, byName.text),
+            {text, text, pattern}};
+    }
+    if (code.isEmpty()) return byName;
+    return {QStringLiteral("(lower(x.%1) = lower(?) OR (NOT EXISTS (SELECT 1 FROM %2 y WHERE lower(y.%1) = "
+                           "lower(?)) AND %3))")
+                .arg(code, table, byName.text),
+            QVariantList{text, text} + byName.binds};
+}
+
 }  // namespace
+
+QString boxSubjectName(BoxSubject subject) {
+    switch (subject) {
+        case BoxSubject::ProductType:
+            return QStringLiteral("货品类别");
+        case BoxSubject::Warehouse:
+            return QStringLiteral("仓库");
+        case BoxSubject::Department:
+            return QStringLiteral("部门");
+        case BoxSubject::Partner:
+            return QStringLiteral("往来单位");
+        case BoxSubject::Product:
+            return QStringLiteral("货品");
+        case BoxSubject::BusinessType:
+            return QStringLiteral("业务类型");
+        case BoxSubject::Salesman:
+            return QStringLiteral("业务员");
+        case BoxSubject::Account:
+            return QStringLiteral("帐户");
+        case BoxSubject::Operator:
+            return QStringLiteral("操作员");
+    }
+    return {};
+}
 
 SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match, const BoxValue& v,
                           const QString& idColumn) {
@@ -232,34 +295,41 @@ SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match
     }
     const QString text = v.text.trimmed();
     if (text.isEmpty()) return {};
-    const bool like = match == BoxMatch::Contains;
-    const QVariant bind = like ? Database::containsPattern(text) : text;
-    auto cmp = [&](const QString& column) {
-        return like ? db.likeExpr(column) : column + QStringLiteral(" = ?");
-    };
-    if (!rec) return {cmp(QStringLiteral("业务类型")), {bind}};
-    if (subject == BoxSubject::ProductType) {
+    const SqlCondition m = textMatch(db, subject, match, text);
+    if (!rec) return m;
+    const QString records =
+        QStringLiteral("SELECT x.ID FROM %1 x WHERE %2").arg(QString::fromUtf8(rec->table), m.text);
+    if (subject == BoxSubject::ProductType)
         return {
-            QStringLiteral("货品ID IN (SELECT gp.ID FROM 货品表 gp JOIN 货品类别表 gc ON gc.ID = gp.类别ID "
-                           "WHERE %1)")
-                .arg(cmp(QStringLiteral("gc.类别名称"))),
-            {bind}};
+            QStringLiteral("货品ID IN (SELECT gp.ID FROM 货品表 gp WHERE gp.类别ID IN (%1))").arg(records),
+            m.binds};
+    return {QStringLiteral("%1 IN (%2)").arg(QString::fromUtf8(rec->idColumn), records), m.binds};
+}
+
+std::optional<QString> unmatchedBox(Database& db, const ReportDef& def, const ReportParams& p) {
+    for (const ReportBox& b : def.boxes) {
+        const BoxValue v = p.boxes.value(b.key);
+        const QString text = v.text.trimmed();
+        if (v.byId || text.isEmpty()) continue;
+        const SqlCondition m = textMatch(db, b.subject, v.match.value_or(b.match), text);
+        bool found = false;
+        if (const auto rec = recordOf(b.subject)) {
+            found = db.row(QStringLiteral("SELECT 1 FROM %1 x WHERE %2 LIMIT 1")
+                               .arg(QString::fromUtf8(rec->table), m.text),
+                           m.binds)
+                        .has_value();
+        } else {
+            // A type the journal holds, or one a document could write.
+            found = db.row(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(kBusinessTypes, m.text),
+                           m.binds)
+                        .has_value();
+            for (const QString& t : businessTypeChoices(db)) {
+                found = found || t.contains(text, Qt::CaseInsensitive);
+            }
+        }
+        if (!found) return QStringLiteral("没有找到%1“%2”").arg(boxSubjectName(b.subject), text);
     }
-    if (!rec->code) {
-        return {QStringLiteral("%1 IN (SELECT ID FROM %2 WHERE %3)")
-                    .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table),
-                         cmp(QString::fromUtf8(rec->name))),
-                {bind}};
-    }
-    // As the look-up boxes: a record whose code is the text exactly is meant;
-    // only when none has that code does the name decide.
-    const QString code = QString::fromUtf8(rec->code);
-    return {
-        QStringLiteral("%1 IN (SELECT x.ID FROM %2 x WHERE lower(x.%3) = lower(?) OR (NOT EXISTS (SELECT 1 "
-                       "FROM %2 y WHERE lower(y.%3) = lower(?)) AND %4))")
-            .arg(QString::fromUtf8(rec->idColumn), QString::fromUtf8(rec->table), code,
-                 cmp(QStringLiteral("x.") + QString::fromUtf8(rec->name))),
-        {text, text, bind}};
+    return std::nullopt;
 }
 
 SqlCondition reportCondition(const Database& db, const ReportDef& def, const ReportParams& p) {

@@ -130,12 +130,20 @@ const ReportDef* findReportByAction(const QString& action);
 
 // The condition of the boxes, the time and the report's own condition.
 SqlCondition reportCondition(const Database& db, const ReportDef& def, const ReportParams& p);
-// The condition one box adds (empty for an empty box).
+// The condition one box adds (empty for an empty box). A typed text means
+// the record whose code it is (case ignored); else, with BoxMatch::Equals,
+// the record of that very name; else the records whose names contain it.
 SqlCondition boxCondition(const Database& db, BoxSubject subject, BoxMatch match, const BoxValue& v,
                           const QString& idColumn = {});
 
 // The message that stops "查询" (a required box left empty), or nothing.
 std::optional<QString> checkParams(const ReportDef& def, const ReportParams& p);
+// What a box names in messages: "货品", "往来单位", "业务类型", …
+QString boxSubjectName(BoxSubject subject);
+// The message that stops "查询" when a box's text matches nothing
+// ("没有找到货品“螺钉”"), or nothing. A text longer than what it is matched
+// against holds is refused (Refusal), as by boxCondition.
+std::optional<QString> unmatchedBox(Database& db, const ReportDef& def, const ReportParams& p);
 
 // The presets of a new window: the open period, its start date and today.
 ReportParams defaultParams(Database& db, const ReportDef& def);

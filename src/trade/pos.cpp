@@ -152,8 +152,25 @@ void PosCounter::setCurrentLine(int row) {
     if (row >= 0 && row < m_ticket.lines.size()) m_current = row;
 }
 
+namespace {
+
+// A look-up of a typed text; a text no record could hold is a refusal of the input.
+template <typename Find>
+auto lookUp(Find find, QString* refused) -> decltype(find()) {
+    try {
+        return find();
+    } catch (const Refusal& r) {
+        *refused = r.message();
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 PosResult PosCounter::setWarehouse(const QString& text) {
-    const auto w = Lookups(m_session.db()).FindWarehouse(text.trimmed());
+    QString tooLong;
+    const auto w = lookUp([&] { return Lookups(m_session.db()).FindWarehouse(text.trimmed()); }, &tooLong);
+    if (!tooLong.isEmpty()) return PosResult::refused(tooLong);
     if (text.trimmed().isEmpty() || !w) {
         setWarehouse(0, QString());
         return PosResult::refused(QStringLiteral("无此仓库请检查输入！"));
@@ -163,7 +180,9 @@ PosResult PosCounter::setWarehouse(const QString& text) {
 }
 
 PosResult PosCounter::setAccount(const QString& text) {
-    const auto a = Lookups(m_session.db()).FindAccount(text.trimmed());
+    QString tooLong;
+    const auto a = lookUp([&] { return Lookups(m_session.db()).FindAccount(text.trimmed()); }, &tooLong);
+    if (!tooLong.isEmpty()) return PosResult::refused(tooLong);
     if (text.trimmed().isEmpty() || !a) {
         setAccount(0, QString());
         return PosResult::refused(QStringLiteral("无此帐户请检查输入！"));
@@ -244,7 +263,9 @@ PosResult PosCounter::enter(const QString& text) {
 
 PosResult PosCounter::scan(const QString& code) {
     Database& db = m_session.db();
-    const auto hit = Lookups(db).FindProduct(code.trimmed());
+    QString tooLong;
+    const auto hit = lookUp([&] { return Lookups(db).FindProduct(code.trimmed()); }, &tooLong);
+    if (!tooLong.isEmpty()) return PosResult::refused(tooLong);
     if (!hit) return PosResult::refused(QStringLiteral("无此商品编号！"));
     PosLine l;
     l.productID = hit->id;

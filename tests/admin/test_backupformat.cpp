@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <functional>
 
+#include "admin/backupcipher.h"
 #include "admin/backupservice.h"
 #include "admin/frmlistbfhf.h"
 #include "backupfixture.h"
@@ -45,7 +46,7 @@ QByteArray sha256Hex(const QByteArray& b) {
     return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
 }
 
-// One entry framed as the given format writes it (1, 2 or 3); the header's
+// One entry framed as the given format writes it (1 to 4); the header's
 // checksum is computed as any editor of the file can.
 QByteArray frame(int format, QJsonObject header, const QByteArray& payload) {
     header.insert("format", format);
@@ -56,7 +57,8 @@ QByteArray frame(int format, QJsonObject header, const QByteArray& payload) {
     QByteArray payloadLength(8, '\0');
     qToBigEndian<quint64>(quint64(payload.size()), payloadLength.data());
     if (format == 1) return "LANYIQZB" + headerLength + h + payloadLength + payload;
-    const QByteArray head = (format == 2 ? "LANYIQZ2" : "LANYIQZ3") + headerLength + payloadLength;
+    const QByteArray magic = "LANYIQZ" + QByteArray::number(format);
+    const QByteArray head = magic + headerLength + payloadLength;
     return head + QCryptographicHash::hash(head + h, QCryptographicHash::Sha256) + h + payload;
 }
 
@@ -265,6 +267,141 @@ TEST_P(BackupFormat, APasswordProtectsThePayloadNotJustTheHeader) {
     expectRefused([&] { service->restoreFile(database, path, r.id, ""); }, "请输入还原密码");
     expectRefused([&] { service->restoreFile(database, path, r.id, "secret"); },
                   "备份文件已损坏或被改动，不能恢复！");
+}
+
+// The payload of an entry, and its key settings, put in place of another
+// entry's with the checksums recomputed: the payload is bound to the entry
+// it was written for, so it restores nothing there, in this file or from
+// another catalog's, even with the same password.
+TEST_P(BackupFormat, APayloadCopiedIntoAnotherEntryRestoresNothing) {
+    const BackupRecord first = service->backup(database, path, "甲的", "pw");
+    setCompany("乙");
+    const BackupRecord second = service->backup(database, path, "乙的", "pw");
+    Other other = otherCatalog();
+    other.setCompany("别处");
+    const QString elsewhere = dir.filePath("elsewhere.QZB");
+    other.service->backup(database, elsewhere, "别处的", "pw");
+    const QString pristine = dir.filePath("pristine.QZB");
+    ASSERT_TRUE(QFile::copy(path, pristine));
+    ASSERT_EQ(readBackupEntries(path).first().format, 4);
+
+    // Entry 1 of `path` given the payload and key settings of `from`'s entry at `position`.
+    const auto swapInto = [&](const QString& from, int position) {
+        writeAll(path, readAll(pristine));
+        const BackupEntry donor = readBackupEntries(from)[position - 1];
+        const QByteArray payload = payloadOf(from, donor);
+        const QJsonValue keySettings = headerOf(from, donor)["encryption"];
+        const BackupEntry e = readBackupEntries(path).first();
+        QJsonObject h = headerOf(path, e);
+        h["encryption"] = keySettings;
+        h.remove("sha256");
+        const QByteArray all = readAll(path);
+        writeAll(path, all.left(e.offset) + frame(e.format, h, payload) + all.mid(e.end()));
+        ASSERT_TRUE(backupPayloadIntact(path, readBackupEntries(path).first()));
+    };
+    const struct {
+        const char* what;
+        QString from;
+        int position;
+    } swaps[] = {{"the same file's second entry", pristine, 2}, {"another catalog's entry", elsewhere, 1}};
+    for (const auto& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        swapInto(swap.from, swap.position);
+        setCompany("丙");
+        expectRefused([&] { service->restoreFile(database, path, first.id, "pw"); },
+                      "备份文件已损坏或被改动，不能恢复！");
+        BackupChoice byPosition;
+        byPosition.position = 1;
+        expectRefused([&] { service->restoreFile(database, path, byPosition, "pw"); },
+                      "备份文件已损坏或被改动，不能恢复！");
+        const CliResult r =
+            cli({"restore", database, path, "--id", QString::number(first.id), "--password-stdin"}, "pw\n");
+        EXPECT_EQ(r.code, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains("备份文件已损坏或被改动")) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("数据恢复完成")) << r.out.toStdString();
+        EXPECT_EQ(company(), "丙");
+        // The same file as an entry of the earlier format, whose payloads were
+        // bound to nothing: its identifier says it is not.
+        const BackupEntry e = readBackupEntries(path).first();
+        const QByteArray all = readAll(path);
+        writeAll(path,
+                 all.left(e.offset) + frame(3, headerOf(path, e), payloadOf(path, e)) + all.mid(e.end()));
+        ASSERT_EQ(readBackupEntries(path).first().format, 3);
+        expectRefused([&] { service->restoreFile(database, path, first.id, "pw"); },
+                      "备份文件已损坏或被改动，不能恢复！");
+    }
+    // Untouched, both entries restore what they hold.
+    writeAll(path, readAll(pristine));
+    service->restoreFile(database, path, first.id, "pw");
+    EXPECT_EQ(company(), "甲");
+    service->restoreFile(database, path, second.id, "pw");
+    EXPECT_EQ(company(), "乙");
+}
+
+// Key settings other than the ones the program writes are a damaged file,
+// refused before any key is derived (a derivation of a terabyte would fail
+// and of a gigabyte take a minute, and neither would be this refusal).
+TEST_P(BackupFormat, KeySettingsTheProgramNeverWritesAreRefusedAsDamage) {
+    const BackupRecord r = service->backup(database, path, "", "pw");
+    const QString pristine = dir.filePath("pristine.QZB");
+    ASSERT_TRUE(QFile::copy(path, pristine));
+    const QJsonObject written = headerOf(path, readBackupEntries(path).first())["encryption"].toObject();
+    const struct {
+        const char* what;
+        const char* key;
+        QJsonValue value;
+    } cases[] = {
+        {"1 GiB", "memlimit", qint64(1) << 30},  {"1 TiB", "memlimit", qint64(1) << 40},
+        {"16 passes", "opslimit", 16},           {"one pass", "opslimit", 1},
+        {"2 MiB messages", "chunk", 2 << 20},    {"a short salt", "salt", "00ff"},
+        {"another derivation", "kdf", "scrypt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(path, readAll(pristine));
+        editHeader(path, 1, [&](QJsonObject& h) {
+            QJsonObject e = written;
+            e[c.key] = c.value;
+            if (std::string(c.what) == "1 GiB") e["opslimit"] = 16;  // as a crafted header asked
+            h["encryption"] = e;
+        });
+        setCompany("乙");
+        expectRefused([&] { service->restoreFile(database, path, r.id, "pw"); },
+                      "备份文件已损坏或被改动，不能恢复！");
+        const CliResult listed = cli({"backup-entries", path});
+        EXPECT_TRUE(listed.out.contains("备份数据已损坏")) << listed.out.toStdString();
+    }
+}
+
+// A file the earlier release wrote: its encrypted payload bound to nothing,
+// its identifier of version 4. It still restores with its password.
+TEST_P(BackupFormat, AnEncryptedEntryOfTheEarlierFormatStillRestores) {
+    const BackupRecord plain = service->backup(database, dir.filePath("plain"), "", "");
+    const BackupEntry p = readBackupEntries(plain.path).first();
+    const QString clear = dir.filePath("clear");
+    const QString sealed = dir.filePath("sealed");
+    writeAll(clear, payloadOf(plain.path, p));
+    const BackupCipher cipher = BackupCipher::fresh();
+    encryptBackupFile(clear, sealed, cipher, cipher.deriveKey("pw"));
+    writeAll(path, frame(3,
+                         {{"engine", p.engine},
+                          {"database", database},
+                          {"date", "2025-01-02 03:04:05"},
+                          {"remark", "旧"},
+                          {"backupId", 700},
+                          {"entryId", "0b9d4d6e-61f1-4d43-9a4f-1c3a8f1d2e11"},
+                          {"encryption", cipher.toJson()}},
+                         readAll(sealed)));
+    catalog->exec(
+        "INSERT INTO 数据备份表 (ID, 备份日期, 备注, 路径, 数据库, 还原密码, 备份标识) VALUES (?, ?, ?, ?, "
+        "?, ?, "
+        "?)",
+        {700, "2025-01-02 03:04:05", "旧", path, database, hashPassword("pw"),
+         "0b9d4d6e-61f1-4d43-9a4f-1c3a8f1d2e11"});
+    setCompany("乙");
+    expectRefused([&] { service->restoreFile(database, path, 700, "PW"); }, "还原密码不正确！");
+    service->restoreFile(database, path, 700, "pw");
+    EXPECT_EQ(company(), "甲");
 }
 
 TEST_P(BackupFormat, EntriesOfTheEarlierFormatsStillRestore) {

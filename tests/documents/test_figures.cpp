@@ -249,7 +249,7 @@ TEST_P(Figures, AValueOfTheWrongTypeIsRefusedNamingDocumentLineAndField) {
         const CliRun r = run(
             {"pos", "pay", write(QStringLiteral(R"({"lines": [{"code": "A01"}], "park": %1})").arg(park))});
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("第1张小票：park只能是true或false")))
+        EXPECT_TRUE(r.err.contains(QStringLiteral("第1张小票：挂单只能是true或false")))
             << r.text().toStdString();
         EXPECT_EQ(count("POS单") + count("帐户收支明细表"), 0);
     }

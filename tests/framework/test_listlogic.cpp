@@ -105,6 +105,15 @@ TEST_P(ListLogic, FilterRowsComposeIntoOneBoundConditionWithOrGroupsInParenthese
     EXPECT_EQ(noOp.error, "比较符不能为空!");
     // A field name is never taken as SQL.
     EXPECT_FALSE(composeFilter(db(), {{false, "1=1 or x", ColumnKind::Text, "等于", "a"}}).condition);
+    // No text longer than a column holds is searched for.
+    for (const char* op : {"包含", "不包含"}) {
+        const FilterResult tooLong = composeFilter(
+            db(), {{false, "部门代码", ColumnKind::Text, "等于", "a"},
+                   {false, "部门名称", ColumnKind::Text, QString::fromUtf8(op), QString(1 << 20, 'x')}});
+        EXPECT_FALSE(tooLong.condition);
+        EXPECT_EQ(tooLong.error, "部门名称太长：最多255个字符，现有1048576个！");
+        EXPECT_EQ(tooLong.errorRow, 1);
+    }
 }
 
 TEST_P(ListLogic, AnOrFilterStaysInsideTheListsOwnCondition) {

@@ -354,7 +354,7 @@ TEST_P(StockReports, DistributionHasAColumnPerWarehouseAndFollowsNewOnes) {
     EXPECT_EQ(run("库存分布状况表", {{"type", "类'别"}})->rowCount(), 1);
 }
 
-TEST_P(StockReports, OverstockAndShortageByExactBoxes) {
+TEST_P(StockReports, OverstockAndShortageByTheirBoxes) {
     db().exec("UPDATE 货品表 SET 库存上限 = 5 WHERE ID = ?", {b});
     db().exec("UPDATE 货品表 SET 库存下限 = 10 WHERE ID = ?", {twin});
     auto high = run("物资超储表", {});
@@ -363,7 +363,11 @@ TEST_P(StockReports, OverstockAndShortageByExactBoxes) {
     auto low = run("物资短缺表", {{"warehouse", "总仓"}});
     ASSERT_EQ(low->rowCount(), 1);
     EXPECT_DOUBLE_EQ(low->value(0, "短缺数量").toDouble(), 6);
-    EXPECT_EQ(run("物资短缺表", {{"warehouse", "总"}})->rowCount(), 0);  // exact
+    // A box that means one record: its very name wins over names containing
+    // it, and a part of a name finds the names containing it.
+    receive(warehouse("总仓二"), {{twin, 1, 1}});
+    EXPECT_EQ(run("物资短缺表", {{"warehouse", "总仓"}})->rowCount(), 1);
+    EXPECT_EQ(run("物资短缺表", {{"warehouse", "总"}})->rowCount(), 2);
     const QStringList vars = printVariables(db(), *findReport("物资短缺表"), low->params());
     EXPECT_EQ(vars, (QStringList{"2026", "6", "", "总仓"}));
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/cli.h"
+#include "app/clijson.h"
 #include "data/parameters.h"
 #include "data/session.h"
 #include "support/cliargs.h"
@@ -112,6 +113,91 @@ TEST_P(PosCli, TicketsFromAFileThenTheCheckAndTheCash) {
     EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM POS单").toInt(), 0);
     EXPECT_EQ(bdb->scalar("SELECT COUNT(*) FROM POS单子表").toInt(), 0);
 
+    EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
+}
+
+// Every field of the ticket file, as the reader declares them, given a value
+// of the wrong JSON type: refused naming the ticket, the line and the field,
+// and nothing of the file is posted (the first ticket is good and stays
+// unpaid: the file is read whole before anything is paid).
+TEST_P(PosCli, AValueOfTheWrongTypeInAnyFieldRefusesTheWholeFile) {
+    const QJsonObject line{{"code", "1001"}, {"quantity", 2}, {"discount", 0.9}};
+    // Figures may come as the texts the boxes take.
+    const QJsonObject textLine{{"code", "1002"}, {"quantity", "3"}, {"discount", "1"}};
+    const QJsonObject good{{"type", "销货"},    {"warehouse", "门市库"},
+                           {"account", "现金"}, {"lines", QJsonArray{line, textLine}},
+                           {"discount", 0.95},  {"roundOff", 0.1},
+                           {"park", false},     {"paid", 50}};
+    const QString books =
+        "SELECT (SELECT COUNT(*) FROM 库存明细表), (SELECT COUNT(*) FROM 帐户收支明细表), "
+        "(SELECT COUNT(*) FROM POS单), (SELECT SUM(数量) FROM 当前库存表), (SELECT SUM(金额) FROM "
+        "当前帐户表)";
+    auto stored = [&] {
+        const auto r = bdb->row(books);
+        QStringList v;
+        for (int i = 0; i < 5; ++i) v << r->value(i).toString();
+        return v.join(',');
+    };
+    auto wrongValues = [](TicketValue kind) -> QList<QJsonValue> {
+        switch (kind) {
+            case TicketValue::Text:
+                return {5, true, QJsonValue::Null, QJsonObject{}, QJsonArray{"1001"}};
+            case TicketValue::Choice:
+                return {5, true, QJsonValue::Null, "赠送", QJsonArray{}};
+            case TicketValue::Figure:
+                return {true, false, QJsonValue::Null, QJsonObject{}, QJsonArray{1}, "abc"};
+            case TicketValue::Flag:
+                return {"true", 1, 0, QJsonValue::Null, QJsonObject{}};
+            case TicketValue::Lines:
+                return {QJsonObject{}, "1001", 5, QJsonValue::Null};
+        }
+        return {};
+    };
+    struct Case {
+        QJsonObject ticket;
+        QString says;
+    };
+    QList<Case> cases;
+    for (const TicketField& f : ticketFields()) {
+        for (const QJsonValue& v : wrongValues(f.kind)) {
+            QJsonObject t = good;
+            t.insert(f.key, v);
+            cases << Case{t, QString::fromUtf8(f.caption)};
+        }
+    }
+    for (const TicketField& f : ticketLineFields()) {
+        for (const QJsonValue& v : wrongValues(f.kind)) {
+            QJsonObject l = textLine;
+            l.insert(f.key, v);
+            QJsonObject t = good;
+            t.insert("lines", QJsonArray{line, l});
+            cases << Case{t, QStringLiteral("第2行") + QString::fromUtf8(f.caption)};
+        }
+    }
+    {
+        QJsonObject t = good;
+        t.insert("lines", QJsonArray{line, 1002});
+        cases << Case{t, QStringLiteral("第2行不是一个货品行")};
+    }
+    ASSERT_GT(cases.size(), 40);
+    const QString before = stored();
+    for (const Case& c : cases) {
+        const QByteArray file = QJsonDocument(QJsonArray{good, c.ticket}).toJson(QJsonDocument::Compact);
+        SCOPED_TRACE(file.toStdString());
+        QString out;
+        EXPECT_EQ(run({"pos", "pay", write(file)}, &out), 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("第2张小票：") + c.says)) << out.toStdString();
+        EXPECT_EQ(stored(), before);
+    }
+    // Not a ticket at all.
+    QString out;
+    EXPECT_EQ(run({"pos", "pay", write(R"([{"lines": [{"code": "1001"}]}, 7])")}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("第2张小票：不是一张小票：7"))) << out.toStdString();
+    EXPECT_EQ(stored(), before);
+
+    // The good ticket alone is paid: 2 × 10 + 3 × 3.5, all at 0.95 (1.53 off), 0.10 rounded off.
+    ASSERT_EQ(run({"pos", "pay", write(QJsonDocument(good).toJson())}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("\t28.87\t50.00\t21.13")) << out.toStdString();
     EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
 }
 
