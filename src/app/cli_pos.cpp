@@ -182,6 +182,21 @@ bool onOff(CliContext& c, const QString& option) {
 
 }  // namespace
 
+// The account this workstation's counter takes the money into: shown, or
+// chosen as the counter's 收款帐户 box chooses it (code or name) and kept
+// for the workstation.
+int cliPosAccount(CliContext& c) {
+    PosCounter counter(c.session());
+    if (c.positional.size() > 2) {
+        const PosResult r = counter.setAccount(c.arg(2));
+        if (!r.ok) throw Refusal(r.message);
+        counter.keepAccount();
+    }
+    const PosTicket& t = counter.ticket();
+    *c.out << (t.accountID ? t.accountName : QStringLiteral("请先选择收款帐户")) << Qt::endl;
+    return t.accountID ? 0 : 1;
+}
+
 // This workstation's ticket printer: shown, or set ("" for none).
 int cliPosPrinter(CliContext& c) {
     const QStringList options{QStringLiteral("encoding"), QStringLiteral("drawer"), QStringLiteral("feed"),

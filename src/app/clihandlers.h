@@ -80,6 +80,7 @@ int cliPosParked(CliContext& c);
 int cliPosOpenTicket(CliContext& c);
 int cliPosPrinter(CliContext& c);
 int cliPosOpenDrawer(CliContext& c);
+int cliPosAccount(CliContext& c);
 int cliPosTemplate(CliContext& c);
 
 // Month-end and year-end (cli_period.cpp).

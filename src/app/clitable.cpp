@@ -116,8 +116,8 @@ const QList<CliVerb>& cliTable() {
         "undo 帐户 [--journal ID,…] [--statement ID,…]");
     static const QString kPosUsage = QStringLiteral(
         "用法：pos pay FILE [--print] | pos parked | pos open-ticket [--discard] | pos printer [TARGET] "
-        "[--encoding utf-8|gb18030] [--drawer on|off] [--feed N] [--cut on|off] | pos open-drawer | pos "
-        "template [FILE]");
+        "[--encoding utf-8|gb18030] [--drawer on|off] [--feed N] [--cut on|off] | pos account [NAME] | pos "
+        "open-drawer | pos template [FILE]");
     static const QString kStocktakingUsage = QStringLiteral("用法：stocktaking start|end|fill WAREHOUSE");
     static const QString kUnknownVerb = QStringLiteral("未知的操作：%1");
     const QString kSettingsRight = QStringLiteral("系统参数");
@@ -353,6 +353,10 @@ const QList<CliVerb>& cliTable() {
          "shows or sets this workstation's ticket printer (--drawer: whether a cash drawer hangs on it; "
          "--feed: lines fed before the cut; --cut: whether it cuts)",
          {"encoding", "drawer", "feed", "cut"}, {}, false, cliPosPrinter, usage(kPosUsage)},
+        {"pos", "account", "[NAME]", 0, 1,
+         "shows or chooses (code or name) the account this workstation's counter takes the money into, kept for "
+         "the workstation as the counter's 收款帐户 box keeps it",
+         {}, kPosRight, false, cliPosAccount, usage(kPosUsage)},
         {"pos", "open-drawer", {}, 0, 0, "opens the cash drawer on this workstation's ticket printer", {},
          kPosRight, false, cliPosOpenDrawer, usage(kPosUsage)},
         {"pos", "template", "[FILE]", 0, 1,

@@ -120,6 +120,28 @@ TEST_P(PosCli, TicketsFromAFileThenTheCheckAndTheCash) {
 // of the wrong JSON type: refused naming the ticket, the line and the field,
 // and nothing of the file is posted (the first ticket is good and stays
 // unpaid: the file is read whole before anything is paid).
+// The counter's account from the command line: the set's 零售帐户 until one
+// is chosen, then the chosen one, kept for the workstation; pos pay pays
+// into it as the counter would.
+TEST_P(PosCli, TheWorkstationsAccountIsShownChosenKeptAndPaidInto) {
+    bdb->exec("INSERT INTO 帐户表 (帐户代码, 帐户名称, 帐户类型) VALUES ('YH', '银行', '银行')");
+    QString out;
+    ASSERT_EQ(run({"pos", "account"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), "现金");
+    EXPECT_EQ(run({"pos", "account", "没有的帐户"}, &out), 1);
+    EXPECT_TRUE(out.contains("无此帐户请检查输入！")) << out.toStdString();
+    ASSERT_EQ(run({"pos", "account", "yh"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), "银行");
+    ASSERT_EQ(run({"pos", "account"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), "银行");
+    ASSERT_EQ(run({"pos", "pay", write(R"([{"lines": [{"code": "1001"}]}])")}, &out), 0) << out.toStdString();
+    EXPECT_DOUBLE_EQ(
+        bdb->scalar(
+               "SELECT 金额 FROM 当前帐户表 WHERE 帐户ID = (SELECT ID FROM 帐户表 WHERE 帐户代码 = 'YH')")
+            .toDouble(),
+        10);
+}
+
 TEST_P(PosCli, AValueOfTheWrongTypeInAnyFieldRefusesTheWholeFile) {
     const QJsonObject line{{"code", "1001"}, {"quantity", 2}, {"discount", 0.9}};
     // Figures may come as the texts the boxes take.
