@@ -109,6 +109,25 @@ TEST_P(MasterData, ProductDialogChecksInOrderKeepsTheFieldsForTheNextAndRoundsNu
     EXPECT_EQ(list.model().rowCount(), 2);
 }
 
+// 查找 works at once: it proposes the name column, and Enter in its box finds.
+TEST_P(MasterData, FindInTheProductListProposesTheNameAndFindsAtOnce) {
+    const int type = addType("五金");
+    addProduct("A01", "螺丝", type);
+    addProduct("A02", "垫圈", type);
+    addProduct("A03", "螺母", type);
+    TfrmListProduct list(session(), ListMode::Browse);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    auto* bar = child<TFamSearch>(list, "FamSearch");
+    EXPECT_EQ(child<QComboBox>(bar, "cbbItem")->currentText(), "货品名称");
+    auto* box = child<QLineEdit>(bar, "edtValue");
+    box->setFocus();
+    box->insert("垫");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(list.model().value(list.currentRow(), "货品编号").toString(), "A02");
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+}
+
 TEST_P(MasterData, TheProductPickerOffersActiveProductsAndReturnsTheirFields) {
     const int t = addType("五金");
     addProduct("P1", "停用的", t, 1);
