@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/messages.h"
 #include "data/session.h"
@@ -240,6 +241,21 @@ void TfrmReport::connectButtons() {
             ShowInfo(QStringLiteral("帮助文件不可用！"));
     });
     connect(m_btnexit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TfrmReport::showEvent(QShowEvent* event) {
+    TfrmBase::showEvent(event);
+    if (std::exchange(m_shown, true)) return;
+    // A report opens to be asked: the keys start in its first box.
+    QWidget* first = m_SpeedButton1;
+    if (!m_boxes.isEmpty()) {
+        first = m_boxes.first();
+    } else if (m_edtYear) {
+        first = m_edtYear;
+    } else if (m_pdate1) {
+        first = m_pdate1;
+    }
+    first->setFocus(Qt::TabFocusReason);
 }
 
 TfrmReport::~TfrmReport() {

@@ -13,11 +13,13 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QValidator>
@@ -125,6 +127,16 @@ bool aCellBecame(const QList<QStringList>& before, const QList<QStringList>& aft
     return false;
 }
 
+// Answers from the queue; with none queued, 是 only to the question that
+// lets a window close.
+struct WalkMessages : ScriptedMessages {
+    bool askYesNo(const QString& text) override {
+        if (!answers.isEmpty()) return ScriptedMessages::askYesNo(text);
+        questions << text;
+        return text == QStringLiteral("确定要取消编辑吗？");
+    }
+};
+
 class ClerkWalk : public BooksTest {
 protected:
     void SetUp() override {
@@ -188,13 +200,30 @@ protected:
                                        "actCloseAll"};
         return names.contains(action);
     }
-    // Runs every action of the table; `each` sees every child window it opened.
-    void forEveryTabWindow(const std::function<void(const ActionDef&, QWidget*)>& each) {
+    // Runs every action of the table; `each` sees every child window it
+    // opened. A modal window an action opens goes to `modal`, or is closed.
+    void forEveryTabWindow(const std::function<void(const ActionDef&, QWidget*)>& each,
+                           const std::function<void(QDialog*)>& modal = {}) {
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            if (modal && !d->property("seen").toBool()) {
+                d->setProperty("seen", true);
+                watch.stop();
+                modal(d);
+                watch.start();
+            }
+            if (d->isVisible()) d->reject();
+        });
         for (const ActionDef& a : actionTable()) {
             if (a.isSeparator() || skipped(a.name)) continue;
             SCOPED_TRACE(a.name.toStdString());
             const QList<QWidget*> before = main->childWindows();
+            watch.start();
             main->runAction(a.name);
+            watch.stop();
             for (QWidget* w : main->childWindows()) {
                 if (!before.contains(w)) each(a, w);
                 if (HasFatalFailure()) return;
@@ -206,7 +235,7 @@ protected:
 
     std::unique_ptr<ScopedActions> actions;
     std::unique_ptr<TfrmMain> main;
-    ScriptedMessages msgs;
+    WalkMessages msgs;
     int w1 = 0, w2 = 0, g1 = 0, g2 = 0, customer = 0, dept = 0, bank = 0;
 };
 
@@ -299,7 +328,6 @@ TEST_P(ClerkWalk, EveryTabWindowSetsABoxAndQueriesByKeysAlone) {
             from && !qobject_cast<TfrmReport*>(w)) {
             for (int i = 0; i < 30 && focus() != from; ++i) press(Qt::Key_Tab);
             ASSERT_EQ(focus(), from) << focusName().toStdString();
-            QTest::keyClick(from, Qt::Key_Home);
             QTest::keyClicks(from, "20260601");
             press(Qt::Key_Return);
             EXPECT_EQ(from->date(), QDate(2026, 6, 1));
@@ -328,22 +356,28 @@ TEST_P(ClerkWalk, EveryTabWindowSetsABoxAndQueriesByKeysAlone) {
         if (q->box) EXPECT_EQ(q->queriedWith(), value);
         if (q->box && q->expected(value) != all) filtered << w->windowTitle();
 
-        // Enter walks from the box to 查询 and presses it.
+        // Enter walks from the box to 查询 and presses it; F5 runs it again
+        // with what the box says then.
         if (q->box) {
+            QString other = value;
+            for (int i = 0; i < q->box->count(); ++i) {
+                if (q->box->itemText(i) != value) other = q->box->itemText(i);
+            }
             q->box->setFocus(Qt::TabFocusReason);
-            typeOver(QString());
+            typeOver(other);
             for (int i = 0; i < 20 && focus() != q->query; ++i) {
                 press(Qt::Key_Return);
                 ASSERT_TRUE(inside(w, focus())) << "Enter left the window: " << focusName().toStdString();
             }
             ASSERT_EQ(focus(), q->query);
             press(Qt::Key_Return);
-            EXPECT_EQ(q->shown(), all);
-            // F5 runs the query again with what the box says now.
+            EXPECT_EQ(q->shown(), q->expected(other));
+            EXPECT_EQ(q->queriedWith(), other);
             q->box->setFocus(Qt::TabFocusReason);
             typeOver(value);
             press(Qt::Key_F5);
             EXPECT_EQ(q->shown(), q->expected(value));
+            EXPECT_EQ(q->queriedWith(), value);
         }
         (void)a;
     });
@@ -421,6 +455,11 @@ struct DialogSeen {
 // In a record dialog: the focus starts in a box; the first box that takes
 // typing gets a value, and Enter walks on and saves it.
 void keepWhatIsTyped(QDialog* d, Database& db, ScriptedMessages& msgs, DialogSeen& seen) {
+    // Enter walks on; a memo keeps its Enter, and Tab leaves it.
+    auto next = [] {
+        const bool memo = qobject_cast<QPlainTextEdit*>(focus()) || qobject_cast<QTextEdit*>(focus());
+        press(memo ? Qt::Key_Tab : Qt::Key_Return);
+    };
     auto* e = qobject_cast<TfrmBaseEdit*>(d);
     ASSERT_TRUE(e) << d->metaObject()->className();
     seen.what = QString::fromUtf8(d->metaObject()->className()) + QLatin1Char(' ') + d->windowTitle();
@@ -429,8 +468,7 @@ void keepWhatIsTyped(QDialog* d, Database& db, ScriptedMessages& msgs, DialogSee
     EXPECT_FALSE(qobject_cast<QAbstractButton*>(focus()) && !qobject_cast<QCheckBox*>(focus()))
         << "starts on a button: " << focusName().toStdString();
     QWidget* start = focus();
-    for (int i = 0; i < 30 && !takesTyping(focus()) && !qobject_cast<QPushButton*>(focus()); ++i)
-        press(Qt::Key_Return);
+    for (int i = 0; i < 30 && !takesTyping(focus()) && !qobject_cast<QPushButton*>(focus()); ++i) next();
     if (!takesTyping(focus())) {
         d->reject();
         return;
@@ -438,13 +476,18 @@ void keepWhatIsTyped(QDialog* d, Database& db, ScriptedMessages& msgs, DialogSee
     const QString table = e->tableName();
     const QString value = valueFor(focus());
     const auto before = tableRows(db, table);
+    const auto entries = [&] {
+        return db.scalar("SELECT COUNT(*) FROM 系统日志 WHERE 操作 = '修改并保存记录'").toInt();
+    };
+    const int logged = entries();
     typeOver(value);
     msgs.answers.enqueue(false);  // 保存成功是否继续新增！
-    for (int i = 0; i < 40 && d->isVisible(); ++i) press(Qt::Key_Return);
+    for (int i = 0; i < 40 && d->isVisible(); ++i) next();
     ASSERT_FALSE(d->isVisible()) << "not saved: " << msgs.infos.join('|').toStdString() << " from "
                                  << start->objectName().toStdString();
     EXPECT_TRUE(aCellBecame(before, tableRows(db, table), value))
         << value.toStdString() << " not stored in " << table.toStdString();
+    EXPECT_EQ(entries(), logged + 1) << "one entry for the change";
     seen.typed = true;
 }
 
@@ -454,77 +497,63 @@ TEST_P(ClerkWalk, EveryRecordDialogStartsInABoxAndKeepsWhatIsTyped) {
               {w1, g1});
     start();
     QList<DialogSeen> seen;
-    // Dialogs the action table opens by themselves (系统参数, 企业信息).
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || d->property("seen").toBool()) return;
-        d->setProperty("seen", true);
-        if (!qobject_cast<TfrmBaseEdit*>(d)) {
-            d->reject();
-            return;
-        }
-        watch.stop();
-        DialogSeen s;
-        keepWhatIsTyped(d, db(), msgs, s);
-        seen << s;
-        if (d->isVisible()) d->reject();
-        watch.start();
-    });
-    watch.start();
-    forEveryTabWindow([&](const ActionDef&, QWidget* w) {
-        auto* list = qobject_cast<TfrmBaseList*>(w);
-        if (!list || qobject_cast<TfrmDocumentList*>(w)) return;
-        SCOPED_TRACE(list->windowTitle().toStdString());
-        watch.stop();
-        auto open = [&](QPushButton* b) {
-            if (!b || !b->isVisible() || !b->isEnabled()) return;
-            SCOPED_TRACE(b->text().toStdString());
-            DialogSeen s;
-            whenModal([&](QDialog* d) {
-                // Untouched, Esc leaves it without a question.
-                const int asked = int(msgs.questions.size());
-                keepWhatIsTyped(d, db(), msgs, s);
-                if (d->isVisible()) {
-                    press(Qt::Key_Escape);
-                    EXPECT_EQ(msgs.questions.size(), asked);
+    forEveryTabWindow(
+        [&](const ActionDef&, QWidget* w) {
+            auto* list = qobject_cast<TfrmBaseList*>(w);
+            if (!list || qobject_cast<TfrmDocumentList*>(w)) return;
+            SCOPED_TRACE(list->windowTitle().toStdString());
+            auto open = [&](QPushButton* b) {
+                if (!b || !b->isVisible() || !b->isEnabled()) return;
+                SCOPED_TRACE(b->text().toStdString());
+                DialogSeen s;
+                whenModal([&](QDialog* d) {
+                    // Untouched, Esc leaves it without a question.
+                    const int asked = int(msgs.questions.size());
+                    keepWhatIsTyped(d, db(), msgs, s);
+                    if (d->isVisible()) {
+                        press(Qt::Key_Escape);
+                        EXPECT_EQ(msgs.questions.size(), asked);
+                    }
+                    if (d->isVisible()) d->reject();
+                });
+                b->click();
+                cancelPendingModalHandlers();
+                if (!s.what.isEmpty()) seen << s;
+            };
+            if (list->model().rowCount() > 0) open(list->findChild<QPushButton*>(QStringLiteral("btnEdit")));
+            // The balance dialogs of the lists.
+            for (const char* name : {"btnQCYE", "Button1"}) {
+                if (auto* b = list->findChild<QPushButton*>(QString::fromUtf8(name));
+                    b && list->model().rowCount() > 0) {
+                    list->setCurrentRow(list->model().rowCount() - 1);
+                    open(b);
                 }
-                if (d->isVisible()) d->reject();
-            });
-            b->click();
-            cancelPendingModalHandlers();
-            if (!s.what.isEmpty()) seen << s;
-        };
-        if (list->model().rowCount() > 0) open(list->findChild<QPushButton*>(QStringLiteral("btnEdit")));
-        // The balance dialogs of the lists.
-        for (const char* name : {"btnQCYE", "Button1"}) {
-            if (auto* b = list->findChild<QPushButton*>(QString::fromUtf8(name));
-                b && list->model().rowCount() > 0) {
-                list->setCurrentRow(list->model().rowCount() - 1);
-                open(b);
             }
-        }
-        // A new record: the focus starts in a box, and Esc leaves it unasked.
-        if (auto* add = list->findChild<QPushButton*>(QStringLiteral("btnAddNew"));
-            add && add->isVisible() && add->isEnabled()) {
-            bool opened = false;
-            const int asked = int(msgs.questions.size());
-            whenModal([&](QDialog* d) {
-                opened = true;
-                ASSERT_TRUE(QTest::qWaitFor([&] { return focus() && focus()->window() == d; }, 1000));
-                EXPECT_FALSE(qobject_cast<QPushButton*>(focus())) << focusName().toStdString();
-                press(Qt::Key_Escape);
-                if (d->isVisible()) d->reject();
-            });
-            add->click();
-            cancelPendingModalHandlers();
-            EXPECT_TRUE(opened);
-            EXPECT_EQ(msgs.questions.size(), asked) << msgs.questions.join('|').toStdString();
-        }
-        watch.start();
-    });
-    watch.stop();
+            // A new record: the focus starts in a box, and Esc leaves it unasked.
+            if (auto* add = list->findChild<QPushButton*>(QStringLiteral("btnAddNew"));
+                add && add->isVisible() && add->isEnabled()) {
+                bool opened = false;
+                const int asked = int(msgs.questions.size());
+                whenModal([&](QDialog* d) {
+                    opened = true;
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return focus() && focus()->window() == d; }, 1000));
+                    EXPECT_FALSE(qobject_cast<QPushButton*>(focus())) << focusName().toStdString();
+                    press(Qt::Key_Escape);
+                    if (d->isVisible()) d->reject();
+                });
+                add->click();
+                cancelPendingModalHandlers();
+                EXPECT_TRUE(opened);
+                EXPECT_EQ(msgs.questions.size(), asked) << msgs.questions.join('|').toStdString();
+            }
+        },
+        [&](QDialog* d) {
+            // Dialogs the action table opens by themselves (系统参数, 企业信息).
+            if (!qobject_cast<TfrmBaseEdit*>(d)) return;
+            DialogSeen s;
+            keepWhatIsTyped(d, db(), msgs, s);
+            seen << s;
+        });
     QStringList typed;
     for (const DialogSeen& s : seen) {
         if (s.typed) typed << s.what;
