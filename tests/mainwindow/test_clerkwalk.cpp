@@ -178,6 +178,8 @@ protected:
         bank = account("工行");
         db().exec("INSERT INTO 出入库类型表 (出入库类型, 出入库, 排序) VALUES ('其他入库', '入库', 1)");
         db().exec("INSERT INTO 收支类型表 (收支类型, 收支, 排序) VALUES ('货款', '收入', 1)");
+        const qint64 type = db().insert("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('五金', 1)");
+        db().exec("UPDATE 货品表 SET 类别ID = ?", {type});
     }
     // Actions that open no window of ours here: another program, the web,
     // the lock, the change of user, and the procedures that change the books.
@@ -241,60 +243,65 @@ protected:
 
 // ---- Tab windows: a box and 查询 by keys ----
 
-// What a query window shows and what its logic gives for a box's value.
+// What a query window shows, and what its logic gives for a value of one
+// of its boxes (the others as they stand).
 struct QueryWindow {
-    QWidget* window;
     QPushButton* query;
-    QComboBox* box;  // the first box of the query panel
+    QList<QComboBox*> boxes;  // in the order of the declaration's keys
+    QStringList keys;
     std::function<QStringList()> shown;
-    std::function<QStringList(const QString& value)> expected;
-    std::function<QString()> queriedWith;  // the value of that box in the last query
+    std::function<QStringList(int box, const QString& value)> expected;
+    std::function<QString(int box)> queriedWith;  // the box's value in the last query
 };
 
 std::optional<QueryWindow> queryWindowOf(Session& s, QWidget* w) {
     auto* button = w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"));
     if (!button) return std::nullopt;
-    QComboBox* box = nullptr;
+    QList<QComboBox*> combos;
     for (QComboBox* c : w->findChildren<QComboBox*>()) {
-        if (c->isEditable() && c->objectName() != QLatin1String("cbbSHR")) {
-            box = c;
-            break;
-        }
+        if (c->isEditable() && c->objectName() != QLatin1String("cbbSHR")) combos << c;
     }
     if (auto* r = qobject_cast<TfrmReport*>(w)) {
-        if (r->def().boxes.isEmpty()) box = nullptr;
-        const QString key = r->def().boxes.isEmpty() ? QString() : r->def().boxes.first().key;
-        return QueryWindow{w,
-                           button,
-                           box,
+        QStringList keys;
+        for (const ReportBox& b : r->def().boxes) {
+            keys << b.key;
+            // A box the query cannot go without holds its first choice.
+            if (!b.requiredMessage.isEmpty() && combos.size() >= keys.size() &&
+                combos[keys.size() - 1]->count())
+                combos[keys.size() - 1]->setEditText(combos[keys.size() - 1]->itemText(0));
+        }
+        return QueryWindow{button,
+                           combos.mid(0, keys.size()),
+                           keys,
                            [r] { return rowsOf(r->model()); },
-                           [&s, r, key](const QString& value) {
+                           [&s, r, keys](int box, const QString& value) {
                                ReportParams p = r->currentParams();
-                               if (!key.isEmpty()) p.boxes.insert(key, BoxValue{value});
+                               p.boxes.insert(keys[box], BoxValue{value});
                                ReportModel m(s, r->def());
                                m.open(p);
                                return rowsOf(m);
                            },
-                           [r, key] { return r->model().params().boxes.value(key).text; }};
+                           [r, keys](int box) { return r->model().params().boxes.value(keys[box]).text; }};
     }
     if (auto* l = qobject_cast<TfrmDocumentList*>(w)) {
-        const QString key = l->def().boxes.isEmpty() ? QString() : l->def().boxes.first().key;
-        return QueryWindow{w,
-                           button,
-                           box,
+        QStringList keys;
+        for (const DocListBox& b : l->def().boxes) keys << b.key;
+        return QueryWindow{button,
+                           combos.mid(0, keys.size()),
+                           keys,
                            [l] { return rowsOf(l->model()); },
-                           [&s, l, key](const QString& value) {
+                           [&s, l, keys](int box, const QString& value) {
                                DocListParams p = l->currentParams();
-                               p.boxes.insert(key, value);
+                               p.boxes.insert(keys[box], value);
                                ListModel m(s.db());
                                m.setQuery(documentListQuery(l->def()));
                                m.query().filter = documentListCondition(s.db(), l->def(), p);
                                m.open();
                                return rowsOf(m);
                            },
-                           [l, key] {
+                           [l, keys](int box) {
                                const QVariantList binds = l->model().query().filter.binds;
-                               const QString typed = l->currentParams().boxes.value(key);
+                               const QString typed = l->currentParams().boxes.value(keys[box]);
                                return std::any_of(
                                           binds.begin(), binds.end(),
                                           [&](const QVariant& b) { return b.toString().contains(typed); })
@@ -310,20 +317,24 @@ TEST_P(ClerkWalk, EveryTabWindowSetsABoxAndQueriesByKeysAlone) {
     someBooks();
     goLive({{w1, g1, 10, 2}, {w2, g2, 5, 3}});
     receive(w1, {{g1, 4, 2}});
+    receive(w2, {{g2, 2, 3}});
     issue(w2, {{g2, 1, 3}});
+    const int other = partner("客户丙");
     const QString sale = tradeBill(QStringLiteral("销售出货单"), w1, customer, {{g1, 2, 5}}, 0, dept);
     ASSERT_TRUE(approve(sale).ok);
+    const QString sale2 = tradeBill(QStringLiteral("销售出货单"), w2, other, {{g2, 1, 6}});
+    ASSERT_TRUE(approve(sale2).ok);
     start();
     QStringList queried, filtered;
-    forEveryTabWindow([&](const ActionDef& a, QWidget* w) {
-        const auto q = queryWindowOf(session(), w);
+    forEveryTabWindow([&](const ActionDef&, QWidget* w) {
+        auto q = queryWindowOf(session(), w);
         if (!q) return;
         SCOPED_TRACE(w->windowTitle().toStdString());
         queried << w->windowTitle();
         EXPECT_EQ(q->query->text(), QStringLiteral("查询(&Q)"));
         // Opened as a tab, the window has the keyboard.
         ASSERT_TRUE(QTest::qWaitFor([&] { return inside(w, focus()); }, 1000)) << focusName().toStdString();
-        // The documents of June: the start date typed in its box.
+        // The documents of June: the start date typed in its box, approved ones.
         if (auto* from = w->findChild<QDateEdit*>(QStringLiteral("pdate1"));
             from && !qobject_cast<TfrmReport*>(w)) {
             for (int i = 0; i < 30 && focus() != from; ++i) press(Qt::Key_Tab);
@@ -331,62 +342,77 @@ TEST_P(ClerkWalk, EveryTabWindowSetsABoxAndQueriesByKeysAlone) {
             QTest::keyClicks(from, "20260601");
             press(Qt::Key_Return);
             EXPECT_EQ(from->date(), QDate(2026, 6, 1));
+            // The approved ones: Space ticks 已审核.
+            auto* approved = child<QCheckBox>(w, "chkSH");
+            for (int i = 0; i < 30 && focus() != approved; ++i) press(Qt::Key_Tab);
+            ASSERT_EQ(focus(), approved) << focusName().toStdString();
+            press(Qt::Key_Space);
+            EXPECT_TRUE(approved->isChecked());
         }
-        // A value of the first box that leaves rows out, where the books have one.
+        // A box and a value of it that leave rows out, where the books have
+        // one; else the first box's first choice.
+        int box = q->boxes.isEmpty() ? -1 : 0;
         QString value;
-        const QStringList all = q->expected(QString());
-        if (q->box) {
-            for (int i = 0; i < q->box->count() && value.isEmpty(); ++i) {
-                const QStringList some = q->expected(q->box->itemText(i));
-                if (!some.isEmpty() && some != all) value = q->box->itemText(i);
+        QStringList all;
+        for (int b = 0; b < q->boxes.size() && value.isEmpty(); ++b) {
+            all = q->expected(b, q->boxes[b]->currentText());
+            for (int i = 0; i < q->boxes[b]->count() && value.isEmpty(); ++i) {
+                const QStringList some = q->expected(b, q->boxes[b]->itemText(i));
+                if (!some.isEmpty() && some != all) {
+                    box = b;
+                    value = q->boxes[b]->itemText(i);
+                }
             }
-            if (value.isEmpty() && q->box->count() > 0) value = q->box->itemText(0);
+        }
+        if (box >= 0 && value.isEmpty()) value = q->boxes[box]->currentText();
+        QComboBox* combo = box >= 0 ? q->boxes[box] : nullptr;
+        if (combo) {
             // Tab walks to the box without leaving the window.
-            for (int i = 0; i < 40 && !inside(q->box, focus()); ++i) {
+            for (int i = 0; i < 40 && !inside(combo, focus()); ++i) {
                 press(Qt::Key_Tab);
                 ASSERT_TRUE(inside(w, focus())) << "Tab left the window: " << focusName().toStdString();
             }
-            ASSERT_TRUE(inside(q->box, focus())) << focusName().toStdString();
+            ASSERT_TRUE(inside(combo, focus())) << focusName().toStdString();
             typeOver(value);
         }
+        const auto expected = [&](const QString& v) { return combo ? q->expected(box, v) : q->shown(); };
         // Alt+Q from the box runs 查询 with what it holds.
         press(Qt::Key_Q, Qt::AltModifier);
         QTest::qWait(200);  // the button shows itself pressed first
-        EXPECT_EQ(q->shown(), q->expected(value)) << msgs.infos.join('|').toStdString();
-        if (q->box) EXPECT_EQ(q->queriedWith(), value);
-        if (q->box && q->expected(value) != all) filtered << w->windowTitle();
+        EXPECT_EQ(q->shown(), expected(value)) << msgs.infos.join('|').toStdString();
+        if (!combo) return;
+        EXPECT_EQ(q->queriedWith(box), value);
+        if (expected(value) != all) filtered << w->windowTitle();
 
         // Enter walks from the box to 查询 and presses it; F5 runs it again
         // with what the box says then.
-        if (q->box) {
-            QString other = value;
-            for (int i = 0; i < q->box->count(); ++i) {
-                if (q->box->itemText(i) != value) other = q->box->itemText(i);
-            }
-            q->box->setFocus(Qt::TabFocusReason);
-            typeOver(other);
-            for (int i = 0; i < 20 && focus() != q->query; ++i) {
-                press(Qt::Key_Return);
-                ASSERT_TRUE(inside(w, focus())) << "Enter left the window: " << focusName().toStdString();
-            }
-            ASSERT_EQ(focus(), q->query);
-            press(Qt::Key_Return);
-            EXPECT_EQ(q->shown(), q->expected(other));
-            EXPECT_EQ(q->queriedWith(), other);
-            q->box->setFocus(Qt::TabFocusReason);
-            typeOver(value);
-            press(Qt::Key_F5);
-            EXPECT_EQ(q->shown(), q->expected(value));
-            EXPECT_EQ(q->queriedWith(), value);
+        QString second = value;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemText(i) != value) second = combo->itemText(i);
         }
-        (void)a;
+        combo->setFocus(Qt::TabFocusReason);
+        typeOver(second);
+        for (int i = 0; i < 20 && focus() != q->query; ++i) {
+            press(Qt::Key_Return);
+            ASSERT_TRUE(inside(w, focus())) << "Enter left the window: " << focusName().toStdString();
+        }
+        ASSERT_EQ(focus(), q->query);
+        press(Qt::Key_Return);
+        EXPECT_EQ(q->shown(), expected(second));
+        EXPECT_EQ(q->queriedWith(box), second);
+        combo->setFocus(Qt::TabFocusReason);
+        typeOver(value);
+        press(Qt::Key_F5);
+        EXPECT_EQ(q->shown(), expected(value));
+        EXPECT_EQ(q->queriedWith(box), value);
     });
-    // Every report, 短缺物资表 and the document lists were among them.
+    // Every report, 物资短缺表 and the document lists were among them.
     EXPECT_GT(queried.size(), 40) << queried.join(' ').toStdString();
-    for (const char* title : {"当前库存表", "短缺物资表", "仓库汇总表", "入库单查询", "出货单查询"})
-        EXPECT_TRUE(queried.contains(QString::fromUtf8(title))) << title;
-    // The books leave rows out by the box in the core windows.
-    for (const char* title : {"当前库存表", "仓库明细表", "入库单查询", "出货单查询"})
+    for (const char* title : {"当前库存表", "物资短缺表", "库存汇总表", "入库单查询", "出货单查询"})
+        EXPECT_TRUE(queried.contains(QString::fromUtf8(title)))
+            << title << " among " << queried.join(' ').toStdString();
+    // The books leave rows out by a box in the core windows.
+    for (const char* title : {"当前库存表", "库存汇总表", "入库单查询", "出货单查询"})
         EXPECT_TRUE(filtered.contains(QString::fromUtf8(title)))
             << title << ": " << filtered.join(' ').toStdString();
 }
@@ -483,7 +509,7 @@ void keepWhatIsTyped(QDialog* d, Database& db, ScriptedMessages& msgs, DialogSee
     typeOver(value);
     msgs.answers.enqueue(false);  // 保存成功是否继续新增！
     for (int i = 0; i < 40 && d->isVisible(); ++i) next();
-    ASSERT_FALSE(d->isVisible()) << "not saved: " << msgs.infos.join('|').toStdString() << " from "
+    EXPECT_FALSE(d->isVisible()) << "not saved: " << msgs.infos.join('|').toStdString() << " from "
                                  << start->objectName().toStdString();
     EXPECT_TRUE(aCellBecame(before, tableRows(db, table), value))
         << value.toStdString() << " not stored in " << table.toStdString();
