@@ -180,6 +180,7 @@ protected:
         db().exec("INSERT INTO 收支类型表 (收支类型, 收支, 排序) VALUES ('货款', '收入', 1)");
         const qint64 type = db().insert("INSERT INTO 货品类别表 (类别名称, 排序) VALUES ('五金', 1)");
         db().exec("UPDATE 货品表 SET 类别ID = ?", {type});
+        db().exec("UPDATE 帐户表 SET 币种ID = (SELECT MIN(ID) FROM 币种表), 帐户类型 = '现金'");
     }
     // Actions that open no window of ours here: another program, the web,
     // the lock, the change of user, and the procedures that change the books.
@@ -546,7 +547,11 @@ TEST_P(ClerkWalk, EveryRecordDialogStartsInABoxAndKeepsWhatIsTyped) {
                 cancelPendingModalHandlers();
                 if (!s.what.isEmpty()) seen << s;
             };
-            if (list->model().rowCount() > 0) open(list->findChild<QPushButton*>(QStringLiteral("btnEdit")));
+            // The last row: the first may be a record kept by the system (the retail customer).
+            if (list->model().rowCount() > 0) {
+                list->setCurrentRow(list->model().rowCount() - 1);
+                open(list->findChild<QPushButton*>(QStringLiteral("btnEdit")));
+            }
             // The balance dialogs of the lists.
             for (const char* name : {"btnQCYE", "Button1"}) {
                 if (auto* b = list->findChild<QPushButton*>(QString::fromUtf8(name));
@@ -588,7 +593,8 @@ TEST_P(ClerkWalk, EveryRecordDialogStartsInABoxAndKeepsWhatIsTyped) {
          {"TfrmXJQCYE", "TfrmEditYSYFYE", "TfrmEditProduct", "TfrmEditCompany", "TfrmEditAccount",
           "TfrmEditCode", "TfrmEditQCKC", "TfrmSystemEdit", "TfrmCompanyInfo"}) {
         EXPECT_TRUE(
-            std::any_of(typed.begin(), typed.end(), [&](const QString& s) { return s.startsWith(kind); }))
+            std::any_of(typed.begin(), typed.end(),
+                        [&](const QString& s) { return s.startsWith(QStringLiteral("lanyi::") + kind); }))
             << kind << " among\n"
             << typed.join('\n').toStdString();
     }
@@ -619,13 +625,19 @@ TEST_P(ClerkWalk, EveryListsAddChangeAndDeleteWritesOneLogEntry) {
             for (int i = 0; i < 40 && !qobject_cast<QPushButton*>(focus()); ++i) {
                 QWidget* f = focus();
                 if (isLookupEdit(f) && qobject_cast<QLineEdit*>(f)->text().isEmpty()) {
+                    // The n-th record of the picker for the n-th record added,
+                    // once the picker has the keyboard.
                     whenModal(
-                        [](QDialog* picker) {
-                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                            (void)picker;
+                        [n](QDialog* picker) {
+                            EXPECT_TRUE(QTest::qWaitFor(
+                                [&] { return focus() && focus()->window() == picker; }, 1000));
+                            for (int k = 1; k < n; ++k) QTest::keyClick(focus(), Qt::Key_Down);
+                            QTest::keyClick(focus(), Qt::Key_Return);
                         },
                         d);
                     press(Qt::Key_F4);
+                    // The dialog has the keyboard again once the picker closed.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return focus() && focus()->window() == d; }, 1000));
                 } else if (auto* e = qobject_cast<QLineEdit*>(f);
                            e && !isLookupEdit(f) && !e->isReadOnly() && e->text().isEmpty()) {
                     typeOver(e->validator() ? QStringLiteral("1") : text);
@@ -677,7 +689,7 @@ TEST_P(ClerkWalk, EveryListsAddChangeAndDeleteWritesOneLogEntry) {
         done << list->windowTitle();
     });
     for (const char* title : {"部门", "员工", "货品类别", "货品资料", "仓库", "往来单位", "出入库类型",
-                              "帐户", "期初库存", "用户设置", "角色权限"})
+                              "帐户", "期初库存", "用户", "用户角色"})
         EXPECT_TRUE(done.contains(QString::fromUtf8(title)))
             << title << " among " << done.join(' ').toStdString();
 }
