@@ -90,9 +90,15 @@ TEST_P(Settings, PickerButtonsAreOutOfTheWalkAndF4Picks) {
     whenModal(
         [&](QDialog* picker) {
             picked = true;
-            // Enter in the picker's rows takes the current one.
+            // Enter in the picker's rows takes the current one, once it has the keyboard.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return QApplication::focusWidget() && QApplication::focusWidget()->window() == picker;
+                },
+                1000));
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : picker,
                             Qt::Key_Return);
+            if (picker->isVisible()) picker->reject();
         },
         &dlg);
     child<QLineEdit>(dlg, "edtCHCK")->setFocus();
