@@ -75,8 +75,8 @@ void TfrmListActor::Delete() {
             return;
         }
         if (!AskYesNo(QStringLiteral("确定要删除吗"))) return;
-        deleteRole(session()->db(), id);
-        session()->log(title(), QStringLiteral("删除记录"));
+        const AuditEntry log = auditEntry(*session(), title(), QStringLiteral("删除记录"));
+        deleteRole(session()->db(), id, &log);
         // The row after the deleted one takes its place.
         const qint64 next = model().keyAt(row + 1 < model().rowCount() ? row + 1 : row - 1);
         setCurrentRow(controller().refreshKeeping(next));

@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -19,13 +20,34 @@ namespace lanyi {
 
 namespace {
 
+// The button is for the mouse, as in the look-up boxes: Enter and Tab walk
+// the boxes, F4 in the box picks.
 QToolButton* pickerButton(const QString& name, const QString& hint, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(QStringLiteral("…"));
     b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+
+class F4Picks : public QObject {
+public:
+    F4Picks(QLineEdit* box, QToolButton* button) : QObject(box), m_button(button) {
+        box->installEventFilter(this);
+        box->setToolTip(button->toolTip() + QStringLiteral("（F4 选择）"));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F4) return false;
+        m_button->click();
+        return true;
+    }
+
+private:
+    QToolButton* m_button;
+};
 
 QWidget* boxWithButton(QLineEdit* box, QToolButton* button, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -112,6 +134,8 @@ TfrmSystemEdit::TfrmSystemEdit(Session& session, QWidget* parent)
 
     connect(m_edtCHCK, &QLineEdit::editingFinished, this, &TfrmSystemEdit::lookUpWarehouse);
     connect(m_edtSKZH, &QLineEdit::editingFinished, this, &TfrmSystemEdit::lookUpAccount);
+    new F4Picks(m_edtCHCK, m_btn1);
+    new F4Picks(m_edtSKZH, m_btn2);
     connect(m_btn1, &QToolButton::clicked, this, &TfrmSystemEdit::pickWarehouse);
     connect(m_btn2, &QToolButton::clicked, this, &TfrmSystemEdit::pickAccount);
     setMinimumWidth(380);
@@ -169,7 +193,7 @@ bool TfrmSystemEdit::CheckData() {
 
 bool TfrmSystemEdit::SaveData() {
     try {
-        saveParameters(m_session->db(), record());
+        saveParameters(m_session->db(), record(), saveLogEntry());
         return true;
     } catch (const Refusal& r) {
         ShowInfo(r.message());
@@ -359,7 +383,7 @@ bool TfrmCompanyInfo::CheckData() {
 
 bool TfrmCompanyInfo::SaveData() {
     try {
-        saveCompany(m_session->db(), record());
+        saveCompany(m_session->db(), record(), saveLogEntry());
         return true;
     } catch (const Refusal& r) {
         ShowInfo(r.message());

@@ -69,7 +69,7 @@ QString parameterInputError(Database& db, const ParameterRecord& changed) {
     return {};
 }
 
-void saveParameters(Database& db, const ParameterRecord& p) {
+void saveParameters(Database& db, const ParameterRecord& p, const AuditEntry* log) {
     {
         Transaction t(db);
         // Checked inside the write, so a go-live on another workstation in
@@ -84,6 +84,7 @@ void saveParameters(Database& db, const ParameterRecord& p) {
                 {p.allowNegativeStock ? 1 : 0, p.allowEditOutPrice ? 1 : 0, p.decimals, p.warehouseID,
                  p.accountID, roundHalfAway(p.roundingLimit, 2), p.slipHeader, p.slipFooter,
                  p.idleLockMinutes, p.tradeEnabled ? 1 : 0, p.partnerLastPrice ? 1 : 0});
+        writeLogEntry(db, log);
         t.commit();
     }
 }
@@ -129,13 +130,16 @@ QString companyInputError(const CompanyRecord& c) {
     return QString();
 }
 
-void saveCompany(Database& db, const CompanyRecord& c) {
+void saveCompany(Database& db, const CompanyRecord& c, const AuditEntry* log) {
     if (const QString e = companyInputError(c); !e.isEmpty()) throw Refusal(e);
+    Transaction t(db);
     db.exec(QStringLiteral("UPDATE 企业信息表 SET 公司名称 = ?, 电话 = ?, 传真 = ?, 地址 = ?, 邮编 = ?, "
                            "Email = ?, 网址 = ?, "
                            "开户银行 = ?, 银行帐号 = ?, 税号 = ?, 联系人 = ?, 手机 = ?"),
             {c.name, c.phone, c.fax, c.address, c.zip, c.email, c.web, c.bank, c.bankAccount, c.taxNumber,
              c.contact, c.mobile});
+    writeLogEntry(db, log);
+    t.commit();
 }
 
 // ---- By name ---------------------------------------------------------------
@@ -222,8 +226,9 @@ void setSetting(Session& session, const QString& name, const QString& value) {
         if (name == QString::fromUtf8(t.name)) {
             CompanyRecord c = CompanyRecord::read(db);
             c.*(t.member) = value;
-            saveCompany(db, c);
-            session.log(QStringLiteral("企业信息"), QStringLiteral("修改并保存记录"));
+            const AuditEntry log =
+                auditEntry(session, QStringLiteral("企业信息"), QStringLiteral("修改并保存记录"));
+            saveCompany(db, c, &log);
             return;
         }
     }
@@ -279,8 +284,8 @@ void setSetting(Session& session, const QString& name, const QString& value) {
             p.partnerLastPrice = parseFlag(value);
             break;
     }
-    saveParameters(db, p);
-    session.log(QStringLiteral("系统参数"), QStringLiteral("修改并保存记录"));
+    const AuditEntry log = auditEntry(session, QStringLiteral("系统参数"), QStringLiteral("修改并保存记录"));
+    saveParameters(db, p, &log);
 }
 
 }  // namespace lanyi

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/auditlog.h"
+
 namespace lanyi {
 
 class Database;
@@ -35,9 +37,9 @@ inline constexpr int kMaxDecimals = 8;
 // The refusal of a parameter save, or empty. The decimals are fixed once the
 // books are live.
 QString parameterInputError(Database& db, const ParameterRecord& changed);
-// Checks and writes the parameters in one transaction; throws Refusal (with
-// the reason) or DbError. The caller logs the save.
-void saveParameters(Database& db, const ParameterRecord& changed);
+// Checks and writes the parameters in one transaction, with the log entry
+// when given; throws Refusal (with the reason) or DbError.
+void saveParameters(Database& db, const ParameterRecord& changed, const AuditEntry* log = nullptr);
 
 struct CompanyRecord {
     QString name, phone, fax, address, zip, email, web, bank, bankAccount, taxNumber, contact, mobile;
@@ -51,9 +53,9 @@ struct CompanyRecord {
 
 // "请输入公司名称" or empty.
 QString companyInputError(const CompanyRecord& changed);
-// Writes the twelve particulars (never the book state); throws Refusal or
-// DbError. The caller logs the save.
-void saveCompany(Database& db, const CompanyRecord& changed);
+// Writes the twelve particulars (never the book state), with the log entry
+// when given; throws Refusal or DbError.
+void saveCompany(Database& db, const CompanyRecord& changed, const AuditEntry* log = nullptr);
 
 // ---- By name, for lanyi-cli ------------------------------------------------
 

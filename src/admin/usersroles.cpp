@@ -115,12 +115,13 @@ QString roleDeleteRefusal(Database& db, qint64 roleID) {
     return {};
 }
 
-void deleteRole(Database& db, qint64 roleID) {
+void deleteRole(Database& db, qint64 roleID, const AuditEntry* log) {
     Transaction t(db);
     // A user given the role meanwhile on another workstation keeps it.
     if (const QString r = roleDeleteRefusal(db, roleID); !r.isEmpty()) throw Refusal(r);
     db.exec(QStringLiteral("DELETE FROM 权限表 WHERE 角色ID = ?"), {roleID});
     db.exec(QStringLiteral("DELETE FROM 角色表 WHERE ID = ?"), {roleID});
+    writeLogEntry(db, log);
     t.commit();
 }
 

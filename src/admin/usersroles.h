@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/auditlog.h"
 #include "framework/listquery.h"
 
 namespace lanyi {
@@ -46,8 +47,9 @@ SqlStatement roleStatement(Database& db, EditMode mode, qint64 roleID, const QSt
 // hold it: "记录已被引用,不能被删除!"), or empty.
 QString roleDeleteRefusal(Database& db, qint64 roleID);
 // Deletes the role and its rights rows in one transaction, checking the
-// guards again inside it; throws Refusal or DbError (nothing deleted).
-void deleteRole(Database& db, qint64 roleID);
+// guards again inside it, with the log entry when given; throws Refusal or
+// DbError (nothing deleted).
+void deleteRole(Database& db, qint64 roleID, const AuditEntry* log = nullptr);
 // A role by its exact name or code.
 std::optional<int> findRoleExact(Database& db, const QString& nameOrCode);
 // The roles as their list shows them, in its order.

@@ -10,6 +10,7 @@
 
 #include "app/clicommand.h"
 #include "app/clihandlers.h"
+#include "data/auditlog.h"
 #include "data/database.h"
 #include "data/datamodule.h"
 #include "data/figures.h"
@@ -260,8 +261,10 @@ void checkRecord(Database& db, const RecordTable& t, const QVariantMap& v) {
                           : p->column + QStringLiteral("：") + p->message);
 }
 
-// Writes the record in one transaction: adds one, or changes `id`.
-void saveRecord(Session& s, const RecordTable& t, EditMode mode, qint64 id, const QVariantMap& v) {
+// Writes the record and its log entry in one transaction: adds one, or
+// changes `id`.
+void saveRecord(Session& s, const RecordTable& t, EditMode mode, qint64 id, const QVariantMap& v,
+                const AuditEntry& log) {
     Database& db = s.db();
     try {
         Transaction tx(db);
@@ -275,6 +278,7 @@ void saveRecord(Session& s, const RecordTable& t, EditMode mode, qint64 id, cons
                                            mode == EditMode::Add ? Numbering(db).GetNextSort(t.table()) : 0);
         // A record deleted meanwhile is not saved "successfully".
         if (db.execute(st.sql, st.binds) == 0) throw Refusal(QStringLiteral("保存出现错误!"));
+        writeLogEntry(db, &log);
         tx.commit();
     } catch (const DbError&) {
         // Another workstation saved the same bar code between the check and
@@ -373,9 +377,9 @@ int cliRecordAdd(CliContext& c) {
     QVariantMap v = startingValues(s.db(), t, -1);
     applyAssignments(s.db(), t, c.positional.mid(3), v);
     checkRecord(s.db(), t, v);
-    saveRecord(s, t, EditMode::Add, 0, v);
     // The dialog logs under its title line: "新增部门", "修改货品".
-    s.log(QStringLiteral("新增") + t.editTitle(), QStringLiteral("新增并保存记录"));
+    saveRecord(s, t, EditMode::Add, 0, v,
+               auditEntry(s, QStringLiteral("新增") + t.editTitle(), QStringLiteral("新增并保存记录")));
     *c.out << QStringLiteral("%1：已新增“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
     return 0;
 }
@@ -389,8 +393,8 @@ int cliRecordSet(CliContext& c) {
     QVariantMap v = startingValues(s.db(), t, id);
     applyAssignments(s.db(), t, c.positional.mid(4), v);
     checkRecord(s.db(), t, v);
-    saveRecord(s, t, EditMode::Change, id, v);
-    s.log(QStringLiteral("修改") + t.editTitle(), QStringLiteral("修改并保存记录"));
+    saveRecord(s, t, EditMode::Change, id, v,
+               auditEntry(s, QStringLiteral("修改") + t.editTitle(), QStringLiteral("修改并保存记录")));
     *c.out << QStringLiteral("%1：已修改“%2”").arg(t.title(), v.value(t.nameColumn()).toString()) << Qt::endl;
     return 0;
 }
@@ -403,9 +407,10 @@ int cliRecordDelete(CliContext& c) {
     const qint64 id = recordNamed(db, t, c.arg(3));
     if (t.isPartner() && id == kRetailPartnerID) throw Refusal(kReservedNoDelete);
     const QList<ReferenceCheck> checks = t.deleteChecks();
-    if (!deleteUnlessInUse(db, t.table(), id, [&](qint64 key) { return isReferenced(db, checks, key); }))
+    const AuditEntry log = auditEntry(s, t.listTitle(), QStringLiteral("删除记录"));
+    if (!deleteUnlessInUse(
+            db, t.table(), id, [&](qint64 key) { return isReferenced(db, checks, key); }, &log))
         throw Refusal(QStringLiteral("记录已被引用,不能被删除!"));
-    s.log(t.listTitle(), QStringLiteral("删除记录"));
     *c.out << QStringLiteral("%1：已删除“%2”").arg(t.title(), c.arg(3)) << Qt::endl;
     return 0;
 }
@@ -430,8 +435,9 @@ int cliBalanceSetAccount(CliContext& c) {
     const Parameters p = Parameters::read(db);
     const double amount = amountOf(c.arg(4), QStringLiteral("金额"), p.decimals);
     ensureBalanceRow(db, BalanceKind::Account, id);
-    if (!saveAccountBalance(db, id, amount, p)) throw Refusal(QStringLiteral("保存出现错误!"));
-    s.log(QStringLiteral("修改") + QString::fromUtf8(kAccountBalanceTitle), QStringLiteral("修改并保存记录"));
+    const AuditEntry log = auditEntry(s, QStringLiteral("修改") + QString::fromUtf8(kAccountBalanceTitle),
+                                      QStringLiteral("修改并保存记录"));
+    if (!saveAccountBalance(db, id, amount, p, &log)) throw Refusal(QStringLiteral("保存出现错误!"));
     *c.out
         << QStringLiteral("帐户“%1”余额：%2").arg(c.arg(3), QString::number(p.round(amount), 'f', p.decimals))
         << Qt::endl;
@@ -454,8 +460,10 @@ int cliBalanceSetPartner(CliContext& c) {
     const QList<PartnerBalance> stored = partnerBalances(db, id);
     const double receivable = givenReceivable.value_or(stored.isEmpty() ? 0.0 : stored.first().receivable);
     const double payable = givenPayable.value_or(stored.isEmpty() ? 0.0 : stored.first().payable);
-    if (!savePartnerBalance(db, id, receivable, payable, p)) throw Refusal(QStringLiteral("保存出现错误!"));
-    s.log(QStringLiteral("修改") + QString::fromUtf8(kPartnerBalanceTitle), QStringLiteral("修改并保存记录"));
+    const AuditEntry log = auditEntry(s, QStringLiteral("修改") + QString::fromUtf8(kPartnerBalanceTitle),
+                                      QStringLiteral("修改并保存记录"));
+    if (!savePartnerBalance(db, id, receivable, payable, p, &log))
+        throw Refusal(QStringLiteral("保存出现错误!"));
     *c.out << QStringLiteral("往来单位“%1”应收款：%2，应付款：%3")
                   .arg(c.arg(3), QString::number(p.round(receivable), 'f', p.decimals),
                        QString::number(p.round(payable), 'f', p.decimals))

@@ -9,6 +9,7 @@
 
 #include "app/clicommand.h"
 #include "app/clihandlers.h"
+#include "data/auditlog.h"
 #include "data/database.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
@@ -110,9 +111,9 @@ int cliOpeningDelete(CliContext& c) {
     const OpeningEntry e = namedEntry(c, s);
     const int row = openingEntryRow(s.db(), e.warehouseID, e.productID);
     if (row == 0) throw Refusal(QStringLiteral("该仓库中没有此商品的期初库存！"));
-    const Outcome o = GoLive(s).deleteOpening(row);
+    const AuditEntry log = auditEntry(s, kOpeningTitle, QStringLiteral("删除记录"));
+    const Outcome o = GoLive(s).deleteOpening(row, &log);
     if (!o.ok) throw Refusal(o.message);
-    s.log(kOpeningTitle, QStringLiteral("删除记录"));
     *c.out << QStringLiteral("已删除") << Qt::endl;
     return 0;
 }
@@ -130,11 +131,12 @@ int cliOpeningSet(CliContext& c) {
     // As the entry dialog: the amount follows quantity and cost unless given.
     const Parameters p = s.parameters();
     e.amount = n == 7 ? number(c.arg(6), usage) : p.round(p.round(e.quantity) * p.round(e.cost));
-    const Outcome o = GoLive(s).saveOpening(row, e);
-    if (!o.ok) throw Refusal(o.message);
     // The entry dialog logs under its title line: "新增期初库存", "修改期初库存".
-    s.log((row == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + kOpeningTitle,
-          row == 0 ? QStringLiteral("新增并保存记录") : QStringLiteral("修改并保存记录"));
+    const AuditEntry log =
+        auditEntry(s, (row == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + kOpeningTitle,
+                   row == 0 ? QStringLiteral("新增并保存记录") : QStringLiteral("修改并保存记录"));
+    const Outcome o = GoLive(s).saveOpening(row, e, &log);
+    if (!o.ok) throw Refusal(o.message);
     *c.out << (row == 0 ? QStringLiteral("已新增") : QStringLiteral("已修改")) << Qt::endl;
     return 0;
 }

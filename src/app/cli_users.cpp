@@ -10,6 +10,7 @@
 #include "admin/usersroles.h"
 #include "app/clicommand.h"
 #include "app/clihandlers.h"
+#include "data/auditlog.h"
 #include "data/database.h"
 #include "data/datamodule.h"
 #include "data/refusal.h"
@@ -139,8 +140,8 @@ int cliRoleAdd(CliContext& c) {
 
 int cliRoleDelete(CliContext& c) {
     Session& s = c.session();
-    deleteRole(s.db(), roleID(s.db(), c.arg(2)));
-    s.log(QStringLiteral("用户角色"), QStringLiteral("删除记录"));
+    const AuditEntry log = auditEntry(s, QStringLiteral("用户角色"), QStringLiteral("删除记录"));
+    deleteRole(s.db(), roleID(s.db(), c.arg(2)), &log);
     return 0;
 }
 

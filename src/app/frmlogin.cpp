@@ -48,6 +48,8 @@ TfrmLogin::TfrmLogin(Database& db, QWidget* parent)
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The password is the last thing typed: Enter there logs in.
+    onEnter(m_EdtPWD, [this] { m_btnOK->click(); });
     setFixedSize(sizeHint());
     if (m_cboUserList->currentIndex() >= 0) m_EdtPWD->setFocus();
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "data/database.h"
+#include "data/session.h"
 
 namespace lanyi {
 
@@ -33,6 +34,14 @@ void AuditLog::WriteLog(const QString& module, const QString& operation) {
             }
         }
     }
+}
+
+AuditEntry auditEntry(const Session& session, const QString& module, const QString& operation) {
+    return {module, operation, session.user().UserName};
+}
+
+void writeLogEntry(Database& db, const AuditEntry* entry) {
+    if (entry) AuditLog(db, entry->user).WriteLog(entry->module, entry->operation);
 }
 
 }  // namespace lanyi

@@ -7,6 +7,22 @@
 namespace lanyi {
 
 class Database;
+class Session;
+
+// An entry that goes into the transaction of the change it records: the
+// change and its entry are kept, or undone, together.
+struct AuditEntry {
+    QString module;
+    QString operation;
+    QString user;
+};
+
+// The entry of the session's user.
+AuditEntry auditEntry(const Session& session, const QString& module, const QString& operation);
+
+// Writes the entry on db, inside the caller's transaction; nothing for
+// nullptr. A failure is ignored, as WriteLog ignores it.
+void writeLogEntry(Database& db, const AuditEntry* entry);
 
 class AuditLog {
 public:

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "data/auditlog.h"
 #include "framework/gui_keynav.h"
 #include "framework/listquery.h"
 
@@ -31,6 +32,8 @@ public:
     // Empty until start() has entered the mode given at construction.
     std::optional<EditMode> mode() const { return m_mode; }
     qint64 recordID() const { return m_recordID; }
+    // The table the dialog writes.
+    const QString& tableName() const { return m_tableName; }
     // Runs the save button's work.
     void save();
 
@@ -51,8 +54,19 @@ protected:
     virtual void AfterSave() {}
 
     // What follows a successful write: "保存成功！" or "保存成功是否继续新增！",
-    // the log entry, closing. For a dialog whose write is its own.
+    // closing; the log entry when the write did not take it in. For a dialog
+    // whose write is its own.
     void finishSave();
+    // The log entry of this save (module: the title line; operation by the
+    // mode), for the write to take into its transaction; nullptr without a
+    // session. Once asked for, finishSave writes no entry of its own.
+    const AuditEntry* saveLogEntry();
+    // Takes what the box with the focus holds as leaving it would (a spin
+    // box's figure, a look-up's text); false when a look-up refused it.
+    bool commitTyping();
+    // Remembers what the controls show: Esc asks only when it has changed.
+    void markUnchanged();
+    bool unchanged() const;
     void SetMode(EditMode mode);
     // A field of the list's current row.
     QVariant fieldValue(const QString& field) const;
@@ -70,8 +84,16 @@ protected:
     EditMode m_pendingMode;
 
 private:
+    // What the controls show, one text per control.
+    QStringList controlState() const;
+    // 保存 and 取消 after every box of the body; the focus in a box.
+    void focusAnInput();
+
     QWidget* m_body;
     QString m_saveRefusal;
+    std::optional<AuditEntry> m_saveLog;
+    bool m_saveLogged = false;
+    QStringList m_unchanged;
 
 protected:
     QLabel* m_lblTitle;

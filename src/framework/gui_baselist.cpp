@@ -60,7 +60,8 @@ public:
 
 // ---- Search bar ----
 
-TFamSearch::TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* parent)
+TFamSearch::TFamSearch(TfrmBaseList& list, const QStringList& fields, const QString& proposed,
+                       QWidget* parent)
     : QFrame(parent), m_list(list) {
     setObjectName(QStringLiteral("FamSearch"));
     auto* h = new QHBoxLayout(this);
@@ -89,6 +90,7 @@ TFamSearch::TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* p
         if (t.isEmpty() && m_list.model().rowCount() > 0) m_list.setCurrentRow(0);
     });
     connect(m_cbbItem, &QComboBox::currentIndexChanged, this, &TFamSearch::fieldChosen);
+    m_cbbItem->setCurrentIndex(int(fields.indexOf(proposed)));
 }
 
 void TFamSearch::fieldChosen() {
@@ -286,7 +288,7 @@ void TfrmBaseList::wireButtons() {
     connect(m_btnClearFilter, &QToolButton::clicked, this, [this] { ClearFilter(); });
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, [this] { ClearFilter(); });
+    connect(refresh, &QShortcut::activated, this, [this] { RefreshByKey(); });
     connect(m_btnAsSave, &QToolButton::clicked, this, [this] { ExportGrid(); });
     connect(m_btnUP, &QToolButton::clicked, this, [this] { MoveUp(); });
     connect(m_btnDown, &QToolButton::clicked, this, [this] { MoveDown(); });
@@ -479,7 +481,7 @@ void TfrmBaseList::ShowEditForm(EditMode mode) {
 void TfrmBaseList::Search(const QString& name) {
     Q_UNUSED(name);  // the search runs on the list's own query
     delete m_searchBar;
-    m_searchBar = new TFamSearch(*this, m_controller->searchFields(), m_pnl1);
+    m_searchBar = new TFamSearch(*this, m_controller->searchFields(), m_nameColumn, m_pnl1);
     m_pnl1->layout()->addWidget(m_searchBar);
     m_pnl1->show();
 }

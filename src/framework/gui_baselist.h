@@ -33,7 +33,9 @@ class Session;
 class TFamSearch : public QFrame {
     Q_OBJECT
 public:
-    TFamSearch(TfrmBaseList& list, const QStringList& fields, QWidget* parent);
+    // proposed: the field chosen at first (the list's name column), so the
+    // box works at once.
+    TFamSearch(TfrmBaseList& list, const QStringList& fields, const QString& proposed, QWidget* parent);
     void search();
 
 private:
@@ -126,6 +128,8 @@ public:
     void RefreshAndKeep();
     // Shows every row again (the 清除筛选 button and F5), keeping the current row.
     void ClearFilter();
+    // F5: ClearFilter; a list with query boxes runs its query again.
+    virtual void RefreshByKey() { ClearFilter(); }
     // A picker: 选择 shows; adding, changing, deleting and moving rows are hidden.
     void showAsPicker();
 

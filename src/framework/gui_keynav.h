@@ -1,7 +1,8 @@
 #pragma once
-// The keyboard of every window: Enter moves to the next control in tab order
-// (it is not passed on to the focused control), Enter on a focused push
-// button presses it, Esc closes the window.
+// The keyboard of every window, also of one shown as a tab of the main
+// window: Enter moves to the next control in tab order (it is not passed on
+// to the focused control), Enter on a focused push button presses it, Esc
+// closes the window; in a tab window Tab walks the window's own controls.
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -35,6 +36,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Moves the focus to the next (or previous) control of the window.
+    bool step(bool forward);
     QWidget* m_window;
 };
 

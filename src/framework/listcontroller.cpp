@@ -37,13 +37,14 @@ std::optional<QSqlRecord> storedRow(Database& db, const QString& table, qint64 i
 }
 
 bool deleteUnlessInUse(Database& db, const QString& table, qint64 id,
-                       const std::function<bool(qint64)>& inUse) {
+                       const std::function<bool(qint64)>& inUse, const AuditEntry* log) {
     requireSqlName(table);
     Transaction t(db);
     if (db.isPostgres())
         db.exec(QStringLiteral("SELECT ID FROM %1 WHERE ID = ? FOR UPDATE").arg(table), {id});
     if (inUse(id)) return false;
     db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {id});
+    writeLogEntry(db, log);
     t.commit();
     return true;
 }
@@ -111,12 +112,18 @@ DeleteOutcome ListController::deleteRow(int row, int* newRow) {
     }
     if (!AskYesNo(QStringLiteral("确定要删除吗"))) return DeleteOutcome::Declined;
     requireSqlName(m_table);
+    // The entry goes to the account set's books, in the deleting transaction
+    // when the rows live there too.
+    std::optional<AuditEntry> entry;
+    if (m_session) entry = auditEntry(*m_session, m_title, QStringLiteral("删除记录"));
+    const bool sameBooks = m_session && &m_session->db() == &m_db;
+    const AuditEntry* log = sameBooks && entry ? &*entry : nullptr;
     if (m_deleter) {
-        if (const QString refusal = m_deleter(id); !refusal.isEmpty()) {
+        if (const QString refusal = m_deleter(id, log); !refusal.isEmpty()) {
             ShowInfo(refusal);
             return DeleteOutcome::Refused;
         }
-    } else if (!deleteUnlessInUse(m_db, m_table, id, inUse)) {
+    } else if (!deleteUnlessInUse(m_db, m_table, id, inUse, log)) {
         // Named on another workstation while the question was open.
         ShowInfo(QStringLiteral("记录已被引用,不能被删除!"));
         return DeleteOutcome::Referenced;
@@ -125,7 +132,7 @@ DeleteOutcome ListController::deleteRow(int row, int* newRow) {
     const qint64 next = m_model->keyAt(row + 1 < m_model->rowCount() ? row + 1 : row - 1);
     const int r = refreshKeeping(next);
     if (newRow) *newRow = r;
-    if (m_session) m_session->log(m_title, QStringLiteral("删除记录"));
+    if (entry && !log) m_session->log(entry->module, entry->operation);
     return DeleteOutcome::Deleted;
 }
 

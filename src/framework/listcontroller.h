@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/auditlog.h"
 #include "framework/gridlayout.h"
 #include "framework/listmodel.h"
 
@@ -32,8 +33,9 @@ bool isReferenced(Database& db, const QList<ReferenceCheck>& checks, qint64 id);
 // PostgreSQL the row is locked first, so a document being saved with it
 // (which holds the rows it names shared) is waited for and then seen; SQLite
 // writers take turns. False, nothing deleted, when it is in use.
+// The log entry, when given, is written in the deleting transaction.
 bool deleteUnlessInUse(Database& db, const QString& table, qint64 id,
-                       const std::function<bool(qint64)>& inUse);
+                       const std::function<bool(qint64)>& inUse, const AuditEntry* log = nullptr);
 
 // The IDs of the rows whose column holds the value exactly, in ID order (a
 // record named by its code or name).
@@ -64,9 +66,10 @@ public:
     // A guard of a list's own (replaces the reference checks).
     void setCanDelete(std::function<bool(qint64 id)> f) { m_canDelete = std::move(f); }
     // A delete of a list's own, run after the question instead of the plain
-    // DELETE (its logic checks again in its transaction). It returns the
-    // refusal, empty when the row went.
-    void setDeleter(std::function<QString(qint64 id)> f) { m_deleter = std::move(f); }
+    // DELETE (its logic checks again in its transaction, and writes the log
+    // entry, when given, in it). It returns the refusal, empty when the row went.
+    using Deleter = std::function<QString(qint64 id, const AuditEntry* log)>;
+    void setDeleter(Deleter f) { m_deleter = std::move(f); }
 
     // Reads the rows and applies the stored captions and visibility.
     void open();
@@ -76,7 +79,8 @@ public:
 
     // The delete of the current row: an empty list does nothing, a
     // referenced row is refused with "记录已被引用,不能被删除!", otherwise
-    // "确定要删除吗" decides. Logs "删除记录" under the title.
+    // "确定要删除吗" decides. Logs "删除记录" under the title, in the
+    // deleting transaction.
     DeleteOutcome deleteRow(int row, int* newRow = nullptr);
 
     // Exchanges 排序 with the row above (or below); the new row of the moved
@@ -106,7 +110,7 @@ private:
     GridWidthStore m_widths;
     QList<ReferenceCheck> m_checks;
     std::function<bool(qint64)> m_canDelete;
-    std::function<QString(qint64)> m_deleter;
+    Deleter m_deleter;
 };
 
 }  // namespace lanyi

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "data/auditlog.h"
 #include "data/bookstate.h"
 #include "data/database.h"
 #include "data/figures.h"
@@ -42,27 +43,30 @@ void requireBeforeGoLive(Database& db) {
     if (state.IsQcOver()) throw Refusal(QString::fromUtf8(kBalancesFixedMessage));
 }
 
-bool writeBalance(Database& db, const std::function<int()>& write) {
+bool writeBalance(Database& db, const std::function<int()>& write, const AuditEntry* log) {
     Transaction t(db);
     requireBeforeGoLive(db);
     if (write() != 1) return false;
+    writeLogEntry(db, log);
     t.commit();
     return true;
 }
 
 }  // namespace
 
-bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p) {
+bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p,
+                        const AuditEntry* log) {
     requireFigure(QStringLiteral("金额"), amount, p.decimals);
-    return writeBalance(db, [&] { return writeAccountBalance(db, accountID, p.round(amount)); });
+    return writeBalance(
+        db, [&] { return writeAccountBalance(db, accountID, p.round(amount)); }, log);
 }
 
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
-                        const Parameters& p) {
+                        const Parameters& p, const AuditEntry* log) {
     requireFigure(QStringLiteral("应收款"), receivable, p.decimals);
     requireFigure(QStringLiteral("应付款"), payable, p.decimals);
     return writeBalance(
-        db, [&] { return writePartnerBalance(db, partnerID, p.round(receivable), p.round(payable)); });
+        db, [&] { return writePartnerBalance(db, partnerID, p.round(receivable), p.round(payable)); }, log);
 }
 
 QList<PartnerBalance> partnerBalances(Database& db, std::optional<qint64> partnerID) {

@@ -12,6 +12,7 @@
 namespace lanyi {
 
 class Database;
+struct AuditEntry;
 struct Parameters;
 
 enum class BalanceKind { Account, Partner };
@@ -30,9 +31,11 @@ inline constexpr const char* kBalancesFixedMessage = "期初设置已经完成�
 // Writes the balance, rounded to the decimals; false when no row was written.
 // Refused (Refusal, kBalancesFixedMessage) once the books are live, and
 // (Refusal naming the field and the limit) for a figure the books cannot hold.
-bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p);
+// The log entry, when given, is written in the same transaction.
+bool saveAccountBalance(Database& db, qint64 accountID, double amount, const Parameters& p,
+                        const AuditEntry* log = nullptr);
 bool savePartnerBalance(Database& db, qint64 partnerID, double receivable, double payable,
-                        const Parameters& p);
+                        const Parameters& p, const AuditEntry* log = nullptr);
 
 // The balances as they stand, by code: every partner's (or the one given)
 // receivable and payable, every account's (or the one given) balance.

@@ -99,7 +99,8 @@ bool TfrmXJQCYE::CheckData() {
 bool TfrmXJQCYE::SaveData() {
     Database& db = m_session->db();
     try {
-        return saveAccountBalance(db, m_recordID, amountOf(m_edtNumber), Parameters::read(db));
+        return saveAccountBalance(db, m_recordID, amountOf(m_edtNumber), Parameters::read(db),
+                                  saveLogEntry());
     } catch (const Refusal& r) {
         refuseSave(r.message());
         if (booksWentLive(db)) SetReadOnly(true);
@@ -159,7 +160,8 @@ bool TfrmEditYSYFYE::CheckData() {
 bool TfrmEditYSYFYE::SaveData() {
     Database& db = m_session->db();
     try {
-        return savePartnerBalance(db, m_recordID, amountOf(m_edtYS), amountOf(m_edtYF), Parameters::read(db));
+        return savePartnerBalance(db, m_recordID, amountOf(m_edtYS), amountOf(m_edtYF), Parameters::read(db),
+                                  saveLogEntry());
     } catch (const Refusal& r) {
         refuseSave(r.message());
         if (booksWentLive(db)) SetReadOnly(true);

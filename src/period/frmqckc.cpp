@@ -42,7 +42,9 @@ TfrmListQCKC::TfrmListQCKC(Session& session, QWidget* parent)
     SetEditClass(
         [](TfrmBaseList& list, EditMode mode) -> TfrmBaseEdit* { return new TfrmEditQCKC(list, mode); });
     // The books may have gone live on another workstation while "确定要删除吗" was open.
-    controller().setDeleter([&session](qint64 id) { return GoLive(session).deleteOpening(int(id)).message; });
+    controller().setDeleter([&session](qint64 id, const AuditEntry* log) {
+        return GoLive(session).deleteOpening(int(id), log).message;
+    });
 }
 
 bool TfrmListQCKC::CanDelete() const {
@@ -170,8 +172,10 @@ void TfrmEditQCKC::saveEntry() {
     e.cost = f.price;
     e.amount = f.amount;
     Outcome o = Outcome::refused(QStringLiteral("保存出现错误!"));
-    runGuarded(
-        [&] { o = GoLive(*m_session).saveOpening(mode() == EditMode::Change ? int(recordID()) : 0, e); });
+    runGuarded([&] {
+        o = GoLive(*m_session)
+                .saveOpening(mode() == EditMode::Change ? int(recordID()) : 0, e, saveLogEntry());
+    });
     if (!o.ok) {
         ShowInfo(o.message);
         return;

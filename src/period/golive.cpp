@@ -100,7 +100,7 @@ std::optional<int> openingProduct(Database& db, const QString& code) {
     return id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt;
 }
 
-Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
+Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e, const AuditEntry* log) const {
     if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
     Database& db = m_session.db();
     if (e.warehouseID <= 0) return Outcome::refused(QStringLiteral("请输入仓库"));
@@ -138,6 +138,7 @@ Outcome GoLive::saveOpening(int rowID, const OpeningEntry& e) const {
                 return Outcome::refused(QStringLiteral("该期初库存已被删除，请刷新后重新录入！"));
             }
         }
+        writeLogEntry(db, log);
         tx.commit();
     } catch (const DbError&) {
         return Outcome::refused(QStringLiteral("保存出现错误!"));
@@ -210,7 +211,7 @@ Outcome GoLive::importOpening(const QString& csv, int* imported) const {
     return Outcome::success();
 }
 
-Outcome GoLive::deleteOpening(int rowID) const {
+Outcome GoLive::deleteOpening(int rowID, const AuditEntry* log) const {
     if (!m_session.hasRight(QStringLiteral("期初库存"))) return Outcome::refused(kNoRight);
     Database& db = m_session.db();
     try {
@@ -218,6 +219,7 @@ Outcome GoLive::deleteOpening(int rowID) const {
         // The list asked "确定要删除吗" while another workstation may have gone live.
         if (liveForOpeningWrite(db)) return Outcome::refused(QStringLiteral("期初设置已经完成！"));
         db.exec(QStringLiteral("DELETE FROM 期初库存表 WHERE ID = ?"), {rowID});
+        writeLogEntry(db, log);
         tx.commit();
     } catch (const DbError&) {
         return Outcome::refused(QStringLiteral("删除出现错误!"));

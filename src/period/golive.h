@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/auditlog.h"
 #include "data/parameters.h"
 #include "ledger/outcome.h"
 
@@ -61,13 +62,14 @@ class GoLive {
 public:
     explicit GoLive(const Session& session) : m_session(session) {}
 
-    // Adds or changes one opening entry (row ID 0: new), before go-live only.
-    Outcome saveOpening(int rowID, const OpeningEntry& entry) const;
+    // Adds or changes one opening entry (row ID 0: new), before go-live only;
+    // the log entry, when given, in the same transaction.
+    Outcome saveOpening(int rowID, const OpeningEntry& entry, const AuditEntry* log = nullptr) const;
     // CSV lines "仓库,货品编号,数量,成本价[,金额]" (a heading line is skipped);
     // all entries or none, the first bad line named in the refusal.
     Outcome importOpening(const QString& csv, int* imported = nullptr) const;
     // Deletes one opening entry, before go-live only (checked in the delete's transaction).
-    Outcome deleteOpening(int rowID) const;
+    Outcome deleteOpening(int rowID, const AuditEntry* log = nullptr) const;
 
     // 期初设置完成: the entries become the first ledger rows of period (year, period).
     Outcome complete(int year, int period, const QDate& start, const Progress& progress = {}) const;

@@ -343,9 +343,17 @@ TfrmPrintDesigner::TfrmPrintDesigner(PrintTemplate tpl, QWidget* parent)
 QToolBar* TfrmPrintDesigner::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A tool bar shows the captions without their Alt keys working: each
+    // action takes its Alt key as a shortcut besides its own.
+    auto altKey = [](QAction* a, const QKeySequence& key = {}) {
+        QList<QKeySequence> keys;
+        if (!key.isEmpty()) keys << key;
+        if (const QKeySequence alt = QKeySequence::mnemonic(a->text()); !alt.isEmpty()) keys << alt;
+        a->setShortcuts(keys);
+    };
     auto action = [&](const QString& text, const QKeySequence& key, auto slot) {
         QAction* a = bar->addAction(text);
-        if (!key.isEmpty()) a->setShortcut(key);
+        altKey(a, key);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -395,6 +403,8 @@ QToolBar* TfrmPrintDesigner::buildToolBar() {
         });
     }
     QAction* bandAction = bar->addAction(QStringLiteral("区域(&B)"));
+    bandAction->setObjectName(QStringLiteral("actBands"));
+    altKey(bandAction);
     bandAction->setMenu(bands);
     connect(bandAction, &QAction::triggered, this, [bands, bar, bandAction] {
         bands->popup(bar->mapToGlobal(bar->actionGeometry(bandAction).bottomLeft()));

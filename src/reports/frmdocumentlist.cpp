@@ -76,7 +76,7 @@ TfrmDocumentList::TfrmDocumentList(Session& session, const DocumentListDef& def,
     place(QStringLiteral("审核人："), m_cbbSHR);
     m_chkSH = new QCheckBox(QStringLiteral("已审核"), body);
     m_chkSH->setObjectName(QStringLiteral("chkSH"));
-    m_SpeedButton1 = new QPushButton(QStringLiteral("查询"), body);
+    m_SpeedButton1 = new QPushButton(QStringLiteral("查询(&Q)"), body);
     m_SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     m_SpeedButton1->setMinimumSize(75, 25);
     KeyNavigator::pressedByEnter(m_SpeedButton1);

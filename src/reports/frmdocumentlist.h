@@ -22,6 +22,8 @@ public:
     DocListParams currentParams() const;
     void Query();
     void Approve();
+    // F5 runs the query again with what the boxes say now.
+    void RefreshByKey() override { Query(); }
     void Delete() override;
     void Print() override;
     void ShowEditForm(EditMode mode) override;

@@ -5,9 +5,11 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/messages.h"
 #include "data/session.h"
@@ -173,7 +175,7 @@ QFrame* TfrmReport::buildQueryPanel() {
         m_pdate2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         g->addWidget(m_pdate2);
     }
-    m_SpeedButton1 = new QPushButton(QStringLiteral("查询"), m_pnl1);
+    m_SpeedButton1 = new QPushButton(QStringLiteral("查询(&Q)"), m_pnl1);
     m_SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     m_SpeedButton1->setMinimumSize(75, 25);
     KeyNavigator::pressedByEnter(m_SpeedButton1);
@@ -225,6 +227,10 @@ QFrame* TfrmReport::buildButtonBand() {
 
 void TfrmReport::connectButtons() {
     connect(m_SpeedButton1, &QPushButton::clicked, this, [this] { Query(); });
+    // F5 reads the rows again with what the boxes say now.
+    auto* again = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    again->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(again, &QShortcut::activated, this, [this] { Query(); });
     if (m_Button1) connect(m_Button1, &QPushButton::clicked, this, [this] { DrillDown(); });
     if (m_btnChart) connect(m_btnChart, &QPushButton::clicked, this, [this] { ShowChart(); });
     connect(m_btnAsSave, &QPushButton::clicked, this, [this] { Export(); });
@@ -235,6 +241,21 @@ void TfrmReport::connectButtons() {
             ShowInfo(QStringLiteral("帮助文件不可用！"));
     });
     connect(m_btnexit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TfrmReport::showEvent(QShowEvent* event) {
+    TfrmBase::showEvent(event);
+    if (std::exchange(m_shown, true)) return;
+    // A report opens to be asked: the keys start in its first box.
+    QWidget* first = m_SpeedButton1;
+    if (!m_boxes.isEmpty()) {
+        first = m_boxes.first();
+    } else if (m_edtYear) {
+        first = m_edtYear;
+    } else if (m_pdate1) {
+        first = m_pdate1;
+    }
+    first->setFocus(Qt::TabFocusReason);
 }
 
 TfrmReport::~TfrmReport() {

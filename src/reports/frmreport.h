@@ -55,6 +55,9 @@ public:
     void allowManyRows();
     QSet<int> selectedRows() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The parts of the window, top to bottom.
     QFrame* buildTitleBand();
@@ -72,6 +75,7 @@ private:
     // A drill-down's records: kept while the box still shows their name.
     QMap<QString, BoxValue> m_carried;
     QList<QComboBox*> m_boxes;  // in the declaration's order
+    bool m_shown = false;
 
 protected:
     QLabel* m_lblTitle;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include "admin/frmsystemedit.h"
 #include "admin/systemsettings.h"
@@ -66,6 +68,45 @@ TEST_P(Settings, ParametersAreSavedAsTypedAndTheNextOperationOnAnotherConnection
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 系统日志 WHERE 模块 = '修改参数' AND 操作 = '修改并保存记录'")
                   .toInt(),
               1);
+}
+
+// The "…" buttons are for the mouse: Enter and Tab walk the boxes, F4 picks.
+TEST_P(Settings, PickerButtonsAreOutOfTheWalkAndF4Picks) {
+    addWarehouse("门市库");
+    TfrmSystemEdit dlg(session());
+    dlg.start();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    for (const char* b : {"btn1", "btn2"})
+        EXPECT_EQ(child<QToolButton>(dlg, b)->focusPolicy(), Qt::NoFocus) << b;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        child<QLineEdit>(dlg, "edtCHCK")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(dlg, "edtSKZH"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(dlg, "edtMLXE"));
+    }
+    bool picked = false;
+    whenModal(
+        [&](QDialog* picker) {
+            picked = true;
+            // Enter in the picker's rows takes the current one, once it has the keyboard.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return QApplication::focusWidget() && QApplication::focusWidget()->window() == picker;
+                },
+                1000));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : picker,
+                            Qt::Key_Return);
+            if (picker->isVisible()) picker->reject();
+        },
+        &dlg);
+    child<QLineEdit>(dlg, "edtCHCK")->setFocus();
+    QTest::keyClick(child<QLineEdit>(dlg, "edtCHCK"), Qt::Key_F4);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(child<QLineEdit>(dlg, "edtCHCK")->text(), "门市库");
+    EXPECT_NE(dlg.warehouseID(), 0);
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
 }
 
 TEST_P(Settings, ALookUpThatFindsNothingClearsItsID) {

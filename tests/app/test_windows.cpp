@@ -310,9 +310,7 @@ TEST_P(LoginDialog, ListsNamesOnlyAndLogsInFromTheKeyboard) {
     EXPECT_EQ(child<QComboBox>(dlg, "cboUserList")->currentText(), "张三");
     QTest::keyClick(child<QComboBox>(dlg, "cboUserList"), Qt::Key_Return);
     EXPECT_TRUE(child<QLineEdit>(dlg, "EdtPWD")->hasFocus());
-    typeAndEnter("abc");
-    EXPECT_TRUE(child<QPushButton>(dlg, "btnOK")->hasFocus());
-    QTest::keyClick(child<QPushButton>(dlg, "btnOK"), Qt::Key_Return);  // Enter on the focused 确定 logs in
+    typeAndEnter("abc");  // one Enter in the password box logs in
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     ASSERT_TRUE(dlg.chosen());
     EXPECT_EQ(dlg.chosen()->name, "张三");

@@ -88,7 +88,9 @@ TEST_P(CodeTables, DepartmentsAreAddedChangedDeletedReorderedFilteredSearchedAnd
     EXPECT_EQ(msgs.infos, QStringList({"请输入部门名称"}));
     EXPECT_EQ(column("SELECT 部门名称 || '/' || 部门代码 || '/' || 排序 FROM 部门表 ORDER BY ID"),
               QStringList({"O'Neil; 采购部/01/1", "销售部/02/2"}));
-    EXPECT_EQ(column("SELECT 操作 FROM 系统日志 WHERE 模块 = '新增部门'"), QStringList({"新增并保存记录"}));
+    // One entry for each record saved, 继续新增 or not.
+    EXPECT_EQ(column("SELECT 操作 FROM 系统日志 WHERE 模块 = '新增部门'"),
+              QStringList({"新增并保存记录", "新增并保存记录"}));
     EXPECT_EQ(list.model().rowCount(), 2);
     EXPECT_EQ(list.currentRow(), 0);  // the row current before stays current
 
@@ -350,19 +352,29 @@ TEST_P(CodeTables, EmployeeDialogLooksUpTheDepartmentAndKeepsItForTheNextEmploye
               QStringList({"王五/2", "赵六/2"}));
     EXPECT_EQ(list.model().value(0, "所属部门").toString(), "销售部");
 
-    // Editing loads the department from the view.
+    // Editing loads the department from the view; untouched, 取消 closes at once.
+    const qsizetype asked = msgs.questions.size();
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditCode*>(d);
         EXPECT_EQ(e->box("edtDepart")->text(), "销售部");
         EXPECT_EQ(e->departmentID(), 2);
-        child<QPushButton>(e, "Button2")->click();  // asks first
+        child<QPushButton>(e, "Button2")->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    list.Edit();
+    EXPECT_EQ(msgs.questions.size(), asked);
+    // Something typed: it asks first.
+    whenModal([&](QDialog* d) {
+        auto* e = static_cast<TfrmEditCode*>(d);
+        e->box("edtName")->insert("新");
+        child<QPushButton>(e, "Button2")->click();
         EXPECT_TRUE(d->isVisible());
         msgs.answers << true;
         child<QPushButton>(e, "Button2")->click();
+        EXPECT_FALSE(d->isVisible());
     });
     list.Edit();
-    EXPECT_EQ(msgs.questions.mid(msgs.questions.size() - 2),
-              QStringList({"确定要取消编辑吗？", "确定要取消编辑吗？"}));
+    EXPECT_EQ(msgs.questions.mid(asked), QStringList({"确定要取消编辑吗？", "确定要取消编辑吗？"}));
     list.close();
 }
 

@@ -109,6 +109,25 @@ TEST_P(MasterData, ProductDialogChecksInOrderKeepsTheFieldsForTheNextAndRoundsNu
     EXPECT_EQ(list.model().rowCount(), 2);
 }
 
+// 查找 works at once: it proposes the name column, and Enter in its box finds.
+TEST_P(MasterData, FindInTheProductListProposesTheNameAndFindsAtOnce) {
+    const int type = addType("五金");
+    addProduct("A01", "螺丝", type);
+    addProduct("A02", "垫圈", type);
+    addProduct("A03", "螺母", type);
+    TfrmListProduct list(session(), ListMode::Browse);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    auto* bar = child<TFamSearch>(list, "FamSearch");
+    EXPECT_EQ(child<QComboBox>(bar, "cbbItem")->currentText(), "货品名称");
+    auto* box = child<QLineEdit>(bar, "edtValue");
+    box->setFocus();
+    box->insert("垫");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(list.model().value(list.currentRow(), "货品编号").toString(), "A02");
+    EXPECT_TRUE(msgs.infos.isEmpty()) << msgs.infos.join('|').toStdString();
+}
+
 TEST_P(MasterData, TheProductPickerOffersActiveProductsAndReturnsTheirFields) {
     const int t = addType("五金");
     addProduct("P1", "停用的", t, 1);
@@ -192,7 +211,14 @@ TEST_P(MasterData, ALookUpBoxTakesAnExactNameClearsOnAMissAndNeverLooksUpAPicked
         EXPECT_EQ(msgs.infos, QStringList({"无此部门请检查输入！"}));
         EXPECT_EQ(e->departmentID(), 0);
         EXPECT_EQ(dep->text(), "没有");
+        // Nor is the text saved as no department: 保存 says it again.
         child<QPushButton>(e, "Button1")->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(msgs.infos, QStringList({"无此部门请检查输入！", "无此部门请检查输入！"}));
+        // Emptied, the box holds no department.
+        dep->lineEdit()->clear();
+        child<QPushButton>(e, "Button1")->click();
+        EXPECT_FALSE(d->isVisible());
     });
     list.Edit();
     EXPECT_EQ(db().scalar("SELECT 部门ID FROM 员工表").toInt(), 0);
@@ -441,16 +467,17 @@ TEST_P(MasterData, BalanceDialogsMakeTheRowRoundAndTurnReadOnlyAfterGoLive) {
     EXPECT_EQ(msgs.infos, QStringList(2, "保存成功！"));
 
     db().exec("UPDATE 企业信息表 SET 期初 = 1");
-    msgs.answers << true;
     whenModal([&](QDialog* d) {
         auto* e = static_cast<TfrmEditYSYFYE*>(d);
         EXPECT_EQ(child<QLineEdit>(e, "edtYF")->text(), "8.13");
         EXPECT_FALSE(child<QPushButton>(e, "Button1")->isEnabled());
         EXPECT_FALSE(child<QLineEdit>(e, "edtYF")->isEnabled());
         child<QPushButton>(e, "Button2")->click();
+        EXPECT_FALSE(d->isVisible());
     });
     child<QPushButton>(partners, "Button1")->click();
-    EXPECT_EQ(msgs.questions.last(), "确定要取消编辑吗？");
+    // Nothing could be typed: it closes without a question.
+    EXPECT_TRUE(msgs.questions.isEmpty()) << msgs.questions.join('|').toStdString();
 }
 
 // Go-live on another workstation while the dialog is open: the balances it

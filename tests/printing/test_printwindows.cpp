@@ -2,6 +2,7 @@
 // keyboard and mouse; printing goes to a recording sink instead of a printer.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -288,6 +289,36 @@ QPoint px(TfrmPrintDesigner& d, double dxMm, double dyMm) {
 }
 
 }  // namespace
+
+// The tool bar's Alt keys: Alt+T adds a text, Alt+Z takes it back, Alt+Y
+// brings it again.
+TEST(PrintDesignerWindow, TheToolBarAnswersItsAltKeys) {
+    TfrmPrintDesigner d(designerFixture());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    const auto objects = [&] {
+        int n = 0;
+        for (const Band& b : d.editor().tpl().bands) n += int(b.objects.size());
+        return n;
+    };
+    const auto alt = [&](Qt::Key key) {
+        QWidget* f = QApplication::focusWidget();
+        QTest::keyClick(f ? f : static_cast<QWidget*>(&d), key, Qt::AltModifier);
+    };
+    ASSERT_EQ(objects(), 1);
+    alt(Qt::Key_T);
+    EXPECT_EQ(objects(), 2);
+    alt(Qt::Key_Z);
+    EXPECT_EQ(objects(), 1);
+    alt(Qt::Key_Y);
+    EXPECT_EQ(objects(), 2);
+    // Every action of the bar has the key its caption shows.
+    for (QAction* a : d.findChildren<QAction*>()) {
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (key.isEmpty()) continue;
+        EXPECT_TRUE(a->shortcuts().contains(key)) << a->text().toStdString();
+    }
+}
 
 // The designer as its user drives it: opens maximised, lists its placeholders
 // by name, places a new object on free ground, resizes with the grips, moves
