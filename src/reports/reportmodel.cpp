@@ -353,10 +353,10 @@ CellKind ReportModel::cellKind(int row, int column) const {
     const int t = v.typeId();
     const bool whole =
         t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
-    if (t == QMetaType::Double || t == QMetaType::Float || m_figures.contains(column)) {
-        if (whole || !v.isValid() || v.isNull() || t == QMetaType::Double || t == QMetaType::Float)
-            return CellKind::Figure;
-    }
+    // A figure column keeps its kind where SQLite gave a whole number or nothing.
+    if (t == QMetaType::Double || t == QMetaType::Float ||
+        (m_figures.contains(column) && (whole || v.isNull())))
+        return CellKind::Figure;
     if (whole) return CellKind::Integer;
     if (m_dates.contains(column)) return CellKind::Date;
     return CellKind::Text;
